@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+namespace vemba {
+
+using Duration = std::chrono::milliseconds;
+
+// A started one-shot or periodic timer. Copies share the timer; a default handle is inactive.
+// Dropping the handle does not stop the timer: call cancel().
+class TimerHandle {
+public:
+  struct State;
+
+  TimerHandle() = default;
+  explicit TimerHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  void cancel();
+  bool isActive() const;
+
+private:
+  std::shared_ptr<State> state_;
+};
+
+// Every timer, sleep and "now" of app code goes through the current clock, so tests run on virtual time.
+class Clock {
+public:
+  virtual ~Clock() = default;
+
+  // Local wall-clock time.
+  virtual QDateTime now() const = 0;
+  virtual TimerHandle startTimer(Duration delay, std::function<void()> callback) = 0;
+  virtual TimerHandle startPeriodic(Duration interval, std::function<void()> callback) = 0;
+
+  // Resumes on the event loop after `delay`.
+  QCoro::Task<> sleep(Duration delay);
+
+  static Clock& current();
+  // nullptr restores the system clock. Tests use FakeClock's scoped installer instead.
+  static void setCurrent(Clock* clock);
+};
+
+}  // namespace vemba

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include <QCoro/QCoroTask>
+
+namespace vemba {
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// Case-insensitive look-up of a header value; empty when absent.
+QByteArray headerValue(const HttpHeaders& headers, QByteArrayView name);
+
+struct HttpRequest {
+  QByteArray method = "GET";
+  QUrl url;
+  HttpHeaders headers;
+  QByteArray body;
+  // Until the status line and headers have arrived.
+  std::chrono::milliseconds headTimeout{30000};
+  // For the whole body once the head is in (send only; a stream has no body deadline).
+  std::chrono::milliseconds bodyTimeout{30000};
+};
+
+struct HttpResponse {
+  int status = 0;
+  HttpHeaders headers;
+  QByteArray body;
+
+  QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
+};
+
+enum class TransportErrorKind { timeout, connectionRefused, hostLookupFailed, networkUnreachable, tls, other };
+
+// A request that failed below HTTP: no usable response arrived.
+class TransportError : public std::runtime_error {
+public:
+  TransportError(TransportErrorKind kind, const QString& message)
+      : std::runtime_error(message.toStdString()), kind_(kind) {}
+  TransportErrorKind kind() const { return kind_; }
+  QString message() const { return QString::fromStdString(what()); }
+
+private:
+  TransportErrorKind kind_;
+};
+
+// An open response whose body is read chunk by chunk, in the boundaries the transport delivered.
+class HttpStream {
+public:
+  virtual ~HttpStream() = default;
+  virtual int status() const = 0;
+  virtual const HttpHeaders& headers() const = 0;
+  // The next chunk, or nullopt once the body is complete. Throws TransportError on failure or cancel.
+  virtual QCoro::Task<std::optional<QByteArray>> next() = 0;
+  // Aborts the body at once; a pending next() fails.
+  virtual void cancel() = 0;
+};
+
+class HttpClient {
+public:
+  virtual ~HttpClient() = default;
+  // The whole response. Throws TransportError.
+  virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+  // Resolves once the head has arrived (within request.headTimeout). Throws TransportError.
+  virtual QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) = 0;
+  // Aborts everything under way at once; later requests still work.
+  virtual void close() = 0;
+};
+
+}  // namespace vemba

@@ -1,0 +1,18 @@
+#include <QApplication>
+#include <QLocale>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+// One offscreen application for the whole program, with the zone and locale pinned so that
+// time labels and number texts are the same on every machine.
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
