@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+
+#include <functional>
+
+#include "core/widgets/color_fade.h"
+#include "core/widgets/design_shim.h"
+
+namespace vemba {
+
+// A colour chosen from the palette at paint time, so a widget follows a theme change by repainting.
+using ColorRole = std::function<QColor(const shim::Palette&)>;
+
+// The palette field, faded by `factor` (ColorFade.fade).
+inline ColorRole role(QColor shim::Palette::*field, qreal factor = 1.0) {
+  return [field, factor](const shim::Palette& p) { return factor == 1.0 ? p.*field : ColorFade::fade(p.*field, factor); };
+}
+
+// The palette field with its alpha set to `alpha`, whatever the field's own alpha.
+inline ColorRole roleWithAlpha(QColor shim::Palette::*field, qreal alpha) {
+  return [field, alpha](const shim::Palette& p) {
+    QColor c = p.*field;
+    c.setAlphaF(alpha);
+    return c;
+  };
+}
+
+inline ColorRole fixedColor(QColor color) {
+  return [color](const shim::Palette&) { return color; };
+}
+
+}  // namespace vemba
