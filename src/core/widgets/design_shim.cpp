@@ -154,7 +154,8 @@ void paintShadows(QPainter& painter, const QRectF& rect, qreal radius, const QLi
 QMargins shadowRoom(const QList<Shadow>& shadows) {
   QMargins room;
   for (const Shadow& s : shadows) {
-    const qreal reach = (s.blurRadius > 0 ? (s.blurRadius * 0.57735 + 0.5) * 2.5 : 0) + s.spreadRadius;
+    // Past one and a half sigma the blur is too faint to see; keep the room small.
+    const qreal reach = qMax<qreal>(0, (s.blurRadius > 0 ? (s.blurRadius * 0.57735 + 0.5) * 1.5 : 0) + s.spreadRadius);
     room.setLeft(qMax(room.left(), qCeil(reach - s.offset.x())));
     room.setRight(qMax(room.right(), qCeil(reach + s.offset.x())));
     room.setTop(qMax(room.top(), qCeil(reach - s.offset.y())));

@@ -1,0 +1,48 @@
+#include "core/widgets/bare_input_decoration.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+#include "core/widgets/design_shim.h"
+
+namespace vemba {
+namespace {
+
+// Re-applies the palette's colours before each paint, so a theme change needs no restyling.
+class BareColors : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint || event->type() == QEvent::Show) {
+      auto* field = static_cast<QLineEdit*>(watched);
+      const auto& p = shim::paletteOf(field);
+      QPalette colors = field->palette();
+      colors.setColor(QPalette::Text, p.ink);
+      colors.setColor(QPalette::PlaceholderText, p.muted);
+      colors.setColor(QPalette::Base, Qt::transparent);
+      colors.setColor(QPalette::Window, Qt::transparent);
+      QColor selection = p.peach;
+      selection.setAlphaF(0.6);
+      colors.setColor(QPalette::Highlight, selection);
+      colors.setColor(QPalette::HighlightedText, p.ink);
+      if (colors != field->palette()) field->setPalette(colors);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void bareInputDecoration(QLineEdit* field, const QString& hint, qreal fontSize) {
+  field->setFrame(false);
+  field->setPlaceholderText(hint);
+  field->setTextMargins(0, 0, 0, 0);
+  field->setContentsMargins(0, 0, 0, 0);
+  field->setAttribute(Qt::WA_TranslucentBackground);
+  field->setFont(shim::font(fontSize));
+  field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+  if (!field->findChild<BareColors*>(QString(), Qt::FindDirectChildrenOnly))
+    field->installEventFilter(new BareColors(field));
+}
+
+}  // namespace vemba

@@ -1,0 +1,30 @@
+#include "core/widgets/glass_box.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vemba {
+
+GlassBox::GlassBox(QWidget* child, qreal cornerRadius, std::optional<QMargins> padding, qreal blur,
+                   std::optional<QList<shim::Shadow>> shadows, QWidget* parent)
+    : QWidget(parent), child_(child), radius_(cornerRadius), blur_(blur), shadows_(std::move(shadows)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  if (shadows_) room_ = shim::shadowRoom(*shadows_);
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(room_ + padding.value_or(QMargins()));
+  box->setSpacing(0);
+  if (child_) box->addWidget(child_);
+}
+
+QRectF GlassBox::surfaceRect() const { return QRectF(rect()).marginsRemoved(room_.toMarginsF()); }
+
+void GlassBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const auto& p = shim::paletteOf(this);
+  const QRectF surface = surfaceRect();
+  if (shadows_) shim::paintShadows(painter, surface, radius_, *shadows_);
+  shim::paintGlass(painter, surface, radius_, p);
+}
+
+}  // namespace vemba

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+#include "core/widgets/design_shim.h"
+
+namespace vemba {
+
+// A rounded translucent surface in the palette's glass fill with a hairline edge, holding one child.
+class GlassBox : public QWidget {
+  Q_OBJECT
+public:
+  GlassBox(QWidget* child, qreal cornerRadius, std::optional<QMargins> padding = std::nullopt, qreal blur = 24,
+           std::optional<QList<shim::Shadow>> shadows = std::nullopt, QWidget* parent = nullptr);
+
+  QWidget* child() const { return child_; }
+  qreal blur() const { return blur_; }
+  // The surface itself, inside the room kept for its shadows.
+  QRectF surfaceRect() const;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QWidget* child_;
+  qreal radius_;
+  qreal blur_;
+  std::optional<QList<shim::Shadow>> shadows_;
+  QMargins room_;
+};
+
+}  // namespace vemba
