@@ -1,0 +1,25 @@
+#include "core/widgets/vemba_mark.h"
+
+#include <QPainter>
+
+#include "core/widgets/brand_picture.h"
+
+namespace vemba {
+
+VembaMark::VembaMark(qreal size, std::optional<ColorRole> color, QWidget* parent)
+    : QWidget(parent), size_(size), color_(std::move(color)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAccessibleName(QStringLiteral("Vemba"));
+  setFixedSize(sizeHint());
+}
+
+QSize VembaMark::sizeHint() const { return QSize(qCeil(size_ * BrandPicture::aspect(picture)), qCeil(size_)); }
+
+void VembaMark::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const auto& p = shim::paletteOf(this);
+  const QImage image = BrandPicture::render(picture, size_, devicePixelRatioF(), color_ ? (*color_)(p) : p.ink);
+  painter.drawImage(QRectF(0, 0, image.width() / devicePixelRatioF(), size_), image);
+}
+
+}  // namespace vemba

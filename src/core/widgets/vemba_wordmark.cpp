@@ -1,0 +1,24 @@
+#include "core/widgets/vemba_wordmark.h"
+
+#include <QPainter>
+
+#include "core/widgets/brand_picture.h"
+#include "core/widgets/design_shim.h"
+
+namespace vemba {
+
+VembaWordmark::VembaWordmark(qreal size, QWidget* parent) : QWidget(parent), size_(size) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAccessibleName(QStringLiteral("Vemba"));
+  setFixedSize(sizeHint());
+}
+
+QSize VembaWordmark::sizeHint() const { return QSize(qCeil(size_ * BrandPicture::aspect(picture)), qCeil(size_)); }
+
+void VembaWordmark::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QImage image = BrandPicture::render(picture, size_, devicePixelRatioF(), shim::paletteOf(this).ink);
+  painter.drawImage(QRectF(0, 0, image.width() / devicePixelRatioF(), size_), image);
+}
+
+}  // namespace vemba
