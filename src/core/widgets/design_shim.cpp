@@ -57,7 +57,12 @@ void loadFonts() {
   if (loaded) return;
   loaded = true;
   QDirIterator it(QStringLiteral(":/fonts"), QDirIterator::Subdirectories);
-  while (it.hasNext()) QFontDatabase::addApplicationFont(it.next());
+  while (it.hasNext()) {
+    // The latin-ext subsets register under the same family names but lack the basic letters,
+    // and would shadow the latin files.
+    const QString file = it.next();
+    if (!file.contains(QStringLiteral("-ext-"))) QFontDatabase::addApplicationFont(file);
+  }
 }
 
 }  // namespace
@@ -74,10 +79,12 @@ void setDark(QWidget* window, bool dark) { window->setProperty("vembaDark", dark
 
 QFont font(qreal pixelSize, int weight, qreal letterSpacing) {
   loadFonts();
-  QFont f(QStringLiteral("DM Sans"));
+  // Each weight is its own family in the packaged files; asking "DM Sans" for weight 500 gets Regular.
+  const char* family = weight <= 350 ? "DM Sans Light" : weight <= 450 ? "DM Sans" : weight <= 550 ? "DM Sans Medium"
+                                                                                               : "DM Sans SemiBold";
+  QFont f(QString::fromLatin1(family));
   f.setPixelSize(qMax(1, qRound(pixelSize)));
   if (std::abs(pixelSize - std::round(pixelSize)) > 0.01) f.setPointSizeF(pixelSize * 0.75);
-  f.setWeight(QFont::Weight(weight));
   f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   f.setHintingPreference(QFont::PreferNoHinting);
   return f;

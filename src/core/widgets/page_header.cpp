@@ -64,7 +64,7 @@ bool PageHeader::menuButtonShown(const QWidget* widget) {
 PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, Options options, QWidget* parent)
     : QWidget(parent), variant_(variant), options_(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
@@ -81,11 +81,13 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, Options 
   auto* column = new QVBoxLayout();
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column->addStretch(1);  // the stretches centre the title block beside the circle
   column->addWidget(new PaletteText(
       title, {shim::font(options_.titleSize, 500), role(&shim::Palette::ink), 1.25, 1}, this));
   if (!options_.subtitle.isEmpty()) {
     column->addWidget(new PaletteText(options_.subtitle, {shim::font(12), role(&shim::Palette::muted), 1.35, 2}, this));
   }
+  column->addStretch(1);
   row->addLayout(column, 1);
   if (options_.trailing) {
     options_.trailing->setParent(this);

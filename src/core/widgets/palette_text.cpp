@@ -58,7 +58,9 @@ PaletteText::Laid PaletteText::layoutFor(qreal width) const {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
       line.setLineWidth(qMax<qreal>(1, width));
-      laid.lines.append({paragraph.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
+      QString part = paragraph.mid(line.textStart(), line.textLength());
+      while (!part.isEmpty() && part.back().isSpace()) part.chop(1);  // the break's own space
+      laid.lines.append({part, line.naturalTextWidth()});
     }
     layout.endLayout();
     if (paragraph.isEmpty()) laid.lines.append({QString(), 0});
