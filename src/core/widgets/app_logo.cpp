@@ -28,7 +28,7 @@ void AppLogo::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(p.hairline, 1));
   painter.setBrush(p.dark ? QColor(Qt::black) : QColor(Qt::white));
   painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-  const qreal dpr = devicePixelRatioF();
+  const qreal dpr = BrandPicture::deviceScale(painter);
   const qreal markHeight = 0.6 * size_;
   const QImage mark = BrandPicture::render(VembaMark::picture, markHeight, dpr, p.dark ? p.cream : p.ink);
   const QSizeF markSize(mark.width() / dpr, markHeight);

@@ -40,6 +40,11 @@ void boxBlurAlpha(std::vector<float>& a, int w, int h, int radius, bool horizont
 
 }  // namespace
 
+qreal BrandPicture::deviceScale(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  return qMax<qreal>(1, std::hypot(t.m11(), t.m12()));
+}
+
 qreal BrandPicture::aspect(const QString& path) {
   const QSizeF size = rendererFor(path)->viewBoxF().size();
   return size.height() > 0 ? size.width() / size.height() : 1.0;

@@ -7,12 +7,17 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace vemba {
 
 // Renders the SVG brand pictures at device resolution, optionally filled with one colour
 // (the picture's shape in that colour), and keeps recent renders so repaints stay cheap.
 class BrandPicture {
 public:
+  // Device pixels per logical pixel of what the painter paints on (also when a widget is
+  // rendered into a high-resolution image).
+  static qreal deviceScale(const QPainter& painter);
   // Natural aspect ratio (width / height) of a picture; 1 when it cannot be read.
   static qreal aspect(const QString& path);
   // The picture at `height` logical pixels, rendered for `devicePixelRatio`.

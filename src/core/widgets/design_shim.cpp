@@ -110,7 +110,7 @@ void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, qreal
 }
 
 void paintShadows(QPainter& painter, const QRectF& rect, qreal radius, const QList<Shadow>& shadows) {
-  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const qreal dpr = BrandPicture::deviceScale(painter);
   for (const Shadow& s : shadows) {
     const QRectF box = rect.adjusted(-s.spreadRadius, -s.spreadRadius, s.spreadRadius, s.spreadRadius)
                            .translated(s.offset);

@@ -48,7 +48,7 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const qreal dpr = devicePixelRatioF();
+    const qreal dpr = BrandPicture::deviceScale(painter);
     const qreal side = 0.92 * size_;
     const QImage picture = BrandPicture::render(kCutout, side, dpr);
     const QSizeF pictureSize(picture.width() / dpr, picture.height() / dpr);
@@ -156,7 +156,7 @@ void MascotOrb::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const qreal dpr = devicePixelRatioF();
+  const qreal dpr = BrandPicture::deviceScale(painter);
   const QRectF orb = orbRect();
   const qreal s = size_;
   const QColor c = colorFor(state_, shim::paletteOf(this));

@@ -90,7 +90,7 @@ void VembaMascot::hideEvent(QHideEvent* event) {
 void VembaMascot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const qreal dpr = devicePixelRatioF();
+  const qreal dpr = BrandPicture::deviceScale(painter);
   auto draw = [&](const QString& picture, qreal opacity) {
     const QImage image = BrandPicture::render(picture, size_, dpr);
     painter.setOpacity(opacity);
