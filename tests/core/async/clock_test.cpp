@@ -202,3 +202,25 @@ TEST(SystemClock, CancelledTimerNeverFiresAndPeriodicCancelsItself) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+// Timers due together are fired in one pass of the event dispatcher; microtasks queued by the
+// first one still run before the second.
+TEST(SystemClock, MicrotasksOfATimerRunBeforeTheNextDueTimer) {
+  Clock& clock = SystemClock::instance();
+  QStringList order;
+  QEventLoop loop;
+  clock.startTimer(0ms, [&] {
+    order << "first";
+    Scheduler::microtask([&] { order << "microtask"; });
+  });
+  clock.startTimer(0ms, [&] {
+    order << "second";
+    loop.quit();
+  });
+  loop.exec();
+  EXPECT_EQ(order, QStringList({"first", "microtask", "second"}));
+}
+
+}  // namespace vemba
