@@ -40,18 +40,18 @@ TEST(InkPill, WithoutAnActionIsDisabledAndIgnoresClicks) {
 TEST(InkPill, ExpandFillsTheWidthAndOffHugsTheLabel) {
   PillOptions hug;
   hug.expand = false;
-  InkPill narrow(QStringLiteral("Send"), [] {}, hug);
-  InkPill wide(QStringLiteral("Send"), [] {});
   QWidget row;
+  auto* narrow = new InkPill(QStringLiteral("Send"), [] {}, hug);
+  auto* wide = new InkPill(QStringLiteral("Send"), [] {});
   auto* layout = new QVBoxLayout(&row);
-  layout->addWidget(&narrow, 0, Qt::AlignLeft);
-  layout->addWidget(&wide);
+  layout->addWidget(narrow, 0, Qt::AlignLeft);
+  layout->addWidget(wide);
   row.resize(400, 200);
   showOffscreen(row);
-  EXPECT_EQ(narrow.width(), narrow.sizeHint().width());
-  EXPECT_LT(narrow.width(), 120);
-  EXPECT_EQ(wide.width(), 400 - layout->contentsMargins().left() - layout->contentsMargins().right());
-  EXPECT_EQ(narrow.height(), 48);
+  EXPECT_EQ(narrow->width(), narrow->sizeHint().width());
+  EXPECT_LT(narrow->width(), 120);
+  EXPECT_EQ(wide->width(), 400 - layout->contentsMargins().left() - layout->contentsMargins().right());
+  EXPECT_EQ(narrow->height(), 48);
 }
 
 TEST(ChipPill, WithoutATapIsInert) {
