@@ -92,21 +92,37 @@ QFont font(qreal pixelSize, int weight, qreal letterSpacing) {
 
 void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, qreal size, const QColor& color) {
   loadFonts();
-  QString ligature = name;
-  bool outlined = false;
-  for (const char* suffix : {"_outlined", "_rounded", "_sharp"}) {
-    if (ligature.endsWith(QLatin1String(suffix))) {
-      outlined = qstrcmp(suffix, "_outlined") == 0;
-      ligature.chop(qsizetype(qstrlen(suffix)));
+  const qreal scale = BrandPicture::deviceScale(painter);
+  // Shaping a ligature costs more than copying its pixels; icons repeat, so keep them.
+  static QCache<QString, QImage> cache(256);
+  const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba()).arg(scale);
+  QImage* glyph = cache.object(key);
+  if (!glyph) {
+    QString ligature = name;
+    bool outlined = false;
+    for (const char* suffix : {"_outlined", "_rounded", "_sharp"}) {
+      if (ligature.endsWith(QLatin1String(suffix))) {
+        outlined = qstrcmp(suffix, "_outlined") == 0;
+        ligature.chop(qsizetype(qstrlen(suffix)));
+      }
     }
+    QFont f(outlined ? QStringLiteral("Material Icons Outlined") : QStringLiteral("Material Icons"));
+    f.setPixelSize(qMax(1, qRound(size)));
+    const int side = qCeil(size * 1.25);
+    glyph = new QImage(QSize(qCeil(side * scale), qCeil(side * scale)), QImage::Format_ARGB32_Premultiplied);
+    glyph->setDevicePixelRatio(scale);
+    glyph->fill(Qt::transparent);
+    QPainter g(glyph);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::TextAntialiasing);
+    g.setFont(f);
+    g.setPen(color);
+    g.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, ligature);
+    g.end();
+    cache.insert(key, glyph);
   }
-  QFont f(outlined ? QStringLiteral("Material Icons Outlined") : QStringLiteral("Material Icons"));
-  f.setPixelSize(qMax(1, qRound(size)));
-  painter.save();
-  painter.setFont(f);
-  painter.setPen(color);
-  painter.drawText(rect, Qt::AlignCenter, ligature);
-  painter.restore();
+  const qreal side = glyph->width() / scale;
+  painter.drawImage(QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), *glyph);
 }
 
 void paintShadows(QPainter& painter, const QRectF& rect, qreal radius, const QList<Shadow>& shadows) {

@@ -1,9 +1,11 @@
 #include "core/widgets/row_card.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/widgets/brand_picture.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/design_shim.h"
 
@@ -51,13 +53,33 @@ QRectF RowCard::cardRect() const { return QRectF(rect()).marginsRemoved(shadowRo
 
 void RowCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const auto& p = shim::paletteOf(this);
-  const QRectF card = cardRect();
-  shim::paintShadows(painter, card, radius_, p.cardShadow);
-  painter.setPen(QPen(p.hairline, 1));
-  painter.setBrush(p.card);
-  painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+  const qreal scale = BrandPicture::deviceScale(painter);
+  // Cards of a list share their size, so the decoration (shadow, fill, hairline) is drawn once
+  // per size and theme and then copied pixel for pixel.
+  static QCache<QString, QImage> cache(48 * 1024);  // cost in KiB
+  const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6")
+                          .arg(width()).arg(height()).arg(radius_).arg(scale)
+                          .arg(p.card.rgba()).arg(p.cardShadow.isEmpty() ? 0u : p.cardShadow.first().color.rgba());
+  QImage image;
+  if (QImage* hit = cache.object(key)) {
+    image = *hit;
+  } else {
+    auto* decoration = new QImage(QSize(qCeil(width() * scale), qCeil(height() * scale)), QImage::Format_ARGB32_Premultiplied);
+    decoration->setDevicePixelRatio(scale);
+    decoration->fill(Qt::transparent);
+    QPainter d(decoration);
+    d.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    shim::paintShadows(d, card, radius_, p.cardShadow);
+    d.setPen(QPen(p.hairline, 1));
+    d.setBrush(p.card);
+    d.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+    d.end();
+    image = *decoration;
+    cache.insert(key, decoration, int(decoration->sizeInBytes() / 1024) + 1);
+  }
+  painter.drawImage(QPointF(0, 0), image);
 }
 
 }  // namespace vemba
