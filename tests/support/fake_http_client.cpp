@@ -48,6 +48,7 @@ struct FakeHttpClient::Core {
 
   QHash<QByteArray, Handler> scripts;
   QList<HttpRequest> requests;
+  QList<QDateTime> requestTimes;
   QList<Live> live;
   int clientsMade = 0;
   int closes = 0;
@@ -97,6 +98,7 @@ void play(std::shared_ptr<Playback> playback, std::shared_ptr<QList<std::pair<Fa
 std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, bool streamed, int owner) {
   prune();
   requests.append(request);
+  requestTimes.append(Clock::current().now());
 
   Reply reply;
   const auto it = scripts.constFind(request.method.toUpper() + ' ' + request.url.path().toUtf8());
@@ -120,7 +122,13 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
     const auto e = failure(reply.headFailure_->kind(), reply.headFailure_->message(), url);
     steps->append({reply.delay_, [e](HttpExchange& x) { x.fail(e); }});
   } else if (!reply.never_) {
-    steps->append({reply.delay_, [s = reply.status_, h = reply.headers_](HttpExchange& x) { x.headArrived(s, h); }});
+    HttpHeaders headers = reply.headers_;
+    if (reply.fixedLength_ && headerValue(headers, "Content-Length").isNull()) {
+      qsizetype length = 0;
+      for (const auto& c : reply.chunks_) length += c.bytes.size();
+      headers.append({"Content-Length", QByteArray::number(length)});
+    }
+    steps->append({reply.delay_, [s = reply.status_, h = std::move(headers)](HttpExchange& x) { x.headArrived(s, h); }});
     Duration wait = reply.bodyDelay_;
     for (const auto& c : reply.chunks_) {
       steps->append({wait + c.after, [b = c.bytes](HttpExchange& x) { x.bodyArrived(b); }});
@@ -174,6 +182,7 @@ FakeHttpClient::Reply FakeHttpClient::Reply::json(const Json& body, int status) 
 FakeHttpClient::Reply FakeHttpClient::Reply::text(int status, QByteArray body, QByteArray contentType) {
   Reply r;
   r.status_ = status;
+  r.fixedLength_ = true;
   r.header("Content-Type", std::move(contentType));
   if (!body.isEmpty()) r.chunk(std::move(body));
   return r;
@@ -182,6 +191,7 @@ FakeHttpClient::Reply FakeHttpClient::Reply::text(int status, QByteArray body, Q
 FakeHttpClient::Reply FakeHttpClient::Reply::status(int status) {
   Reply r;
   r.status_ = status;
+  r.fixedLength_ = status != 204 && status != 304;
   return r;
 }
 
@@ -296,6 +306,8 @@ void FakeHttpClient::on(const QByteArray& method, const QString& path, Handler h
 }
 
 const QList<HttpRequest>& FakeHttpClient::requests() const { return core_->requests; }
+
+const QList<QDateTime>& FakeHttpClient::requestTimes() const { return core_->requestTimes; }
 
 QList<HttpRequest> FakeHttpClient::requestsTo(const QByteArray& method, const QString& path) const {
   QList<HttpRequest> out;

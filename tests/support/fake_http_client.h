@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,10 +34,11 @@ public:
 
   class Reply {
   public:
+    // Whole bodies (json, text, status) declare their Content-Length unless a header gives one.
     static Reply json(const Json& body, int status = 200);
     static Reply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
     static Reply status(int status);
-    // A streamed body: add chunk()s or event()s.
+    // A streamed body (no declared length): add chunk()s or event()s.
     static Reply stream(int status = 200, QByteArray contentType = "text/event-stream");
     // No head arrives: the request fails with this kind (after delay(), if any).
     static Reply fail(TransportErrorKind kind, QString message = {});
@@ -72,6 +74,7 @@ public:
     Duration bodyFailureAfter_{0};
     bool never_ = false;
     bool holdOpen_ = false;
+    bool fixedLength_ = false;  // declares Content-Length as a server would
   };
 
   using Handler = std::function<Reply(const HttpRequest&)>;
@@ -93,8 +96,10 @@ public:
   void on(const QByteArray& method, const QString& path, QList<Reply> replies);
   void on(const QByteArray& method, const QString& path, Handler handler);
 
-  // Every request in the order sent, by this client and the ones it made.
+  // Every request in the order sent, by this client and the ones it made, and when each was sent
+  // (Clock::current().now()).
   const QList<HttpRequest>& requests() const;
+  const QList<QDateTime>& requestTimes() const;
   QList<HttpRequest> requestsTo(const QByteArray& method, const QString& path) const;
   HttpRequest lastRequest() const;
 

@@ -26,7 +26,7 @@ struct HttpRequest {
   QUrl url;
   HttpHeaders headers;
   QByteArray body;
-  // Until the status line and headers have arrived.
+  // Until the status line and headers have arrived. A deadline that is not positive means none.
   std::chrono::milliseconds headTimeout{30000};
   // For the whole body once the head is in (send only; a stream has no body deadline).
   std::chrono::milliseconds bodyTimeout{30000};
@@ -56,7 +56,9 @@ private:
   TransportErrorKind kind_;
 };
 
-// An open response whose body is read chunk by chunk, in the boundaries the transport delivered.
+// An open response whose body is read chunk by chunk, in the boundaries the transport delivered. One
+// read at a time. Chunks that arrived before a failure are read before the failure is thrown. The
+// stream may outlive its client (its reads then fail with "Connection closed"); dropping it cancels.
 class HttpStream {
 public:
   virtual ~HttpStream() = default;

@@ -39,6 +39,7 @@ TEST_F(FakeHttpClientTest, RepliesInTurnAndRecordsEveryRequest) {
   auto a = watch(http.send(first));
   EXPECT_FALSE(a->done);  // never answered synchronously
   clock.flush();
+  clock.advance(600ms);
   auto b = watch(http.send(request("GET", "/v1/me")));
   auto c = watch(http.send(request("GET", "/v1/me")));
   clock.flush();
@@ -48,9 +49,11 @@ TEST_F(FakeHttpClientTest, RepliesInTurnAndRecordsEveryRequest) {
   EXPECT_EQ(b->value->status, 200);
   EXPECT_EQ(b->value->body, R"({"id":"u1"})");
   EXPECT_EQ(b->value->header("x-id"), "1");
+  EXPECT_EQ(b->value->header("content-length"), "11");  // whole bodies declare their length
   EXPECT_EQ(c->value->status, 200);  // the last reply repeats
 
   ASSERT_EQ(http.requestsTo("GET", "/v1/me").size(), 3);
+  EXPECT_EQ(http.requestTimes()[0].msecsTo(http.requestTimes()[1]), 600);
   const HttpRequest seen = http.requests().first();
   EXPECT_EQ(QUrlQuery(seen.url).queryItemValue("since"), "44");
   EXPECT_EQ(seen.header("authorization"), "Bearer t");
