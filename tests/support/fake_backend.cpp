@@ -1,6 +1,8 @@
 #include "support/fake_backend.h"
 
 #include <QTcpSocket>
+
+#include <cctype>
 #include <QTimer>
 
 namespace vemba {
@@ -142,6 +144,12 @@ private:
       return;
     }
     buffer_ += socket_->readAll();
+    if (!buffer_.isEmpty() && !std::isupper(static_cast<unsigned char>(buffer_[0]))) {
+      // Not HTTP at all (a TLS hello, say): say so in plain HTTP and hang up.
+      state_ = State::replying;
+      play(BackendReply::raw("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+      return;
+    }
     const auto headEnd = buffer_.indexOf("\r\n\r\n");
     if (headEnd < 0) return;
     const QList<QByteArray> lines = buffer_.left(headEnd).split('\n');

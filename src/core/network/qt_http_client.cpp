@@ -119,6 +119,7 @@ std::shared_ptr<HttpExchange> QtHttpClient::start(const HttpRequest& request, bo
 
   QNetworkRequest req(request.url);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  req.setMaximumRedirectsAllowed(5);
   for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);  // later ones win
 
   const QByteArray method = request.method.toUpper();

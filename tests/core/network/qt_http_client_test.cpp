@@ -242,6 +242,14 @@ TEST_F(QtHttpClientTest, AnUnknownHostIsHostLookupFailed) {
   EXPECT_TRUE(out->error->message().toLower().contains("failed host lookup"));
 }
 
+TEST_F(QtHttpClientTest, AFailedTlsHandshakeIsTls) {
+  QUrl url = backend.url("/v1/me");
+  url.setScheme("https");  // the backend speaks plain HTTP
+  auto out = runReal(client.send(get(url)));
+  ASSERT_TRUE(out->error);
+  EXPECT_EQ(out->error->kind(), TransportErrorKind::tls) << out->error->message().toStdString();
+}
+
 TEST_F(QtHttpClientTest, BrokenRepliesAreTransportErrors) {
   struct Case {
     const char* name;
