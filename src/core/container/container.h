@@ -80,7 +80,7 @@
 #include "core/async/scheduler.h"
 #include "core/container/async_value.h"
 #include "core/container/entry.h"
-#include "core/container/lifetime.h"
+#include "core/async/lifetime.h"
 #include "core/container/notifier.h"
 #include "core/container/provider.h"
 #include "core/container/ref.h"
@@ -205,6 +205,10 @@ struct ContainerAccess {
   static bool destroying(const Container& c) { return c.destroying_; }
 };
 
+// GCC gives a coroutine frame external linkage even when the template is instantiated with types
+// of an anonymous namespace (a notifier in a .cpp), and then warns about its fields.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 template <class Node, class V, class Keep>
 QCoro::Task<> driveBuild(std::weak_ptr<Node> node, std::uint64_t generation, std::shared_ptr<Keep> keep,
                          QCoro::Task<V> task) {
@@ -218,6 +222,7 @@ QCoro::Task<> driveBuild(std::weak_ptr<Node> node, std::uint64_t generation, std
   keep.reset();  // the notifier stayed alive while its build ran
   if (auto n = node.lock()) n->finish(generation, std::move(result), error);
 }
+#pragma GCC diagnostic pop
 
 template <class N, class K>
 struct NotifierNode final : StateNode<typename N::State> {
@@ -292,6 +297,7 @@ struct NotifierNode final : StateNode<typename N::State> {
   void releaseNotifier() override {
     pending = false;
     auto gone = std::move(notifier);
+    if (gone) NotifierAccess::end(*gone);
   }
   void settle() override {
     auto ready = std::move(waiters);
@@ -432,16 +438,18 @@ void Family<N, K>::invalidateIn(Container& container) const {
   for (auto& member : members) ContainerAccess::markDirty(*member);
 }
 
-// Awaiting an asynchronous entry's settled build.
+// Awaiting an asynchronous entry's settled build; resumed in a microtask, never inside the build.
 struct SettleAwaiter {
-  std::function<void(std::function<void()>)> enqueue;
+  std::vector<std::function<void()>>* waiters;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
-    enqueue([handle] { Scheduler::microtask([handle] { handle.resume(); }); });
+    waiters->push_back([handle] { Scheduler::microtask([handle] { handle.resume(); }); });
   }
   void await_resume() const noexcept {}
 };
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"  // as for driveBuild
 template <class E, class V>
 QCoro::Task<V> awaitSettled(std::weak_ptr<Container*> token, E entry) {
   for (;;) {
@@ -455,13 +463,13 @@ QCoro::Task<V> awaitSettled(std::weak_ptr<Container*> token, E entry) {
       if (state.hasError()) std::rethrow_exception(state.error());
       co_return state.requireValue();
     }
-    std::weak_ptr<NodeBase> weak = node;
     alive.reset();
-    co_await SettleAwaiter{[node](std::function<void()> resume) { node->waiters.push_back(std::move(resume)); }};
-    auto waited = weak.lock();
-    if (!waited || waited->disposed) throw StateError(entry.name() + QStringLiteral(" was disposed"));
+    SettleAwaiter settled{&node->waiters};  // the node stays alive in this frame while waiting
+    co_await settled;
+    if (node->disposed) throw StateError(entry.name() + QStringLiteral(" was disposed"));
   }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace detail
 

@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "core/container/async_value.h"
-#include "core/container/lifetime.h"
+#include "core/async/broadcast.h"
+#include "core/async/lifetime.h"
 #include "core/container/ref.h"
 #include "core/container/state_error.h"
 
@@ -23,9 +24,11 @@ class NotifierBase {
 public:
   virtual ~NotifierBase() = default;
 
-  // False once the entry was disposed; take lifetime() before a co_await to check afterwards.
+  // False once the entry was disposed.
   bool mounted() const { return ref_.mounted(); }
-  Lifetime lifetime() const { return Lifetime(self_); }
+  // Ends when the entry is disposed: `auto alive = lifetime().guard();` before a co_await,
+  // `if (!alive) co_return;` after it.
+  const Lifetime& lifetime() const { return lifetime_; }
 
 protected:
   NotifierBase() = default;
@@ -34,7 +37,7 @@ protected:
 private:
   friend struct detail::NotifierAccess;
   Ref ref_;
-  std::weak_ptr<detail::NodeBase> self_;
+  Lifetime lifetime_;
 };
 
 namespace detail {
@@ -117,9 +120,9 @@ struct NotifierAccess {
   template <class S>
   static void attach(StatefulNotifier<S>& notifier, const std::shared_ptr<StateNode<S>>& node) {
     notifier.node_ = node;
-    static_cast<NotifierBase&>(notifier).self_ = node;
     static_cast<NotifierBase&>(notifier).ref_ = Ref(node);
   }
+  static void end(NotifierBase& notifier) { notifier.lifetime_.end(); }
 };
 
 // The notifier behind Provider<T>: the value is whatever the builder computes.
@@ -169,6 +172,31 @@ private:
   Builder builder_;
 };
 
+
+// The notifier behind StreamProvider<T>: listens to the stream its builder returns; every value
+// becomes data. A rebuild starts loading again (keeping the value) on the new build's stream.
+template <class T>
+class StreamNotifier final : public Notifier<AsyncValue<T>> {
+public:
+  using Builder = std::function<Broadcast<T>(Ref&)>;
+  explicit StreamNotifier(Builder builder) : builder_(std::move(builder)) {}
+  explicit StreamNotifier(AsyncValue<T> fixed) : fixed_(std::move(fixed)) {}
+
+  AsyncValue<T> build() override {
+    if (fixed_) return *fixed_;
+    std::optional<T> previous = this->hasState() ? this->state().value() : std::nullopt;
+    Broadcast<T> stream = builder_(this->ref());
+    auto subscription = std::make_shared<typename Broadcast<T>::Subscription>(
+        stream.listen([this](const T& value) { this->setState(AsyncValue<T>::data(value)); }));
+    // Cancelled before this notifier can go away: a cancelled listener is not called again.
+    this->ref().onDispose([subscription] { subscription->cancel(); });
+    return AsyncValue<T>::loading(std::move(previous));
+  }
+
+private:
+  Builder builder_;
+  std::optional<AsyncValue<T>> fixed_;
+};
 
 }  // namespace detail
 }  // namespace vemba

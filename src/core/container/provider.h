@@ -115,4 +115,29 @@ public:
   Override overrideWithValue(T value) const { return this->overrideWith(N::constant(std::move(value))); }
 };
 
+// An entry fed by a broadcast stream: builder(Ref&) -> Broadcast<T>; the value is AsyncValue<T>,
+// loading until the first value arrives, then data with the latest value. The stream is listened to
+// right after the build returns and let go when the entry is rebuilt or disposed; since a Broadcast
+// keeps nothing for later listeners, a first value meant for "at once" is added in a microtask.
+template <class T>
+class StreamProvider : public detail::Declaration<StreamProvider<T>, detail::StreamNotifier<T>> {
+  using N = detail::StreamNotifier<T>;
+  using Base = detail::Declaration<StreamProvider<T>, N>;
+
+public:
+  using Base::Base;
+  template <class F>
+  StreamProvider(QString name, F builder) : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(builder))) {}
+
+  template <class K, class F>
+  static detail::Family<N, K> family(QString name, F builder) {
+    return detail::Family<N, K>(std::move(name), detail::factoryFrom<N, K>(std::move(builder)));
+  }
+
+  // The entry holds this state and listens to nothing.
+  Override overrideWithValue(AsyncValue<T> value) const {
+    return this->overrideWith([value] { return std::make_shared<N>(value); });
+  }
+};
+
 }  // namespace vemba

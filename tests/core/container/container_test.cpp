@@ -450,11 +450,11 @@ TEST(ContainerTest, FamilyNotifierGetsItsKeyAndCanBeOverridden) {
 TEST(ContainerTest, NotifierStateAfterDisposalIsIgnored) {
   Container c;
   auto notifier = c.read(countFamily(u"ab"_s).notifier());
-  const Lifetime lifetime = notifier->lifetime();
-  EXPECT_TRUE(lifetime.alive());
+  const auto alive = notifier->lifetime().guard();
+  EXPECT_TRUE(alive);
   endTurn();
   EXPECT_FALSE(c.exists(countFamily(u"ab"_s)));
-  EXPECT_FALSE(lifetime.alive());
+  EXPECT_FALSE(alive);
   EXPECT_FALSE(notifier->mounted());
   EXPECT_EQ(notifier->disposals, 1);
   EXPECT_THROW(notifier->increment(), StateError);
