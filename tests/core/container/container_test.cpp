@@ -468,6 +468,60 @@ TEST(ContainerTest, CircularDependencyIsAStateError) {
   EXPECT_THROW(c.read(loop), StateError);
 }
 
+TEST(ContainerTest, ListenersMayChangeTheContainerFromInsideTheirCallback) {
+  const auto source = StateProvider<int>("sourceProvider", [](Ref&) { return 0; });
+  const auto member = StateProvider<int>::family<int>("memberProvider", [](Ref&, const int& k) { return k; });
+  const auto scratch = Provider<int>("scratchProvider", [](Ref&) { return 1; }).autoDispose();
+  Container c;
+  std::vector<Subscription> subs;
+  std::vector<QString> calls;
+  // First listener: closes itself and the third, opens new listens, creates and reads entries.
+  subs.push_back(c.listen(source, [&](const int& next) {
+    calls.push_back("first");
+    subs[0].close();
+    subs[2].close();
+    for (int k = 0; k < 50; ++k) subs.push_back(c.listen(member(k), [](const int&) {}));
+    c.read(member(next + 100).notifier())->setState(next);
+    c.read(scratch);
+    c.invalidate(source);
+  }));
+  subs.push_back(c.listen(source, [&](const int&) {
+    calls.push_back("second");
+    subs.clear();  // drops every subscription, its own and the ones just made included
+  }));
+  subs.push_back(c.listen(source, [&](const int&) { calls.push_back("third"); }));
+  c.read(source.notifier())->setState(1);
+  EXPECT_EQ(calls, (std::vector<QString>{"first", "second"}));
+  EXPECT_EQ(c.read(member(101)), 1);
+  endTurn();
+  EXPECT_FALSE(c.exists(scratch));
+  EXPECT_TRUE(c.exists(member(3)));
+
+  // A listener that publishes to the entry it listens to: everyone hears the latest value.
+  std::vector<int> heard;
+  auto again = c.listen(source, [&](const int& next) {
+    heard.push_back(next);
+    if (next < 3) c.read(source.notifier())->setState(next + 1);
+  });
+  ASSERT_EQ(c.read(source), 0) << "the invalidated state started over";
+  c.read(source.notifier())->setState(1);
+  EXPECT_EQ(heard, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ContainerTest, AnEntryDisposedFromItsOwnListenerStaysSafe) {
+  const auto trigger = StateProvider<int>("triggerProvider", [](Ref&) { return 0; });
+  const auto held = Provider<int>("heldProvider", [&](Ref& ref) { return ref.watch(trigger); }).autoDispose();
+  Container c;
+  std::optional<Subscription> sub;
+  sub = c.listen(held, [&](const int&) {
+    sub.reset();
+    endTurn();  // a nested end of turn must not dispose it under the running notification
+  });
+  c.read(trigger.notifier())->setState(1);
+  endTurn();
+  EXPECT_FALSE(c.exists(held));
+}
+
 TEST(ContainerTest, DisposingTheContainerRunsOnDisposeNewestFirst) {
   std::vector<QString> order;
   const auto base = Provider<int>("baseProvider", [&](Ref& ref) {
