@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/platform/platform_registry.h"
+
+namespace vemba {
+
+// The kinds of network link the system reports; `none` alone means the device has no link.
+enum class NetworkLink { wifi, ethernet, mobile, vpn, bluetooth, other, none };
+
+QString toString(NetworkLink link);
+
+// The device's network links: one check on demand, and `changed` whenever the set changes.
+class Connectivity : public QObject, public PlatformPlugin {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+  // Throws std::runtime_error when the system cannot tell.
+  virtual QCoro::Task<QList<NetworkLink>> check() = 0;
+
+signals:
+  void changed(QList<vemba::NetworkLink> links);
+};
+
+}  // namespace vemba
