@@ -19,21 +19,21 @@ QList<NetworkLink> linksFor(QNetworkInformation::Reachability reachability,
   return {NetworkLink::other};
 }
 
-NetworkConnectivityPlugin::NetworkConnectivityPlugin(QObject* parent) : Connectivity(parent) {
+NetworkConnectivityPlugin::NetworkConnectivityPlugin() {
   if (!QNetworkInformation::instance())
     QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
   info_ = QNetworkInformation::instance();
   if (!info_) return;
   last_ = linksFor(info_->reachability(), info_->transportMedium());
-  connect(info_, &QNetworkInformation::reachabilityChanged, this, &NetworkConnectivityPlugin::report);
-  connect(info_, &QNetworkInformation::transportMediumChanged, this, &NetworkConnectivityPlugin::report);
+  QObject::connect(info_, &QNetworkInformation::reachabilityChanged, &context_, [this] { report(); });
+  QObject::connect(info_, &QNetworkInformation::transportMediumChanged, &context_, [this] { report(); });
 }
 
 void NetworkConnectivityPlugin::report() {
   auto links = linksFor(info_->reachability(), info_->transportMedium());
   if (links == last_) return;
   last_ = links;
-  emit changed(links);
+  changes_.add(links);
 }
 
 QCoro::Task<QList<NetworkLink>> NetworkConnectivityPlugin::check() {

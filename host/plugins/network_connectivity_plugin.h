@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QNetworkInformation>
+#include <QObject>
+#include <QPointer>
 
 #include "core/platform/connectivity.h"
 
@@ -13,19 +15,20 @@ QList<NetworkLink> linksFor(QNetworkInformation::Reachability reachability,
 // Network connectivity from Qt's network information backend (NetworkManager on Linux). Without a
 // backend the service is unavailable and `check` fails.
 class NetworkConnectivityPlugin : public Connectivity {
-  Q_OBJECT
-
 public:
-  explicit NetworkConnectivityPlugin(QObject* parent = nullptr);
+  NetworkConnectivityPlugin();
 
   bool isAvailable() const override { return info_ != nullptr; }
   QCoro::Task<QList<NetworkLink>> check() override;
+  Broadcast<QList<NetworkLink>> changes() override { return changes_; }
 
 private:
   void report();
 
-  QNetworkInformation* info_ = nullptr;
+  QPointer<QNetworkInformation> info_;
+  QObject context_;
   QList<NetworkLink> last_;
+  Broadcast<QList<NetworkLink>> changes_;
 };
 
 }  // namespace vemba

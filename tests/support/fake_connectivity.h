@@ -6,7 +6,7 @@
 
 namespace vemba {
 
-// Connectivity for tests: `check` answers `links` (or throws when `failCheck`); `report` emits a change.
+// Connectivity for tests: `check` answers `links` (or throws when `failCheck`); `report` adds a change.
 class FakeConnectivity : public Connectivity {
 public:
   QList<NetworkLink> links{NetworkLink::wifi};
@@ -18,11 +18,15 @@ public:
     if (failCheck) throw std::runtime_error("connectivity check failed (test)");
     co_return links;
   }
+  Broadcast<QList<NetworkLink>> changes() override { return changes_; }
 
   void report(QList<NetworkLink> next) {
     links = next;
-    emit changed(next);
+    changes_.add(next);
   }
+
+private:
+  Broadcast<QList<NetworkLink>> changes_;
 };
 
 }  // namespace vemba

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/broadcast.h"
 #include "core/platform/platform_registry.h"
 
 namespace vemba {
@@ -15,18 +15,12 @@ enum class NetworkLink { wifi, ethernet, mobile, vpn, bluetooth, other, none };
 
 QString toString(NetworkLink link);
 
-// The device's network links: one check on demand, and `changed` whenever the set changes.
-class Connectivity : public QObject, public PlatformPlugin {
-  Q_OBJECT
-
+// The device's network links: one check on demand, and `changes` whenever the set changes.
+class Connectivity : public PlatformPlugin {
 public:
-  using QObject::QObject;
-
   // Throws std::runtime_error when the system cannot tell.
   virtual QCoro::Task<QList<NetworkLink>> check() = 0;
-
-signals:
-  void changed(QList<vemba::NetworkLink> links);
+  virtual Broadcast<QList<NetworkLink>> changes() = 0;
 };
 
 }  // namespace vemba
