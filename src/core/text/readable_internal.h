@@ -74,7 +74,6 @@ std::optional<Json> decodeLenient(const QString& text);
 std::optional<Json> tryDecode(const QString& text);
 std::optional<QString> errorMessage(const Json& object);
 
-const QRegularExpression& garbagePattern();
 const QRegularExpression& quotedKeyPattern();
 const QRegularExpression& keyedFragmentPattern();
 const QRegularExpression& valueFragmentPattern();

@@ -389,6 +389,7 @@ Json decodeScalar(const QString& text) {
 
 std::optional<Fragment> fragment(const QString& line) {
   if (isGarbage(line)) return Fragment{};
+  if (!line.startsWith(u'"')) return std::nullopt;  // both line patterns begin with a quote
   const auto keyed = keyedFragmentPattern().match(line);
   if (keyed.hasMatch()) {
     const QString k = keyed.captured(1);
@@ -487,7 +488,7 @@ ReadableDetail lenientDetail(const QStringList& lines) {
   for (const QString& raw : lines) {
     const QString t = trim(raw);
     if (t.isEmpty()) continue;
-    const auto keyed = keyedFragmentPattern().match(t);
+    const auto keyed = t.startsWith(u'"') ? keyedFragmentPattern().match(t) : QRegularExpressionMatch();
     if (keyed.hasMatch()) {
       const QString v = trim(keyed.hasCaptured(2) ? keyed.captured(2) : keyed.captured(3));
       if (v == u"[") {

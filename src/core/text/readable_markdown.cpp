@@ -225,7 +225,7 @@ QString readableMarkdown(const QString& text) {
       budget.spend(scanned);
     }
     const QString t = trim(line);
-    if (keyedFragmentPattern().match(t).hasMatch()) {
+    if (t.startsWith(u'"') && keyedFragmentPattern().match(t).hasMatch()) {
       const auto f = fragment(t);
       if (f && f->row) out += bulletRow(*f->row);
       changed = true;
@@ -293,6 +293,9 @@ QString withPlainLinks(const QString& text) {
 QString plainMarkdown(const QString& text) {
   QStringList lines = withPlainLinks(text).split(u'\n');
   for (QString& line : lines) {
+    qsizetype i = 0;
+    while (i < line.size() && isSpace(line.at(i))) ++i;
+    if (i == line.size()) continue;  // neither marker can match a blank line
     line.remove(listMarker());
     line.remove(headingMarker());
   }

@@ -24,9 +24,9 @@ const QString& slugPattern() {
 // Possessive quantifiers below are used only where the next item can never match what the
 // quantifier gave back, so they match exactly what the plain pattern matches, without backtracking.
 
-const QRegularExpression& jsonLineStart() {
-  static const QRegularExpression re = esRegex(u"^[\"{}\\[\\]\\-\\d,tfn]");
-  return re;
+// _jsonLineStart, ^["{}\[\]\-\d,tfn], on a trimmed line.
+bool startsJsonLine(const QString& t) {
+  return !t.isEmpty() && QStringView(u"\"{}[]-,tfn0123456789").contains(t.at(0));
 }
 
 const QRegularExpression& internalId() {
@@ -171,10 +171,23 @@ QString replaceInlineJson(const QString& line) {
 }
 
 QString stripSlugs(const QString& line) {
+  if (!line.contains(u'_')) return line;  // every slug has one
   QString t = line;
   t.replace(slugInParens(), QString());
   t.replace(slugWithLead(), QString());
   return t;
+}
+
+// Both the UUID and the long hexadecimal id begin with at least eight hexadecimal digits.
+bool hasHexRun(const QString& text) {
+  int run = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    run = hex ? run + 1 : 0;
+    if (run >= 8) return true;
+  }
+  return false;
 }
 
 QString removeHexIds(const QString& text) {
@@ -189,8 +202,8 @@ QString removeHexIds(const QString& text) {
 // leave, and text that already holds such characters cannot be mixed up with a kept reference.
 QString stripIds(const QString& line, bool reference) {
   QString t = line;
-  t.replace(internalId(), QString());
-  if (!reference) {
+  if (t.contains(u'_')) t.replace(internalId(), QString());
+  if (!reference && hasHexRun(t)) {
     QString kept;
     kept.reserve(t.size());
     qsizetype last = 0;
@@ -395,17 +408,19 @@ QString viaEnding(const QString& s) {
 
 }  // namespace
 
-const QRegularExpression& garbagePattern() {
-  static const QRegularExpression re = esRegex(u"^[\\s{}\\[\\],:\"]++$");
-  return re;
-}
-
 const QRegularExpression& quotedKeyPattern() {
   static const QRegularExpression re = esRegex(u"\"[\\w\\- ]{1,48}\"\\s*+:");
   return re;
 }
 
-bool isGarbage(const QString& text) { return garbagePattern().match(text).hasMatch(); }
+// _garbage, ^[\s{}\[\],:"]+$, as a scan.
+bool isGarbage(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text) {
+    if (!isSpace(c) && !QStringView(u"{}[],:\"").contains(c)) return false;
+  }
+  return true;
+}
 
 std::optional<Json> tryDecode(const QString& text) {
   const std::string bytes = utf8(text);
@@ -459,7 +474,7 @@ BlockEnd blockEnd(const QStringList& lines, int first, qint64* scanned) {
     if (scanned) *scanned += line.size() + 1;
     if (i > first && depth > 0) {
       const QString t = trim(line);
-      if (t.isEmpty() || !jsonLineStart().match(t).hasMatch()) return {i, true};
+      if (!startsJsonLine(t)) return {i, true};
     }
     bool inString = false;
     bool escaped = false;
