@@ -165,7 +165,11 @@ std::optional<QDateTime> parseMoment(const QRegularExpressionMatch& m) {
   if (m.hasCaptured(7)) ms = m.captured(7).left(3).leftJustified(3, u'0').toInt();
   const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
   if (!time.isValid()) return std::nullopt;
-  if (!m.hasCaptured(8)) return QDateTime(date, time);  // no zone: local time
+  if (!m.hasCaptured(8)) {  // no zone: local time
+    const QDateTime local(date, time);
+    if (!local.isValid()) return std::nullopt;
+    return local;
+  }
   const QString zone = m.captured(8);
   QDateTime utc(date, time, QTimeZone::utc());
   if (zone != u"Z") {
@@ -351,6 +355,7 @@ QString whenLabel(const QDateTime& moment, bool dateOnly) {
                                            u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
   const QDateTime local = dateOnly ? moment : moment.toLocalTime();
   const QDate d = local.date();
+  if (!d.isValid()) return QString();
   QString label = QString::fromUtf16(weekdays[d.dayOfWeek() - 1]) + u' ' + QString::number(d.day()) + u' ' +
                   QString::fromUtf16(months[d.month() - 1]);
   if (!dateOnly) label += QStringLiteral(", ") + local.time().toString(QStringLiteral("HH:mm"));

@@ -94,6 +94,10 @@ TEST(ValueText, Formats) {
   for (const auto& [json, text] : cases) EXPECT_EQ(valueText(parse(json)), QString::fromUtf8(text)) << json;
 }
 
+TEST(ValueText, LocalTimeInTheSpringGapStillReads) {
+  EXPECT_FALSE(valueText(Json("2025-03-30T02:30")).isEmpty());
+}
+
 TEST(ValueText, LongTextIsCutAtASpace) {
   QString words;
   while (words.size() < 700) words += QStringLiteral("word ");
