@@ -2,7 +2,6 @@
 
 #include "core/text/readable_internal.h"
 #include "core/text/readable_text.h"
-#include "qstring_printer.h"
 
 namespace vemba {
 

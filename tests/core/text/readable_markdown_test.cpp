@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/text/readable_text.h"
-#include "qstring_printer.h"
 
 namespace vemba {
 

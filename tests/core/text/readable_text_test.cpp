@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "qstring_printer.h"
 
 #include "core/text/readable_internal.h"
 
