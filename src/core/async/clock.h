@@ -21,7 +21,9 @@ public:
   TimerHandle() = default;
   explicit TimerHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
+  // Safe to call from inside the timer's own callback, and more than once.
   void cancel();
+  // A one-shot timer stops being active when it fires; a periodic one only when cancelled.
   bool isActive() const;
 
 private:

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <exception>
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace vemba {
+
+// The text of a caught exception for a debug line.
+QString errorText(const std::exception_ptr& error);
+
+namespace detail {
+
+void logFailure(const QString& what, const std::exception_ptr& error);
+
+template <typename T>
+QCoro::Task<> awaitAndLog(QCoro::Task<T> task, QString what) {
+  try {
+    co_await task;
+  } catch (...) {
+    logFailure(what, std::current_exception());
+  }
+}
+
+}  // namespace detail
+
+// Detached background work: runs `task` to its end without anyone awaiting it, and a failure
+// writes the debug line `what` + ": " + the error ("[push] presence failed: timed out after 10000 ms").
+// QCoro drops the exception of a task nobody awaits, so every detached task goes through here.
+template <typename T>
+void fireAndLog(QCoro::Task<T> task, QString what) {
+  detail::awaitAndLog(std::move(task), std::move(what));
+}
+
+}  // namespace vemba
