@@ -51,7 +51,7 @@ AppTheme AppTheme::build(const AppPalette& palette, Brightness brightness) {
   theme.text = textTheme(palette.ink);
   theme.button = theme.text.labelLarge.withSize(15).withWeight(500).withHeight(20.0 / 15);
   theme.appBarTitle = theme.text.titleMedium.withSize(15).withWeight(500).withHeight(20.0 / 15);
-  theme.dialogTitle = TextStyle{.size = 18, .weight = 500, .height = 1.3, .color = palette.ink};
+  theme.dialogTitle = TextStyle{.size = 18, .weight = 500, .letterSpacing = 0, .height = 1.3, .color = palette.ink};
   return theme;
 }
 
