@@ -45,6 +45,7 @@ void AnimationController::repeat(bool reverse) {
 
 void AnimationController::stop() {
   repeating_ = false;
+  running_ = false;
   handle_.cancel();
   handle_ = {};
 }
@@ -65,11 +66,12 @@ void AnimationController::run(qreal target, Duration duration) {
   const qreal distance = std::abs(target - value_);
   runDuration_ = Duration(static_cast<qint64>(std::llround(duration.count() * distance)));
   startedAt_ = nowMs();
+  running_ = true;
   if (runDuration_.count() <= 0) {
     tick();
     return;
   }
-  handle_ = Clock::current().startPeriodic(Motion::frameInterval, [this] { tick(); });
+  scheduleFrame();
   setStatus(target >= 1 ? Status::forward : Status::reverse);
 }
 
@@ -81,9 +83,11 @@ void AnimationController::tick() {
   // Listeners may delete the controller (a finished toast removes itself).
   QPointer<AnimationController> self(this);
   emit valueChanged(value_);
-  if (!self || progress < 1) return;
-
-  handle_.cancel();
+  if (!self) return;
+  if (progress < 1) {
+    scheduleFrame();
+    return;
+  }
   handle_ = {};
   if (repeating_ && !Motion::reduceMotion()) {
     // Keep the cycle's phase: the time beyond the end of this run belongs to the next one.
@@ -94,12 +98,20 @@ void AnimationController::tick() {
     target_ = next;
     runDuration_ = duration_;
     startedAt_ = nowMs() - std::min<qint64>(overshoot, duration_.count());
-    handle_ = Clock::current().startPeriodic(Motion::frameInterval, [this] { tick(); });
+    scheduleFrame();
     setStatus(next >= 1 ? Status::forward : Status::reverse);
     return;
   }
   repeating_ = false;
+  running_ = false;
   setStatus(target_ >= 1 ? Status::completed : Status::dismissed);
+}
+
+void AnimationController::scheduleFrame() {
+  // Frames every 16 ms, and one exactly at the end so a run lasts its duration to the millisecond.
+  const qint64 remaining = runDuration_.count() - (nowMs() - startedAt_);
+  const qint64 delay = std::clamp<qint64>(remaining, 1, Motion::frameInterval.count());
+  handle_ = Clock::current().startTimer(Duration(delay), [this] { tick(); });
 }
 
 void AnimationController::setStatus(Status status) {

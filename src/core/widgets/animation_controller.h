@@ -36,7 +36,7 @@ public:
   qreal value() const { return value_; }
   qreal curved() const { return curve_(value_); }
   Status status() const { return status_; }
-  bool isAnimating() const { return handle_.isActive(); }
+  bool isAnimating() const { return running_; }
 
   void forward();
   void reverse();
@@ -53,6 +53,7 @@ signals:
 private:
   void run(qreal target, Duration duration);
   void tick();
+  void scheduleFrame();
   void setStatus(Status status);
 
   Duration duration_;
@@ -66,6 +67,7 @@ private:
   qreal target_ = 0;
   Duration runDuration_{0};
   bool repeating_ = false;
+  bool running_ = false;
   bool repeatReverse_ = false;
 };
 
