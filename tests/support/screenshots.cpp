@@ -15,8 +15,12 @@ void loadTestFonts() {
   if (loaded) return;
   loaded = true;
   const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.woff"), QStringLiteral("*.ttf")}))
+  // The latin-ext subsets register under the same family and style as the latin files but lack the basic
+  // letters; whichever Qt picks then draws nothing of plain text, so only the latin subsets are loaded.
+  for (const QString& file : fonts.entryList({QStringLiteral("*.woff"), QStringLiteral("*.ttf")})) {
+    if (file.contains(QStringLiteral("latin-ext"))) continue;
     QFontDatabase::addApplicationFont(fonts.filePath(file));
+  }
 }
 
 QString screenshotDir() {

@@ -93,6 +93,10 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
   const QString card = css(p.card);
   const QString button = QString::number(theme.button.size);
   QString s;
+  const QString medium = QStringLiteral("font-family: \"%1\"; font-weight: %2;")
+                             .arg(TextStyle::familyFor(500), TextStyle::familyFor(500) == kTextFamily
+                                                                 ? QStringLiteral("500")
+                                                                 : QStringLiteral("400"));
   s += QStringLiteral(
            "QLineEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 24px;"
            " padding: 13px 20px; font-size: 16px; selection-background-color: %4; selection-color: %2; }\n"
@@ -112,7 +116,7 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
 
   s += QStringLiteral(
            "QPushButton { background: %1; color: %2; border: none; border-radius: 24px; min-height: 48px;"
-           " min-width: 20px; padding: 0px 22px; font-size: %3px; font-weight: 500; }\n"
+           " min-width: 20px; padding: 0px 22px; font-size: %3px; %MEDIUM% }\n"
            "QPushButton:hover { background: %4; }\n"
            "QPushButton:pressed { background: %5; }\n"
            "QPushButton:disabled { background: %6; color: %2; }\n")
@@ -124,7 +128,7 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            "QPushButton[variant=\"outlined\"]:pressed { background: %5; }\n"
            "QPushButton[variant=\"outlined\"]:disabled { background: %1; color: %6; }\n"
            "QPushButton[variant=\"text\"] { background: transparent; color: %2; border: none; min-height: 40px;"
-           " padding: 0px 12px; font-size: 14px; font-weight: 500; }\n"
+           " padding: 0px 12px; font-size: 14px; %MEDIUM% }\n"
            "QPushButton[variant=\"text\"]:hover { background: %7; }\n"
            "QPushButton[variant=\"text\"]:pressed { background: %8; }\n"
            "QPushButton[variant=\"text\"]:disabled { background: transparent; color: %6; }\n"
@@ -162,7 +166,7 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            "QProgressBar::chunk { background: %2; border-radius: 2px; }\n"
            "QTabWidget::pane { border: none; border-top: 1px solid %3; }\n"
            "QTabBar::tab { background: transparent; color: %4; padding: 10px 16px; border: none;"
-           " border-bottom: 2px solid transparent; font-size: 14px; font-weight: 500; }\n"
+           " border-bottom: 2px solid transparent; font-size: 14px; %MEDIUM% }\n"
            "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }\n"
            "QListView, QListWidget, QTreeView { background: transparent; color: %2; border: none; outline: none; }\n"
            "QListView::item, QListWidget::item { border-radius: 16px; padding: 10px 14px; }\n"
@@ -171,6 +175,7 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { border: none; background: %3; max-height: 1px; }\n"
            "QDialog { background: %7; }\n")
            .arg(css(p.secondary), ink, css(p.hairline), css(p.muted), css(p.sunken), cssAlpha(p.ink, 0.04), card);
+  s.replace(QStringLiteral("%MEDIUM%"), medium);
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include "core/design/icons.h"
 
+#include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -49,7 +50,8 @@ bool Icons::exists(const QString& name) {
     inIconFont = inIconFont && run.rawFont().familyName() == parse(name).family;
   }
   const bool found = glyphs == 1 && inIconFont;
-  known.insert(name, found);
+  // Fonts may be registered later (tests, start-up order): only remember answers given with the font there.
+  if (found || QFontDatabase::families().contains(parse(name).family)) known.insert(name, found);
   return found;
 }
 

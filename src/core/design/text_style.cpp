@@ -1,15 +1,48 @@
 #include "core/design/text_style.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
 
+#include <cstdlib>
+
 namespace vemba {
 
+namespace {
+
+struct Face {
+  int weight;
+  QString family;
+};
+
+const Face kFaces[] = {{300, QStringLiteral("DM Sans Light")},
+                       {400, kTextFamily},
+                       {500, QStringLiteral("DM Sans Medium")},
+                       {600, QStringLiteral("DM Sans SemiBold")}};
+
+bool facesInstalled() {
+  static bool installed = false;
+  if (!installed) installed = QFontDatabase::families().contains(kFaces[2].family);  // fonts may load later
+  return installed;
+}
+
+}  // namespace
+
+QString TextStyle::familyFor(int weight) {
+  if (!facesInstalled()) return kTextFamily;
+  const Face* best = &kFaces[0];
+  for (const Face& face : kFaces)
+    if (std::abs(face.weight - weight) < std::abs(best->weight - weight)) best = &face;
+  return best->family;
+}
+
 QFont TextStyle::font() const {
-  QFont f(kTextFamily);
+  const QString family = familyFor(weight);
+  QFont f(family);
   f.setPixelSize(std::max(1, qRound(size)));
-  f.setWeight(static_cast<QFont::Weight>(weight));
+  // A face family is the weight itself; asking it for more would embolden it synthetically.
+  f.setWeight(facesInstalled() ? QFont::Normal : static_cast<QFont::Weight>(weight));
   f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setStyleStrategy(QFont::PreferAntialias);

@@ -25,6 +25,9 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 
   QFont font() const;
+  // The installed face that draws the weight: DM Sans ships each weight as its own family ("DM Sans
+  // Medium"); plain "DM Sans" when the faces are not installed.
+  static QString familyFor(int weight);
   // The distance between two baselines, in logical pixels.
   qreal lineHeight() const;
 

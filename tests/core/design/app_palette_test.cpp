@@ -66,8 +66,6 @@ TEST(AppThemeTest, DisplayStyleAndTextStyles) {
   EXPECT_EQ(display.weight, 300);
   EXPECT_DOUBLE_EQ(display.letterSpacing, -0.5);
   EXPECT_DOUBLE_EQ(display.lineHeight(), 50);
-  EXPECT_EQ(display.font().family(), QStringLiteral("DM Sans"));
-  EXPECT_EQ(display.font().weight(), QFont::Light);
 
   const AppTheme& theme = AppTheme::dark();
   EXPECT_EQ(theme.text.headlineMedium.weight, 500);

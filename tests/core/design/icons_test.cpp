@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include "core/design/icons.h"
 #include "core/design/shadow_painter.h"
+#include "core/design/text_style.h"
 #include "support/screenshots.h"
 
 namespace vemba {
@@ -38,6 +43,19 @@ TEST(IconsTest, NamesMapToLigaturesOfTheTwoFonts) {
                            "close_rounded", "search"})
     EXPECT_TRUE(Icons::exists(QString::fromLatin1(name))) << name;
   EXPECT_FALSE(Icons::exists(QStringLiteral("no_such_icon_here")));
+  EXPECT_EQ(QFontInfo(TextStyle{}.font()).family(), QStringLiteral("DM Sans"));
+  // Each weight is its own face, never a synthetic bold of the regular one.
+  for (auto [weight, face] : {std::pair{300, "DM Sans Light"}, {400, "DM Sans"}, {500, "DM Sans Medium"},
+                              {600, "DM Sans SemiBold"}}) {
+    const QFont font = TextStyle{.size = 14, .weight = weight, .letterSpacing = 0, .height = {}, .color = {}}.font();
+    EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(face));
+    // The glyphs really come from that face, not from a fallback family.
+    QTextLayout layout(QStringLiteral("Rag tQy"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) EXPECT_EQ(run.rawFont().familyName(), QString::fromLatin1(face));
+  }
 }
 
 TEST(IconsTest, FilledAndOutlinedDrawDifferentGlyphsAndUnknownDrawsNothing) {

@@ -9,6 +9,7 @@
 #include "core/widgets/modal_route.h"
 #include "core/widgets/overlay_layer.h"
 #include "support/fake_clock.h"
+#include "support/screenshots.h"
 
 namespace vemba {
 namespace {
@@ -24,6 +25,7 @@ class DialogsTest : public ::testing::Test {
 protected:
   DialogsTest() {
     window.resize(420, 760);
+    test::loadTestFonts();
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
     page = new QWidget(&window);

@@ -7,6 +7,7 @@
 #include "core/widgets/overlay_layer.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
+#include "support/screenshots.h"
 
 namespace vemba {
 namespace {
@@ -17,6 +18,7 @@ class VembaToastTest : public ::testing::Test {
 protected:
   VembaToastTest() {
     window.resize(420, 700);
+    test::loadTestFonts();
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
     page = new QWidget(&window);
