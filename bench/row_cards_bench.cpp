@@ -4,24 +4,30 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/widgets/glass_panel.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/row_card.h"
 #include "core/widgets/soft_circle.h"
 #include "core/widgets/status_dot.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
 
 class Page : public QWidget {
 protected:
-  void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), shim::paletteOf(this).background); }
+  void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), AppPalette::of(this).background); }
 };
 
 QWidget* cardRow(int i, const QString& title, const QString& subtitle) {
@@ -34,22 +40,22 @@ QWidget* cardRow(int i, const QString& title, const QString& subtitle) {
                                    36));
   auto* text = new QVBoxLayout();
   text->setSpacing(2);
-  text->addWidget(new PaletteText(title, {shim::font(15, 500), role(&shim::Palette::ink)}));
-  text->addWidget(new PaletteText(subtitle, {shim::font(13), role(&shim::Palette::muted)}));
+  text->addWidget(new PaletteText(title, {dmSans(15, 500), role(&AppPalette::ink)}));
+  text->addWidget(new PaletteText(subtitle, {dmSans(13), role(&AppPalette::muted)}));
   layout->addLayout(text, 1);
-  layout->addWidget(new StatusDot(i % 3 == 0, 8, role(&shim::Palette::clay)));
+  layout->addWidget(new StatusDot(i % 3 == 0, 8, role(&AppPalette::clay)));
   return row;
 }
 
 // 50 cards of two rows each, 480 wide (the shell's content column), under a glass panel.
 std::unique_ptr<QWidget> buildScreen(bool dark) {
   auto page = std::make_unique<Page>();
-  shim::setDark(page.get(), dark);
+  ThemeAnimator::instance().apply(dark ? AppTheme::dark() : AppTheme::light(), false);
   page->setFixedWidth(480);
   auto* column = new QVBoxLayout(page.get());
   column->setContentsMargins(20, 12, 20, 40);
   column->setSpacing(12);
-  column->addWidget(new GlassPanel(new PaletteText(QStringLiteral("Routines"), {shim::font(20, 500), role(&shim::Palette::ink)}),
+  column->addWidget(new GlassPanel(new PaletteText(QStringLiteral("Routines"), {dmSans(20, 500), role(&AppPalette::ink)}),
                                    QMargins(18, 16, 18, 16), 20, [] {}));
   for (int i = 0; i < 50; ++i) {
     column->addWidget(new RowCard({cardRow(i, QStringLiteral("Morning brief %1").arg(i + 1), QStringLiteral("Every day at 7:30")),
@@ -100,6 +106,10 @@ BENCHMARK(BM_PaintRowCardWindowFrame)->ArgNames({"top", "dark"})->Args({0, 0})->
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The latin subsets only: the latin-ext files share their family names and would shadow them.
+  const QDir fonts(QStringLiteral(":/fonts"));
+  for (const QString& file : fonts.entryList({QStringLiteral("*.woff")}))
+    if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

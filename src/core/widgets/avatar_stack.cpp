@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/widgets/initial_avatar.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 namespace {
@@ -28,7 +29,7 @@ void AvatarStack::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const qreal step = size_ - overlap_;
   // Ring then avatar, name by name, so each ring cuts into the avatar before it.
   for (int i = 0; i < names_.size(); ++i) {

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "core/widgets/color_fade.h"
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
+#include "core/design/shadow_painter.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -40,10 +42,10 @@ void BackCircle::leaveEvent(QEvent* event) {
 void BackCircle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const QRectF circle = QRectF(rect());
   const qreal r = circle.height() / 2;
-  shim::paintShadows(painter, circle, r, p.cardShadow);
+  paintShadows(painter, circle, r, p.cardShadow);
   painter.setPen(Qt::NoPen);
   painter.setBrush(p.card);
   painter.drawEllipse(circle);
@@ -52,7 +54,7 @@ void BackCircle::paintEvent(QPaintEvent*) {
     painter.setBrush(ColorFade::fade(p.ink, isDown() ? 0.1 : 0.05));
     painter.drawEllipse(circle);
   }
-  shim::paintIcon(painter, circle, QStringLiteral("arrow_back"), 18, p.ink);
+  drawCachedIcon(painter, circle, QStringLiteral("arrow_back"), 18, p.ink);
 }
 
 }  // namespace vemba

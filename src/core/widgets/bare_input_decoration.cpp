@@ -3,7 +3,8 @@
 #include <QEvent>
 #include <QLineEdit>
 
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -15,7 +16,7 @@ public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint || event->type() == QEvent::Show) {
       auto* field = static_cast<QLineEdit*>(watched);
-      const auto& p = shim::paletteOf(field);
+      const auto& p = AppPalette::of(field);
       QPalette colors = field->palette();
       colors.setColor(QPalette::Text, p.ink);
       colors.setColor(QPalette::PlaceholderText, p.muted);
@@ -39,7 +40,7 @@ void bareInputDecoration(QLineEdit* field, const QString& hint, qreal fontSize) 
   field->setTextMargins(0, 0, 0, 0);
   field->setContentsMargins(0, 0, 0, 0);
   field->setAttribute(Qt::WA_TranslucentBackground);
-  field->setFont(shim::font(fontSize));
+  field->setFont(dmSans(fontSize));
   field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
   if (!field->findChild<BareColors*>(QString(), Qt::FindDirectChildrenOnly))
     field->installEventFilter(new BareColors(field));

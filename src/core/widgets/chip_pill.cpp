@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "core/widgets/color_fade.h"
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -42,7 +43,7 @@ void ChipPill::setSelected(bool selected) {
 }
 
 QSize ChipPill::sizeHint() const {
-  const QFontMetricsF fm(shim::font(fontSize_, 400));
+  const QFontMetricsF fm(dmSans(fontSize_, 400));
   qreal w = fm.horizontalAdvance(text());
   if (leading_) w += leading_->sizeHint().width() + kGap;
   const qreal h = qMax<qreal>(fm.height(), leading_ ? leading_->sizeHint().height() : 0);
@@ -65,7 +66,7 @@ void ChipPill::resizeEvent(QResizeEvent* event) {
 void ChipPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const QColor fill = selected_ ? p.primary : p.card;
   const QColor border = selected_ ? p.primary : p.hairline;
   const QColor content = selected_ ? p.onPrimary : p.ink;
@@ -79,7 +80,7 @@ void ChipPill::paintEvent(QPaintEvent*) {
     painter.setBrush(ColorFade::fade(content, 0.1));
     painter.drawRoundedRect(box, r, r);
   }
-  const QFont font = shim::font(fontSize_, 400);
+  const QFont font = dmSans(fontSize_, 400);
   const QFontMetricsF fm(font);
   qreal x = kPadX;
   if (leading_) x += leading_->sizeHint().width() + kGap;

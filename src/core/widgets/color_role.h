@@ -5,21 +5,22 @@
 #include <functional>
 
 #include "core/widgets/color_fade.h"
-#include "core/widgets/design_shim.h"
+#include "core/widgets/widget_paint.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
 // A colour chosen from the palette at paint time, so a widget follows a theme change by repainting.
-using ColorRole = std::function<QColor(const shim::Palette&)>;
+using ColorRole = std::function<QColor(const AppPalette&)>;
 
 // The palette field, faded by `factor` (ColorFade.fade).
-inline ColorRole role(QColor shim::Palette::*field, qreal factor = 1.0) {
-  return [field, factor](const shim::Palette& p) { return factor == 1.0 ? p.*field : ColorFade::fade(p.*field, factor); };
+inline ColorRole role(QColor AppPalette::*field, qreal factor = 1.0) {
+  return [field, factor](const AppPalette& p) { return factor == 1.0 ? p.*field : ColorFade::fade(p.*field, factor); };
 }
 
 // The palette field with its alpha set to `alpha`, whatever the field's own alpha.
-inline ColorRole roleWithAlpha(QColor shim::Palette::*field, qreal alpha) {
-  return [field, alpha](const shim::Palette& p) {
+inline ColorRole roleWithAlpha(QColor AppPalette::*field, qreal alpha) {
+  return [field, alpha](const AppPalette& p) {
     QColor c = p.*field;
     c.setAlphaF(alpha);
     return c;
@@ -27,7 +28,7 @@ inline ColorRole roleWithAlpha(QColor shim::Palette::*field, qreal alpha) {
 }
 
 inline ColorRole fixedColor(QColor color) {
-  return [color](const shim::Palette&) { return color; };
+  return [color](const AppPalette&) { return color; };
 }
 
 }  // namespace vemba

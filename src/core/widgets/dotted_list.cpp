@@ -6,6 +6,8 @@
 
 #include "core/widgets/glass_panel.h"
 #include "core/widgets/palette_text.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -22,7 +24,7 @@ protected:
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(shim::paletteOf(this).clay);
+    painter.setBrush(AppPalette::of(this).clay);
     painter.drawEllipse(QRectF(0, 7, 4, 4));
   }
 };
@@ -41,7 +43,7 @@ DottedList::DottedList(const QStringList& items, QWidget* parent) : QWidget(pare
     row->setContentsMargins(0, 5, 0, 5);
     row->setSpacing(10);
     row->addWidget(new Bullet(content));
-    row->addWidget(new PaletteText(item, {shim::font(14), role(&shim::Palette::ink), 1.4, 0}, content), 1);
+    row->addWidget(new PaletteText(item, {dmSans(14), role(&AppPalette::ink), 1.4, 0}, content), 1);
     column->addLayout(row);
   }
   auto* outer = new QVBoxLayout(this);

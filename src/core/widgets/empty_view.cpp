@@ -4,6 +4,8 @@
 
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_mascot.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -17,11 +19,11 @@ EmptyView::EmptyView(const QString& title, std::optional<QString> message, Vemba
   outer->addWidget(new VembaMascot(pose, 92, false, this), 0, Qt::AlignHCenter);
   outer->addSpacing(12);
   // Title medium: 16, weight 500.
-  outer->addWidget(new PaletteText(title, {shim::font(16, 500), role(&shim::Palette::ink), 1.5, 0, Qt::AlignHCenter}, this));
+  outer->addWidget(new PaletteText(title, {dmSans(16, 500), role(&AppPalette::ink), 1.5, 0, Qt::AlignHCenter}, this));
   if (message) {
     outer->addSpacing(6);
     outer->addWidget(
-        new PaletteText(*message, {shim::font(14), role(&shim::Palette::muted), 1.43, 0, Qt::AlignHCenter}, this));
+        new PaletteText(*message, {dmSans(14), role(&AppPalette::muted), 1.43, 0, Qt::AlignHCenter}, this));
   }
   outer->addStretch(1);
 }

@@ -8,6 +8,8 @@
 
 #if __has_include("core/network/describe_error.h")
 #include "core/network/describe_error.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 #define VEMBA_HAS_DESCRIBE_ERROR 1
 #endif
 
@@ -33,7 +35,7 @@ ErrorView::ErrorView(std::exception_ptr error, std::function<void()> retry, QWid
   outer->addStretch(1);
   outer->addWidget(new VembaMascot(VembaPose::stuck, 92, false, this), 0, Qt::AlignHCenter);
   outer->addSpacing(12);
-  auto* text = new PaletteText(message_, {shim::font(14), role(&shim::Palette::muted), 1.4, 0, Qt::AlignHCenter}, this);
+  auto* text = new PaletteText(message_, {dmSans(14), role(&AppPalette::muted), 1.4, 0, Qt::AlignHCenter}, this);
   outer->addWidget(text);
   if (retry) {
     outer->addSpacing(16);

@@ -2,14 +2,18 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
+#include "core/design/app_palette.h"
+#include "core/design/shadow_painter.h"
+#include "core/design/glass.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
 GlassBox::GlassBox(QWidget* child, qreal cornerRadius, std::optional<QMargins> padding, qreal blur,
-                   std::optional<QList<shim::Shadow>> shadows, QWidget* parent)
+                   std::optional<ShadowList> shadows, QWidget* parent)
     : QWidget(parent), child_(child), radius_(cornerRadius), blur_(blur), shadows_(std::move(shadows)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  if (shadows_) room_ = shim::shadowRoom(*shadows_);
+  if (shadows_) room_ = shadowMargins(*shadows_);
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(room_ + padding.value_or(QMargins()));
   box->setSpacing(0);
@@ -21,10 +25,10 @@ QRectF GlassBox::surfaceRect() const { return QRectF(rect()).marginsRemoved(room
 void GlassBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const QRectF surface = surfaceRect();
-  if (shadows_) shim::paintShadows(painter, surface, radius_, *shadows_);
-  shim::paintGlass(painter, surface, radius_, p);
+  if (shadows_) paintShadows(painter, surface, radius_, *shadows_);
+  paintGlass(painter, surface, radius_, p);
 }
 
 }  // namespace vemba

@@ -4,7 +4,9 @@
 
 #include <optional>
 
-#include "core/widgets/design_shim.h"
+#include "core/design/box_shadow.h"
+
+
 
 namespace vemba {
 
@@ -13,7 +15,7 @@ class GlassBox : public QWidget {
   Q_OBJECT
 public:
   GlassBox(QWidget* child, qreal cornerRadius, std::optional<QMargins> padding = std::nullopt, qreal blur = 24,
-           std::optional<QList<shim::Shadow>> shadows = std::nullopt, QWidget* parent = nullptr);
+           std::optional<ShadowList> shadows = std::nullopt, QWidget* parent = nullptr);
 
   QWidget* child() const { return child_; }
   qreal blur() const { return blur_; }
@@ -27,7 +29,7 @@ private:
   QWidget* child_;
   qreal radius_;
   qreal blur_;
-  std::optional<QList<shim::Shadow>> shadows_;
+  std::optional<ShadowList> shadows_;
   QMargins room_;
 };
 

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
+#include "core/design/glass.h"
 
 namespace vemba {
 
@@ -23,8 +24,8 @@ GlassPanel::GlassPanel(QWidget* child, std::optional<QMargins> padding, qreal co
 void GlassPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
-  shim::paintGlass(painter, rect(), radius_, p);
+  const auto& p = AppPalette::of(this);
+  paintGlass(painter, rect(), radius_, p);
   if (reacts() && (pressed_ || hovered_)) {
     QColor layer = p.primary;
     layer.setAlphaF(pressed_ ? 0.08 : 0.04);

@@ -5,6 +5,8 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -53,7 +55,7 @@ void InitialAvatar::paintAvatar(QPainter& painter, const QRectF& circle, const Q
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawEllipse(circle);
-  const QFont font = shim::font(circle.height() * 0.46, 500);
+  const QFont font = dmSans(circle.height() * 0.46, 500);
   const QFontMetricsF fm(font);
   const QString letter = initialOf(name);
   painter.setFont(font);
@@ -67,7 +69,7 @@ void InitialAvatar::paintAvatar(QPainter& painter, const QRectF& circle, const Q
 
 void InitialAvatar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const QRectF circle((width() - size_) / 2, (height() - size_) / 2, size_, size_);
   paintAvatar(painter, circle, name_, fill_ ? (*fill_)(p) : p.secondary, letter_ ? (*letter_)(p) : p.onSecondary);
 }

@@ -8,6 +8,7 @@
 
 #include "core/widgets/brand_picture.h"
 #include "core/widgets/color_fade.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 namespace {
@@ -26,7 +27,7 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor c = MascotOrb::colorFor(orb_->state(), shim::paletteOf(this));
+    const QColor c = MascotOrb::colorFor(orb_->state(), AppPalette::of(this));
     painter.setPen(QPen(ColorFade::fade(c, 0.2), 1));
     painter.setBrush(ColorFade::fade(c, 0.2));
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -53,10 +54,10 @@ protected:
     const QImage picture = BrandPicture::render(kCutout, side, dpr);
     const QSizeF pictureSize(picture.width() / dpr, picture.height() / dpr);
     const QPointF topLeft((width() - pictureSize.width()) / 2, (height() - pictureSize.height()) / 2);
-    const auto& shadows = shim::paletteOf(this).liftedShadow;
+    const auto& shadows = AppPalette::of(this).liftedShadow;
     if (!shadows.isEmpty()) {
       const qreal k = MascotOrb::shadowScale(size_);
-      const shim::Shadow& first = shadows.first();
+      const BoxShadow& first = shadows.first();
       const qreal blur = first.blurRadius * k;
       const qreal sigma = blur > 0 ? 0.57735 * blur + 0.5 : 0;
       const QString key = QStringLiteral("%1|%2|%3").arg(side).arg(first.color.rgba()).arg(dpr);
@@ -111,7 +112,7 @@ MascotOrb::MascotOrb(MascotState state, qreal size, QWidget* parent)
   setFixedSize(sizeHint());
 }
 
-QColor MascotOrb::colorFor(MascotState state, const shim::Palette& p) {
+QColor MascotOrb::colorFor(MascotState state, const AppPalette& p) {
   switch (state) {
     case MascotState::idle:
     case MascotState::done: return p.green;
@@ -159,7 +160,7 @@ void MascotOrb::paintEvent(QPaintEvent*) {
   const qreal dpr = BrandPicture::deviceScale(painter);
   const QRectF orb = orbRect();
   const qreal s = size_;
-  const QColor c = colorFor(state_, shim::paletteOf(this));
+  const QColor c = colorFor(state_, AppPalette::of(this));
 
   // Glow: behind everything, low in the square.
   const QImage glow = blurredGlow(s, c, dpr);

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -15,7 +15,7 @@ class MascotOrb : public QWidget {
 public:
   explicit MascotOrb(MascotState state = MascotState::idle, qreal size = 56, QWidget* parent = nullptr);
 
-  static QColor colorFor(MascotState state, const shim::Palette& palette);
+  static QColor colorFor(MascotState state, const AppPalette& palette);
   static qreal glowSigma(qreal size) { return qMin(0.23 * size, 24.0); }
   static qreal shadowScale(qreal size) { return qMin(0.92 * size / 96, 1.0); }
 

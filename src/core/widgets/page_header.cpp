@@ -10,6 +10,8 @@
 #include "core/widgets/color_fade.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/palette_text.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -35,7 +37,7 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto& p = shim::paletteOf(this);
+    const auto& p = AppPalette::of(this);
     if (isDown() || underMouse()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(ColorFade::fade(p.ink, isDown() ? 0.08 : 0.04));
@@ -48,7 +50,7 @@ protected:
   }
 
 private:
-  static QFont font11() { return shim::font(11, 500, 1.1); }
+  static QFont font11() { return dmSans(11, 500, 1.1); }
 };
 
 }  // namespace
@@ -83,9 +85,9 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, Options 
   column->setSpacing(0);
   column->addStretch(1);  // the stretches centre the title block beside the circle
   column->addWidget(new PaletteText(
-      title, {shim::font(options_.titleSize, 500), role(&shim::Palette::ink), 1.25, 1}, this));
+      title, {dmSans(options_.titleSize, 500), role(&AppPalette::ink), 1.25, 1}, this));
   if (!options_.subtitle.isEmpty()) {
-    column->addWidget(new PaletteText(options_.subtitle, {shim::font(12), role(&shim::Palette::muted), 1.35, 2}, this));
+    column->addWidget(new PaletteText(options_.subtitle, {dmSans(12), role(&AppPalette::muted), 1.35, 2}, this));
   }
   column->addStretch(1);
   row->addLayout(column, 1);

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -116,7 +117,7 @@ int PaletteText::heightForWidth(int width) const {
 void PaletteText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  const auto& palette = shim::paletteOf(this);
+  const auto& palette = AppPalette::of(this);
   painter.setPen(style_.color ? style_.color(palette) : palette.ink);
   painter.setFont(style_.font);
   const QFontMetricsF fm(style_.font);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -45,7 +46,7 @@ qreal PillButton::contentWidth(const QFont& font) const {
 }
 
 QSize PillButton::sizeHint() const {
-  const QFont font = shim::font(options_.fontSize, 500);
+  const QFont font = dmSans(options_.fontSize, 500);
   const int w = int(std::ceil(contentWidth(font))) + options_.padding.left() + options_.padding.right();
   return QSize(w, int(std::ceil(options_.height)));
 }
@@ -55,14 +56,14 @@ QSize PillButton::minimumSizeHint() const {
 }
 
 PillButton::Layout PillButton::computeLayout() const {
-  Layout l{shim::font(options_.fontSize, 500), text(), 0, 0};
+  Layout l{dmSans(options_.fontSize, 500), text(), 0, 0};
   const QRectF inner = QRectF(rect()).marginsRemoved(options_.padding);
   l.labelWidth = QFontMetricsF(l.font).horizontalAdvance(l.label);
   const qreal room = inner.width() - iconWidth();
   if (l.labelWidth > room) {
     if (options_.fit && l.labelWidth > 0) {
       // Scale the whole label down rather than cutting it.
-      l.font = shim::font(qMax<qreal>(1, options_.fontSize * room / l.labelWidth), 500);
+      l.font = dmSans(qMax<qreal>(1, options_.fontSize * room / l.labelWidth), 500);
     } else {
       l.label = QFontMetricsF(l.font).elidedText(l.label, Qt::ElideRight, qMax<qreal>(0, room));
     }
@@ -118,7 +119,7 @@ void PillButton::paintEvent(QPaintEvent*) {
   if (options_.leading) {
     x += options_.leading->sizeHint().width() + kIconGap;
   } else if (!options_.icon.isEmpty()) {
-    shim::paintIcon(painter, QRectF(x, cy - kIconSize / 2, kIconSize, kIconSize), options_.icon, kIconSize, c.content);
+    drawCachedIcon(painter, QRectF(x, cy - kIconSize / 2, kIconSize, kIconSize), options_.icon, kIconSize, c.content);
     x += kIconSize + kIconGap;
   }
   const QFontMetricsF fm(font);

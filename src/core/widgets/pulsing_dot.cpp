@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/widgets/frame_ticker.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -51,7 +52,7 @@ void PulsingDot::startPulse() { ticker_->start(); }
 void PulsingDot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor c = color_(shim::paletteOf(this));
+  QColor c = color_(AppPalette::of(this));
   c.setAlphaF(c.alphaF() * opacity_);
   painter.setPen(Qt::NoPen);
   painter.setBrush(c);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/widgets/palette_text.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -9,7 +11,7 @@ class QuietNote : public PaletteText {
   Q_OBJECT
 public:
   explicit QuietNote(const QString& text, Qt::Alignment alignment = Qt::AlignLeft, QWidget* parent = nullptr)
-      : PaletteText(text, Style{shim::font(14), role(&shim::Palette::muted), 1.5, 0, alignment}, parent) {}
+      : PaletteText(text, Style{dmSans(14), role(&AppPalette::muted), 1.5, 0, alignment}, parent) {}
 };
 
 }  // namespace vemba

@@ -7,7 +7,9 @@
 
 #include "core/widgets/brand_picture.h"
 #include "core/widgets/color_fade.h"
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
+#include "core/design/shadow_painter.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -23,15 +25,15 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), ColorFade::fade(shim::paletteOf(this).hairline, 0.6));
+    painter.fillRect(rect(), ColorFade::fade(AppPalette::of(this).hairline, 0.6));
   }
 };
 
 }  // namespace
 
 QMargins RowCard::shadowRoom() {
-  const QMargins light = shim::shadowRoom(shim::lightPalette().cardShadow);
-  const QMargins dark = shim::shadowRoom(shim::darkPalette().cardShadow);
+  const QMargins light = shadowMargins(AppPalette::light().cardShadow);
+  const QMargins dark = shadowMargins(AppPalette::dark().cardShadow);
   return QMargins(qMax(light.left(), dark.left()), qMax(light.top(), dark.top()), qMax(light.right(), dark.right()),
                   qMax(light.bottom(), dark.bottom()));
 }
@@ -53,7 +55,7 @@ QRectF RowCard::cardRect() const { return QRectF(rect()).marginsRemoved(shadowRo
 
 void RowCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const qreal scale = BrandPicture::deviceScale(painter);
   // Cards of a list share their size, so the decoration (shadow, fill, hairline) is drawn once
   // per size and theme and then copied pixel for pixel.
@@ -71,7 +73,7 @@ void RowCard::paintEvent(QPaintEvent*) {
     QPainter d(decoration);
     d.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    shim::paintShadows(d, card, radius_, p.cardShadow);
+    paintShadows(d, card, radius_, p.cardShadow);
     d.setPen(QPen(p.hairline, 1));
     d.setBrush(p.card);
     d.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);

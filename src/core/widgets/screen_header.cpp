@@ -4,6 +4,8 @@
 
 #include "core/widgets/page_header.h"
 #include "core/widgets/palette_text.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -17,7 +19,7 @@ ScreenHeader::ScreenHeader(const QString& title, const QString& subtitle, QWidge
   options.backLabel = QStringLiteral("Back");
   column->addWidget(new PageHeader(PageHeaderVariant::back, title, options, this));
   column->addSpacing(16);
-  column->addWidget(new PaletteText(subtitle, {shim::font(14), role(&shim::Palette::muted), 1.4, 0}, this));
+  column->addWidget(new PaletteText(subtitle, {dmSans(14), role(&AppPalette::muted), 1.4, 0}, this));
 }
 
 QMargins screenListPadding(const QWidget*) {

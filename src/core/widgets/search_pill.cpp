@@ -5,7 +5,8 @@
 #include <QPainter>
 
 #include "core/widgets/bare_input_decoration.h"
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -20,7 +21,7 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    shim::paintIcon(painter, rect(), QStringLiteral("search"), 16, shim::paletteOf(this).muted);
+    drawCachedIcon(painter, rect(), QStringLiteral("search"), 16, AppPalette::of(this).muted);
   }
 };
 
@@ -55,7 +56,7 @@ void SearchPill::showEvent(QShowEvent* event) {
 void SearchPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   painter.setPen(Qt::NoPen);
   painter.setBrush(p.secondary);
   painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/widgets/palette_text.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -9,7 +11,7 @@ class SectionCaps : public PaletteText {
   Q_OBJECT
 public:
   SectionCaps(const QString& text, QMargins padding = {}, qreal letterSpacingFactor = 0.12, QWidget* parent = nullptr)
-      : PaletteText(text.toUpper(), Style{shim::font(11, 500, letterSpacingFactor * 11), role(&shim::Palette::muted)},
+      : PaletteText(text.toUpper(), Style{dmSans(11, 500, letterSpacingFactor * 11), role(&AppPalette::muted)},
                     parent) {
     setContentsMargins(padding);
   }

@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
+#include "core/design/shadow_painter.h"
+#include "core/widgets/widget_paint.h"
 #include "core/widgets/frame_ticker.h"
 
 namespace vemba {
@@ -13,8 +15,8 @@ constexpr qreal kTrackPad = 4;
 constexpr qreal kSegmentPadY = 9;
 constexpr qreal kBadgeGap = 6;
 
-QFont labelFont(bool selected) { return shim::font(14, selected ? 500 : 400); }
-QFont badgeFont() { return shim::font(12, 500); }
+QFont labelFont(bool selected) { return dmSans(14, selected ? 500 : 400); }
+QFont badgeFont() { return dmSans(12, 500); }
 }  // namespace
 
 SegmentedPills::SegmentedPills(QStringList labels, int selectedIndex, std::function<void(int)> onSelect,
@@ -86,7 +88,7 @@ void SegmentedPills::mouseReleaseEvent(QMouseEvent* event) {
 void SegmentedPills::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   painter.setPen(Qt::NoPen);
   painter.setBrush(p.secondary);
   painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
@@ -96,9 +98,9 @@ void SegmentedPills::paintEvent(QPaintEvent*) {
     const qreal r = seg.height() / 2;
     const qreal raised = raised_.value(i);
     if (raised > 0) {
-      QList<shim::Shadow> shadows = p.cardShadow;
+      ShadowList shadows = p.cardShadow;
       for (auto& s : shadows) s.color.setAlphaF(s.color.alphaF() * raised);
-      shim::paintShadows(painter, seg, r, shadows);
+      paintShadows(painter, seg, r, shadows);
       QColor card = p.card;
       card.setAlphaF(raised);
       painter.setPen(Qt::NoPen);

@@ -3,6 +3,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -17,13 +19,13 @@ QSize SoftCircle::sizeHint() const { return QSize(int(std::ceil(size_)), int(std
 void SoftCircle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const QRectF circle((width() - size_) / 2, (height() - size_) / 2, size_, size_);
   painter.setPen(Qt::NoPen);
   painter.setBrush(color_ ? (*color_)(p) : p.sunken);
   painter.drawEllipse(circle);
   const qreal iconSize = icon_.size.value_or(size_ * 0.48);
-  shim::paintIcon(painter, circle, icon_.name, iconSize, icon_.color ? (*icon_.color)(p) : p.muted);
+  drawCachedIcon(painter, circle, icon_.name, iconSize, icon_.color ? (*icon_.color)(p) : p.muted);
 }
 
 }  // namespace vemba

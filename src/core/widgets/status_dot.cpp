@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -19,7 +20,7 @@ void StatusDot::setActive(bool active) {
 }
 
 QColor StatusDot::fillColor() const {
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   if (!active_) return ColorFade::fade(p.muted, 0.35);
   return color_ ? (*color_)(p) : p.ink;
 }

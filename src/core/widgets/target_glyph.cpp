@@ -1,6 +1,7 @@
 #include "core/widgets/target_glyph.h"
 
 #include <QPainter>
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -16,7 +17,7 @@ void TargetGlyph::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal unit = size_ / 24;
-  painter.setPen(QPen(color_(shim::paletteOf(this)), 1.9 * unit));
+  painter.setPen(QPen(color_(AppPalette::of(this)), 1.9 * unit));
   painter.setBrush(Qt::NoBrush);
   const QPointF centre(width() / 2.0, height() / 2.0);
   for (const qreal r : {10.0, 6.0, 2.0}) painter.drawEllipse(centre, r * unit, r * unit);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/widgets/frame_ticker.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -44,7 +45,7 @@ void VembaLoader::hideEvent(QHideEvent* event) {
 void VembaLoader::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const QColor color = color_ ? (*color_)(p) : p.primary;
   const qreal d = dotDiameter();
   const qreal h = size_ / 2;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/widgets/brand_picture.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -17,7 +18,7 @@ QSize VembaMark::sizeHint() const { return QSize(qCeil(size_ * BrandPicture::asp
 
 void VembaMark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const auto& p = shim::paletteOf(this);
+  const auto& p = AppPalette::of(this);
   const QImage image = BrandPicture::render(picture, size_, BrandPicture::deviceScale(painter), color_ ? (*color_)(p) : p.ink);
   painter.drawImage(QRectF(0, 0, image.width() / BrandPicture::deviceScale(painter), size_), image);
 }

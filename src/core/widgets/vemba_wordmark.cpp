@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "core/widgets/brand_picture.h"
-#include "core/widgets/design_shim.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -17,7 +17,7 @@ QSize VembaWordmark::sizeHint() const { return QSize(qCeil(size_ * BrandPicture:
 
 void VembaWordmark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QImage image = BrandPicture::render(picture, size_, BrandPicture::deviceScale(painter), shim::paletteOf(this).ink);
+  const QImage image = BrandPicture::render(picture, size_, BrandPicture::deviceScale(painter), AppPalette::of(this).ink);
   painter.drawImage(QRectF(0, 0, image.width() / BrandPicture::deviceScale(painter), size_), image);
 }
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "core/widgets/pulsing_dot.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 
@@ -12,7 +13,7 @@ WaitingDots::WaitingDots(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   for (int i = 0; i < 3; ++i) {
-    dots_[i] = new PulsingDot(role(&shim::Palette::clay, 0.8), 6, Duration(160 * i), Duration(550), this);
+    dots_[i] = new PulsingDot(role(&AppPalette::clay, 0.8), 6, Duration(160 * i), Duration(550), this);
     row->addWidget(dots_[i]);
   }
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -11,6 +11,7 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/waiting_dots.h"
 #include "support/fake_clock.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 namespace {
@@ -80,7 +81,7 @@ TEST(PulsingDot, BreathesDownToAQuarterAndBack) {
 TEST(PulsingDot, DestroyedBeforeItsDelayNeverFires) {
   FakeClock clock;
   {
-    PulsingDot dot(role(&shim::Palette::clay), 6, 300ms, 550ms);
+    PulsingDot dot(role(&AppPalette::clay), 6, 300ms, 550ms);
     showOffscreen(dot);
   }
   clock.advance(1s);  // the cancelled delay must not touch the dead dot

@@ -16,6 +16,7 @@
 #include "core/widgets/status_dot.h"
 
 #include <QLineEdit>
+#include "core/design/app_palette.h"
 
 namespace vemba {
 namespace {
@@ -152,9 +153,9 @@ TEST(GoBack, AnInstalledRouterDecides) {
 }
 
 TEST(StatusDot, UnlitIgnoresTheGivenColour) {
-  StatusDot lit(true, 6, role(&shim::Palette::clay));
-  StatusDot unlit(false, 6, role(&shim::Palette::clay));
-  const auto& p = shim::paletteOf(&lit);
+  StatusDot lit(true, 6, role(&AppPalette::clay));
+  StatusDot unlit(false, 6, role(&AppPalette::clay));
+  const auto& p = AppPalette::of(&lit);
   EXPECT_EQ(lit.fillColor(), p.clay);
   EXPECT_EQ(unlit.fillColor(), ColorFade::fade(p.muted, 0.35));
   EXPECT_EQ(StatusDot(true).fillColor(), p.ink);
@@ -166,7 +167,7 @@ TEST(BrandGlyphs, SizesFollowTheirCaps) {
   EXPECT_DOUBLE_EQ(MascotOrb::glowSigma(200), 24);
   EXPECT_DOUBLE_EQ(MascotOrb::shadowScale(200), 1);
   EXPECT_NEAR(MascotOrb::shadowScale(48), 0.46, 1e-9);
-  const auto& p = shim::lightPalette();
+  const auto& p = AppPalette::light();
   EXPECT_EQ(MascotOrb::colorFor(MascotState::needsYou, p), p.clay);
   EXPECT_EQ(MascotOrb::colorFor(MascotState::searching, p), p.blue);
   EXPECT_EQ(MascotOrb::colorFor(MascotState::thinking, p), p.lilac);

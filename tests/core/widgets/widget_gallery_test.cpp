@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/avatar_stack.h"
 #include "core/widgets/back_circle.h"
@@ -46,6 +48,9 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/waiting_dots.h"
+#include "support/screenshots.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -57,42 +62,27 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), shim::paletteOf(this).background);
+    QPainter(this).fillRect(rect(), AppPalette::of(this).background);
   }
 };
 
-QString screenshotDir() {
-  const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
-  QDir().mkpath(dir);
-  return QDir::cleanPath(dir);
-}
-
-QImage render(QWidget* widget, const QString& name) {
-  widget->setAttribute(Qt::WA_DontShowOnScreen);
-  widget->show();
-  // Not adjustSize(): it caps the height at a fraction of the (small offscreen) screen.
-  const int w = widget->width();
-  widget->resize(w, widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height());
-  QCoreApplication::processEvents();
-  QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(shim::paletteOf(widget).background);
-  widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  image.save(QDir(screenshotDir()).filePath(name + QStringLiteral(".png")));
-  return image;
-}
-
 // Builds the sample once per theme and writes "<name>-light" and "<name>-dark".
 void shoot(const QString& name, const std::function<QWidget*()>& build, int width = 380) {
+  test::loadTestFonts();
   for (const bool dark : {false, true}) {
+    ThemeAnimator::instance().apply(dark ? AppTheme::dark() : AppTheme::light(), false);
     Sheet sheet(width);
-    shim::setDark(&sheet, dark);
     auto* column = new QVBoxLayout(&sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->addWidget(build());
-    const QImage image = render(&sheet, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+    sheet.setAttribute(Qt::WA_DontShowOnScreen);
+    sheet.show();
+    // Not adjustSize(): it caps the height at a fraction of the (small offscreen) screen.
+    sheet.resize(width, sheet.heightForWidth(width));
+    const QImage image = test::saveScreenshot(&sheet, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
     EXPECT_FALSE(image.isNull()) << name.toStdString();
   }
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
 }
 
 QWidget* column(std::initializer_list<QWidget*> children, int spacing = 14) {
@@ -121,11 +111,11 @@ QWidget* sampleRow(const QString& icon, const QString& title, const QString& sub
   layout->setContentsMargins(16, 14, 16, 14);
   layout->setSpacing(12);
   layout->addWidget(new SoftCircle({icon, std::nullopt, std::nullopt}, 36));
-  layout->addWidget(column({new PaletteText(title, {shim::font(15, 500), role(&shim::Palette::ink)}),
-                            new PaletteText(subtitle, {shim::font(13), role(&shim::Palette::muted)})},
+  layout->addWidget(column({new PaletteText(title, {dmSans(15, 500), role(&AppPalette::ink)}),
+                            new PaletteText(subtitle, {dmSans(13), role(&AppPalette::muted)})},
                            2),
                     1);
-  layout->addWidget(new SoftCircle({QStringLiteral("chevron_right"), 18, role(&shim::Palette::muted, 0.7)}, 18,
+  layout->addWidget(new SoftCircle({QStringLiteral("chevron_right"), 18, role(&AppPalette::muted, 0.7)}, 18,
                                    fixedColor(Qt::transparent)));
   return box;
 }
@@ -185,9 +175,9 @@ TEST(WidgetGallery, Headers) {
 }
 
 TEST(WidgetGallery, Surfaces) {
-  shoot(QStringLiteral("surfaces"), [] {
+  shoot(QStringLiteral("row-card-glass"), [] {
     auto* note = new QuietNote(QStringLiteral("Glass panels float over the page and let its colour through."));
-    auto* tap = new PaletteText(QStringLiteral("A glass panel you can tap"), {shim::font(15, 500), role(&shim::Palette::ink)});
+    auto* tap = new PaletteText(QStringLiteral("A glass panel you can tap"), {dmSans(15, 500), role(&AppPalette::ink)});
     return column({new RowCard({sampleRow(QStringLiteral("bolt_outlined"), QStringLiteral("Connected apps"),
                                           QStringLiteral("Gmail, Calendar and 3 more")),
                                 sampleRow(QStringLiteral("place_outlined"), QStringLiteral("Saved places"),
@@ -195,27 +185,27 @@ TEST(WidgetGallery, Surfaces) {
                                 sampleRow(QStringLiteral("key_outlined"), QStringLiteral("Passwords"),
                                           QStringLiteral("Kept in Vemba Vault"))}),
                    new GlassPanel(tap, QMargins(18, 16, 18, 16), 20, [] {}),
-                   new GlassBox(note, 24, QMargins(18, 16, 18, 16), 24, shim::lightPalette().floatingShadow)});
+                   new GlassBox(note, 24, QMargins(18, 16, 18, 16), 24, AppPalette::of(nullptr).floatingShadow)});
   });
 }
 
 TEST(WidgetGallery, Marks) {
-  shoot(QStringLiteral("marks"), [] {
+  shoot(QStringLiteral("avatars-dots-circles"), [] {
     return column({new SectionCaps(QStringLiteral("Recents"), {}, 0.3),
-                   row({new StatusDot(true, 8), new StatusDot(true, 8, role(&shim::Palette::clay)),
-                        new StatusDot(true, 8, role(&shim::Palette::success)), new StatusDot(false, 8), new StatusDot(true, 6)}),
+                   row({new StatusDot(true, 8), new StatusDot(true, 8, role(&AppPalette::clay)),
+                        new StatusDot(true, 8, role(&AppPalette::success)), new StatusDot(false, 8), new StatusDot(true, 6)}),
                    row({new InitialAvatar(QStringLiteral("maya rao"), 40), new InitialAvatar(QStringLiteral("Élodie"), 40),
                         new InitialAvatar(QStringLiteral("\U0001F1EE\U0001F1F3 Trip"), 40),
                         new InitialAvatar(QStringLiteral("   "), 40),
-                        new InitialAvatar(QStringLiteral("Jon"), 32, role(&shim::Palette::primary), role(&shim::Palette::onPrimary))}),
+                        new InitialAvatar(QStringLiteral("Jon"), 32, role(&AppPalette::primary), role(&AppPalette::onPrimary))}),
                    row({new AvatarStack({QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cleo"),
                                          QStringLiteral("Dev"), QStringLiteral("Eli")}),
                         new AvatarStack({QStringLiteral("Sam")})}),
                    row({new SoftCircle({QStringLiteral("schedule"), std::nullopt, std::nullopt}, 40),
-                        new SoftCircle({QStringLiteral("favorite_border"), std::nullopt, role(&shim::Palette::coral)}, 40,
-                                       role(&shim::Palette::coral, 0.2)),
-                        new SoftCircle({QStringLiteral("bolt_outlined"), std::nullopt, role(&shim::Palette::ink)}, 40,
-                                       role(&shim::Palette::lilac, 0.45)),
+                        new SoftCircle({QStringLiteral("favorite_border"), std::nullopt, role(&AppPalette::coral)}, 40,
+                                       role(&AppPalette::coral, 0.2)),
+                        new SoftCircle({QStringLiteral("bolt_outlined"), std::nullopt, role(&AppPalette::ink)}, 40,
+                                       role(&AppPalette::lilac, 0.45)),
                         new BackCircle([] {})}),
                    new QuietNote(QStringLiteral("Vemba only reads what you allow, and you can take it back at any time."))});
   });
@@ -225,7 +215,7 @@ TEST(WidgetGallery, Loaders) {
   shoot(QStringLiteral("loaders"), [] {
     auto* loading = new LoadingView();
     loading->setFixedHeight(60);
-    return column({row({new VembaLoader(42), new VembaLoader(22), new VembaLoader(22, role(&shim::Palette::clay))}),
+    return column({row({new VembaLoader(42), new VembaLoader(22), new VembaLoader(22, role(&AppPalette::clay))}),
                    row({new WaitingDots(), new LiveBadge()}), loading});
   });
 }
@@ -256,7 +246,7 @@ TEST(WidgetGallery, Mascot) {
         for (const auto pose : poses) {
           auto* cell = column({new VembaMascot(pose, 92),
                                new PaletteText(VembaPose(pose).toString().mid(10),
-                                               {shim::font(11, 500), role(&shim::Palette::muted), 0, 1, Qt::AlignHCenter})},
+                                               {dmSans(11, 500), role(&AppPalette::muted), 0, 1, Qt::AlignHCenter})},
                               4);
           grid->addWidget(cell, i / 5, i % 5, Qt::AlignCenter);
           ++i;
@@ -277,12 +267,12 @@ TEST(WidgetGallery, Mascot) {
 
 TEST(WidgetGallery, Brand) {
   shoot(QStringLiteral("brand"), [] {
-    return column({row({new AppLogo(56), new AppLogo(40), new VembaMark(32), new VembaMark(32, role(&shim::Palette::clay))}),
-                   new VembaWordmark(30), new BrandLabel(role(&shim::Palette::muted)),
+    return column({row({new AppLogo(56), new AppLogo(40), new VembaMark(32), new VembaMark(32, role(&AppPalette::clay))}),
+                   new VembaWordmark(30), new BrandLabel(role(&AppPalette::muted)),
                    new DottedList({QStringLiteral("Books tables and rides for you"),
                                    QStringLiteral("Reads only the inboxes you connect"),
                                    QStringLiteral("Asks before it pays for anything")}),
-                   row({new TargetGlyph(24, role(&shim::Palette::ink)), new TargetGlyph(24, role(&shim::Palette::coral)),
+                   row({new TargetGlyph(24, role(&AppPalette::ink)), new TargetGlyph(24, role(&AppPalette::coral)),
                         new OnePasswordMark(30), new OnePasswordMark(13)})});
   });
 }
