@@ -7,7 +7,7 @@
 
 namespace vemba {
 
-class FrameTicker;
+class AnimationController;
 
 // A dot whose opacity breathes between 1 and 0.25, one fade per period, after a start delay.
 class PulsingDot : public QWidget {
@@ -17,10 +17,10 @@ public:
   ~PulsingDot() override;
 
   // The opacity now: 1 until the pulse starts.
-  qreal opacity() const { return opacity_; }
+  qreal opacity() const;
   bool isPulsing() const;
-  // Opacity after `elapsedMs` of pulsing: forward then reverse, each leg one period.
-  static qreal opacityAt(qint64 elapsedMs, qint64 periodMs);
+  // Opacity for the controller's value: 1 at the start, 0.25 at the end of a fade.
+  static qreal opacityFor(qreal value) { return 1.0 - 0.75 * value; }
 
   QSize sizeHint() const override;
 
@@ -34,10 +34,9 @@ private:
   ColorRole color_;
   qreal size_;
   Duration delay_, period_;
-  FrameTicker* ticker_;
+  AnimationController* pulse_;
   TimerHandle delayTimer_;
   bool started_ = false;
-  qreal opacity_ = 1;
 };
 
 }  // namespace vemba

@@ -7,7 +7,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
 #include "core/widgets/widget_paint.h"
-#include "core/widgets/frame_ticker.h"
+#include "core/widgets/animation_controller.h"
 
 namespace vemba {
 namespace {
@@ -22,15 +22,14 @@ QFont badgeFont() { return dmSans(12, 500); }
 SegmentedPills::SegmentedPills(QStringList labels, int selectedIndex, std::function<void(int)> onSelect,
                                QList<int> counts, QWidget* parent)
     : QWidget(parent), labels_(std::move(labels)), selected_(selectedIndex), onSelect_(std::move(onSelect)),
-      counts_(std::move(counts)), ticker_(new FrameTicker([this](qint64 ms) {
-        const qreal t = qMin<qreal>(1, qreal(ms) / kFadeMs);
-        for (qsizetype i = 0; i < raised_.size(); ++i) {
-          const qreal target = i == selected_ ? 1 : 0;
-          raised_[i] = from_[i] + (target - from_[i]) * t;
-        }
-        if (t >= 1) ticker_->stop();
-        update();
-      }, this)) {
+      counts_(std::move(counts)), fade_(new AnimationController(Duration(kFadeMs), this)) {
+  connect(fade_, &AnimationController::valueChanged, this, [this](qreal t) {
+    for (qsizetype i = 0; i < raised_.size(); ++i) {
+      const qreal target = i == selected_ ? 1 : 0;
+      raised_[i] = from_[i] + (target - from_[i]) * t;
+    }
+    update();
+  });
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
@@ -42,8 +41,8 @@ void SegmentedPills::setSelectedIndex(int index) {
   if (index == selected_) return;
   selected_ = index;
   from_ = raised_;
-  ticker_->stop();
-  ticker_->start();
+  fade_->setValue(0);
+  fade_->forward();
   update();
 }
 

@@ -8,7 +8,7 @@
 
 namespace vemba {
 
-class FrameTicker;
+class AnimationController;
 
 // Equal-width segments on a track; the selected one is raised on a card.
 class SegmentedPills : public QWidget {
@@ -41,7 +41,7 @@ private:
   QList<int> counts_;
   QList<qreal> raised_;  // how far each segment's card has faded in
   QList<qreal> from_;
-  FrameTicker* ticker_;
+  AnimationController* fade_;
   int pressed_ = -1;
 };
 

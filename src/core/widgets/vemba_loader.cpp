@@ -5,16 +5,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/widgets/frame_ticker.h"
+#include "core/widgets/animation_controller.h"
 #include "core/design/app_palette.h"
 
 namespace vemba {
 
 VembaLoader::VembaLoader(qreal size, std::optional<ColorRole> color, QWidget* parent)
-    : QWidget(parent), size_(size), color_(std::move(color)), ticker_(new FrameTicker([this](qint64 ms) {
-        value_ = qreal(ms % kPeriodMs) / kPeriodMs;
-        update();
-      }, this)) {
+    : QWidget(parent), size_(size), color_(std::move(color)), wave_(new AnimationController(Duration(kPeriodMs), this)) {
+  connect(wave_, &AnimationController::valueChanged, this, [this] { update(); });
   setAttribute(Qt::WA_TranslucentBackground);
   setAccessibleName(QStringLiteral("Loading"));
   setFixedSize(sizeHint());
@@ -34,11 +32,13 @@ QSize VembaLoader::sizeHint() const { return QSize(qRound(size_), qRound(size_ /
 
 void VembaLoader::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  ticker_->start();
+  wave_->repeat();  // a saw-tooth; does nothing while motion is reduced
 }
 
+qreal VembaLoader::value() const { return wave_->value(); }
+
 void VembaLoader::hideEvent(QHideEvent* event) {
-  ticker_->stop();
+  wave_->stop();
   QWidget::hideEvent(event);
 }
 
@@ -53,9 +53,9 @@ void VembaLoader::paintEvent(QPaintEvent*) {
   const qreal restTop = (h - d) / 2 + 0.3 * d;
   painter.setPen(Qt::NoPen);
   for (int i = 0; i < 3; ++i) {
-    const qreal l = lift(value_, i);
+    const qreal l = lift(value(), i);
     QColor c = color;
-    c.setAlphaF(color.alphaF() * opacity(value_, i));
+    c.setAlphaF(color.alphaF() * opacity(value(), i));
     painter.setBrush(c);
     painter.drawEllipse(QRectF(i * (size_ - d) / 2, restTop - l * d * 0.6, d, d));
   }

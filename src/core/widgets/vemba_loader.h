@@ -8,7 +8,7 @@
 
 namespace vemba {
 
-class FrameTicker;
+class AnimationController;
 
 // Three dots that rise one after another in a travelling wave.
 class VembaLoader : public QWidget {
@@ -23,7 +23,7 @@ public:
   static qreal opacity(qreal t, int dot) { return 0.35 + 0.65 * lift(t, dot); }
   qreal dotDiameter() const { return size_ / 4.2; }
   // The controller's value now.
-  qreal value() const { return value_; }
+  qreal value() const;
 
   QSize sizeHint() const override;
 
@@ -35,8 +35,7 @@ protected:
 private:
   qreal size_;
   std::optional<ColorRole> color_;
-  FrameTicker* ticker_;
-  qreal value_ = 0;
+  AnimationController* wave_;
 };
 
 }  // namespace vemba

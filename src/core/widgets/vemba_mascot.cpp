@@ -5,47 +5,30 @@
 #include <cmath>
 
 #include "core/widgets/brand_picture.h"
-#include "core/widgets/frame_ticker.h"
+#include "core/widgets/animation_controller.h"
 
 namespace vemba {
-namespace {
-
-// The standard ease-in-out, cubic Bézier (0.42, 0, 0.58, 1), solved for x by bisection.
-qreal easeInOut(qreal t) {
-  auto bez = [](qreal a, qreal b, qreal s) { return 3 * a * s * (1 - s) * (1 - s) + 3 * b * s * s * (1 - s) + s * s * s; };
-  qreal lo = 0, hi = 1;
-  for (int i = 0; i < 30; ++i) {
-    const qreal mid = (lo + hi) / 2;
-    (bez(0.42, 0.58, mid) < t ? lo : hi) = mid;
-  }
-  return bez(0, 1, (lo + hi) / 2);
-}
-
-}  // namespace
 
 VembaMascot::VembaMascot(VembaPose pose, qreal size, bool bob, QWidget* parent)
-    : QWidget(parent), pose_(pose), size_(size), bob_(bob),
-      fadeTicker_(new FrameTicker([this](qint64 ms) {
-        fade_ = qMin<qreal>(1, qreal(ms) / kFadeMs);
-        if (fade_ >= 1) {
-          fadeTicker_->stop();
-          previousPicture_.clear();
-        }
-        update();
-      }, this)),
-      bobTicker_(new FrameTicker([this](qint64 ms) {
-        const qint64 at = (bobResumeMs_ + ms) % (2 * kBobLegMs);
-        const qreal t = at < kBobLegMs ? qreal(at) / kBobLegMs : qreal(2 * kBobLegMs - at) / kBobLegMs;
-        bobOffset_ = easeInOut(t) * kBobRise;
-        update();
-      }, this)) {
+    : QWidget(parent), pose_(pose), size_(size), bob_(bob), fade_(new AnimationController(Duration(kFadeMs), this)),
+      bobbing_(new AnimationController(Duration(kBobLegMs), this)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(sizeHint());
+  fade_->setValue(1);
+  bobbing_->setCurve(&Curves::easeInOut);
+  connect(fade_, &AnimationController::valueChanged, this, [this] { update(); });
+  connect(fade_, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
+    if (status == AnimationController::Status::completed) previousPicture_.clear();
+  });
+  connect(bobbing_, &AnimationController::valueChanged, this, [this] { update(); });
 }
 
 QSize VembaMascot::sizeHint() const {
   return QSize(qCeil(size_ * BrandPicture::aspect(pose_.picture())), qCeil(size_));
 }
+
+qreal VembaMascot::bobOffset() const { return bobbing_->curved() * kBobRise; }
+qreal VembaMascot::fadeProgress() const { return fade_->value(); }
 
 void VembaMascot::setPose(VembaPose pose) {
   if (pose == pose_) return;
@@ -53,37 +36,28 @@ void VembaMascot::setPose(VembaPose pose) {
   pose_ = pose;
   if (before == pose_.picture()) return;  // same picture: nothing to fade
   previousPicture_ = before;
-  fade_ = 0;
-  fadeTicker_->stop();
-  fadeTicker_->start();
+  fade_->setValue(0);
+  fade_->forward();
   update();
 }
 
 void VembaMascot::setBob(bool bob) {
   if (bob == bob_) return;
   bob_ = bob;
-  if (!bob_) {
-    // Stop where it is and remember the place in the cycle.
-    bobResumeMs_ = (bobResumeMs_ + bobTicker_->elapsedMs()) % (2 * kBobLegMs);
-    bobTicker_->stop();
-  } else if (isVisible()) {
-    bobTicker_->start();
-  }
+  if (!bob_) bobbing_->stop();  // stays where it is
+  else if (isVisible()) bobbing_->repeat(true);
 }
 
-bool VembaMascot::isBobbing() const { return bobTicker_->isActive(); }
-bool VembaMascot::isCrossFading() const { return fadeTicker_->isActive(); }
+bool VembaMascot::isBobbing() const { return bobbing_->isAnimating(); }
+bool VembaMascot::isCrossFading() const { return fade_->isAnimating(); }
 
 void VembaMascot::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (bob_) bobTicker_->start();
+  if (bob_ && !bobbing_->isAnimating()) bobbing_->repeat(true);
 }
 
 void VembaMascot::hideEvent(QHideEvent* event) {
-  if (bobTicker_->isActive()) {
-    bobResumeMs_ = (bobResumeMs_ + bobTicker_->elapsedMs()) % (2 * kBobLegMs);
-    bobTicker_->stop();
-  }
+  bobbing_->stop();
   QWidget::hideEvent(event);
 }
 
@@ -91,14 +65,16 @@ void VembaMascot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const qreal dpr = BrandPicture::deviceScale(painter);
+  const qreal fade = fade_->value();
+  const qreal lift = bobOffset();
   auto draw = [&](const QString& picture, qreal opacity) {
     const QImage image = BrandPicture::render(picture, size_, dpr);
     painter.setOpacity(opacity);
     const qreal w = image.width() / dpr;
-    painter.drawImage(QRectF((width() - w) / 2, -bobOffset_, w, size_), image);
+    painter.drawImage(QRectF((width() - w) / 2, -lift, w, size_), image);
   };
-  if (!previousPicture_.isEmpty() && fade_ < 1) draw(previousPicture_, 1 - fade_);
-  draw(pose_.picture(), fade_);
+  if (!previousPicture_.isEmpty() && fade < 1) draw(previousPicture_, 1 - fade);
+  draw(pose_.picture(), fade);
 }
 
 }  // namespace vemba

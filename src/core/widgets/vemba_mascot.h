@@ -6,7 +6,7 @@
 
 namespace vemba {
 
-class FrameTicker;
+class AnimationController;
 
 // The mascot in a pose, `size` high. A new picture cross-fades in; with bobbing on it floats gently.
 class VembaMascot : public QWidget {
@@ -24,9 +24,9 @@ public:
   bool isBobbing() const;
   bool isCrossFading() const;
   // How far the picture is lifted now, in logical pixels.
-  qreal bobOffset() const { return bobOffset_; }
+  qreal bobOffset() const;
   // Weight of the new picture during a cross-fade (1 when none runs).
-  qreal fadeProgress() const { return fade_; }
+  qreal fadeProgress() const;
 
   QSize sizeHint() const override;
 
@@ -40,11 +40,8 @@ private:
   QString previousPicture_;
   qreal size_;
   bool bob_;
-  qreal fade_ = 1;
-  qreal bobOffset_ = 0;
-  qint64 bobResumeMs_ = 0;  // where in its cycle the float stopped, so it resumes from there
-  FrameTicker* fadeTicker_;
-  FrameTicker* bobTicker_;
+  AnimationController* fade_;
+  AnimationController* bobbing_;
 };
 
 }  // namespace vemba

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include "core/widgets/animation_controller.h"
 #include "core/widgets/empty_view.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/palette_text.h"
@@ -72,10 +73,26 @@ TEST(WaitingDots, LaterDotsStayOpaqueUntilTheirDelays) {
 }
 
 TEST(PulsingDot, BreathesDownToAQuarterAndBack) {
-  EXPECT_DOUBLE_EQ(PulsingDot::opacityAt(0, 550), 1.0);
-  EXPECT_DOUBLE_EQ(PulsingDot::opacityAt(550, 550), 0.25);
-  EXPECT_DOUBLE_EQ(PulsingDot::opacityAt(1100, 550), 1.0);
-  EXPECT_NEAR(PulsingDot::opacityAt(275, 550), 0.625, 1e-9);
+  FakeClock clock;
+  PulsingDot dot(role(&AppPalette::clay), 4, 0ms, 1300ms);
+  showOffscreen(dot);
+  EXPECT_DOUBLE_EQ(dot.opacity(), 1.0);
+  clock.advance(650ms);
+  EXPECT_NEAR(dot.opacity(), 0.625, 0.02);
+  clock.advance(650ms);
+  EXPECT_NEAR(dot.opacity(), 0.25, 0.02);
+  clock.advance(1300ms);
+  EXPECT_NEAR(dot.opacity(), 1.0, 0.02);
+}
+
+TEST(VembaLoader, HoldsStillWhenMotionIsReduced) {
+  FakeClock clock;
+  Motion::setReduceMotion(true);
+  VembaLoader loader(22);
+  showOffscreen(loader);
+  clock.advance(300ms);
+  Motion::setReduceMotion(false);
+  EXPECT_DOUBLE_EQ(loader.value(), 0);
 }
 
 TEST(PulsingDot, DestroyedBeforeItsDelayNeverFires) {
