@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "core/widgets/brand_picture.h"
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
+#include "core/widgets/brand_picture.h"
 #include "core/widgets/vemba_mark.h"
 
 namespace vemba {

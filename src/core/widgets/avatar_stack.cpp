@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/widgets/initial_avatar.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/initial_avatar.h"
 
 namespace vemba {
 namespace {

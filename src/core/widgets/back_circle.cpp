@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/widgets/color_fade.h"
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
+#include "core/widgets/color_fade.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "core/widgets/color_fade.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/color_fade.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "core/design/app_palette.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/widget_paint.h"
-#include "core/design/app_palette.h"
 
 namespace vemba {
 

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/design/app_palette.h"
 #include "core/widgets/glass_panel.h"
 #include "core/widgets/palette_text.h"
-#include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

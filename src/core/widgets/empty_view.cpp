@@ -2,9 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_mascot.h"
-#include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

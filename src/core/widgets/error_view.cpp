@@ -7,8 +7,8 @@
 #include "core/widgets/vemba_mascot.h"
 
 #if __has_include("core/network/describe_error.h")
-#include "core/network/describe_error.h"
 #include "core/design/app_palette.h"
+#include "core/network/describe_error.h"
 #include "core/widgets/widget_paint.h"
 #define VEMBA_HAS_DESCRIBE_ERROR 1
 #endif

@@ -2,9 +2,10 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
+
 #include "core/design/app_palette.h"
-#include "core/design/shadow_painter.h"
 #include "core/design/glass.h"
+#include "core/design/shadow_painter.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
@@ -27,8 +28,13 @@ void GlassBox::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const auto& p = AppPalette::of(this);
   const QRectF surface = surfaceRect();
-  if (shadows_) paintShadows(painter, surface, radius_, *shadows_);
-  paintGlass(painter, surface, radius_, p);
+  const QString key = QStringLiteral("glass-box|%1|%2|%3|%4|%5")
+                          .arg(radius_).arg(p.glass.rgba()).arg(p.hairline.rgba())
+                          .arg(surface.left()).arg(shadows_ && !shadows_->isEmpty() ? shadows_->first().color.rgba() : 0u);
+  drawCachedSurface(painter, key, size(), [&](QPainter& d) {
+    if (shadows_) paintShadows(d, surface, radius_, *shadows_);
+    paintGlass(d, surface, radius_, p);
+  });
 }
 
 }  // namespace vemba

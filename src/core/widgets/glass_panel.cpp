@@ -7,6 +7,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/glass.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -25,7 +26,8 @@ void GlassPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const auto& p = AppPalette::of(this);
-  paintGlass(painter, rect(), radius_, p);
+  drawCachedSurface(painter, QStringLiteral("glass|%1|%2|%3").arg(radius_).arg(p.glass.rgba()).arg(p.hairline.rgba()),
+                    size(), [&](QPainter& d) { paintGlass(d, rect(), radius_, p); });
   if (reacts() && (pressed_ || hovered_)) {
     QColor layer = p.primary;
     layer.setAlphaF(pressed_ ? 0.08 : 0.04);

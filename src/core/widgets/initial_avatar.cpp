@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+
 #include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 

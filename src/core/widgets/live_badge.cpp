@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/pulsing_dot.h"
-#include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

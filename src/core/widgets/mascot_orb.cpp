@@ -6,9 +6,9 @@
 
 #include <cmath>
 
+#include "core/design/app_palette.h"
 #include "core/widgets/brand_picture.h"
 #include "core/widgets/color_fade.h"
-#include "core/design/app_palette.h"
 
 namespace vemba {
 namespace {

@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/design/app_palette.h"
 #include "core/widgets/back_circle.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/palette_text.h"
-#include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

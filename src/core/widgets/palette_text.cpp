@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+
 #include "core/design/app_palette.h"
 
 namespace vemba {

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

@@ -5,10 +5,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "core/widgets/brand_picture.h"
-#include "core/widgets/color_fade.h"
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
+#include "core/widgets/brand_picture.h"
+#include "core/widgets/color_fade.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
@@ -56,32 +56,15 @@ QRectF RowCard::cardRect() const { return QRectF(rect()).marginsRemoved(shadowRo
 void RowCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const auto& p = AppPalette::of(this);
-  const qreal scale = BrandPicture::deviceScale(painter);
-  // Cards of a list share their size, so the decoration (shadow, fill, hairline) is drawn once
-  // per size and theme and then copied pixel for pixel.
-  static QCache<QString, QImage> cache(48 * 1024);  // cost in KiB
-  const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6")
-                          .arg(width()).arg(height()).arg(radius_).arg(scale)
-                          .arg(p.card.rgba()).arg(p.cardShadow.isEmpty() ? 0u : p.cardShadow.first().color.rgba());
-  QImage image;
-  if (QImage* hit = cache.object(key)) {
-    image = *hit;
-  } else {
-    auto* decoration = new QImage(QSize(qCeil(width() * scale), qCeil(height() * scale)), QImage::Format_ARGB32_Premultiplied);
-    decoration->setDevicePixelRatio(scale);
-    decoration->fill(Qt::transparent);
-    QPainter d(decoration);
-    d.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardRect();
-    paintShadows(d, card, radius_, p.cardShadow);
-    d.setPen(QPen(p.hairline, 1));
-    d.setBrush(p.card);
-    d.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-    d.end();
-    image = *decoration;
-    cache.insert(key, decoration, int(decoration->sizeInBytes() / 1024) + 1);
-  }
-  painter.drawImage(QPointF(0, 0), image);
+  const QRectF card = cardRect();
+  const qreal radius = radius_;
+  drawCachedSurface(painter, QStringLiteral("row-card|%1|%2|%3").arg(radius).arg(p.card.rgba()).arg(p.hairline.rgba()),
+                    size(), [&](QPainter& d) {
+                      paintShadows(d, card, radius, p.cardShadow);
+                      d.setPen(QPen(p.hairline, 1));
+                      d.setBrush(p.card);
+                      d.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+                    });
 }
 
 }  // namespace vemba

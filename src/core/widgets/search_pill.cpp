@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "core/widgets/bare_input_decoration.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/bare_input_decoration.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

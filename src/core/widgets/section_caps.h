@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/widgets/palette_text.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

@@ -6,8 +6,8 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
-#include "core/widgets/widget_paint.h"
 #include "core/widgets/animation_controller.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <cmath>
+
 #include "core/design/app_palette.h"
 
 namespace vemba {

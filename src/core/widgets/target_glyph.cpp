@@ -1,6 +1,7 @@
 #include "core/widgets/target_glyph.h"
 
 #include <QPainter>
+
 #include "core/design/app_palette.h"
 
 namespace vemba {

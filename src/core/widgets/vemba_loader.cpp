@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/widgets/animation_controller.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/animation_controller.h"
 
 namespace vemba {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/widgets/brand_picture.h"
 #include "core/widgets/animation_controller.h"
+#include "core/widgets/brand_picture.h"
 
 namespace vemba {
 

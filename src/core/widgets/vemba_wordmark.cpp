@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "core/widgets/brand_picture.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/brand_picture.h"
 
 namespace vemba {
 

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-#include "core/widgets/pulsing_dot.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/pulsing_dot.h"
 
 namespace vemba {
 

@@ -33,6 +33,28 @@ void drawCachedIcon(QPainter& painter, const QRectF& rect, const QString& name, 
                      QRectF(QPointF(0, 0), pixmap.size()));
 }
 
+void drawCachedSurface(QPainter& painter, const QString& key, const QSize& size,
+                       const std::function<void(QPainter&)>& paint) {
+  if (size.isEmpty()) return;
+  const qreal scale = BrandPicture::deviceScale(painter);
+  static QCache<QString, QImage> cache(64 * 1024);  // cost in KiB
+  const QString fullKey = QStringLiteral("%1|%2x%3|%4").arg(key).arg(size.width()).arg(size.height()).arg(scale);
+  QImage image;
+  if (QImage* hit = cache.object(fullKey)) {
+    image = *hit;
+  } else {
+    image = QImage(QSize(qCeil(size.width() * scale), qCeil(size.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    p.end();
+    cache.insert(fullKey, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
+  }
+  painter.drawImage(QPointF(0, 0), image);
+}
+
 QMargins shadowMargins(const ShadowList& shadows) {
   QMargins room;
   for (const BoxShadow& s : shadows) {
