@@ -42,8 +42,13 @@ void bareInputDecoration(QLineEdit* field, const QString& hint, qreal fontSize) 
   field->setAttribute(Qt::WA_TranslucentBackground);
   field->setFont(dmSans(fontSize));
   field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
-  if (!field->findChild<BareColors*>(QString(), Qt::FindDirectChildrenOnly))
-    field->installEventFilter(new BareColors(field));
+  // Found again by name: BareColors has no meta-object of its own to be looked up by type.
+  const QString name = QStringLiteral("bare-input-colors");
+  if (!field->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
+    auto* colors = new BareColors(field);
+    colors->setObjectName(name);
+    field->installEventFilter(colors);
+  }
 }
 
 }  // namespace vemba

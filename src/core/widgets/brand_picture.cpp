@@ -3,20 +3,22 @@
 #include "core/design/blur.h"
 
 #include <QCache>
-#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace vemba {
 namespace {
 
 QSvgRenderer* rendererFor(const QString& path) {
-  static QHash<QString, QSvgRenderer*> renderers;
-  auto it = renderers.find(path);
-  if (it == renderers.end()) it = renderers.insert(path, new QSvgRenderer(path));
-  return it.value();
+  // One parsed picture per file for the life of the program.
+  static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+  auto& renderer = renderers[path];
+  if (!renderer) renderer = std::make_unique<QSvgRenderer>(path);
+  return renderer.get();
 }
 
 }  // namespace
