@@ -177,7 +177,22 @@ TEST_F(AsyncEntryTest, AsyncProviderFamilyCoroutineUsesRefAndKeyAcrossAwait) {
   EXPECT_EQ(container.read(detail(u"b"_s)).value(), u"#b:two"_s);
 }
 
+struct ForwardSetup {
+  QString phone;
+  bool operator==(const ForwardSetup&) const = default;
+};
+
 TEST_F(AsyncEntryTest, AsyncOverrideWithValueIsDataAtOnce) {
+  static const auto setup = AsyncProvider<ForwardSetup>("forwardSetupProvider", [](Ref&) -> QCoro::Task<ForwardSetup> {
+    co_return ForwardSetup{co_await api->fetch()};
+  });
+  Container withSetup({setup.overrideWithValue(ForwardSetup{u"+4930"_s})});
+  std::optional<ForwardSetup> awaited;
+  auto waiting = [](Container& c, std::optional<ForwardSetup>& out) -> QCoro::Task<> { out = co_await c.future(setup); };
+  auto task = waiting(withSetup, awaited);
+  clock.flush();
+  EXPECT_EQ(awaited, ForwardSetup{u"+4930"_s});
+
   static const auto version = AsyncProvider<QString>("appVersionProvider", [](Ref&) -> QCoro::Task<QString> {
     co_return co_await api->fetch();
   });

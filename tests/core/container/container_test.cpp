@@ -258,6 +258,10 @@ TEST(ContainerTest, FamilyMembersAreIndependentPerKey) {
     expectIndependentMembers<QDate>({QDate(2026, 1, 1), QDate(2026, 1, 2)});
   }
   {
+    SCOPED_TRACE("object, by identity");
+    expectIndependentMembers<std::shared_ptr<Record>>({std::make_shared<Record>(), std::make_shared<Record>()});
+  }
+  {
     SCOPED_TRACE("record, compared field by field");
     expectIndependentMembers<Record>({{"m1", false}, {"m1", true}, {"m2", false}});
   }
