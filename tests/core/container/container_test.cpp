@@ -526,6 +526,26 @@ TEST(ContainerTest, AnEntryDisposedFromItsOwnListenerStaysSafe) {
   EXPECT_FALSE(c.exists(held));
 }
 
+TEST(ContainerTest, RefListenLastsForOneBuildAndAnEntryWithoutValueDoesWork) {
+  const auto status = StateProvider<int>("eventsStatusProvider", [](Ref&) { return 0; });
+  const auto uid = StateProvider<QString>("currentUidProvider", [](Ref&) { return u"u1"_s; });
+  std::vector<QString> seen;
+  // Like a janitor: no value, its build does the work and runs again when the user changes.
+  const auto janitor = Provider<void>("accountJanitorProvider", [&](Ref& ref) {
+    const QString user = ref.watch(uid);
+    ref.listen(status, [&seen, user](const std::optional<int>& prev, const int& next) {
+      seen.push_back(user + ":" + QString::number(prev.value_or(-1)) + ">" + QString::number(next));
+    });
+  });
+  Container c;
+  auto sub = c.listen(janitor, [](const std::monostate&) {});
+  c.read(status.notifier())->setState(1);
+  c.read(uid.notifier())->setState(u"u2"_s);
+  endTurn();
+  c.read(status.notifier())->setState(2);
+  EXPECT_EQ(seen, (std::vector<QString>{"u1:0>1", "u2:1>2"})) << "the first build's listen ended with it";
+}
+
 TEST(ContainerTest, DisposingTheContainerRunsOnDisposeNewestFirst) {
   std::vector<QString> order;
   const auto base = Provider<int>("baseProvider", [&](Ref& ref) {
