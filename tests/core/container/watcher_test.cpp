@@ -121,6 +121,19 @@ TEST_F(WatcherTest, NoRebuildAfterTheWidgetIsGone) {
   SUCCEED();
 }
 
+TEST_F(WatcherTest, AWidgetMayDeleteItselfInItsRebuild) {
+  struct Closing : QWidget {
+    explicit Closing(QWidget* parent) : QWidget(parent) { watcher.rebuildNow(); }
+    Watcher watcher{this, [this] {
+                      if (watcher.watch(countProvider) > 0) delete this;
+                    }};
+  };
+  QPointer<Closing> closing = new Closing(&window);
+  container.read(countProvider.notifier())->setState(1);
+  endTurn();
+  EXPECT_TRUE(closing.isNull());
+}
+
 TEST_F(WatcherTest, ListenLastsAsLongAsTheWidget) {
   std::vector<int> heard;
   auto* widget = new QWidget(&window);
