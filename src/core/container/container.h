@@ -21,6 +21,9 @@
 //   });
 //   inline const auto callModeProvider =                       // "no id" (home) is a key of its own
 //       NotifierProvider<CallModeNotifier>::family<std::optional<QString>>("callModeProvider").autoDispose();
+//   inline const auto remoteFlagProvider =                     // AsyncValue<bool>, fed by a Broadcast<bool>
+//       StreamProvider<bool>::family<QString>("remoteFlagProvider", [](Ref& ref, const QString& key) {...});
+//   inline const auto accountJanitorProvider = Provider<void>("accountJanitorProvider", [](Ref& ref) {...});
 //
 // A notifier holds an immutable state record and replaces it:
 //
@@ -36,6 +39,12 @@
 //   };
 //   class MeNotifier : public AsyncNotifier<AppUser> {
 //     QCoro::Task<AppUser> build() override;                    // AsyncValue<AppUser>: loading/data/error
+//     QCoro::Task<> refresh() {
+//       auto alive = lifetime().guard();                        // before the first co_await
+//       AppUser me = co_await api().me();
+//       if (!alive) co_return;                                  // the entry was disposed meanwhile
+//       setState(AsyncValue<AppUser>::data(me));
+//     }
 //   };
 //
 // Using entries:
@@ -51,6 +60,8 @@
 //   ref.watch(threadProvider(id).select([](const ThreadState& s) { return s.revision; }));
 //   auto link = ref.keepAlive();                                // while a send is under way
 //   AppUser me = co_await ref.future(meProvider);               // the settled result of its build
+//
+// Widgets watch entries through a Watcher (watcher.h): one coalesced rebuild() per turn.
 //
 // Rules:
 // - A listener hears of a change only when the new value differs by operator== (values without

@@ -265,5 +265,20 @@ TEST_F(AsyncEntryTest, StreamEntryFollowsItsBroadcast) {
   source = nullptr;
 }
 
+TEST_F(AsyncEntryTest, StreamFamilyMemberGetsItsKeyAndAFirstValueAddedInAMicrotask) {
+  static const auto flag = StreamProvider<bool>::family<QString>("remoteFlagProvider", [](Ref&, const QString& key) {
+    Broadcast<bool> stream;
+    const bool value = key == "discover_button_enabled";
+    Scheduler::microtask([stream, value]() mutable { stream.add(value); });
+    return stream;
+  });
+  auto on = container.listen(flag(u"discover_button_enabled"_s), [](const AsyncValue<bool>&) {});
+  auto off = container.listen(flag(u"other"_s), [](const AsyncValue<bool>&) {});
+  EXPECT_TRUE(container.read(flag(u"other"_s)).isLoading());
+  clock.flush();
+  EXPECT_EQ(container.read(flag(u"discover_button_enabled"_s)).value(), true);
+  EXPECT_EQ(container.read(flag(u"other"_s)).value(), false);
+}
+
 }  // namespace
 }  // namespace vemba
