@@ -291,6 +291,7 @@ void Container::flush() {
         releaseBuild(*node);
         node->dirty = false;
         node->phase = detail::NodeBase::Phase::unbuilt;
+        node->settle();  // whoever awaits its build starts it again
         if (node->autoDispose) addCandidate(*node);
       }
       continue;

@@ -145,6 +145,27 @@ TEST_F(AsyncEntryTest, ManualStateAndFuture) {
   EXPECT_EQ(container.read(profileProvider).value(), u"Ada L."_s);
 }
 
+TEST_F(AsyncEntryTest, FutureAfterInvalidateAwaitsTheNewBuild) {
+  container.read(profileProvider);
+  backend.reply(0, u"old"_s);
+  clock.flush();
+  std::optional<QString> settled;
+  auto refresh = [](Container& c, std::optional<QString>& out) -> QCoro::Task<> {
+    c.invalidate(profileProvider);
+    out = co_await c.future(profileProvider);
+  };
+  auto task = refresh(container, settled);
+  clock.flush();
+  EXPECT_FALSE(settled);
+  container.invalidate(profileProvider);  // invalidated again while nobody watches it
+  clock.flush();
+  ASSERT_EQ(backend.calls(), 3u);
+  backend.reply(1, u"dropped"_s);
+  backend.reply(2, u"new"_s);
+  clock.flush();
+  EXPECT_EQ(settled, u"NEW"_s);
+}
+
 TEST_F(AsyncEntryTest, FutureRethrowsAFailedBuild) {
   container.read(profileProvider);
   bool threw = false;
