@@ -60,6 +60,36 @@ protected:
   }
 };
 
+TEST(AsyncValueTest, PredicatesOfEachState) {
+  const auto failure = std::make_exception_ptr(std::runtime_error("down"));
+  struct Case {
+    const char* name;
+    AsyncValue<int> value;
+    bool loading, refreshing, hasValue, hasError;
+    int valueOr;
+  };
+  const std::vector<Case> cases = {
+      {"loading", AsyncValue<int>::loading(), true, false, false, false, -1},
+      {"loading with the previous value", AsyncValue<int>::loading(4), true, true, true, false, 4},
+      {"data", AsyncValue<int>::data(5), false, false, true, false, 5},
+      {"error", AsyncValue<int>::error(failure), false, false, false, true, -1},
+      {"error with the previous value", AsyncValue<int>::error(failure, 6), false, false, true, true, 6},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    EXPECT_EQ(tc.value.isLoading(), tc.loading);
+    EXPECT_EQ(tc.value.isRefreshing(), tc.refreshing);
+    EXPECT_EQ(tc.value.hasValue(), tc.hasValue);
+    EXPECT_EQ(tc.value.hasError(), tc.hasError);
+    EXPECT_EQ(tc.value.valueOr(-1), tc.valueOr);
+    EXPECT_EQ(tc.value.withPrevious(AsyncValue<int>::data(9)).valueOr(-1), tc.valueOr == -1 ? 9 : tc.valueOr);
+  }
+  EXPECT_THROW(AsyncValue<int>::error(failure).requireValue(), std::runtime_error);
+  EXPECT_THROW(AsyncValue<int>::loading().requireValue(), StateError);
+  EXPECT_EQ(AsyncValue<int>::data(1), AsyncValue<int>::data(1));
+  EXPECT_NE(AsyncValue<int>::data(1), AsyncValue<int>::loading(1));
+}
+
 TEST_F(AsyncEntryTest, LoadsThenHoldsData) {
   auto sub = record(profileProvider);
   EXPECT_TRUE(container.read(profileProvider).isLoading());
