@@ -283,10 +283,9 @@ struct NotifierNode final : StateNode<typename N::State> {
         return;
       }
       pending = true;
-      if (!task.isReady()) {
-        this->setValue(AsyncValue<V>::loading(std::move(previous)));
-        if (this->disposed || generation != current) return;  // a listener already started over
-      }
+      // A listener of the loading state may already start over or dispose the entry: the build
+      // is still driven to its end (keeping the notifier alive), and its result then dropped.
+      if (!task.isReady()) this->setValue(AsyncValue<V>::loading(std::move(previous)));
       auto self = std::static_pointer_cast<NotifierNode>(this->shared_from_this());
       driveBuild<NotifierNode, V, N>(self, current, notifier, std::move(task));
     }

@@ -32,6 +32,7 @@ public:
 
 protected:
   NotifierBase() = default;
+  // Usable from the first build() on (not in the constructor).
   Ref& ref() { return ref_; }
 
 private:

@@ -149,6 +149,27 @@ TEST_F(AsyncEntryTest, ResultOfASupersededBuildIsDropped) {
   EXPECT_EQ(container.read(profileProvider.notifier())->builds, 2);
 }
 
+TEST_F(AsyncEntryTest, AListenerMayStartTheBuildOverFromTheLoadingState) {
+  container.read(profileProvider);
+  backend.reply(0, u"first"_s);
+  clock.flush();
+  bool restarted = false;
+  auto sub = container.listen(profileProvider, [&](const AsyncValue<QString>& next) {
+    if (restarted || !next.isLoading()) return;
+    restarted = true;
+    container.refresh(profileProvider);  // inside the publication of the loading state
+  });
+  container.refresh(profileProvider);
+  EXPECT_TRUE(restarted);
+  ASSERT_EQ(backend.calls(), 3u);
+  backend.reply(1, u"stale"_s);
+  clock.flush();
+  EXPECT_TRUE(container.read(profileProvider).isRefreshing());
+  backend.reply(2, u"fresh"_s);
+  clock.flush();
+  EXPECT_EQ(container.read(profileProvider).value(), u"FRESH"_s);
+}
+
 TEST_F(AsyncEntryTest, DisposedWhileLoadingDropsTheResult) {
   container.read(shortLivedProfileProvider);
   clock.flush();
