@@ -19,7 +19,10 @@ ThemeAnimator::ThemeAnimator()
       blend_(std::make_unique<AnimationController>(Duration(durationMs))) {
   blend_->setCurve(&Curves::linear);
   connect(blend_.get(), &AnimationController::valueChanged, this, [this](qreal t) {
-    show(from_.lerp(AppPalette::of(theme_), t));
+    // Restyling every standard control costs time in proportion to the widgets on screen; when a frame of it
+    // is too slow to keep up, the controls take the new colours at the end and only painted views blend.
+    const bool styleControls = t <= 0 || t >= 1 || lastSheetMs_ <= kSheetBudgetMs;
+    show(from_.lerp(AppPalette::of(theme_), t), styleControls);
   });
 }
 
@@ -35,16 +38,17 @@ void ThemeAnimator::apply(const AppTheme& theme, bool animate) {
   theme_ = theme;
   blend_->stop();
   if (first || !animate || from_ == AppPalette::of(theme_)) {
-    show(AppPalette::of(theme_));
+    show(AppPalette::of(theme_), true);
     return;
   }
   blend_->setValue(0);
   blend_->forward();
 }
 
-void ThemeAnimator::show(const AppPalette& palette) {
+void ThemeAnimator::show(const AppPalette& palette, bool styleControls) {
   palette_ = palette;
-  applyThemeNow(theme_, palette_);
+  const qint64 took = applyThemeNow(theme_, palette_, styleControls);
+  if (styleControls) lastSheetMs_ = took;
   emit changed();
 }
 

@@ -38,12 +38,14 @@ signals:
 
 private:
   ThemeAnimator();
-  void show(const AppPalette& palette);
+  void show(const AppPalette& palette, bool styleControls);
+  static constexpr qint64 kSheetBudgetMs = 8;
 
   AppTheme theme_;
   AppPalette palette_;
   AppPalette from_;
   bool applied_ = false;
+  qint64 lastSheetMs_ = 0;
   std::unique_ptr<AnimationController> blend_;
 };
 

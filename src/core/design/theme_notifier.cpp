@@ -1,6 +1,7 @@
 #include "core/design/theme_notifier.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QWidget>
@@ -49,17 +50,24 @@ Brightness platformBrightness() {
 #endif
 }
 
-void applyThemeNow(const AppTheme& theme, const AppPalette& palette) {
+qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styleControls) {
   platformBrightness();
   setDisplayedTheme(theme, palette);
+  qint64 sheetMs = 0;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     installThemeStyle(*app);
-    app->setFont(theme.text.bodyMedium.font());
-    app->setPalette(themeQtPalette(palette));
-    app->setStyleSheet(themeStyleSheet(palette, theme));
+    if (styleControls) {
+      QElapsedTimer took;
+      took.start();
+      app->setFont(theme.text.bodyMedium.font());
+      app->setPalette(themeQtPalette(palette));
+      app->setStyleSheet(themeStyleSheet(palette, theme));
+      sheetMs = took.elapsed();
+    }
     for (QWidget* widget : QApplication::allWidgets()) widget->update();
   }
   emit ThemeNotifier::instance().changed();
+  return sheetMs;
 }
 
 void onThemeChange(QObject* receiver, std::function<void()> onChange) {

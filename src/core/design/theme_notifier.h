@@ -21,8 +21,10 @@ signals:
 };
 
 // Makes the theme and palette the displayed ones at once: the app style, font, Qt palette and style sheet
-// of the standard controls, a repaint of every widget, then ThemeNotifier::changed.
-void applyThemeNow(const AppTheme& theme, const AppPalette& palette);
+// of the standard controls, a repaint of every widget, then ThemeNotifier::changed. Without
+// `styleControls` the style sheet stays as it is (a cheap frame: custom-painted views only). Returns the
+// milliseconds the style sheet took.
+qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styleControls = true);
 
 // Runs `onChange` after every theme change while `receiver` is alive.
 void onThemeChange(QObject* receiver, std::function<void()> onChange);

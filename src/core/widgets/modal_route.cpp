@@ -101,6 +101,11 @@ void ModalRoute::layoutIn(const QRect& area) {
   place();
 }
 
+int ModalRoute::wantedHeight(int width) const {
+  const int hinted = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  return std::max({hinted, content_->minimumHeight(), content_->minimumSizeHint().height(), 0});
+}
+
 void ModalRoute::place() {
   if (!content_) return;
   const QRect area = rect();
@@ -108,14 +113,12 @@ void ModalRoute::place() {
   if (kind_ == Kind::dialog) {
     const int maxWidth = std::max(0, std::min(kDialogMaxWidth, area.width() - 2 * kDialogInsetX));
     const int width = std::clamp(content_->sizeHint().width(), std::min(kDialogMinWidth, maxWidth), maxWidth);
-    const int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
-    const int height = std::min(wanted, area.height() - 2 * kDialogInsetY);
+    const int height = std::min(wantedHeight(width), area.height() - 2 * kDialogInsetY);
     const int rise = static_cast<int>(std::lround(12 * (1 - t)));
     content_->setGeometry((area.width() - width) / 2, (area.height() - height) / 2 + rise, width, height);
   } else {
     const int width = std::min(area.width(), kSheetMaxWidth);
-    const int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
-    const int height = std::min(wanted, area.height());
+    const int height = std::min(wantedHeight(width), area.height());
     const int drop = static_cast<int>(std::lround(height * (1 - t)));
     content_->setGeometry((area.width() - width) / 2, area.height() - height + drop, width, height);
   }

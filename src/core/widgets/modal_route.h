@@ -54,6 +54,7 @@ protected:
 private:
   void finish(std::optional<QVariant> result);
   void place();
+  int wantedHeight(int width) const;
 
   Completer<std::optional<QVariant>> result_;
   QPointer<QWidget> content_;

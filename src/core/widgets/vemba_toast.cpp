@@ -13,6 +13,7 @@
 #include "core/design/icons.h"
 #include "core/design/shadow_painter.h"
 #include "core/design/text_painter.h"
+#include "core/text/readable_text.h"
 #include "core/widgets/animation_controller.h"
 #include "core/widgets/overlay_layer.h"
 
@@ -58,16 +59,6 @@ QColor colorFor(ToastKind kind, const AppPalette& palette) {
 
 ShadowList toastShadow(const AppPalette& palette) {
   return {{QColor::fromRgba(palette.isDark() ? 0x99000000 : 0x29141413), {0, 12}, 30, -12}};
-}
-
-// Server and tool text reduced to one readable line.
-QString displayText(const QString& message) {
-  QStringList parts;
-  for (const QString& line : message.split(QLatin1Char('\n'))) {
-    const QString part = line.simplified();
-    if (!part.isEmpty()) parts.append(part);
-  }
-  return parts.join(QStringLiteral(" · "));
 }
 
 // Paints the toast's shadow under it; it never takes the mouse, so the page around the pill stays usable.
@@ -249,7 +240,7 @@ void VembaToast::show(const QWidget* context, const QString& message, ToastKind 
 
 void VembaToast::showIn(OverlayLayer* overlay, const QString& message, ToastKind kind) {
   if (!overlay) return;
-  QString text = displayText(message).trimmed();
+  QString text = readableTitle(message).trimmed();
   if (text.isEmpty()) {
     if (kind != ToastKind::error) return;
     text = fallbackError;

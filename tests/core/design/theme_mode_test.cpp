@@ -64,3 +64,41 @@ TEST(ThemeModeTest, ModesResolveToThemes) {
 
 }  // namespace
 }  // namespace vemba
+
+#include "core/design/theme_mode_controller.h"
+#include "support/in_memory_preference_store.h"
+#include "support/run_task.h"
+
+namespace vemba {
+namespace {
+
+TEST(ThemeModeControllerTest, StartsFromTheStoreAndPersistsExactlyTheName) {
+  auto store = std::make_shared<InMemoryPreferenceStore>(
+      QMap<QString, InMemoryPreferenceStore::Value>{{kThemeModeKey, QStringLiteral("dark")}});
+  Container container{sharedPreferencesProvider.overrideWithValue(store)};
+  EXPECT_EQ(container.read(themeModeProvider), ThemeMode::dark);
+
+  runTask(container.read(themeModeProvider.notifier())->set(ThemeMode::light));
+  EXPECT_EQ(container.read(themeModeProvider), ThemeMode::light);
+  EXPECT_EQ(store->getString(kThemeModeKey), QStringLiteral("light"));
+}
+
+TEST(ThemeModeControllerTest, WithoutAStoreTheModeChangesUnpersisted) {
+  Container container;
+  EXPECT_EQ(container.read(sharedPreferencesProvider), nullptr);
+  EXPECT_EQ(container.read(themeModeProvider), ThemeMode::system);
+  runTask(container.read(themeModeProvider.notifier())->set(ThemeMode::dark));
+  EXPECT_EQ(container.read(themeModeProvider), ThemeMode::dark);
+}
+
+TEST(ThemeModeControllerTest, AFailedWriteIsNotCaughtButTheModeStays) {
+  auto store = std::make_shared<InMemoryPreferenceStore>();
+  store->setFailWrites(true);
+  Container container{sharedPreferencesProvider.overrideWithValue(store)};
+  EXPECT_THROW(runTask(container.read(themeModeProvider.notifier())->set(ThemeMode::dark)), PreferenceStoreError);
+  EXPECT_EQ(container.read(themeModeProvider), ThemeMode::dark);
+  EXPECT_FALSE(store->containsKey(kThemeModeKey));
+}
+
+}  // namespace
+}  // namespace vemba

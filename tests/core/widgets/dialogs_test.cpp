@@ -151,3 +151,33 @@ TEST_F(DialogsTest, MultiLinePromptAndNoOverlay) {
 
 }  // namespace
 }  // namespace vemba
+
+namespace vemba {
+namespace {
+
+TEST_F(DialogsTest, SheetRisesFromTheBottomAndAnOutsideClickDismissesIt) {
+  auto* content = new QWidget();
+  content->setMinimumHeight(240);
+  std::optional<std::optional<QVariant>> result;
+  auto task = storeResult(ModalRoute::show(page, content, ModalRoute::Kind::sheet), &result);
+  clock.advance(300ms);
+  EXPECT_EQ(content->geometry().bottom(), window.rect().bottom());
+  EXPECT_EQ(content->width(), window.width());
+  QTest::mouseClick(route(), Qt::LeftButton, {}, QPoint(10, 10));
+  clock.flush();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->has_value());
+
+  auto* second = new QWidget();
+  second->setMinimumHeight(100);
+  std::optional<std::optional<QVariant>> closedWith;
+  auto again = storeResult(ModalRoute::show(page, second, ModalRoute::Kind::sheet), &closedWith);
+  clock.advance(300ms);
+  ModalRoute::of(second)->close(QStringLiteral("picked"));
+  clock.flush();
+  ASSERT_TRUE(closedWith.has_value() && closedWith->has_value());
+  EXPECT_EQ((*closedWith)->toString(), QStringLiteral("picked"));
+}
+
+}  // namespace
+}  // namespace vemba
