@@ -77,7 +77,7 @@ public:
 
   template <typename U = T>
     requires(!std::is_void_v<U>)
-  bool complete(U value) {
+  bool complete(std::type_identity_t<U> value) {
     if (state_->completed()) return false;
     state_->value.emplace(std::move(value));
     state_->wake();

@@ -19,8 +19,15 @@ public:
   QCoro::Task<T> run(Start&& start) {
     if (inner_->running) return inner_->running->future().task();
     Completer<T> done;
-    inner_->running = done;
-    relay(std::forward<Start>(start)(), inner_, done);
+    inner_->running = done;  // set first: a re-entrant call during start() joins this run
+    QCoro::Task<T> task;
+    try {
+      task = std::forward<Start>(start)();
+    } catch (...) {
+      inner_->running.reset();
+      throw;
+    }
+    relay(std::move(task), inner_, done);
     return done.future().task();
   }
 

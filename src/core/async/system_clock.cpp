@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "core/async/scheduler.h"
 #include "core/async/timer_state.h"
 #include "core/utils/debug_log.h"
 
@@ -51,6 +52,9 @@ struct QtTimerState final : TimerHandle::State {
     } catch (...) {
       debugLog(QStringLiteral("[async] timer callback failed"));
     }
+    // The dispatcher fires every due timer in one pass, with no posted event in between: the
+    // callback's microtasks must run now, before the next timer.
+    Scheduler::drain();
   }
 };
 
@@ -77,7 +81,7 @@ TimerHandle SystemClock::startTimer(Duration delay, std::function<void()> callba
 }
 
 TimerHandle SystemClock::startPeriodic(Duration interval, std::function<void()> callback) {
-  return start(interval, std::move(callback), true);
+  return start(std::max(interval, Duration(1)), std::move(callback), true);
 }
 
 SystemClock& SystemClock::instance() {

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -16,7 +17,8 @@ namespace vemba {
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
-// Case-insensitive look-up of a header value; empty when absent.
+// Case-insensitive look-up of a header value; empty when absent. When a name repeats, the last one
+// counts: later headers override earlier ones, as when a request is sent.
 QByteArray headerValue(const HttpHeaders& headers, QByteArrayView name);
 
 struct HttpRequest {
@@ -24,10 +26,12 @@ struct HttpRequest {
   QUrl url;
   HttpHeaders headers;
   QByteArray body;
-  // Until the status line and headers have arrived.
+  // Until the status line and headers have arrived. A deadline that is not positive means none.
   std::chrono::milliseconds headTimeout{30000};
   // For the whole body once the head is in (send only; a stream has no body deadline).
   std::chrono::milliseconds bodyTimeout{30000};
+
+  QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
 };
 
 struct HttpResponse {
@@ -52,7 +56,9 @@ private:
   TransportErrorKind kind_;
 };
 
-// An open response whose body is read chunk by chunk, in the boundaries the transport delivered.
+// An open response whose body is read chunk by chunk, in the boundaries the transport delivered. One
+// read at a time. Chunks that arrived before a failure are read before the failure is thrown. The
+// stream may outlive its client (its reads then fail with "Connection closed"); dropping it cancels.
 class HttpStream {
 public:
   virtual ~HttpStream() = default;
@@ -60,6 +66,9 @@ public:
   virtual const HttpHeaders& headers() const = 0;
   // The next chunk, or nullopt once the body is complete. Throws TransportError on failure or cancel.
   virtual QCoro::Task<std::optional<QByteArray>> next() = 0;
+  // Like next(), but when no chunk comes within `pause` the stream is cancelled and the read fails
+  // with a time-out.
+  virtual QCoro::Task<std::optional<QByteArray>> nextWithin(std::chrono::milliseconds pause) = 0;
   // Aborts the body at once; a pending next() fails.
   virtual void cancel() = 0;
 };
@@ -73,6 +82,12 @@ public:
   virtual QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) = 0;
   // Aborts everything under way at once; later requests still work.
   virtual void close() = 0;
+
+  // A new client from the installed factory (tests install one that hands out fakes), else a
+  // QtHttpClient. Code that needs "a fresh client" asks here rather than naming an implementation.
+  static std::unique_ptr<HttpClient> create();
+  // An empty factory restores the default.
+  static void setFactory(std::function<std::unique_ptr<HttpClient>()> factory);
 };
 
 }  // namespace vemba

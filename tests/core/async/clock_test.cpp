@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/async/completer.h"
 #include "core/async/scheduler.h"
 #include "core/async/system_clock.h"
 #include "support/fake_clock.h"
@@ -21,6 +22,11 @@ QCoro::Task<> sleepThenRecord(Duration d, QList<qint64>* log, const FakeClock* c
   log->append(clock->elapsedMs());
   co_await Clock::current().sleep(d);
   log->append(clock->elapsedMs());
+}
+
+QCoro::Task<> resumeAndLog(Future<> f, QStringList* order) {
+  co_await f;
+  order->append("resumed");
 }
 
 }  // namespace
@@ -137,6 +143,20 @@ TEST(FakeClock, WorkPostedByATimerRunsBeforeTheNextTimer) {
   EXPECT_EQ(order, QStringList({"first", "microtask", "posted", "second"}));
 }
 
+TEST(FakeClock, CoroutineResumedByATimerGoesOnBeforeTheNextTimer) {
+  FakeClock clock;
+  QStringList order;
+  Completer<> gate;
+  auto task = resumeAndLog(gate.future(), &order);
+  clock.startTimer(100ms, [&] {
+    order << "complete";
+    gate.complete();
+  });
+  clock.startTimer(100ms, [&] { order << "next"; });
+  clock.advance(100ms);
+  EXPECT_EQ(order, QStringList({"complete", "resumed", "next"}));
+}
+
 TEST(FakeClock, MicrotasksRunBeforeAnAlreadyDueTimer) {
   FakeClock clock;
   QStringList order;
@@ -199,6 +219,28 @@ TEST(SystemClock, CancelledTimerNeverFiresAndPeriodicCancelsItself) {
   EXPECT_EQ(ticks, 3);
   EXPECT_FALSE(cancelledFired);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace vemba
+
+namespace vemba {
+
+// Timers due together are fired in one pass of the event dispatcher; microtasks queued by the
+// first one still run before the second.
+TEST(SystemClock, MicrotasksOfATimerRunBeforeTheNextDueTimer) {
+  Clock& clock = SystemClock::instance();
+  QStringList order;
+  QEventLoop loop;
+  clock.startTimer(0ms, [&] {
+    order << "first";
+    Scheduler::microtask([&] { order << "microtask"; });
+  });
+  clock.startTimer(0ms, [&] {
+    order << "second";
+    loop.quit();
+  });
+  loop.exec();
+  EXPECT_EQ(order, QStringList({"first", "microtask", "second"}));
 }
 
 }  // namespace vemba

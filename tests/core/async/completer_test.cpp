@@ -80,7 +80,7 @@ TEST(Completer, FutureAsTask) {
   FakeClock clock;
   Completer<QString> c;
   auto t = c.future().task();
-  c.complete(QStringLiteral("x"));
+  c.complete("x");  // converted to the value type
   clock.flush();
   ASSERT_TRUE(t.isReady());
   EXPECT_EQ(QCoro::waitFor(t), "x");
