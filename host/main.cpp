@@ -1,14 +1,40 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 #include "app/vemba_main.h"
+#include "bundle_info.h"
 #include "core/platform/platform_registry.h"
+#include "main_window.h"
+#include "plugins/app_links_plugin.h"
+#include "plugins/register_plugins.h"
+#include "plugins/window_activation_plugin.h"
+#include "single_instance.h"
 
 int main(int argc, char** argv) {
+  using namespace vemba;
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.resize(430, 860);
-  vemba::vembaMain(window, vemba::PlatformRegistry::global());
+  QApplication::setApplicationName(QStringLiteral("vemba"));
+  QApplication::setQuitOnLastWindowClosed(true);
+  const BundleInfo info = BundleInfo::load();
+  QApplication::setApplicationVersion(info.version());
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemba.svg")));
+
+  const auto link = appLinkFrom(QApplication::arguments());
+  SingleInstance instance(SingleInstance::defaultServerPath());
+  if (!instance.becomePrimary()) return instance.handOff(link) ? 0 : 1;
+
+  MainWindow window;
+  window.setUp(window.screen() ? window.screen() : QGuiApplication::primaryScreen(), info);
+  PlatformRegistry& registry = PlatformRegistry::global();
+  const HostServices services = registerPlugins(registry, window, info, link);
+  WindowActivationPlugin activation(&window);
+  QObject::connect(&instance, &SingleInstance::linkReceived, &window, [&](const QUrl& url) {
+    activation.bringToFront();
+    services.appLinks->deliver(url);
+  });
+  QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&] { activation.bringToFront(); });
+
+  vembaMain(window, registry);
   window.show();
   return app.exec();
 }

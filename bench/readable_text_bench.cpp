@@ -1,0 +1,125 @@
+// Readable text over a realistic tool reply and over 1 MB inputs of awkward shapes.
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/text/readable_text.h"
+
+namespace {
+
+// About 20 KB: narration with ids and slugs, a raw JSON list of mails, a fenced JSON event and a
+// cut-off JSON tail, as tool replies arrive.
+QString toolReply() {
+  QStringList lines;
+  lines << QStringLiteral("I checked your inbox (using GMAIL_FETCH_EMAILS) and found these threads:");
+  lines << QStringLiteral("[");
+  for (int i = 0; i < 40; ++i) {
+    lines << QStringLiteral(
+                 "  {\"id\": \"18c%1a2b3c4d5e6f\", \"threadId\": \"18c%1f6e5d4c3b2a\", \"from\": \"Ann %1 "
+                 "<ann%1@example.com>\", \"subject\": \"Invoice %1 for March\", \"snippet\": \"Hi, please find "
+                 "attached the invoice for March. Order ID: 8f3e2a9b7c6d5e4f%1 is paid.\", \"labelIds\": "
+                 "[\"INBOX\", \"UNREAD\"], \"date\": \"2025-03-04T09:%2:00Z\"}%3")
+                 .arg(1000 + i)
+                 .arg(10 + i % 50)
+                 .arg(i < 39 ? QStringLiteral(",") : QString());
+  }
+  lines << QStringLiteral("]");
+  lines << QStringLiteral("I also created the event c_0123456789abcdef for you:");
+  lines << QStringLiteral("```json");
+  lines << QStringLiteral("{\"summary\": \"Lunch with Sam\", \"start\": {\"dateTime\": \"2025-03-04T12:30:00+01:00\", "
+                          "\"timeZone\": \"Europe/Berlin\"}, \"attendees\": [{\"email\": \"sam@example.com\"}], "
+                          "\"htmlLink\": \"https://calendar.example.com/event?eid=1a2b3c4d5e6f7a8b9c0d\"}");
+  lines << QStringLiteral("```");
+  for (int i = 0; i < 30; ++i) {
+    lines << QStringLiteral("- Step %1: ran GOOGLECALENDAR_FIND_EVENT tool, thread id: msg_0123456789ab%1, "
+                            "booking ref PNR%1XYZ kept.")
+                 .arg(i);
+  }
+  lines << QStringLiteral("{\"status\": \"partial\", \"items\": [{\"name\": \"Flight\", \"pnr\": \"AB12CD\"}, "
+                          "{\"name\": \"Hotel\", \"note\": \"Check-in after 3 pm, the desk is on the ");
+  return lines.join(u'\n');
+}
+
+QString repeated(const QString& unit, qsizetype size) {
+  QString s;
+  s.reserve(size + unit.size());
+  while (s.size() < size) s += unit;
+  return s;
+}
+
+constexpr qsizetype kMegabyte = 1 << 20;
+
+QString shape(int which) {
+  switch (which) {
+    case 0: return repeated(toolReply() + u'\n', kMegabyte);                       // realistic, 1 MB
+    case 1: return repeated(QStringLiteral("\n"), kMegabyte);                       // blank lines
+    case 2: return repeated(QStringLiteral("{"), kMegabyte);                        // braces, one line
+    case 3: return repeated(QStringLiteral("{\n"), kMegabyte);                      // a brace a line
+    case 4: return repeated(QStringLiteral("\""), kMegabyte);                       // quotes
+    case 5: return repeated(QStringLiteral("["), kMegabyte / 2) + repeated(QStringLiteral("]"), kMegabyte / 2);
+    case 6: return repeated(QStringLiteral("a1"), kMegabyte);                       // one long token
+    case 7: return QStringLiteral("{\"body\": \"") + repeated(QStringLiteral("x\\n\\n \\n"), kMegabyte) +
+                   QStringLiteral("\"}");                                           // blank runs in a value
+    case 8: return repeated(QStringLiteral("[\"a\"\n"), kMegabyte);                 // lines that open JSON
+    case 9: return repeated(QStringLiteral("["), kMegabyte / 2) + QStringLiteral("\n") +
+                   repeated(QStringLiteral("]"), kMegabyte / 2) + QStringLiteral(" x");
+    case 10: return QStringLiteral("Sent ") + repeated(QStringLiteral(" \u00b7 \u3000"), kMegabyte) +
+                    QStringLiteral("x");                                            // dots and Unicode blanks
+    case 11: return QStringLiteral("x ") + repeated(QStringLiteral("[{\"a\": [1, "), kMegabyte) + u'x';
+    case 12: return repeated(QStringLiteral("[\n"), kMegabyte / 2) + repeated(QStringLiteral("]"), kMegabyte / 4) +
+                    QStringLiteral(" x");
+    default: return QStringLiteral("Status: done ") + repeated(QStringLiteral(" "), kMegabyte) + u'x';
+  }
+}
+
+const char* const kShapeNames[] = {"realistic",   "blank_lines",  "braces",        "brace_lines",
+                                   "quotes",      "nested",       "long_token",    "blank_runs_in_value",
+                                   "json_lines",  "unclosed_then_closed", "dots_and_spaces", "inline_openers",
+                                   "bracket_lines_then_text", "label_with_spaces"};
+
+void BM_ReadableTextToolReply(benchmark::State& state) {
+  const QString reply = toolReply();
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::readableText(reply));
+  state.SetBytesProcessed(state.iterations() * reply.size() * 2);
+}
+BENCHMARK(BM_ReadableTextToolReply)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadableMarkdownToolReply(benchmark::State& state) {
+  const QString reply = toolReply();
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::readableMarkdown(reply));
+  state.SetBytesProcessed(state.iterations() * reply.size() * 2);
+}
+BENCHMARK(BM_ReadableMarkdownToolReply)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadableTextMegabyte(benchmark::State& state) {
+  const QString text = shape(int(state.range(0)));
+  state.SetLabel(kShapeNames[state.range(0)]);
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::readableText(text));
+}
+BENCHMARK(BM_ReadableTextMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadableMarkdownMegabyte(benchmark::State& state) {
+  const QString text = shape(int(state.range(0)));
+  state.SetLabel(kShapeNames[state.range(0)]);
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::readableMarkdown(text));
+}
+BENCHMARK(BM_ReadableMarkdownMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadableDetailMegabyte(benchmark::State& state) {
+  const QString text = shape(int(state.range(0)));
+  state.SetLabel(kShapeNames[state.range(0)]);
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::readableDetail(text));
+}
+BENCHMARK(BM_ReadableDetailMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PlainMarkdownMegabyte(benchmark::State& state) {
+  const QString text = shape(int(state.range(0)));
+  state.SetLabel(kShapeNames[state.range(0)]);
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::plainMarkdown(text));
+}
+BENCHMARK(BM_PlainMarkdownMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vemba {
+
+// The first `vemba:` link among the program's arguments.
+std::optional<QUrl> appLinkFrom(const QStringList& arguments);
+
+// One running app per user. The first launch takes a lock and listens on a local socket; a later
+// launch hands its link (or a request to come to the front) to it and exits. A lock left by a
+// crashed instance is taken over, and its socket replaced.
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+public:
+  // `serverPath` is the socket's full path; the lock file sits beside it.
+  explicit SingleInstance(QString serverPath, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // "<runtime dir>/vemba-<uid>": the per-user runtime folder is private to the user.
+  static QString defaultServerPath();
+
+  // True when this process is now the primary instance (listening); false when another one runs.
+  bool becomePrimary();
+
+  // From a secondary launch: delivers `link`, or without one asks the primary to come to the front.
+  // True once the primary has acknowledged it.
+  bool handOff(const std::optional<QUrl>& link, int timeoutMs = 3000);
+
+signals:
+  void linkReceived(const QUrl& link);
+  void activationRequested();
+
+private:
+  void accept();
+  void readFrom(QLocalSocket* socket);
+
+  QString serverPath_;
+  QLockFile lock_;
+  QLocalServer* server_ = nullptr;
+};
+
+}  // namespace vemba

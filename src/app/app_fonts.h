@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace vemba {
+
+inline const QString kDmSans = QStringLiteral("DM Sans");
+inline const QString kMaterialIcons = QStringLiteral("Material Icons");
+inline const QString kMaterialIconsOutlined = QStringLiteral("Material Icons Outlined");
+
+// Loads the embedded fonts (DM Sans and the two Material Icons families) and makes DM Sans the
+// application font. False when a font file is missing or could not be loaded. Safe to call again.
+bool installAppFonts();
+
+}  // namespace vemba

@@ -1,0 +1,76 @@
+#include "core/container/watcher.h"
+
+#include "core/utils/debug_log.h"
+
+namespace vemba {
+
+namespace detail {
+
+Container& WatcherState::resolve() {
+  if (container) {
+    if (containerToken.expired()) throw StateError(QStringLiteral("the widget's container is gone"));
+    return *container;
+  }
+  container = &Container::of(owner.data());
+  containerToken = ContainerAccess::token(*container);
+  return *container;
+}
+
+void WatcherState::schedule() {
+  if (!container || containerToken.expired() || !owner) return;
+  ContainerAccess::scheduleRebuild(*container, shared_from_this());
+}
+
+void WatcherState::runRebuild() {
+  if (!owner || !rebuild) return;
+  auto keep = shared_from_this();
+  ++generation;
+  const std::uint64_t current = generation;
+  try {
+    rebuild();
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("[container] rebuild of %1 failed: %2")
+                 .arg(owner ? QString::fromLatin1(owner->metaObject()->className()) : QString(),
+                      QString::fromUtf8(e.what())));
+  }
+  // What this rebuild no longer watched is let go (closing may dispose it at the end of the turn).
+  std::vector<Subscription> dropped;
+  std::erase_if(watched, [&](Watched& w) {
+    if (w.generation == current) return false;
+    dropped.push_back(std::move(w.subscription));
+    return true;
+  });
+}
+
+void WatcherState::release() {
+  auto w = std::move(watched);
+  watched.clear();
+  auto l = std::move(listens);
+  listens.clear();
+  rebuild = nullptr;
+}
+
+}  // namespace detail
+
+Watcher::Watcher(QObject* owner, std::function<void()> rebuild, Container* container)
+    : state_(std::make_shared<detail::WatcherState>()) {
+  state_->owner = owner;
+  state_->rebuild = std::move(rebuild);
+  if (container) {
+    state_->container = container;
+    state_->containerToken = detail::ContainerAccess::token(*container);
+  }
+}
+
+Watcher::~Watcher() { state_->release(); }
+
+void Watcher::rebuildNow() { state_->runRebuild(); }
+
+void Watcher::scheduleRebuild() {
+  state_->resolve();
+  state_->schedule();
+}
+
+Container& Watcher::container() { return state_->resolve(); }
+
+}  // namespace vemba

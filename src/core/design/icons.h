@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace vemba {
+
+// Material icons by name. "bolt_outlined" is the ligature "bolt" of the outlined font; any other name
+// ("bolt", "check_circle", "error_outline") is a ligature of the regular font. "_rounded" and "_sharp"
+// names draw the regular icon, the closest shape shipped.
+namespace Icons {
+
+inline const QString regularFamily = QStringLiteral("Material Icons");
+inline const QString outlinedFamily = QStringLiteral("Material Icons Outlined");
+
+// The font and ligature that draw the icon at the size (in logical pixels).
+QFont fontFor(const QString& name, qreal size);
+QString ligatureFor(const QString& name);
+// Whether the icon fonts know the name (it shapes to a single glyph).
+bool exists(const QString& name);
+
+}  // namespace Icons
+
+// Draws the icon centred in the rect, as large as the rect's smaller side. An unknown name draws nothing.
+void drawIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);
+// The icon as a pixmap (device pixel ratio as given) and as a QIcon for buttons and menus.
+QPixmap iconPixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio = 2);
+QIcon makeIcon(const QString& name, qreal size, const QColor& color);
+
+}  // namespace vemba

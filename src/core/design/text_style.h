@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+
+namespace vemba {
+
+// The one text family of the app.
+inline const QString kTextFamily = QStringLiteral("DM Sans");
+
+// A text style: DM Sans at a size and weight, with letter spacing and an optional line height factor.
+// A default (invalid) colour means "the caller's colour", usually the palette's ink.
+struct TextStyle {
+  qreal size = 14;
+  int weight = 400;
+  qreal letterSpacing = 0;
+  std::optional<qreal> height;  // line height as a factor of the size
+  QColor color;
+
+  bool operator==(const TextStyle&) const = default;
+
+  QFont font() const;
+  // The installed face that draws the weight: DM Sans ships each weight as its own family ("DM Sans
+  // Medium"); plain "DM Sans" when the faces are not installed.
+  static QString familyFor(int weight);
+  // The distance between two baselines, in logical pixels.
+  qreal lineHeight() const;
+
+  TextStyle withSize(qreal value) const;
+  TextStyle withWeight(int value) const;
+  TextStyle withColor(const QColor& value) const;
+  TextStyle withHeight(qreal value) const;
+  TextStyle withLetterSpacing(qreal value) const;
+
+  // Sets the label's font and text colour (its own palette) from the style.
+  void applyTo(QLabel* label) const;
+};
+
+// The large display text: the colour and size given, weight 300, letter spacing -0.5, line height 1.25.
+TextStyle displayStyle(const QColor& color, qreal size);
+
+}  // namespace vemba

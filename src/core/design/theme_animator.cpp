@@ -1,0 +1,51 @@
+#include "core/design/theme_animator.h"
+
+#include <QApplication>
+
+#include "core/design/theme_notifier.h"
+#include "core/widgets/animation_controller.h"
+
+namespace vemba {
+
+ThemeAnimator& ThemeAnimator::instance() {
+  static ThemeAnimator* animator = new ThemeAnimator();  // lives as long as the process
+  return *animator;
+}
+
+ThemeAnimator::ThemeAnimator()
+    : theme_(AppTheme::light()),
+      palette_(AppPalette::light()),
+      from_(AppPalette::light()),
+      blend_(std::make_unique<AnimationController>(Duration(durationMs))) {
+  blend_->setCurve(&Curves::linear);
+  connect(blend_.get(), &AnimationController::valueChanged, this, [this](qreal t) {
+    show(from_.lerp(AppPalette::of(theme_), t));
+  });
+}
+
+ThemeAnimator::~ThemeAnimator() = default;
+
+bool ThemeAnimator::isAnimating() const { return blend_->isAnimating(); }
+
+void ThemeAnimator::apply(const AppTheme& theme, bool animate) {
+  if (applied_ && theme == theme_) return;
+  const bool first = !applied_;
+  applied_ = true;
+  from_ = palette_;
+  theme_ = theme;
+  blend_->stop();
+  if (first || !animate || from_ == AppPalette::of(theme_)) {
+    show(AppPalette::of(theme_));
+    return;
+  }
+  blend_->setValue(0);
+  blend_->forward();
+}
+
+void ThemeAnimator::show(const AppPalette& palette) {
+  palette_ = palette;
+  applyThemeNow(theme_, palette_);
+  emit changed();
+}
+
+}  // namespace vemba

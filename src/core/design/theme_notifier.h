@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace vemba {
+
+struct AppPalette;
+struct AppTheme;
+
+// Tells views that the displayed theme changed (also on every frame of a blend between two themes).
+class ThemeNotifier : public QObject {
+  Q_OBJECT
+
+public:
+  static ThemeNotifier& instance();
+
+signals:
+  void changed();
+};
+
+// Makes the theme and palette the displayed ones at once: the app style, font, Qt palette and style sheet
+// of the standard controls, a repaint of every widget, then ThemeNotifier::changed.
+void applyThemeNow(const AppTheme& theme, const AppPalette& palette);
+
+// Runs `onChange` after every theme change while `receiver` is alive.
+void onThemeChange(QObject* receiver, std::function<void()> onChange);
+
+}  // namespace vemba

@@ -1,0 +1,124 @@
+#include "core/design/theme_style.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include "core/design/app_palette.h"
+
+namespace vemba {
+
+namespace {
+
+bool isSwitch(const QWidget* widget) { return widget && widget->property("switch").toBool(); }
+
+void drawSwitch(QPainter* p, const QRectF& box, bool on, bool enabled, const AppPalette& palette) {
+  const QRectF track = box.adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal r = track.height() / 2;
+  p->setPen(QPen(palette.hairline, 1));
+  p->setBrush(on ? palette.primary : palette.secondary);
+  p->drawRoundedRect(track, r, r);
+  const qreal thumb = on ? track.height() - 6 : track.height() - 10;
+  const qreal cx = on ? track.right() - r : track.left() + r;
+  p->setPen(Qt::NoPen);
+  p->setBrush(on ? palette.onPrimary : palette.muted);
+  p->drawEllipse(QPointF(cx, track.center().y()), thumb / 2, thumb / 2);
+  if (!enabled) {
+    p->setBrush(withAlpha(palette.background, 0.45));
+    p->drawRoundedRect(track, r, r);
+  }
+}
+
+void drawCheck(QPainter* p, const QRectF& box, Qt::CheckState state, bool enabled, const AppPalette& palette) {
+  const qreal side = std::min(box.width(), box.height()) - 2;
+  const QRectF r(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+  if (state == Qt::Unchecked) {
+    p->setPen(QPen(enabled ? palette.muted : palette.hairline, 1.6));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(r.adjusted(0.8, 0.8, -0.8, -0.8), 5, 5);
+    return;
+  }
+  p->setPen(Qt::NoPen);
+  p->setBrush(enabled ? palette.primary : withAlpha(palette.primary, 0.45));
+  p->drawRoundedRect(r, 5, 5);
+  QPen pen(palette.onPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p->setPen(pen);
+  if (state == Qt::PartiallyChecked) {
+    p->drawLine(QPointF(r.left() + side * 0.28, r.center().y()), QPointF(r.right() - side * 0.28, r.center().y()));
+    return;
+  }
+  QPainterPath mark;
+  mark.moveTo(r.left() + side * 0.26, r.top() + side * 0.52);
+  mark.lineTo(r.left() + side * 0.43, r.top() + side * 0.69);
+  mark.lineTo(r.left() + side * 0.75, r.top() + side * 0.34);
+  p->setBrush(Qt::NoBrush);
+  p->drawPath(mark);
+}
+
+}  // namespace
+
+ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+  if (element == PE_IndicatorCheckBox && option) {
+    const AppPalette& palette = AppPalette::of(widget);
+    const bool enabled = option->state & State_Enabled;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (isSwitch(widget)) {
+      drawSwitch(painter, option->rect, option->state & State_On, enabled, palette);
+    } else {
+      const Qt::CheckState state = option->state & State_NoChange ? Qt::PartiallyChecked
+                                   : option->state & State_On     ? Qt::Checked
+                                                                  : Qt::Unchecked;
+      drawCheck(painter, option->rect, state, enabled, palette);
+    }
+    painter->restore();
+    return;
+  }
+  if (element == PE_FrameFocusRect) return;  // focus shows through the field borders instead
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+  switch (metric) {
+    case PM_IndicatorWidth:
+      return isSwitch(widget) ? 40 : 20;
+    case PM_IndicatorHeight:
+      return isSwitch(widget) ? 24 : 20;
+    case PM_CheckBoxLabelSpacing:
+      return 10;
+    default:
+      return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+}
+
+int ThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const {
+  if (hint == SH_Menu_Mask || hint == SH_ComboBox_Popup) return 0;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void ThemeStyle::polish(QWidget* widget) {
+  QProxyStyle::polish(widget);
+  if (qobject_cast<QMenu*>(widget)) {
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+    widget->setWindowFlag(Qt::FramelessWindowHint);
+    widget->setWindowFlag(Qt::NoDropShadowWindowHint);
+  }
+}
+
+void installThemeStyle(QApplication& app) {
+  // app.style() answers the style-sheet wrapper once a sheet is set, so remember the install instead.
+  static QApplication* installedOn = nullptr;
+  if (installedOn == &app) return;
+  installedOn = &app;
+  app.setStyle(new ThemeStyle());
+}
+
+}  // namespace vemba

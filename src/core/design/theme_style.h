@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProxyStyle>
+
+class QApplication;
+
+namespace vemba {
+
+// The widget style under the theme's style sheet: it draws what a style sheet cannot, from the current
+// palette — check boxes, switches (a QCheckBox or QAbstractButton with the property switch = true) — and
+// gives menus and pop-ups translucent corners so their rounded frames look right.
+class ThemeStyle : public QProxyStyle {
+  Q_OBJECT
+
+public:
+  ThemeStyle();
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* returnData = nullptr) const override;
+  void polish(QWidget* widget) override;
+  using QProxyStyle::polish;
+};
+
+// Installs ThemeStyle as the application style once.
+void installThemeStyle(QApplication& app);
+
+}  // namespace vemba

@@ -1,0 +1,703 @@
+#include "core/text/readable_text.h"
+
+#include <string>
+#include <vector>
+
+#include "core/text/readable_internal.h"
+
+namespace vemba {
+
+namespace readable {
+
+namespace {
+
+const QString& slugPattern() {
+  static const QString slug = QStringLiteral(
+      "`?(?>(?:GMAIL|GOOGLECALENDAR|GOOGLEDRIVE|GOOGLEDOCS|GOOGLESHEETS|GOOGLESLIDES|GOOGLETASKS|"
+      "GOOGLEMEET|GOOGLEMAPS|GOOGLE_MAPS|GOOGLE|LINKEDIN|SLACK|NOTION|GITHUB|OUTLOOK|TWITTER|"
+      "DISCORD|TRELLO|ASANA|JIRA|LINEAR|HUBSPOT|DROPBOX|ZOOM|CALENDLY|YOUTUBE|SPOTIFY|WHATSAPP|"
+      "TELEGRAM|INSTAGRAM|FACEBOOK|REDDIT|COMPOSIO|ONEDRIVE|AIRTABLE|TODOIST|CLICKUP)"
+      "(?:_[A-Z0-9]+)+|[A-Z][A-Z0-9]*(?:_[A-Z0-9]+){2,})`?");
+  return slug;
+}
+
+// Possessive quantifiers below are used only where the next item can never match what the
+// quantifier gave back, so they match exactly what the plain pattern matches, without backtracking.
+
+// _jsonLineStart, ^["{}\[\]\-\d,tfn], on a trimmed line.
+bool startsJsonLine(const QString& t) {
+  return !t.isEmpty() && QStringView(u"\"{}[]-,tfn0123456789").contains(t.at(0));
+}
+
+const QRegularExpression& internalId() {
+  static const QRegularExpression re = esRegex(
+      u"(?<![\\w/=?&#.\\-@])(?:c|m|f|r|j|bt|rt|sk|pw|st|pl|ev|mem|ca|ac|msg|call|toolu)_"
+      u"(?=[A-Za-z0-9]*\\d)(?=[A-Za-z0-9]*[A-Za-z])[A-Za-z0-9]{10,}+(?![\\w\\-@]|\\.\\w)");
+  return re;
+}
+
+const QRegularExpression& uuidId() {
+  static const QRegularExpression re = esRegex(
+      u"(?<![\\w/=?&#.\\-@])[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-"
+      u"[0-9a-fA-F]{12}(?![\\w\\-@]|\\.\\w)");
+  return re;
+}
+
+const QRegularExpression& hexId() {
+  static const QRegularExpression re = esRegex(
+      u"(?<![\\w/=?&#.\\-@])(?=[0-9a-f]*[a-f])(?=[0-9a-f]*\\d)[0-9a-f]{16,}+(?![\\w\\-@]|\\.\\w)");
+  return re;
+}
+
+const QRegularExpression& labelledReference() {
+  static const QRegularExpression re = esRegex(
+      u"\\b(?:payment|order|booking|transaction|txn|reference|ref|pnr|utr|invoice|ticket|"
+      u"confirmation|tracking|receipt|awb)\\b(?:\\.?\\s*+(?:id|no\\.?|number|num|#))?\\s*+[:#=]?"
+      u"\\s*+[A-Za-z0-9][A-Za-z0-9_\\-/]*+",
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& danglingId() {
+  static const QRegularExpression re =
+      esRegex(u"\\b(?:[A-Za-z]+[ _])?[Ii][Dd]s?\\s*+[:=]\\s*+(?=[,;\u00b7)]|$)");
+  return re;
+}
+
+const QRegularExpression& slugInParens() {
+  static const QRegularExpression re =
+      esRegex(QStringLiteral("\\(\\s*+(?:[Uu]sing|[Vv]ia|[Ww]ith|[Cc]alling)?\\s*+") + slugPattern() +
+              QStringLiteral("\\s*+\\)"));
+  return re;
+}
+
+const QRegularExpression& slugWithLead() {
+  static const QRegularExpression re = esRegex(
+      QStringLiteral("(?:\\b(?:[Uu]sing|[Vv]ia|[Ww]ith|[Rr]unning|[Rr]an|[Ee]xecuting|[Tt]he)\\s++)?"
+                     "(?<![\\w/=?&#.\\-@])") +
+      slugPattern() + QStringLiteral("(?![\\w\\-@]|\\.\\w)(?:\\s++(?:tool|action))?"));
+  return re;
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+bool isJsonContainer(const std::optional<Json>& value) {
+  return value && (value->is_object() || value->is_array());
+}
+
+// ---- _replaceInlineJson ----
+
+bool isInlineOpener(const QString& line, qsizetype p) {
+  const QChar c = line.at(p);
+  if (c != u'{' && c != u'[') return false;
+  qsizetype q = p + 1;
+  while (q < line.size() && (line.at(q) == u' ' || line.at(q) == u'\t')) ++q;
+  if (q >= line.size()) return false;
+  const QChar n = line.at(q);
+  if (c == u'{') return n == u'"' || n == u'}';
+  return n == u'"' || n == u'{' || n == u']';
+}
+
+// For every position and scan state, where a closer meets depth 1 (or -1): the matching closer
+// of an opener at p is closeOut[p + 1]. Filled right to left, so every lookup is O(1).
+struct CloseTable {
+  std::vector<qsizetype> out, in, esc;
+  explicit CloseTable(const QString& line) {
+    const qsizetype n = line.size();
+    out.assign(n + 1, -1);
+    in.assign(n + 1, -1);
+    esc.assign(n + 1, -1);
+    for (qsizetype x = n - 1; x >= 0; --x) {
+      const QChar c = line.at(x);
+      esc[x] = in[x + 1];
+      in[x] = c == u'\\' ? esc[x + 1] : c == u'"' ? out[x + 1] : in[x + 1];
+      if (c == u'"') {
+        out[x] = in[x + 1];
+      } else if (c == u'{' || c == u'[') {
+        const qsizetype y = out[x + 1];
+        out[x] = y < 0 ? -1 : out[y + 1];
+      } else if (c == u'}' || c == u']') {
+        out[x] = x;
+      } else {
+        out[x] = out[x + 1];
+      }
+    }
+  }
+};
+
+QString replaceInlineJson(const QString& line) {
+  if (!line.contains(u'{') && !line.contains(u'[')) return line;
+  std::optional<CloseTable> table;
+  // Failed strict decodes of nested brackets are the only repeated work left; cap their total.
+  qint64 decodeBudget = 8 * qint64(line.size()) + 65536;
+  bool keyLater = true;
+  QString out;
+  out.reserve(line.size());
+  qsizetype p = 0;
+  const qsizetype n = line.size();
+  while (p < n) {
+    const QChar ch = line.at(p);
+    if (!isInlineOpener(line, p)) {
+      out += ch;
+      ++p;
+      continue;
+    }
+    if (!table) table.emplace(line);
+    const qsizetype q = table->out[p + 1];
+    if (q >= 0 && q + 1 < n && line.at(q + 1) == u'(') {
+      out += QStringView(line).mid(p, q - p + 1);
+      p = q + 1;
+      continue;
+    }
+    if (q >= 0) {
+      const qsizetype length = q - p + 1;
+      std::optional<Json> value;
+      if (decodeBudget >= length) value = tryDecode(line.mid(p, length));
+      if (isJsonContainer(value)) {
+        out += inlineValue(*value);
+        p = q + 1;
+        continue;
+      }
+      decodeBudget -= length;
+    }
+    if (keyLater) {
+      if (quotedKeyPattern().match(line, p).hasMatch()) return out;
+      keyLater = false;  // no key from p on, so none from any later position either
+    }
+    out += ch;
+    ++p;
+  }
+  return out;
+}
+
+QString stripSlugs(const QString& line) {
+  if (!line.contains(u'_')) return line;  // every slug has one
+  QString t = line;
+  t.replace(slugInParens(), QString());
+  t.replace(slugWithLead(), QString());
+  return t;
+}
+
+// Both the UUID and the long hexadecimal id begin with at least eight hexadecimal digits.
+bool hasHexRun(const QString& text) {
+  int run = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    run = hex ? run + 1 : 0;
+    if (run >= 8) return true;
+  }
+  return false;
+}
+
+QString removeHexIds(const QString& text) {
+  QString t = text;
+  t.replace(uuidId(), QString());
+  t.replace(hexId(), QString());
+  return t;
+}
+
+// Labelled references are kept whole. The pieces between them are cleaned on their own: a piece
+// boundary looks to the id patterns exactly like the placeholder characters a substitution would
+// leave, and text that already holds such characters cannot be mixed up with a kept reference.
+QString stripIds(const QString& line, bool reference) {
+  QString t = line;
+  if (t.contains(u'_')) t.replace(internalId(), QString());
+  if (!reference && hasHexRun(t)) {
+    QString kept;
+    kept.reserve(t.size());
+    qsizetype last = 0;
+    auto it = labelledReference().globalMatch(t);
+    while (it.hasNext()) {
+      const auto m = it.next();
+      kept += removeHexIds(t.mid(last, m.capturedStart() - last));
+      kept += m.captured();
+      last = m.capturedEnd();
+    }
+    kept += removeHexIds(t.mid(last));
+    t = kept;
+  }
+  if (t == line) return line;
+  t.replace(danglingId(), QString());
+  return t;
+}
+
+// ---- _tidy, as linear scans ----
+
+bool isLeadJunk(QChar c) {
+  return isSpace(c) || c == u'\u00b7' || c == u':' || c == u';' || c == u',' || c == u'-' ||
+         c == u'\u2013' || c == u'\u2014' || c == u'|';
+}
+
+QString removeEmptyPairs(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = s.at(i);
+    QChar close;
+    if (c == u'(') close = u')';
+    if (c == u'[') close = u']';
+    if (c == u'{') close = u'}';
+    if (!close.isNull()) {
+      qsizetype j = i + 1;
+      while (j < n && isSpace(s.at(j))) ++j;
+      if (j < n && s.at(j) == close) {
+        i = j + 1;
+        continue;
+      }
+    } else if (i + 1 < n) {
+      const QChar d = s.at(i + 1);
+      if ((c == u'"' && d == u'"') || (c == u'\u201c' && d == u'\u201d') || (c == u'`' && d == u'`')) {
+        i += 2;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+QString collapseBlanks(const QString& s) {  // [ \t]{2,} -> " "
+  QString out;
+  out.reserve(s.size());
+  qsizetype i = 0;
+  while (i < s.size()) {
+    qsizetype j = i;
+    while (j < s.size() && (s.at(j) == u' ' || s.at(j) == u'\t')) ++j;
+    if (j - i >= 2) {
+      out += u' ';
+      i = j;
+    } else {
+      out += s.at(i++);
+    }
+  }
+  return out;
+}
+
+QString spaceBeforePunctuation(const QString& s) {  // " +([,.;:!?)])" -> "$1", then "\( +" -> "("
+  QString out;
+  out.reserve(s.size());
+  qsizetype i = 0;
+  while (i < s.size()) {
+    const QChar c = s.at(i);
+    if (c == u' ') {
+      qsizetype j = i;
+      while (j < s.size() && s.at(j) == u' ') ++j;
+      const bool dropped = j < s.size() && QStringView(u",.;:!?)").contains(s.at(j));
+      if (!dropped) out += QStringView(s).mid(i, j - i);
+      i = j;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+QString openParenSpaces(const QString& s) {  // "\( +" -> "("
+  QString out;
+  out.reserve(s.size());
+  qsizetype i = 0;
+  while (i < s.size()) {
+    const QChar c = s.at(i++);
+    out += c;
+    if (c == u'(') {
+      while (i < s.size() && s.at(i) == u' ') ++i;
+    }
+  }
+  return out;
+}
+
+QString middleDots(const QString& s) {  // "(\s*·\s*){2,}" -> " · "
+  if (!s.contains(u'\u00b7')) return s;
+  QString out;
+  out.reserve(s.size());
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = s.at(i);
+    if (!isSpace(c) && c != u'\u00b7') {
+      out += c;
+      ++i;
+      continue;
+    }
+    qsizetype k = i;
+    qsizetype end = i;
+    int dots = 0;
+    for (;;) {
+      qsizetype j = k;
+      while (j < n && isSpace(s.at(j))) ++j;
+      end = j;
+      if (j < n && s.at(j) == u'\u00b7') {
+        ++dots;
+        k = j + 1;
+        continue;
+      }
+      break;
+    }
+    if (end == i) end = i + 1;
+    // A failed attempt fails from every later start inside the same stretch too.
+    out += dots >= 2 ? QStringView(u" \u00b7 ") : QStringView(s).mid(i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+QString trimJunk(const QString& s) {  // ^[\s·:;,\-–—|]+ and [\s·:;,\-–—|(]+$
+  qsizetype start = 0;
+  qsizetype end = s.size();
+  while (start < end && isLeadJunk(s.at(start))) ++start;
+  while (end > start && (isLeadJunk(s.at(end - 1)) || s.at(end - 1) == u'(')) --end;
+  if (start == 0 && end == s.size()) return s;
+  return s.mid(start, end - start);
+}
+
+QString tidy(const QString& line) {
+  QString t = line;
+  for (int round = 0; round < 2; ++round) {
+    t = removeEmptyPairs(t);
+    t = collapseBlanks(t);
+    t = spaceBeforePunctuation(t);
+    t = openParenSpaces(t);
+    t = middleDots(t);
+    t = trimJunk(t);
+  }
+  return trim(t);
+}
+
+// readableTitle's "(…) (via Name)" ending, matched from the end of the text.
+QString viaEnding(const QString& s) {
+  qsizetype z = s.size();
+  while (z > 0 && isSpace(s.at(z - 1))) --z;
+  if (z == 0 || s.at(z - 1) != u')') return s;
+  const qsizetype close = z - 1;
+  const qsizetype open = s.lastIndexOf(u'(', close);
+  if (open < 0 || QStringView(s).mid(open + 1, close - open - 1).contains(u')')) return s;
+  qsizetype before = open;
+  while (before > 0 && isSpace(s.at(before - 1))) --before;
+  if (before == 0 || s.at(before - 1) != u')') return s;
+  // Inside the parentheses: \s*(?:using|via|with)\s+([^()]+?)\s*
+  qsizetype i = open + 1;
+  while (i < close && isSpace(s.at(i))) ++i;
+  const QStringView rest = QStringView(s).mid(i, close - i);
+  qsizetype word = 0;
+  for (const QStringView w : {QStringView(u"using"), QStringView(u"via"), QStringView(u"with")}) {
+    if (rest.startsWith(w)) {
+      word = w.size();
+      break;
+    }
+  }
+  if (word == 0) return s;
+  i += word;
+  qsizetype j = i;
+  while (j < close && isSpace(s.at(j))) ++j;
+  if (j == i) return s;
+  QString name;
+  if (j < close) {
+    name = trimRight(s.mid(j, close - j));
+  } else if (close - i >= 2) {
+    name = s.mid(close - 1, 1);  // all blank: the lazy name takes the last blank
+  } else {
+    return s;
+  }
+  return s.left(before - 1) + QStringLiteral(") \u00b7 ") + name;
+}
+
+}  // namespace
+
+const QRegularExpression& quotedKeyPattern() {
+  static const QRegularExpression re = esRegex(u"\"[\\w\\- ]{1,48}\"\\s*+:");
+  return re;
+}
+
+// _garbage, ^[\s{}\[\],:"]+$, as a scan.
+bool isGarbage(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text) {
+    if (!isSpace(c) && !QStringView(u"{}[],:\"").contains(c)) return false;
+  }
+  return true;
+}
+
+std::optional<Json> tryDecode(const QString& text) {
+  const std::string bytes = utf8(text);
+  // nlohmann skips a byte order mark; JSON text does not start with one.
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
+  Json value = Json::parse(bytes, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+std::optional<QString> errorMessage(const Json& object) {
+  const Json* current = &object;
+  for (;;) {
+    if (!current->is_object()) return std::nullopt;
+    const auto error = current->find("error");
+    if (error != current->end() && error->is_object()) {
+      current = &*error;
+      continue;
+    }
+    if (error != current->end() && error->is_string()) {
+      const QString e = QString::fromStdString(error->get<std::string>());
+      if (!isBlank(e)) return e;
+    }
+    const auto message = current->find("message");
+    if (message != current->end() && message->is_string() && current->size() <= 3) {
+      const QString m = QString::fromStdString(message->get<std::string>());
+      if (!isBlank(m)) return m;
+    }
+    return std::nullopt;
+  }
+}
+
+bool opensJson(const QString& line) {
+  qsizetype i = 0;
+  while (i < line.size() && isSpace(line.at(i))) ++i;
+  if (i >= line.size()) return false;
+  const QChar c = line.at(i);
+  qsizetype j = i + 1;
+  while (j < line.size() && (line.at(j) == u' ' || line.at(j) == u'\t')) ++j;
+  const QChar n = j < line.size() ? line.at(j) : QChar();
+  const bool end = j >= line.size();
+  if (c == u'{') return end || n == u'"' || n == u'}';
+  if (c == u'[') return end || n == u'"' || n == u'{' || n == u'[';
+  return false;
+}
+
+BlockEnd blockEnd(const QStringList& lines, int first, qint64* scanned) {
+  int depth = 0;
+  for (int i = first; i < lines.size(); ++i) {
+    const QString& line = lines.at(i);
+    if (scanned) *scanned += line.size() + 1;
+    if (i > first && depth > 0) {
+      const QString t = trim(line);
+      if (!startsJsonLine(t)) return {i, true};
+    }
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype k = 0; k < line.size(); ++k) {
+      const QChar c = line.at(k);
+      if (inString) {
+        if (escaped) {
+          escaped = false;
+        } else if (c == u'\\') {
+          escaped = true;
+        } else if (c == u'"') {
+          inString = false;
+        }
+        continue;
+      }
+      if (c == u'"') {
+        inString = true;
+      } else if (c == u'{' || c == u'[') {
+        ++depth;
+      } else if (c == u'}' || c == u']') {
+        if (--depth <= 0) {
+          const QString rest = trim(line.mid(k + 1));
+          if (rest.isEmpty() || rest == u",") return {i + 1, true};
+          return {first + 1, false};
+        }
+      }
+    }
+    if (inString) return {i + 1, true};
+  }
+  return {int(lines.size()), true};
+}
+
+std::vector<Segment> segments(const QString& text) {
+  const QStringList lines = text.split(u'\n');
+  std::vector<Segment> out;
+  ScanBudget budget(text.size());
+  int a = 0;
+  while (a < lines.size()) {
+    const QString& line = lines.at(a);
+    if (!budget.exhausted() && opensJson(line)) {
+      qint64 scanned = 0;
+      const BlockEnd block = blockEnd(lines, a, &scanned);
+      if (block.found) {
+        const QString joined = lines.mid(a, block.end - a).join(u'\n');
+        std::optional<Json> value = decodeLenient(joined);
+        if (isJsonContainer(value)) {
+          out.push_back(JsonBlock{std::move(*value)});
+          a = block.end;
+          continue;
+        }
+        if (block.end - a > 3 || quotedKeyPattern().match(line).hasMatch()) {
+          out.push_back(Broken{lines.mid(a, block.end - a)});
+          a = block.end;
+          continue;
+        }
+        scanned += 6 * joined.size();
+      }
+      budget.spend(scanned);
+    }
+    out.push_back(Prose{line});
+    ++a;
+  }
+  return out;
+}
+
+namespace {
+
+// The final string of `t` when it directly follows "{" or "," (a key without its value): the
+// position of that brace or comma, else -1. Same as ([{,])\s*"(?:[^"\\]|\\.)*"$ found from the end.
+qsizetype danglingKeyStart(const QString& t) {
+  const qsizetype last = t.size() - 1;
+  if (last < 1 || t.at(last) != u'"') return -1;
+  auto backslashesBefore = [&](qsizetype j) {
+    qsizetype k = 0;
+    while (j - 1 - k >= 0 && t.at(j - 1 - k) == u'\\') ++k;
+    return k;
+  };
+  if (backslashesBefore(last) % 2 == 1) return -1;
+  qsizetype open = last - 1;
+  while (open >= 0 && !(t.at(open) == u'"' && backslashesBefore(open) % 2 == 0)) --open;
+  if (open < 0) return -1;
+  for (qsizetype k = open + 1; k < last; ++k) {
+    if (t.at(k) == u'\\') {
+      const QChar e = t.at(k + 1);
+      if (e == u'\n' || e == u'\r' || e == u'\u2028' || e == u'\u2029') return -1;
+      ++k;
+    }
+  }
+  qsizetype x = open - 1;
+  while (x >= 0 && isSpace(t.at(x))) --x;
+  if (x < 0 || (t.at(x) != u'{' && t.at(x) != u',')) return -1;
+  return x;
+}
+
+}  // namespace
+
+std::optional<Json> decodeLenient(const QString& text) {
+  if (auto value = tryDecode(trim(text))) return value;
+  QString buffer;
+  buffer.reserve(text.size() + 2);
+  std::vector<QChar> closers;
+  bool inString = false;
+  bool escaped = false;
+  for (const QChar c : text) {
+    if (inString) {
+      if (c == u'\n') break;
+      buffer += c;
+      if (escaped) {
+        escaped = false;
+      } else if (c == u'\\') {
+        escaped = true;
+      } else if (c == u'"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == u'"') {
+      inString = true;
+    } else if (c == u'{') {
+      closers.push_back(u'}');
+    } else if (c == u'[') {
+      closers.push_back(u']');
+    } else if (c == u'}' || c == u']') {
+      if (closers.empty() || closers.back() != c) return std::nullopt;
+      closers.pop_back();
+    }
+    buffer += c;
+  }
+  if (closers.empty() && !inString) return std::nullopt;  // complete, yet not JSON
+  QString s = buffer;
+  if (inString) {
+    if (escaped) s.chop(1);
+    s = trimRight(s) + QStringLiteral("\u2026\"");
+  }
+  QString tail;
+  tail.reserve(qsizetype(closers.size()));
+  for (auto it = closers.rbegin(); it != closers.rend(); ++it) tail += *it;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    QString t = s;
+    for (;;) {
+      t = trimRight(t);
+      if (!t.endsWith(u',')) break;
+      t.chop(1);
+    }
+    if (t.endsWith(u':')) t += QStringLiteral(" null");
+    if (!closers.empty() && closers.back() == u'}') {
+      const qsizetype x = danglingKeyStart(t);
+      if (x >= 0) {
+        t.truncate(x + 1);
+        if (t.endsWith(u',')) t.chop(1);
+      }
+    }
+    if (auto value = tryDecode(t + tail)) return value;
+    const qsizetype comma = s.lastIndexOf(u',');
+    if (comma < 1) return std::nullopt;
+    s.truncate(comma);
+  }
+  return std::nullopt;
+}
+
+}  // namespace readable
+
+using namespace readable;
+
+QString readableLine(const QString& line, bool reference) {
+  QString t = stripIds(stripSlugs(replaceInlineJson(line)), reference);
+  if (t == line) return line;
+  t = tidy(t);
+  if (isGarbage(t) || quotedKeyPattern().match(t).hasMatch()) return QString();
+  return t;
+}
+
+QString readableText(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) return QString();
+  QStringList out;
+  bool changed = false;
+  for (const Segment& segment : segments(*text)) {
+    if (const auto* block = std::get_if<JsonBlock>(&segment)) {
+      out += inlineValue(block->value);
+      changed = true;
+    } else if (const auto* broken = std::get_if<Broken>(&segment)) {
+      out += inlineDetail(lenientDetail(broken->lines));
+      changed = true;
+    } else {
+      const QString& line = std::get<Prose>(segment).line;
+      const QString t = trim(line);
+      if (t.isEmpty()) {
+        out += line;
+        continue;
+      }
+      if (const auto f = fragment(t)) {
+        if (f->row) out += f->row->label + QStringLiteral(": ") + f->row->value;
+        if (f->value) out += *f->value;
+        changed = true;
+      } else {
+        const QString cleaned = readableLine(line);
+        if (cleaned != line) changed = true;
+        out += cleaned;
+      }
+    }
+  }
+  if (!changed) return *text;
+  QStringList kept;
+  for (const QString& line : out) {
+    if (!isBlank(line)) kept += line;
+  }
+  return trim(collapseNewlines(kept.join(u'\n')));
+}
+
+QString readableTitle(const std::optional<QString>& text) {
+  QString s = readableText(text);
+  if (s.isEmpty()) return QString();
+  if (s.contains(u'\n')) {
+    QStringList parts;
+    for (const QString& part : s.split(u'\n')) {
+      const QString t = trim(part);
+      if (!t.isEmpty()) parts += t;
+    }
+    s = parts.join(QStringLiteral(" \u00b7 "));
+  }
+  s = viaEnding(s);
+  if (text && s == *text) return s;
+  return trim(s);
+}
+
+}  // namespace vemba

@@ -1,0 +1,164 @@
+#include "core/widgets/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/design/app_theme.h"
+#include "core/widgets/modal_route.h"
+#include "core/widgets/styled_text.h"
+
+namespace vemba {
+
+namespace {
+
+QPushButton* textButton(const QString& label, bool destructive, QWidget* parent) {
+  auto* button = new QPushButton(label, parent);
+  button->setProperty("variant", QStringLiteral("text"));
+  if (destructive) button->setProperty("destructive", true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoDefault(false);
+  return button;
+}
+
+// The body of a dialog: title, content and a row of actions at the end, with the dialog's insets.
+class DialogBody : public QWidget {
+public:
+  explicit DialogBody(const QString& title) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(24, 24, 24, 20);
+    layout_->setSpacing(0);
+    auto* heading = new StyledText(title, AppTheme::of(this).dialogTitle, &AppPalette::ink, this);
+    heading->setObjectName(QStringLiteral("dialog-title"));
+    layout_->addWidget(heading);
+    actions_ = new QHBoxLayout();
+    actions_->setSpacing(8);
+    actions_->addStretch(1);
+  }
+
+  void addContent(QWidget* content) {
+    layout_->addSpacing(16);
+    layout_->addWidget(content);
+  }
+
+  QPushButton* addAction(const QString& label, bool destructive = false) {
+    auto* button = textButton(label, destructive, this);
+    actions_->addWidget(button);
+    return button;
+  }
+
+  void finishLayout() {
+    layout_->addSpacing(20);
+    layout_->addLayout(actions_);
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return layout_->totalHeightForWidth(width); }
+
+private:
+  QVBoxLayout* layout_;
+  QHBoxLayout* actions_;
+};
+
+// A multi-line field whose Enter submits (the "done" action); Shift+Enter breaks the line.
+class PromptEdit : public QPlainTextEdit {
+public:
+  explicit PromptEdit(std::function<void()> onSubmit) : onSubmit_(std::move(onSubmit)) {}
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & Qt::ShiftModifier)) {
+      event->accept();
+      onSubmit_();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+private:
+  std::function<void()> onSubmit_;
+};
+
+std::optional<QString> trimmedOrNothing(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  return trimmed;
+}
+
+}  // namespace
+
+QCoro::Task<bool> confirm(const QWidget* context, QString actionLabel, QString title, std::optional<QString> message,
+                          bool destructive) {
+  auto* body = new DialogBody(title);
+  if (message) {
+    auto* text = new StyledText(*message, AppTheme::of(context).text.bodyMedium, &AppPalette::muted, body);
+    text->setObjectName(QStringLiteral("dialog-message"));
+    body->addContent(text);
+  }
+  QPushButton* cancel = body->addAction(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("dialog-cancel"));
+  QPushButton* action = body->addAction(actionLabel, destructive);
+  action->setObjectName(QStringLiteral("dialog-action"));
+  body->finishLayout();
+  QObject::connect(cancel, &QPushButton::clicked, body, [body] {
+    if (auto* route = ModalRoute::of(body)) route->close(false);
+  });
+  QObject::connect(action, &QPushButton::clicked, body, [body] {
+    if (auto* route = ModalRoute::of(body)) route->close(true);
+  });
+  const std::optional<QVariant> result = co_await ModalRoute::show(context, body, ModalRoute::Kind::dialog);
+  co_return result.has_value() && result->toBool();
+}
+
+QCoro::Task<std::optional<QString>> promptText(const QWidget* context, QString initialText, QString title,
+                                               int maxLines) {
+  maxLines = std::max(1, maxLines);
+  auto* body = new DialogBody(title);
+  QWidget* field = nullptr;
+  std::function<QString()> read;
+  auto submit = [body](const QString& text) {
+    if (auto* route = ModalRoute::of(body)) route->close(text);
+  };
+  if (maxLines == 1) {
+    auto* edit = new QLineEdit(initialText, body);
+    QObject::connect(edit, &QLineEdit::returnPressed, body, [edit, submit] { submit(edit->text()); });
+    read = [edit] { return edit->text(); };
+    field = edit;
+  } else {
+    auto* edit = new PromptEdit([body, submit] {
+      if (auto* e = body->findChild<QPlainTextEdit*>()) submit(e->toPlainText());
+    });
+    edit->setParent(body);
+    edit->setPlainText(initialText);
+    edit->setTabChangesFocus(true);
+    const int lineHeight = edit->fontMetrics().lineSpacing();
+    edit->setFixedHeight(lineHeight * maxLines + 20);
+    read = [edit] { return edit->toPlainText(); };
+    field = edit;
+  }
+  field->setObjectName(QStringLiteral("prompt-field"));
+  body->addContent(field);
+  QPushButton* cancel = body->addAction(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("dialog-cancel"));
+  QPushButton* save = body->addAction(QStringLiteral("Save"));
+  save->setObjectName(QStringLiteral("dialog-action"));
+  body->finishLayout();
+  QObject::connect(cancel, &QPushButton::clicked, body, [body] {
+    if (auto* route = ModalRoute::of(body)) route->close(QVariant());
+  });
+  QObject::connect(save, &QPushButton::clicked, body, [read, submit] { submit(read()); });
+
+  auto shown = ModalRoute::show(context, body, ModalRoute::Kind::dialog);
+  if (field) field->setFocus();
+  const std::optional<QVariant> result = co_await std::move(shown);
+  if (!result || !result->isValid()) co_return std::nullopt;
+  co_return trimmedOrNothing(result->toString());
+}
+
+}  // namespace vemba

@@ -1,0 +1,154 @@
+#include "core/container/watcher.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/async/scheduler.h"
+
+namespace vemba {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+void endTurn() { Scheduler::drain(); }
+
+inline const auto titleProvider = StateProvider<QString>("titleProvider", [](Ref&) { return u"Inbox"_s; });
+inline const auto countProvider = StateProvider<int>("unreadProvider", [](Ref&) { return 0; });
+
+int sharedBuilds = 0;
+int sharedDisposals = 0;
+inline const auto sharedProvider = Provider<QString>("sharedProvider", [](Ref& ref) {
+                                     ++sharedBuilds;
+                                     ref.onDispose([] { ++sharedDisposals; });
+                                     return ref.watch(titleProvider).toUpper();
+                                   }).autoDispose();
+
+// A small screen: a label showing the title and the unread count.
+class InboxView : public QWidget {
+public:
+  explicit InboxView(QWidget* parent = nullptr) : QWidget(parent), label_(new QLabel(this)) { watcher_.rebuildNow(); }
+
+  int rebuilds = 0;
+  QString text() const { return label_->text(); }
+  bool showCount = true;
+
+private:
+  void rebuild() {
+    ++rebuilds;
+    QString text = watcher_.watch(titleProvider);
+    if (showCount) text += " " + QString::number(watcher_.watch(countProvider));
+    label_->setText(text);
+  }
+
+  QLabel* label_;
+  Watcher watcher_{this, [this] { rebuild(); }};
+};
+
+class SharedView : public QWidget {
+public:
+  explicit SharedView(QWidget* parent) : QWidget(parent) { watcher_.rebuildNow(); }
+
+private:
+  void rebuild() { watcher_.watch(sharedProvider); }
+  Watcher watcher_{this, [this] { rebuild(); }};
+};
+
+class WatcherTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sharedBuilds = 0;
+    sharedDisposals = 0;
+    container.attachTo(&window);
+  }
+  Container container;
+  QWidget window;
+};
+
+TEST_F(WatcherTest, OneCoalescedRebuildPerTurn) {
+  auto* view = new InboxView(&window);
+  EXPECT_EQ(view->text(), "Inbox 0");
+  EXPECT_EQ(view->rebuilds, 1);
+
+  container.read(titleProvider.notifier())->setState(u"Later"_s);
+  container.read(countProvider.notifier())->setState(3);
+  container.read(countProvider.notifier())->setState(4);
+  EXPECT_EQ(view->rebuilds, 1) << "rebuilds wait for the end of the turn";
+  endTurn();
+  EXPECT_EQ(view->rebuilds, 2);
+  EXPECT_EQ(view->text(), "Later 4");
+
+  container.read(countProvider.notifier())->setState(4);
+  endTurn();
+  EXPECT_EQ(view->rebuilds, 2) << "an equal value changes nothing";
+}
+
+TEST_F(WatcherTest, AnEntryTheLastRebuildDidNotWatchIsReleased) {
+  auto* view = new InboxView(&window);
+  view->showCount = false;
+  container.read(titleProvider.notifier())->setState(u"Sent"_s);
+  endTurn();
+  EXPECT_EQ(view->rebuilds, 2);
+  container.read(countProvider.notifier())->setState(9);
+  endTurn();
+  EXPECT_EQ(view->rebuilds, 2);
+}
+
+TEST_F(WatcherTest, EntryWatchedByTwoWidgetsIsCreatedOnceAndDisposedOneTurnAfterBothAreGone) {
+  auto* first = new SharedView(&window);
+  auto* second = new SharedView(&window);
+  EXPECT_EQ(sharedBuilds, 1);
+  delete first;
+  endTurn();
+  EXPECT_TRUE(container.exists(sharedProvider));
+  delete second;
+  EXPECT_TRUE(container.exists(sharedProvider)) << "disposed at the end of the turn, not at once";
+  EXPECT_EQ(sharedDisposals, 0);
+  endTurn();
+  EXPECT_FALSE(container.exists(sharedProvider));
+  EXPECT_EQ(sharedDisposals, 1);
+  EXPECT_EQ(sharedBuilds, 1);
+}
+
+TEST_F(WatcherTest, NoRebuildAfterTheWidgetIsGone) {
+  auto* view = new InboxView(&window);
+  container.read(countProvider.notifier())->setState(1);
+  delete view;  // a rebuild was scheduled for this turn
+  endTurn();
+  container.read(countProvider.notifier())->setState(2);
+  endTurn();
+  SUCCEED();
+}
+
+TEST_F(WatcherTest, ListenLastsAsLongAsTheWidget) {
+  std::vector<int> heard;
+  auto* widget = new QWidget(&window);
+  {
+    auto* watcher = new Watcher(widget, {});
+    watcher->listen(countProvider, [&](const std::optional<int>&, const int& next) { heard.push_back(next); });
+    container.read(countProvider.notifier())->setState(5);
+    delete watcher;
+  }
+  container.read(countProvider.notifier())->setState(6);
+  EXPECT_EQ(heard, std::vector<int>{5});
+  delete widget;
+}
+
+TEST_F(WatcherTest, FindsTheContainerThroughParentsThenTheFallback) {
+  QWidget child(&window);
+  QWidget orphan;
+  EXPECT_EQ(Container::find(&child), &container);
+  EXPECT_EQ(Container::find(&orphan), nullptr);
+  EXPECT_THROW(Container::of(&orphan), StateError);
+  {
+    Container appWide;
+    Container::setFallback(&appWide);
+    EXPECT_EQ(Container::find(&orphan), &appWide);
+    EXPECT_EQ(Container::find(&child), &container);
+  }
+  EXPECT_EQ(Container::fallback(), nullptr) << "a destroyed container is no longer the fallback";
+}
+
+}  // namespace
+}  // namespace vemba

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "core/text/readable_text.h"
+
+namespace vemba {
+
+namespace {
+
+ReadableRow row(const char* label, const char* value) {
+  return {QString::fromUtf8(label), QString::fromUtf8(value)};
+}
+
+QString md(const char* text) { return readableMarkdown(QString::fromUtf8(text)); }
+
+TEST(ReadableMarkdown, OtherFencesStayAsWritten) {
+  for (const char* text : {"Config:\n```yaml\nname: x\n  - \"a\": 1\n```\nend",
+                           "```\nnot json {\"a\": 1}\n```",
+                           "~~~python\n{\"a\": 1}\n~~~"}) {
+    EXPECT_EQ(md(text), QString::fromUtf8(text)) << text;
+  }
+  // An untouched block does not count as a change, but the rest of the reply still can.
+  EXPECT_EQ(md("```yaml\na: 1\n```\nSent msg_01ABCdef2345"), QStringLiteral("```yaml\na: 1\n```\nSent"));
+}
+
+TEST(ReadableMarkdown, JsonFenceBecomesRows) {
+  EXPECT_EQ(md("Drafted:\n```json\n{\"subject\": \"Hi\", \"to\": \"ann@x.test\"}\n```\nSend it?"),
+            QStringLiteral("Drafted:\n\n- **To:** ann@x.test\n- **Subject:** Hi\n\nSend it?"));
+  // Broken JSON in a marked fence is read line by line.
+  EXPECT_EQ(md("```json\n{\n\"subject\": \"Hi\" oops,\n\"to\": \"a_b@x.test\"\n}}\n```"),
+            QStringLiteral("- **Subject:** Hi\" oops\n- **To:** a\\_b@x.test"));
+  // An unmarked fence of JSON that cannot be repaired stays.
+  const char* broken = "```\n{\"a\": 1}}\n```";
+  EXPECT_EQ(md(broken), QString::fromUtf8(broken));
+  // Groups of an array are separated by a blank line.
+  EXPECT_EQ(md("```json\n[{\"to\": \"a\"}, {\"to\": \"b\"}]\n```"),
+            QStringLiteral("- **To:** a\n\n- **To:** b"));
+}
+
+TEST(ReadableMarkdown, UnclosedFenceRunsToTheEnd) {
+  EXPECT_EQ(md("Result:\n```json\n{\"title\": \"Lunch\",\n\"where\": \"Cafe"),
+            QStringLiteral("Result:\n\n- **Title:** Lunch\n- **Where:** Cafe\u2026"));
+  // Everything after an unclosed yaml fence is part of it, so even the id stays.
+  const char* yaml = "Note:\n```yaml\na: 1\nSent msg_01ABCdef2345";
+  EXPECT_EQ(md(yaml), QString::fromUtf8(yaml));
+}
+
+TEST(ReadableMarkdown, JsonOutsideFences) {
+  EXPECT_EQ(md("Found it:\n{\"title\": \"Lunch\", \"thread_id\": \"t1\"}\nDone."),
+            QStringLiteral("Found it:\n\n- **Title:** Lunch\n\nDone."));
+  // Undecodable JSON: keyed lines become rows, punctuation and openers go, a lone string stays.
+  EXPECT_EQ(md("Partial:\n  \"name\": \"Ann\",\n  \"tags\": [\n  \"x\",\n  ],\n}\nok"),
+            QStringLiteral("Partial:\n- **Name:** Ann\n  \"x\",\nok"));
+}
+
+TEST(ReadableMarkdown, EscapesLabelsAndValues) {
+  EXPECT_EQ(md("\"note_text\": \"a*b <c> [d]\""), QStringLiteral("- **Note text:** a\\*b \\<c\\> \\[d\\]"));
+}
+
+TEST(ReadableMarkdown, UnchangedInputAsGiven) {
+  const QString text = QStringLiteral("# Title\n\n- one\n- **two**\n\n");
+  EXPECT_EQ(readableMarkdown(text), text);
+  EXPECT_EQ(readableMarkdown(QString()), QString());
+}
+
+TEST(PlainMarkdown, StripsMarkup) {
+  EXPECT_EQ(plainMarkdown(QStringLiteral("- Pay **now** via [the link](https://pay.test/x) `today`")),
+            QStringLiteral("Pay now via the link today"));
+  EXPECT_EQ(plainMarkdown(QStringLiteral("## Heading\n1. __first__ \\*not bold\\* *single*")),
+            QStringLiteral("Heading\nfirst *not bold* *single*"));
+  EXPECT_EQ(plainMarkdown(QStringLiteral("  * a\n3) b\n#nospace")), QStringLiteral("a\nb\n#nospace"));
+}
+
+TEST(WithPlainLinks, ReplacesEveryLink) {
+  EXPECT_EQ(withPlainLinks(QStringLiteral("[a](x) and [b c](https://y.test/(1)) [no](with space) [](e)")),
+            QStringLiteral("a and b c) [no](with space) [](e)"));
+  EXPECT_EQ(withPlainLinks(QStringLiteral("[[a](x)")), QStringLiteral("[a"));
+  const auto m = markdownLink().match(QStringLiteral("see [docs](https://d.test)"));
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_EQ(m.captured(1), QStringLiteral("docs"));
+  EXPECT_EQ(m.captured(2), QStringLiteral("https://d.test"));
+}
+
+TEST(WithPlainLinks, MatchesThePattern) {
+  // The scan and the shared pattern agree on assorted inputs.
+  for (const char* text : {"[a](b)", "[a]( b)", "[a](b c)", "[a]()", "[a](b))", "[[x]](y)", "[a\nb](c)", "x [y] (z)",
+                           "[a](b)[c](d)", "[a](\u3000)", "[a](b\u3000c)"}) {
+    const QString s = QString::fromUtf8(text);
+    QString viaPattern = s;
+    viaPattern.replace(markdownLink(), QStringLiteral("\\1"));
+    EXPECT_EQ(withPlainLinks(s), viaPattern) << text;
+  }
+}
+
+TEST(ReadableDetail, RowsAndLines) {
+  EXPECT_EQ(readableDetail(QStringLiteral("Status: done\norder_id: A1B2")).rows,
+            (QList<ReadableRow>{row("Status", "done"), row("Order ID", "A1B2")}));
+  const QString longLabel = QString(33, u'a') + QStringLiteral(": value");
+  const auto detail = readableDetail(longLabel);
+  EXPECT_TRUE(detail.rows.isEmpty());
+  EXPECT_EQ(detail.lines, QStringList{longLabel});
+  EXPECT_EQ(readableDetail(std::nullopt), ReadableDetail{});
+}
+
+TEST(ReadableDetail, LabelRules) {
+  const auto detail = readableDetail(QStringLiteral(
+      "status: done\n\u201cDelivery Note\u201d: \"Leave at door\",\nthread_id: t1\nBooking ref: 1a2b3c4d5e6f7a8b9c0d\n"
+      "Sent via c_0123456789ab\n{\"error\": \"Quota exceeded\"}"));
+  EXPECT_EQ(detail.rows, (QList<ReadableRow>{row("Status", "done"), row("Delivery note", "Leave at door"),
+                                             row("Booking ref", "1a2b3c4d5e6f7a8b9c0d"),
+                                             row("Error", "Quota exceeded")}));
+  EXPECT_EQ(detail.lines, QStringList{QStringLiteral("Sent via")});
+}
+
+}  // namespace
+
+}  // namespace vemba

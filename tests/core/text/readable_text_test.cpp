@@ -1,0 +1,174 @@
+#include "core/text/readable_text.h"
+
+#include <gtest/gtest.h>
+
+
+#include "core/text/readable_internal.h"
+
+namespace vemba {
+
+namespace {
+
+struct LineCase {
+  const char* input;
+  const char* expected;  // nullptr: unchanged
+};
+
+class ReadableTextLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadableTextLines, CleansOneLine) {
+  const QString input = QString::fromUtf8(GetParam().input);
+  const QString expected = GetParam().expected ? QString::fromUtf8(GetParam().expected) : input;
+  EXPECT_EQ(readableText(input), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ReadableTextLines,
+    testing::Values(LineCase{"Created the event 1a2b3c4d5e6f7a8b9c0d", "Created the event"},
+                    LineCase{"Order ID: 8f3e2a9b7c6d5e4f1a2b", nullptr},
+                    LineCase{"Your code is 12345678901234567890", nullptr},
+                    LineCase{"Done (using GMAIL_SEND_EMAIL)", "Done"},
+                    LineCase{"Ran GOOGLECALENDAR_CREATE_EVENT tool for you", "for you"},
+                    LineCase{"Sent msg_01ABCdef2345 to Ann", "Sent to Ann"},
+                    LineCase{"Thread id: msg_0123456789ab, done", "done"},
+                    LineCase{"Sent msg_012345678 to Ann", nullptr},
+                    // Ids inside links, paths, addresses and file names stay.
+                    LineCase{"See https://x.test/a/1a2b3c4d5e6f7a8b9c0d", nullptr},
+                    LineCase{"See https://x.test/?id=1a2b3c4d5e6f7a8b9c0d&x=1", nullptr},
+                    LineCase{"Mail msg_01ABCdef2345@example.com", nullptr},
+                    LineCase{"Open c_0123456789ab.pdf", nullptr},
+                    LineCase{"Event 123e4567-e89b-12d3-a456-426614174000 saved", "Event saved"},
+                    LineCase{"Upper hex 1A2B3C4D5E6F7A8B9C0D stays", nullptr},
+                    LineCase{"Booking: 123e4567-e89b-12d3-a456-426614174000", nullptr},
+                    LineCase{"Sent it (via `SLACK_SEND_MESSAGE`)", "Sent it"},
+                    LineCase{"Called FOO_BAR_BAZ for the list", "Called for the list"},
+                    LineCase{"Quota exceeded · · · try later", nullptr},
+                    LineCase{"Done c_0123456789ab · · try later", "Done · try later"}));
+
+TEST(ReadableText, UnchangedInputIsReturnedAsGiven) {
+  const QString text = QStringLiteral("  Hello there\n\n\n  second line \u00a0\n");
+  EXPECT_EQ(readableText(text), text);
+  EXPECT_EQ(readableText(QString()), QString());
+  EXPECT_EQ(readableText(std::nullopt), QString());
+}
+
+TEST(ReadableText, OnceChangedBlankAndPunctuationLinesGo) {
+  EXPECT_EQ(readableText(QStringLiteral("First\n\n\nSent msg_01ABCdef2345 ok\n},\n\nLast")),
+            QStringLiteral("First\nSent ok\nLast"));
+}
+
+TEST(ReadableText, InlineJsonBecomesRows) {
+  EXPECT_EQ(readableText(QStringLiteral(
+                "Saved {\"title\": \"Lunch\", \"start\": \"2025-03-04T11:30:00Z\"} to calendar")),
+            QStringLiteral("Saved Title: Lunch \u00b7 When: Tue 4 Mar, 12:30 to calendar"));
+  // A markdown link label that looks like JSON is left alone.
+  const QString link = QStringLiteral("See [{\"a\":1}](https://x.test)");
+  EXPECT_EQ(readableText(link), link);
+}
+
+TEST(ReadableText, CutOffJsonEndsWithAnEllipsis) {
+  EXPECT_EQ(readableText(QStringLiteral("Here it is:\n{\"title\": \"Lunch with Sam\", \"location\": \"Cafe")),
+            QStringLiteral("Here it is:\nTitle: Lunch with Sam \u00b7 Where: Cafe\u2026"));
+}
+
+TEST(ReadableText, ErrorObjects) {
+  EXPECT_EQ(readableText(QStringLiteral("{\"error\": \"Quota exceeded\"}")), QStringLiteral("Quota exceeded"));
+  EXPECT_EQ(readableText(QStringLiteral("{\"error\": {\"code\": 404, \"message\": \"Thread not found\"}}")),
+            QStringLiteral("Thread not found"));
+  EXPECT_EQ(readableText(QStringLiteral("{\"message\": \"Saved\"}")), QStringLiteral("Saved"));
+  EXPECT_EQ(readableText(QStringLiteral("{\"message\": \"Hi\", \"to\": \"ann@x.test\", \"subject\": \"S\", "
+                                        "\"status\": \"sent\"}")),
+            QStringLiteral("To: ann@x.test \u00b7 Subject: S \u00b7 Status: sent \u00b7 Message: Hi"));
+}
+
+TEST(ReadableText, BlockWhoseClosingLineGoesOnIsProse) {
+  // The closer is followed by text, so this is no block; the first line is read as prose.
+  const QString text = QStringLiteral("{\"a\": 1} and more");
+  EXPECT_EQ(readableText(text), QStringLiteral("A: 1 and more"));
+  const auto segments = readable::segments(text);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<readable::Prose>(segments[0]));
+}
+
+TEST(ReadableText, BrokenBlockIsReadLineByLine) {
+  const QString text = QStringLiteral(
+      "{\n  \"to\": \"ann@x.test\",\n  \"subject\": \"Hi\" oops,\n  \"tags\": [\n    \"a\",\n    \"b\"\n  ],\n"
+      "  \"thread_id\": \"t1\"\n}");
+  EXPECT_EQ(readableText(text), QStringLiteral("To: ann@x.test \u00b7 Subject: Hi\" oops \u00b7 Tags: a, b"));
+}
+
+TEST(ReadableText, TextHoldingPlaceholderCharactersIsNotMixedUp) {
+  const QString text = QStringLiteral("Keep \ue0000\ue001 and order 12 then c_0123456789ab");
+  EXPECT_EQ(readableText(text), QStringLiteral("Keep \ue0000\ue001 and order 12 then"));
+}
+
+TEST(ReadableTitle, JoinsLinesAndMovesTheToolName) {
+  EXPECT_EQ(readableTitle(QStringLiteral("Sent\n\nmsg_01ABCdef2345 Ann")), QStringLiteral("Sent \u00b7 Ann"));
+  EXPECT_EQ(readableTitle(QStringLiteral("Sent the invite (to Ann) (via Gmail)")),
+            QStringLiteral("Sent the invite (to Ann) \u00b7 Gmail"));
+  EXPECT_EQ(readableTitle(QStringLiteral(" plain ")), QStringLiteral(" plain "));
+  EXPECT_EQ(readableTitle(QStringLiteral("line one\nline two")), QStringLiteral("line one \u00b7 line two"));
+  EXPECT_EQ(readableTitle(std::nullopt), QString());
+}
+
+TEST(ReadableText, ReferenceFlagKeepsHexReferences) {
+  EXPECT_EQ(readableLine(QStringLiteral("1a2b3c4d5e6f7a8b9c0d"), true), QStringLiteral("1a2b3c4d5e6f7a8b9c0d"));
+  EXPECT_EQ(readableLine(QStringLiteral("1a2b3c4d5e6f7a8b9c0d")), QString());
+  EXPECT_EQ(readableLine(QStringLiteral("x c_0123456789ab"), true), QStringLiteral("x"));
+}
+
+TEST(ReadableText, UnicodeSpacesCountAsWhiteSpace) {
+  // U+3000 and U+FEFF are trimmed like ECMAScript does; U+0085 is not white space there.
+  EXPECT_EQ(readableText(QStringLiteral("\u3000Sent msg_01ABCdef2345\ufeff")), QStringLiteral("Sent"));
+  EXPECT_EQ(readableText(QStringLiteral("Sent msg_01ABCdef2345 \u0085")), QStringLiteral("Sent \u0085"));
+}
+
+struct RepairCase {
+  const char* input;
+  const char* expected;  // compact JSON, nullptr: nothing
+};
+
+class DecodeLenient : public testing::TestWithParam<RepairCase> {};
+
+TEST_P(DecodeLenient, Repairs) {
+  const auto value = readable::decodeLenient(QString::fromUtf8(GetParam().input));
+  if (!GetParam().expected) {
+    EXPECT_FALSE(value.has_value()) << value->dump();
+  } else {
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->dump(), GetParam().expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeLenient,
+    testing::Values(RepairCase{"{\"a\": 1}", "{\"a\":1}"},
+                    RepairCase{"{\"title\": \"Lunch\", \"where\": \"Cafe  ", "{\"title\":\"Lunch\",\"where\":\"Cafe…\"}"},
+                    RepairCase{"{\"a\": \"x\\", "{\"a\":\"x…\"}"},
+                    RepairCase{"{\"a\": 1, \"b", "{\"a\":1}"},
+                    RepairCase{"{\"a\": 1, \"b\":", "{\"a\":1,\"b\":null}"},
+                    RepairCase{"[1, 2,", "[1,2]"},
+                    RepairCase{"{\"a\": [1, {\"b\": 2}", "{\"a\":[1,{\"b\":2}]}"},
+                    RepairCase{"{\"a\": 1} x", nullptr},  // complete but invalid
+                    RepairCase{"{\"a\": 1]", nullptr},    // wrong closer
+                    RepairCase{"{\"a\": tru", nullptr},
+                    // Cuts go back one comma at a time, at most four tries.
+                    RepairCase{"[1, 2, 3, 4, x", "[1,2,3,4]"},
+                    RepairCase{"[1, 2, 3, 4, 5, x y, z w, v u, t s", nullptr},
+                    RepairCase{"[1, 2, 3, x y, z w, v u", "[1,2,3]"}));
+
+TEST(TryDecode, IsStrict) {
+  for (const char* bad : {"{'a': 1}", "[1,]", "{\"a\":1,}", "01", "NaN", "\"\\x\"", "[1] [2]",
+                          "\"\\ud800\"", "{\"a\" 1}", "\"a\tb\""}) {
+    EXPECT_FALSE(readable::tryDecode(QString::fromUtf8(bad)).has_value()) << bad;
+  }
+  EXPECT_FALSE(readable::tryDecode(QStringLiteral("\ufeff[1]")).has_value());
+  const auto big = readable::tryDecode(QStringLiteral("{\"n\": 9007199254740993, \"b\": 2, \"a\": 1}"));
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ(readable::valueText((*big)["n"]), QStringLiteral("9007199254740993"));
+  EXPECT_EQ(big->begin().key(), "n");  // input order kept
+}
+
+}  // namespace
+
+}  // namespace vemba

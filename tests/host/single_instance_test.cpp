@@ -1,0 +1,102 @@
+#include "single_instance.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace vemba {
+namespace {
+
+// Runs the real program with its runtime and configuration folders in a temporary folder.
+struct TwoLaunches : testing::Test {
+  QTemporaryDir dir;
+  QString serverPath = dir.path() + QStringLiteral("/vemba-") + QString::number(getuid());
+  std::vector<std::unique_ptr<QProcess>> processes;
+
+  ~TwoLaunches() override {
+    for (auto& p : processes) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+
+  QProcess& launch(const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral(VEMBA_PROGRAM), arguments);
+    processes.push_back(std::move(process));
+    return *processes.back();
+  }
+
+  // Waits (on the event loop, so an in-process primary keeps answering) for the process to end.
+  static std::optional<int> exitCodeOf(QProcess& process) {
+    if (process.state() != QProcess::NotRunning && !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+      return std::nullopt;
+    if (process.exitStatus() != QProcess::NormalExit) return std::nullopt;
+    return process.exitCode();
+  }
+
+  bool listening() const { return QFileInfo::exists(serverPath); }
+
+  // True once `process` holds the instance lock, that is, it has become the primary instance.
+  bool holdsLock(const QProcess& process) const {
+    QLockFile lock(serverPath + QStringLiteral(".lock"));
+    qint64 pid = 0;
+    QString host, app;
+    return lock.getLockInfo(&pid, &host, &app) && pid == process.processId();
+  }
+};
+
+}  // namespace
+
+TEST(AppLinkFrom, TakesTheFirstVembaLinkAmongTheArguments) {
+  EXPECT_EQ(appLinkFrom({"vemba", "--verbose", "vemba://thread/c1", "vemba://home"}), QUrl("vemba://thread/c1"));
+  EXPECT_EQ(appLinkFrom({"vemba", "VEMBA:join/abc"}), QUrl("vemba:join/abc"));
+  EXPECT_EQ(appLinkFrom({"vemba", "https://vemba.app/thread/c1", "/tmp/file"}), std::nullopt);
+  EXPECT_EQ(appLinkFrom({"vemba://thread/c1"}), std::nullopt);  // the program's own name
+}
+
+TEST_F(TwoLaunches, ASecondLaunchHandsItsLinkToTheRunningInstanceAndExits) {
+  SingleInstance primary(serverPath);
+  ASSERT_TRUE(primary.becomePrimary());
+  QSignalSpy links(&primary, &SingleInstance::linkReceived);
+  QSignalSpy activations(&primary, &SingleInstance::activationRequested);
+
+  EXPECT_EQ(exitCodeOf(launch({QStringLiteral("vemba://thread/c1?focus=1")})), 0);
+  ASSERT_EQ(links.count(), 1);
+  EXPECT_EQ(links.at(0).at(0).toUrl(), QUrl(QStringLiteral("vemba://thread/c1?focus=1")));
+
+  EXPECT_EQ(exitCodeOf(launch({})), 0);
+  EXPECT_EQ(activations.count(), 1);
+  EXPECT_EQ(links.count(), 1);
+}
+
+TEST_F(TwoLaunches, TheFirstProgramStaysAndLaterOnesHandOverEvenAfterACrash) {
+  QProcess& first = launch({});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holdsLock(first) && listening(); }, 10000));
+  EXPECT_EQ(exitCodeOf(launch({QStringLiteral("vemba://thread/c1")})), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  // A crashed instance leaves its lock and socket behind: the next launch takes over.
+  first.kill();
+  first.waitForFinished(5000);
+  ASSERT_TRUE(listening());
+  QProcess& next = launch({});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holdsLock(next); }, 10000));
+  EXPECT_EQ(exitCodeOf(launch({QStringLiteral("vemba://home")})), 0);
+  EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+}  // namespace vemba
