@@ -1,19 +1,18 @@
 #include "core/network/describe_error.h"
 
 #include "core/network/app_exception.h"
+#include "core/text/readable_text.h"
 
 namespace vemba {
 namespace {
 
 const QString kFallback = QStringLiteral("Something went wrong. Try again.");
 
-QString readable(const QString& message) { return message.trimmed(); }
-
 }  // namespace
 
 QString describeError(const std::exception& error) {
   if (const auto* app = dynamic_cast<const AppException*>(&error)) {
-    if (!app->message().trimmed().isEmpty()) return readable(app->message());
+    if (!app->message().trimmed().isEmpty()) return readableTitle(app->message());
   }
   return kFallback;
 }

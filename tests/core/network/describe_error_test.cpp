@@ -5,6 +5,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/describe_error.h"
 #include "core/network/network_exception.h"
+#include "core/text/readable_text.h"
 
 namespace vemba {
 namespace {
@@ -19,6 +20,9 @@ TEST(DescribeErrorTest, AppExceptionsSayTheirMessageEverythingElseTheFallback) {
   EXPECT_EQ(describeError(std::make_exception_ptr(ApiException(QStringLiteral("Gone"), 404))), QStringLiteral("Gone"));
   EXPECT_EQ(describeError(std::make_exception_ptr(42)), fallback);
   EXPECT_EQ(describeError(std::exception_ptr()), fallback);
+  // Server and tool texts are made readable.
+  const QString raw = QStringLiteral("{\"error\":\"calendar_not_connected\"}");
+  EXPECT_EQ(describeError(AppException(raw)), readableTitle(raw));
 }
 
 }  // namespace
