@@ -4,12 +4,16 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "core/design/theme_animator.h"
+#include "core/design/theme_mode.h"
+
 namespace vemba {
 
 MisconfiguredApp::MisconfiguredApp(QString error, QWidget* parent) : QWidget(parent), error_(std::move(error)) {
   setObjectName(QStringLiteral("misconfigured-app"));
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   setWindowTitle(QStringLiteral("Vemba"));
+  ThemeAnimator::instance().apply(themeFor(ThemeMode::system));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 32, 32, 32);

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 
 #include "app/focus_drop_area.h"
+#include "core/design/theme_animator.h"
+#include "core/design/theme_mode.h"
 
 namespace vemba {
 
@@ -23,6 +25,10 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   watcher_.rebuildNow();
 }
 
-void VembaApp::rebuild() {}
+void VembaApp::rebuild() {
+  // Both themes are installed through the animator, which blends a change over 200 ms (linear).
+  // Without a stored mode the app follows the platform.
+  ThemeAnimator::instance().apply(themeFor(ThemeMode::system));
+}
 
 }  // namespace vemba

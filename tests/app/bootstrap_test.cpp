@@ -6,11 +6,14 @@
 #include "app/app_config.h"
 #include "app/bootstrap.h"
 #include "app/external_links.h"
+#include "app/focus_drop_area.h"
 #include "app/misconfigured_app.h"
 #include "app/vemba_app.h"
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/no_analytics.h"
 #include "core/container/container.h"
+#include "core/design/theme_animator.h"
+#include "core/design/theme_mode.h"
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
 #include "core/remote_config/default_remote_config.h"
@@ -65,7 +68,14 @@ protected:
 
 TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
   run();
-  ASSERT_TRUE(qobject_cast<VembaApp*>(window.centralWidget()));
+  auto* app = qobject_cast<VembaApp*>(window.centralWidget());
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->windowTitle(), QStringLiteral("Vemba"));
+  EXPECT_EQ(app->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
+  auto* area = app->findChild<FocusDropArea*>();
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->content(), app->page());
+  EXPECT_EQ(ThemeAnimator::instance().theme(), themeFor(ThemeMode::system));
   Container& c = container();
   const auto auth = c.read(authServiceProvider);
   ASSERT_TRUE(auth);
