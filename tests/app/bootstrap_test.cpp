@@ -102,10 +102,18 @@ TEST_F(BootstrapTest, AStoreThatFailsToOpenStillStartsTheApp) {
   EXPECT_TRUE(log.contains(QStringLiteral("[bootstrap] API ")));
 }
 
+QStringList reported;
+void collectReport(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtCriticalMsg) reported << QString::fromUtf8(context.category) + QStringLiteral(": ") + message;
+}
+
 TEST_F(BootstrapTest, AMisconfiguredBuildShowsOnlyTheReason) {
   BuildSettings local = BuildSettings::compiled();
   local.vembaEnv = QStringLiteral("local");
+  reported.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(collectReport);
   run(local);
+  qInstallMessageHandler(previous);
   auto* view = qobject_cast<MisconfiguredApp*>(window.centralWidget());
   ASSERT_TRUE(view);
   const QString reason = *AppConfig::releaseConfigError(QStringLiteral("local"));
@@ -113,6 +121,7 @@ TEST_F(BootstrapTest, AMisconfiguredBuildShowsOnlyTheReason) {
   EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("misconfigured-title"))->text(),
             QStringLiteral("Vemba isn\u2019t set up right"));
   EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("misconfigured-message"))->text(), reason);
+  EXPECT_EQ(reported, QStringList{QStringLiteral("vemba config: StateError: ") + reason});
   // Nothing else started: no store, no identity, no container.
   EXPECT_EQ(platform->opens, 0);
   EXPECT_EQ(Container::find(&window), nullptr);
