@@ -12,6 +12,7 @@
 #include "core/analytics/no_analytics.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/state_error.h"
+#include "core/design/theme_mode_controller.h"
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
@@ -64,6 +65,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
   return {
       authServiceProvider.overrideWithValue(services.authService),
       authTokenProvider.overrideWithValue(services.authService),
+      sharedPreferencesProvider.overrideWithValue(services.preferences),
       analyticsProvider.overrideWithValue(services.analytics),
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
       mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),

@@ -6,6 +6,7 @@
 #include "app/focus_drop_area.h"
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
+#include "core/design/theme_mode_controller.h"
 
 namespace vemba {
 
@@ -27,8 +28,7 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
 
 void VembaApp::rebuild() {
   // Both themes are installed through the animator, which blends a change over 200 ms (linear).
-  // Without a stored mode the app follows the platform.
-  ThemeAnimator::instance().apply(themeFor(ThemeMode::system));
+  ThemeAnimator::instance().apply(themeFor(watcher_.watch(themeModeProvider)));
 }
 
 }  // namespace vemba

@@ -14,6 +14,7 @@
 #include "core/container/container.h"
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
+#include "core/design/theme_mode_controller.h"
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
 #include "core/remote_config/default_remote_config.h"
@@ -81,6 +82,7 @@ TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
   ASSERT_TRUE(auth);
   EXPECT_EQ(c.read(authTokenProvider), std::static_pointer_cast<AuthTokenProvider>(auth));
   EXPECT_EQ(auth->current(), std::nullopt);
+  EXPECT_EQ(c.read(sharedPreferencesProvider), platform->store);
   EXPECT_TRUE(std::dynamic_pointer_cast<NoAnalytics>(c.read(analyticsProvider)));
   const auto remote = c.read(remoteConfigProvider);
   EXPECT_TRUE(std::dynamic_pointer_cast<DefaultRemoteConfig>(remote));
@@ -94,10 +96,23 @@ TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
   EXPECT_EQ(platform->opens, 1);
 }
 
+TEST_F(BootstrapTest, TheRootViewShowsTheStoredThemeModeAndFollowsItsChanges) {
+  platform->store = std::make_shared<InMemoryPreferenceStore>(
+      QMap<QString, InMemoryPreferenceStore::Value>{{kThemeModeKey, QStringLiteral("dark")}});
+  run();
+  EXPECT_EQ(ThemeAnimator::instance().theme(), themeFor(ThemeMode::dark));
+  auto set = testing::start(container().read(themeModeProvider.notifier())->set(ThemeMode::light));
+  clock.advance(std::chrono::milliseconds(300));
+  EXPECT_TRUE(set->done);
+  EXPECT_EQ(ThemeAnimator::instance().theme(), themeFor(ThemeMode::light));
+  EXPECT_FALSE(ThemeAnimator::instance().isAnimating());
+}
+
 TEST_F(BootstrapTest, AStoreThatFailsToOpenStillStartsTheApp) {
   platform->fail = true;
   run();
   ASSERT_TRUE(qobject_cast<VembaApp*>(window.centralWidget()));
+  EXPECT_EQ(container().read(sharedPreferencesProvider), nullptr);
   EXPECT_TRUE(log.lines().contains(QStringLiteral("[bootstrap] preference store did not open: disk full")));
   EXPECT_TRUE(log.contains(QStringLiteral("[bootstrap] API ")));
 }
