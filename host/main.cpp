@@ -4,10 +4,10 @@
 #include "app/vemba_main.h"
 #include "bundle_info.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/window_activation.h"
 #include "main_window.h"
 #include "plugins/app_links_plugin.h"
 #include "plugins/register_plugins.h"
-#include "plugins/window_activation_plugin.h"
 #include "single_instance.h"
 
 int main(int argc, char** argv) {
@@ -21,18 +21,23 @@ int main(int argc, char** argv) {
 
   const auto link = appLinkFrom(QApplication::arguments());
   SingleInstance instance(SingleInstance::defaultServerPath());
-  if (!instance.becomePrimary()) return instance.handOff(link) ? 0 : 1;
+  if (!instance.becomePrimary()) {
+    if (instance.handOff(link)) return 0;
+    qWarning("vemba: another instance holds the lock but does not answer");
+    return 1;
+  }
 
   MainWindow window;
   window.setUp(window.screen() ? window.screen() : QGuiApplication::primaryScreen(), info);
   PlatformRegistry& registry = PlatformRegistry::global();
   const HostServices services = registerPlugins(registry, window, info, link);
-  WindowActivationPlugin activation(&window);
+  // A later launch brings the window forward, with or without a link.
+  const auto activation = registry.find<WindowActivation>();
   QObject::connect(&instance, &SingleInstance::linkReceived, &window, [&](const QUrl& url) {
-    activation.bringToFront();
+    activation->bringToFront();
     services.appLinks->deliver(url);
   });
-  QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&] { activation.bringToFront(); });
+  QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&] { activation->bringToFront(); });
 
   vembaMain(window, registry);
   window.show();

@@ -51,7 +51,10 @@ std::shared_ptr<IniPreferenceStore> IniPreferenceStore::open(const QString& path
   std::shared_ptr<IniPreferenceStore> store(new IniPreferenceStore(path));
   QSettings settings(path, QSettings::IniFormat);
   const QStringList stored = settings.allKeys();
-  if (settings.status() != QSettings::NoError)
+  // QSettings also reports a file it can read but not write as an access error: that file still
+  // opens, and its writes fail.
+  const bool unreadable = settings.status() == QSettings::AccessError && info.exists() && !info.isReadable();
+  if (settings.status() == QSettings::FormatError || unreadable)
     throw PreferenceStoreError(
         QStringLiteral("Cannot read the preferences file %1: %2").arg(path, statusText(settings.status())));
   for (const auto& storedKey : stored) {
@@ -101,7 +104,8 @@ QStringList IniPreferenceStore::keys() const {
 void IniPreferenceStore::write(const QString& key, const std::optional<Value>& value) {
   if (key.isEmpty()) throw PreferenceStoreError(QStringLiteral("A preference key cannot be empty"));
   const QFileInfo info(path_);
-  if (info.exists() && !info.isFile())
+  // QSettings would replace a read-only file (it writes a new file and renames it over the old one).
+  if (info.exists() && (!info.isFile() || !info.isWritable()))
     throw PreferenceStoreError(QStringLiteral("Cannot write the preferences file %1").arg(path_));
   if (!QDir().mkpath(info.absolutePath()))
     throw PreferenceStoreError(QStringLiteral("Cannot create the folder of %1").arg(path_));

@@ -18,6 +18,9 @@ bool installAppFonts() {
     const QStringList files = dir.entryList({QStringLiteral("*.woff")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) allLoaded = false;
     for (const auto& file : files) {
+      // A latin-ext subset registers under the same family and style as its latin file but lacks the
+      // basic letters; should Qt pick it, plain text falls back to another font. Only latin is loaded.
+      if (file.contains(QStringLiteral("latin-ext"))) continue;
       if (QFontDatabase::addApplicationFont(dir.filePath(file)) < 0) {
         debugLog(QStringLiteral("[fonts] cannot load ") + file);
         allLoaded = false;

@@ -1,18 +1,16 @@
 #include "app/vemba_main.h"
 
-#include <QLabel>
 #include <QMainWindow>
 
 #include "app/app_fonts.h"
+#include "app/bootstrap.h"
+#include "core/async/fire_and_log.h"
 
 namespace vemba {
 
-void vembaMain(QMainWindow& window, PlatformRegistry&) {
+void vembaMain(QMainWindow& window, PlatformRegistry& registry) {
   installAppFonts();
-  auto* root = new QLabel(QStringLiteral("Vemba"));
-  root->setObjectName(QStringLiteral("app-root"));
-  root->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(root);
+  fireAndLog(bootstrap(window, registry), QStringLiteral("[bootstrap] start-up failed"));
 }
 
 }  // namespace vemba

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@ TEST(AppFonts, InstallsDmSansAsTheApplicationFontAndTheIconFonts) {
     font.setWeight(QFont::Weight(weight));
     EXPECT_EQ(QFontInfo(font).family(), kDmSans);
     EXPECT_EQ(QFontInfo(font).weight(), weight) << weight;
+    // The face Qt picks must draw plain text itself rather than leave it to a fallback font.
+    const QRawFont raw = QRawFont::fromFont(font);
+    EXPECT_EQ(raw.familyName(), kDmSans);
+    for (QChar c : QStringLiteral("Vemba 09")) EXPECT_TRUE(raw.supportsCharacter(c)) << weight << " " << c.toLatin1();
   }
 }
 

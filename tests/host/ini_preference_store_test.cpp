@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace vemba {
@@ -84,6 +86,16 @@ TEST_F(IniStore, AWriteThatCannotReachTheFileFailsAndChangesNothing) {
   EXPECT_THROW(runTask(store->setBool(QStringLiteral("vemba.b"), true)), PreferenceStoreError);
   EXPECT_FALSE(store->containsKey(QStringLiteral("vemba.a")));
   EXPECT_TRUE(store->keys().isEmpty());
+}
+
+TEST_F(IniStore, AReadOnlyFileFailsTheWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  runTask(open()->setString(QStringLiteral("vemba.a"), QStringLiteral("1")));
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+  auto store = open();
+  EXPECT_THROW(runTask(store->setString(QStringLiteral("vemba.a"), QStringLiteral("2"))), PreferenceStoreError);
+  EXPECT_EQ(store->getString(QStringLiteral("vemba.a")), QStringLiteral("1"));
+  EXPECT_EQ(open()->getString(QStringLiteral("vemba.a")), QStringLiteral("1"));
 }
 
 TEST_F(IniStore, AFileInTheWayOfTheStoreFileFailsToOpen) {

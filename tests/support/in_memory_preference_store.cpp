@@ -50,6 +50,9 @@ QCoro::Task<> InMemoryPreferenceStore::remove(QString key) {
   co_return;
 }
 
-QCoro::Task<std::shared_ptr<PreferenceStore>> InMemoryPreferenceStorePlatform::open() { co_return store_; }
+// A copy: QCoro moves from an lvalue of another type given to co_return.
+QCoro::Task<std::shared_ptr<PreferenceStore>> InMemoryPreferenceStorePlatform::open() {
+  co_return std::shared_ptr<PreferenceStore>(store_);
+}
 
 }  // namespace vemba

@@ -212,8 +212,8 @@ void Container::releaseBuild(detail::NodeBase& node) {
   for (auto& disposer : disposers) {
     try {
       disposer();
-    } catch (const std::exception& e) {
-      debugLog(QStringLiteral("[container] onDispose of %1 failed: %2").arg(node.name, QString::fromUtf8(e.what())));
+    } catch (...) {
+      debugLog(QStringLiteral("[container] onDispose of %1 failed: %2").arg(node.name, describe(std::current_exception())));
     }
   }
   auto subscriptions = std::move(node.ownSubscriptions);
@@ -270,7 +270,16 @@ void Container::flush() {
   if (flushing_ || destroying_) return;
   flushing_ = true;
   flushScheduled_ = false;
-  for (;;) {
+  // Entries or widgets that keep changing what they watch would never settle: leave the rest to
+  // the next turn instead of hanging.
+  int steps = 0;
+  for (;; ++steps) {
+    if (steps == 100000) {
+      debugLog(QStringLiteral("[container] the entries do not settle; continuing next turn"));
+      flushing_ = false;
+      scheduleFlush();
+      return;
+    }
     if (!dirty_.empty()) {
       auto node = std::move(dirty_.front());
       dirty_.pop_front();
@@ -282,6 +291,7 @@ void Container::flush() {
         releaseBuild(*node);
         node->dirty = false;
         node->phase = detail::NodeBase::Phase::unbuilt;
+        node->settle();  // whoever awaits its build starts it again
         if (node->autoDispose) addCandidate(*node);
       }
       continue;

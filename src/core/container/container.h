@@ -21,6 +21,9 @@
 //   });
 //   inline const auto callModeProvider =                       // "no id" (home) is a key of its own
 //       NotifierProvider<CallModeNotifier>::family<std::optional<QString>>("callModeProvider").autoDispose();
+//   inline const auto remoteFlagProvider =                     // AsyncValue<bool>, fed by a Broadcast<bool>
+//       StreamProvider<bool>::family<QString>("remoteFlagProvider", [](Ref& ref, const QString& key) {...});
+//   inline const auto accountJanitorProvider = Provider<void>("accountJanitorProvider", [](Ref& ref) {...});
 //
 // A notifier holds an immutable state record and replaces it:
 //
@@ -36,6 +39,12 @@
 //   };
 //   class MeNotifier : public AsyncNotifier<AppUser> {
 //     QCoro::Task<AppUser> build() override;                    // AsyncValue<AppUser>: loading/data/error
+//     QCoro::Task<> refresh() {
+//       auto alive = lifetime().guard();                        // before the first co_await
+//       AppUser me = co_await api().me();
+//       if (!alive) co_return;                                  // the entry was disposed meanwhile
+//       setState(AsyncValue<AppUser>::data(me));
+//     }
 //   };
 //
 // Using entries:
@@ -51,6 +60,8 @@
 //   ref.watch(threadProvider(id).select([](const ThreadState& s) { return s.revision; }));
 //   auto link = ref.keepAlive();                                // while a send is under way
 //   AppUser me = co_await ref.future(meProvider);               // the settled result of its build
+//
+// Widgets watch entries through a Watcher (watcher.h): one coalesced rebuild() per turn.
 //
 // Rules:
 // - A listener hears of a change only when the new value differs by operator== (values without
@@ -272,10 +283,9 @@ struct NotifierNode final : StateNode<typename N::State> {
         return;
       }
       pending = true;
-      if (!task.isReady()) {
-        this->setValue(AsyncValue<V>::loading(std::move(previous)));
-        if (this->disposed || generation != current) return;  // a listener already started over
-      }
+      // A listener of the loading state may already start over or dispose the entry: the build
+      // is still driven to its end (keeping the notifier alive), and its result then dropped.
+      if (!task.isReady()) this->setValue(AsyncValue<V>::loading(std::move(previous)));
       auto self = std::static_pointer_cast<NotifierNode>(this->shared_from_this());
       driveBuild<NotifierNode, V, N>(self, current, notifier, std::move(task));
     }

@@ -32,6 +32,7 @@ public:
 
 protected:
   NotifierBase() = default;
+  // Usable from the first build() on (not in the constructor).
   Ref& ref() { return ref_; }
 
 private:
@@ -149,10 +150,14 @@ private:
   Builder builder_;
 };
 
+// GCC gives a coroutine frame external linkage even for a T of an anonymous namespace, then warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 template <class T>
 QCoro::Task<T> readyTask(T value) {
   co_return value;
 }
+#pragma GCC diagnostic pop
 
 // The notifier behind AsyncProvider<T>. The builder (and the Ref and key it is handed) live in this
 // object, which stays alive until the build's coroutine has finished, so a coroutine lambda may use

@@ -26,12 +26,14 @@ void WatcherState::runRebuild() {
   auto keep = shared_from_this();
   ++generation;
   const std::uint64_t current = generation;
+  const QString widget = QString::fromLatin1(owner->metaObject()->className());
+  auto run = rebuild;  // the widget may go away during its own rebuild
   try {
-    rebuild();
+    run();
   } catch (const std::exception& e) {
-    debugLog(QStringLiteral("[container] rebuild of %1 failed: %2")
-                 .arg(owner ? QString::fromLatin1(owner->metaObject()->className()) : QString(),
-                      QString::fromUtf8(e.what())));
+    debugLog(QStringLiteral("[container] rebuild of %1 failed: %2").arg(widget, QString::fromUtf8(e.what())));
+  } catch (...) {
+    debugLog(QStringLiteral("[container] rebuild of %1 failed").arg(widget));
   }
   // What this rebuild no longer watched is let go (closing may dispose it at the end of the turn).
   std::vector<Subscription> dropped;

@@ -60,6 +60,36 @@ protected:
   }
 };
 
+TEST(AsyncValueTest, PredicatesOfEachState) {
+  const auto failure = std::make_exception_ptr(std::runtime_error("down"));
+  struct Case {
+    const char* name;
+    AsyncValue<int> value;
+    bool loading, refreshing, hasValue, hasError;
+    int valueOr;
+  };
+  const std::vector<Case> cases = {
+      {"loading", AsyncValue<int>::loading(), true, false, false, false, -1},
+      {"loading with the previous value", AsyncValue<int>::loading(4), true, true, true, false, 4},
+      {"data", AsyncValue<int>::data(5), false, false, true, false, 5},
+      {"error", AsyncValue<int>::error(failure), false, false, false, true, -1},
+      {"error with the previous value", AsyncValue<int>::error(failure, 6), false, false, true, true, 6},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    EXPECT_EQ(tc.value.isLoading(), tc.loading);
+    EXPECT_EQ(tc.value.isRefreshing(), tc.refreshing);
+    EXPECT_EQ(tc.value.hasValue(), tc.hasValue);
+    EXPECT_EQ(tc.value.hasError(), tc.hasError);
+    EXPECT_EQ(tc.value.valueOr(-1), tc.valueOr);
+    EXPECT_EQ(tc.value.withPrevious(AsyncValue<int>::data(9)).valueOr(-1), tc.valueOr == -1 ? 9 : tc.valueOr);
+  }
+  EXPECT_THROW(AsyncValue<int>::error(failure).requireValue(), std::runtime_error);
+  EXPECT_THROW(AsyncValue<int>::loading().requireValue(), StateError);
+  EXPECT_EQ(AsyncValue<int>::data(1), AsyncValue<int>::data(1));
+  EXPECT_NE(AsyncValue<int>::data(1), AsyncValue<int>::loading(1));
+}
+
 TEST_F(AsyncEntryTest, LoadsThenHoldsData) {
   auto sub = record(profileProvider);
   EXPECT_TRUE(container.read(profileProvider).isLoading());
@@ -119,6 +149,27 @@ TEST_F(AsyncEntryTest, ResultOfASupersededBuildIsDropped) {
   EXPECT_EQ(container.read(profileProvider.notifier())->builds, 2);
 }
 
+TEST_F(AsyncEntryTest, AListenerMayStartTheBuildOverFromTheLoadingState) {
+  container.read(profileProvider);
+  backend.reply(0, u"first"_s);
+  clock.flush();
+  bool restarted = false;
+  auto sub = container.listen(profileProvider, [&](const AsyncValue<QString>& next) {
+    if (restarted || !next.isLoading()) return;
+    restarted = true;
+    container.refresh(profileProvider);  // inside the publication of the loading state
+  });
+  container.refresh(profileProvider);
+  EXPECT_TRUE(restarted);
+  ASSERT_EQ(backend.calls(), 3u);
+  backend.reply(1, u"stale"_s);
+  clock.flush();
+  EXPECT_TRUE(container.read(profileProvider).isRefreshing());
+  backend.reply(2, u"fresh"_s);
+  clock.flush();
+  EXPECT_EQ(container.read(profileProvider).value(), u"FRESH"_s);
+}
+
 TEST_F(AsyncEntryTest, DisposedWhileLoadingDropsTheResult) {
   container.read(shortLivedProfileProvider);
   clock.flush();
@@ -143,6 +194,27 @@ TEST_F(AsyncEntryTest, ManualStateAndFuture) {
 
   container.read(profileProvider.notifier())->rename(u"Ada L."_s);
   EXPECT_EQ(container.read(profileProvider).value(), u"Ada L."_s);
+}
+
+TEST_F(AsyncEntryTest, FutureAfterInvalidateAwaitsTheNewBuild) {
+  container.read(profileProvider);
+  backend.reply(0, u"old"_s);
+  clock.flush();
+  std::optional<QString> settled;
+  auto refresh = [](Container& c, std::optional<QString>& out) -> QCoro::Task<> {
+    c.invalidate(profileProvider);
+    out = co_await c.future(profileProvider);
+  };
+  auto task = refresh(container, settled);
+  clock.flush();
+  EXPECT_FALSE(settled);
+  container.invalidate(profileProvider);  // invalidated again while nobody watches it
+  clock.flush();
+  ASSERT_EQ(backend.calls(), 3u);
+  backend.reply(1, u"dropped"_s);
+  backend.reply(2, u"new"_s);
+  clock.flush();
+  EXPECT_EQ(settled, u"NEW"_s);
 }
 
 TEST_F(AsyncEntryTest, FutureRethrowsAFailedBuild) {
@@ -177,7 +249,22 @@ TEST_F(AsyncEntryTest, AsyncProviderFamilyCoroutineUsesRefAndKeyAcrossAwait) {
   EXPECT_EQ(container.read(detail(u"b"_s)).value(), u"#b:two"_s);
 }
 
+struct ForwardSetup {
+  QString phone;
+  bool operator==(const ForwardSetup&) const = default;
+};
+
 TEST_F(AsyncEntryTest, AsyncOverrideWithValueIsDataAtOnce) {
+  static const auto setup = AsyncProvider<ForwardSetup>("forwardSetupProvider", [](Ref&) -> QCoro::Task<ForwardSetup> {
+    co_return ForwardSetup{co_await api->fetch()};
+  });
+  Container withSetup({setup.overrideWithValue(ForwardSetup{u"+4930"_s})});
+  std::optional<ForwardSetup> awaited;
+  auto waiting = [](Container& c, std::optional<ForwardSetup>& out) -> QCoro::Task<> { out = co_await c.future(setup); };
+  auto task = waiting(withSetup, awaited);
+  clock.flush();
+  EXPECT_EQ(awaited, ForwardSetup{u"+4930"_s});
+
   static const auto version = AsyncProvider<QString>("appVersionProvider", [](Ref&) -> QCoro::Task<QString> {
     co_return co_await api->fetch();
   });
@@ -248,6 +335,21 @@ TEST_F(AsyncEntryTest, StreamEntryFollowsItsBroadcast) {
   Container fixed({remoteFlag.overrideWithValue(AsyncValue<bool>::data(false))});
   EXPECT_EQ(fixed.read(remoteFlag).value(), false);
   source = nullptr;
+}
+
+TEST_F(AsyncEntryTest, StreamFamilyMemberGetsItsKeyAndAFirstValueAddedInAMicrotask) {
+  static const auto flag = StreamProvider<bool>::family<QString>("remoteFlagProvider", [](Ref&, const QString& key) {
+    Broadcast<bool> stream;
+    const bool value = key == "discover_button_enabled";
+    Scheduler::microtask([stream, value]() mutable { stream.add(value); });
+    return stream;
+  });
+  auto on = container.listen(flag(u"discover_button_enabled"_s), [](const AsyncValue<bool>&) {});
+  auto off = container.listen(flag(u"other"_s), [](const AsyncValue<bool>&) {});
+  EXPECT_TRUE(container.read(flag(u"other"_s)).isLoading());
+  clock.flush();
+  EXPECT_EQ(container.read(flag(u"discover_button_enabled"_s)).value(), true);
+  EXPECT_EQ(container.read(flag(u"other"_s)).value(), false);
 }
 
 }  // namespace

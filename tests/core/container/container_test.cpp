@@ -258,6 +258,10 @@ TEST(ContainerTest, FamilyMembersAreIndependentPerKey) {
     expectIndependentMembers<QDate>({QDate(2026, 1, 1), QDate(2026, 1, 2)});
   }
   {
+    SCOPED_TRACE("object, by identity");
+    expectIndependentMembers<std::shared_ptr<Record>>({std::make_shared<Record>(), std::make_shared<Record>()});
+  }
+  {
     SCOPED_TRACE("record, compared field by field");
     expectIndependentMembers<Record>({{"m1", false}, {"m1", true}, {"m2", false}});
   }
@@ -520,6 +524,26 @@ TEST(ContainerTest, AnEntryDisposedFromItsOwnListenerStaysSafe) {
   c.read(trigger.notifier())->setState(1);
   endTurn();
   EXPECT_FALSE(c.exists(held));
+}
+
+TEST(ContainerTest, RefListenLastsForOneBuildAndAnEntryWithoutValueDoesWork) {
+  const auto status = StateProvider<int>("eventsStatusProvider", [](Ref&) { return 0; });
+  const auto uid = StateProvider<QString>("currentUidProvider", [](Ref&) { return u"u1"_s; });
+  std::vector<QString> seen;
+  // Like a janitor: no value, its build does the work and runs again when the user changes.
+  const auto janitor = Provider<void>("accountJanitorProvider", [&](Ref& ref) {
+    const QString user = ref.watch(uid);
+    ref.listen(status, [&seen, user](const std::optional<int>& prev, const int& next) {
+      seen.push_back(user + ":" + QString::number(prev.value_or(-1)) + ">" + QString::number(next));
+    });
+  });
+  Container c;
+  auto sub = c.listen(janitor, [](const std::monostate&) {});
+  c.read(status.notifier())->setState(1);
+  c.read(uid.notifier())->setState(u"u2"_s);
+  endTurn();
+  c.read(status.notifier())->setState(2);
+  EXPECT_EQ(seen, (std::vector<QString>{"u1:0>1", "u2:1>2"})) << "the first build's listen ended with it";
 }
 
 TEST(ContainerTest, DisposingTheContainerRunsOnDisposeNewestFirst) {

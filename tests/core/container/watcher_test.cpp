@@ -121,6 +121,19 @@ TEST_F(WatcherTest, NoRebuildAfterTheWidgetIsGone) {
   SUCCEED();
 }
 
+TEST_F(WatcherTest, AWidgetMayDeleteItselfInItsRebuild) {
+  struct Closing : QWidget {
+    explicit Closing(QWidget* parent) : QWidget(parent) { watcher.rebuildNow(); }
+    Watcher watcher{this, [this] {
+                      if (watcher.watch(countProvider) > 0) delete this;
+                    }};
+  };
+  QPointer<Closing> closing = new Closing(&window);
+  container.read(countProvider.notifier())->setState(1);
+  endTurn();
+  EXPECT_TRUE(closing.isNull());
+}
+
 TEST_F(WatcherTest, ListenLastsAsLongAsTheWidget) {
   std::vector<int> heard;
   auto* widget = new QWidget(&window);
@@ -133,6 +146,39 @@ TEST_F(WatcherTest, ListenLastsAsLongAsTheWidget) {
   container.read(countProvider.notifier())->setState(6);
   EXPECT_EQ(heard, std::vector<int>{5});
   delete widget;
+}
+
+TEST_F(WatcherTest, WatchingAProjectionRebuildsOnlyWhenItChanges) {
+  struct Row : QWidget {
+    explicit Row(QWidget* parent) : QWidget(parent) { watcher.rebuildNow(); }
+    int threshold = 5;
+    int rebuilds = 0;
+    bool over = false;
+    Watcher watcher{this, [this] {
+                      ++rebuilds;
+                      const int limit = threshold;  // captured by the projection, may differ per rebuild
+                      over = watcher.watch(countProvider.select([limit](const int& n) { return n > limit; }));
+                    }};
+  };
+  auto* row = new Row(&window);
+  container.read(countProvider.notifier())->setState(3);
+  endTurn();
+  EXPECT_EQ(row->rebuilds, 1);
+  container.read(countProvider.notifier())->setState(6);
+  endTurn();
+  EXPECT_EQ(row->rebuilds, 2);
+  EXPECT_TRUE(row->over);
+  row->threshold = 10;
+  row->watcher.scheduleRebuild();
+  endTurn();
+  EXPECT_FALSE(row->over);
+  container.read(countProvider.notifier())->setState(8);
+  endTurn();
+  EXPECT_EQ(row->rebuilds, 3) << "the projection of the latest rebuild decides";
+  container.read(countProvider.notifier())->setState(11);
+  endTurn();
+  EXPECT_EQ(row->rebuilds, 4);
+  EXPECT_TRUE(row->over);
 }
 
 TEST_F(WatcherTest, FindsTheContainerThroughParentsThenTheFallback) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "app/build_settings.h"
+#include "core/container/container.h"
+
+class QMainWindow;
+
+namespace vemba {
+
+class Analytics;
+class AuthService;
+class PlatformRegistry;
+class PreferenceStore;
+class RemoteConfig;
+
+// What start-up hands to the container.
+struct StartupServices {
+  std::shared_ptr<AuthService> authService;
+  // None when the store did not open: every reader treats that as no persistence.
+  std::shared_ptr<PreferenceStore> preferences;
+  std::shared_ptr<Analytics> analytics;
+  std::shared_ptr<RemoteConfig> remoteConfig;
+};
+
+// The six overrides of the app's container, in this order: the authentication service, the token
+// source (the same object), the preference store, analytics, the remote switches, and the mail-screen
+// switch following the account's mail-view flag.
+std::vector<Override> startupOverrides(const StartupServices& services);
+
+// The start-up sequence: checks the build configuration (and on an error shows only MisconfiguredApp),
+// starts the outside services, then runs VembaApp in the window inside a new container that lives as
+// long as the window.
+QCoro::Task<> bootstrap(QMainWindow& window, PlatformRegistry& registry,
+                        BuildSettings settings = BuildSettings::compiled());
+
+}  // namespace vemba

@@ -1,0 +1,38 @@
+#include "app/build_settings.h"
+
+#include "vemba_build_settings.inc"
+
+namespace vemba {
+
+const BuildSettings& BuildSettings::compiled() {
+  static const BuildSettings settings{
+      .flavorName = QString::fromUtf8(VEMBA_FLAVOR_NAME_VALUE),
+      .appFlavor = QString::fromUtf8(VEMBA_APP_FLAVOR_VALUE),
+      .vembaEnv = QString::fromUtf8(VEMBA_ENV_VALUE),
+      .prodApiHost = QString::fromUtf8(VEMBA_PROD_API_HOST_VALUE),
+      .stageApiHost = QString::fromUtf8(VEMBA_STAGE_API_HOST_VALUE),
+      .prodFirebase =
+          {
+              .apiKey = QString::fromUtf8(VEMBA_FIREBASE_PROD_API_KEY_VALUE),
+              .appId = QString::fromUtf8(VEMBA_FIREBASE_PROD_APP_ID_VALUE),
+              .messagingSenderId = QString::fromUtf8(VEMBA_FIREBASE_PROD_MESSAGING_SENDER_ID_VALUE),
+              .projectId = QString::fromUtf8(VEMBA_FIREBASE_PROD_PROJECT_ID_VALUE),
+              .storageBucket = QString::fromUtf8(VEMBA_FIREBASE_PROD_STORAGE_BUCKET_VALUE),
+              .iosClientId = QString::fromUtf8(VEMBA_FIREBASE_PROD_IOS_CLIENT_ID_VALUE),
+              .iosBundleId = QString::fromUtf8(VEMBA_FIREBASE_PROD_IOS_BUNDLE_ID_VALUE),
+          },
+      .stageFirebase =
+          {
+              .apiKey = QString::fromUtf8(VEMBA_FIREBASE_STAGE_API_KEY_VALUE),
+              .appId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_APP_ID_VALUE),
+              .messagingSenderId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_MESSAGING_SENDER_ID_VALUE),
+              .projectId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_PROJECT_ID_VALUE),
+              .storageBucket = QString::fromUtf8(VEMBA_FIREBASE_STAGE_STORAGE_BUCKET_VALUE),
+              .iosClientId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_CLIENT_ID_VALUE),
+              .iosBundleId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_BUNDLE_ID_VALUE),
+          },
+  };
+  return settings;
+}
+
+}  // namespace vemba

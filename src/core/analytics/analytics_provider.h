@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "core/analytics/analytics.h"
+#include "core/analytics/no_analytics.h"
+#include "core/container/container.h"
+
+namespace vemba {
+
+// Analytics of the run; start-up overrides it with the started service.
+inline const auto analyticsProvider = Provider<std::shared_ptr<Analytics>>(
+    "analyticsProvider", [](Ref&) -> std::shared_ptr<Analytics> { return std::make_shared<NoAnalytics>(); });
+
+}  // namespace vemba

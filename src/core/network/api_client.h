@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QCoro/QCoroTask>
+
+#include "core/network/auth_token_provider.h"
+#include "core/network/http_client.h"
+#include "core/network/session_rejection.h"
+#include "core/utils/json.h"
+
+namespace vemba {
+
+// Query parameters in the order they are written into the address.
+using ApiQuery = QList<std::pair<QString, QString>>;
+
+// Options of one ApiClient::send.
+struct ApiSendOptions {
+  ApiQuery query{};
+  std::optional<Json> body{};
+  // Raw bytes win over body when both are given; contentType is required with them.
+  std::optional<QByteArray> bytes{};
+  QByteArray contentType{};
+  HttpHeaders headers{};
+  QByteArray accept = "application/json";
+  std::chrono::milliseconds deadline{30000};
+  bool idempotent = false;
+};
+
+// The single back-end client: joins the base address and the path, signs the request, applies the
+// deadline and the retry rules, refreshes the token once on 401 and turns every failure into an
+// ApiException or a NetworkException. Holds no state between calls; copies share the same parts,
+// and a call under way keeps them alive even when the client itself is dropped.
+class ApiClient {
+public:
+  using Deadline = std::chrono::milliseconds;
+  static constexpr Deadline kDefaultDeadline{30000};
+  static constexpr int kRetries = 2;
+  static constexpr std::chrono::milliseconds kRetryBaseDelay{600};
+  static const QByteArray kCapabilities;
+
+  using SendOptions = ApiSendOptions;
+
+  // A null http client means HttpClient::create().
+  ApiClient(std::function<void(SessionRejection)> onRejection, QString baseUrl,
+            std::shared_ptr<AuthTokenProvider> tokens, std::shared_ptr<HttpClient> http);
+
+  // The decoded reply; a null Json for 204 or an empty body.
+  QCoro::Task<Json> getJson(QString path, ApiQuery query = {}) const;
+  QCoro::Task<Json> postJson(QString path, Json body = Json::object(), Deadline deadline = kDefaultDeadline,
+                             bool idempotent = false) const;
+  QCoro::Task<Json> putJson(QString path, Json body = Json::object()) const;
+  QCoro::Task<Json> patchJson(QString path, Json body) const;
+  // DELETE whose reply body is ignored ("delete" is a C++ keyword).
+  QCoro::Task<> delete_(QString path) const;
+  QCoro::Task<Json> deleteJson(QString path) const;
+  QCoro::Task<QByteArray> getBytes(QString path, Deadline deadline = kDefaultDeadline) const;
+  // POST of raw bytes to "/v1/media".
+  QCoro::Task<Json> postBytes(QByteArray bytes, QByteArray contentType, Deadline deadline = kDefaultDeadline,
+                              HttpHeaders headers = {}, ApiQuery query = {}) const;
+
+  // Base address + path; a non-empty query is merged over the address's own parameters.
+  QUrl uri(const QString& path, const ApiQuery& query = {}) const;
+  // The current token; any failure of the token source counts as none.
+  QCoro::Task<std::optional<QString>> token(bool forceRefresh = false) const;
+  // {"Authorization": "Bearer <token>"}, or empty when signed out.
+  QCoro::Task<HttpHeaders> authHeaders(bool forceRefresh = false) const;
+  void reportRejection(SessionRejection rejection) const;
+
+  // The whole response of a 2xx reply; every failure is thrown as described above.
+  QCoro::Task<HttpResponse> send(QByteArray method, QString path, SendOptions options = {}) const;
+
+  const QString& baseUrl() const;
+
+  struct Parts;
+
+private:
+  std::shared_ptr<const Parts> parts_;
+};
+
+}  // namespace vemba

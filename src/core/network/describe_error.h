@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace vemba {
+
+// The sentence shown to the user for any failure: the readable form of an AppException's message,
+// otherwise "Something went wrong. Try again.".
+QString describeError(const std::exception& error);
+QString describeError(std::exception_ptr error);
+
+}  // namespace vemba

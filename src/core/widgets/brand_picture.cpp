@@ -1,0 +1,75 @@
+#include "core/widgets/brand_picture.h"
+
+#include "core/design/blur.h"
+
+#include <QCache>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace vemba {
+namespace {
+
+QSvgRenderer* rendererFor(const QString& path) {
+  // One parsed picture per file for the life of the program.
+  static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+  auto& renderer = renderers[path];
+  if (!renderer) renderer = std::make_unique<QSvgRenderer>(path);
+  return renderer.get();
+}
+
+}  // namespace
+
+qreal BrandPicture::deviceScale(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  return qMax<qreal>(1, std::hypot(t.m11(), t.m12()));
+}
+
+qreal BrandPicture::aspect(const QString& path) {
+  const QSizeF size = rendererFor(path)->viewBoxF().size();
+  return size.height() > 0 ? size.width() / size.height() : 1.0;
+}
+
+QImage BrandPicture::render(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
+  static QCache<QString, QImage> cache(64);
+  const QString key = QStringLiteral("%1|%2|%3|%4").arg(path).arg(height).arg(dpr).arg(tint ? tint->rgba() : 0u);
+  if (QImage* hit = cache.object(key)) return *hit;
+  const qreal width = height * aspect(path);
+  QImage image(QSize(qMax(1, qCeil(width * dpr)), qMax(1, qCeil(height * dpr))), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    rendererFor(path)->render(&painter, QRectF(QPointF(0, 0), image.size()));
+    if (tint) {
+      painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      painter.fillRect(image.rect(), *tint);
+    }
+  }
+  image.setDevicePixelRatio(dpr);
+  cache.insert(key, new QImage(image));
+  return image;
+}
+
+QImage BrandPicture::blurredSilhouette(const QImage& source, const QColor& color, qreal sigma, int* padding) {
+  const int pad = qCeil(sigma * 3);
+  QImage out(source.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  {
+    QPainter p(&out);
+    QImage plain = source;
+    plain.setDevicePixelRatio(1);
+    p.drawImage(QPoint(pad, pad), plain);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), color);
+  }
+  if (sigma > 0) blurImage(out, sigma);
+  out.setDevicePixelRatio(source.devicePixelRatio());
+  if (padding) *padding = pad;
+  return out;
+}
+
+}  // namespace vemba

@@ -1,0 +1,13 @@
+#include "core/design/app_palette.h"
+#include "core/widgets/ink_pill.h"
+
+namespace vemba {
+
+PillButton::Colors InkPill::colors() const {
+  const auto& p = AppPalette::of(this);
+  QColor fill = p.primary;
+  if (!isEnabled()) fill.setAlphaF(0.45);
+  return {fill, Qt::transparent, p.onPrimary};
+}
+
+}  // namespace vemba

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include "core/design/app_palette.h"
+
+namespace vemba {
+
+enum class MascotState { idle, listening, needsYou, searching, thinking, done };
+
+// The round mascot badge: a soft glow, a tinted disc and the mascot cut-out, coloured by state.
+class MascotOrb : public QWidget {
+  Q_OBJECT
+public:
+  explicit MascotOrb(MascotState state = MascotState::idle, qreal size = 56, QWidget* parent = nullptr);
+
+  static QColor colorFor(MascotState state, const AppPalette& palette);
+  static qreal glowSigma(qreal size) { return qMin(0.23 * size, 24.0); }
+  static qreal shadowScale(qreal size) { return qMin(0.92 * size / 96, 1.0); }
+
+  MascotState state() const { return state_; }
+  void setState(MascotState state);
+  // The orb's own square; the widget keeps room around it for the glow.
+  QRectF orbRect() const;
+
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  int glowRoom() const;
+
+  MascotState state_;
+  qreal size_;
+  QWidget* disc_;
+  QWidget* cutout_;
+};
+
+}  // namespace vemba

@@ -1,0 +1,11 @@
+#include "core/design/app_palette.h"
+#include "core/widgets/outline_pill.h"
+
+namespace vemba {
+
+PillButton::Colors OutlinePill::colors() const {
+  const auto& p = AppPalette::of(this);
+  return {p.card, p.hairline, isEnabled() ? p.ink : p.muted};
+}
+
+}  // namespace vemba

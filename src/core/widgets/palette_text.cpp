@@ -1,0 +1,143 @@
+#include "core/widgets/palette_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+#include "core/design/app_palette.h"
+
+namespace vemba {
+
+struct PaletteText::Laid {
+  struct Line {
+    QString text;
+    qreal width;
+  };
+  QList<Line> lines;
+};
+
+PaletteText::PaletteText(QString text, Style style, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), style_(std::move(style)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(hasHeightForWidth());
+  setSizePolicy(policy);
+}
+
+void PaletteText::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+void PaletteText::setColor(ColorRole color) {
+  style_.color = std::move(color);
+  update();
+}
+
+qreal PaletteText::lineAdvance() const {
+  const QFontMetricsF fm(style_.font);
+  if (style_.lineHeight > 0) return style_.lineHeight * style_.font.pixelSize();
+  return fm.height();
+}
+
+PaletteText::Laid PaletteText::layoutFor(qreal width) const {
+  Laid laid;
+  const QFontMetricsF fm(style_.font);
+  const QStringList paragraphs = text_.split(QLatin1Char('\n'));
+  const bool single = style_.maxLines == 1;
+  for (const QString& paragraph : paragraphs) {
+    if (single) {
+      laid.lines.append({paragraph, fm.horizontalAdvance(paragraph)});
+      break;
+    }
+    QTextLayout layout(paragraph, style_.font);
+    layout.beginLayout();
+    for (;;) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(qMax<qreal>(1, width));
+      QString part = paragraph.mid(line.textStart(), line.textLength());
+      while (!part.isEmpty() && part.back().isSpace()) part.chop(1);  // the break's own space
+      laid.lines.append({part, line.naturalTextWidth()});
+    }
+    layout.endLayout();
+    if (paragraph.isEmpty()) laid.lines.append({QString(), 0});
+  }
+  if (laid.lines.isEmpty()) laid.lines.append({QString(), 0});
+  bool cut = false;
+  if (style_.maxLines > 0 && laid.lines.size() > style_.maxLines) {
+    laid.lines.resize(style_.maxLines);
+    cut = true;
+  }
+  for (qsizetype i = 0; i < laid.lines.size(); ++i) {
+    auto& line = laid.lines[i];
+    const bool lastCut = cut && i == laid.lines.size() - 1;
+    if (lastCut) {
+      // The text goes on past the limit: end this line with an ellipsis even if it fits.
+      QString t = line.text.trimmed();
+      while (!t.isEmpty() && fm.horizontalAdvance(t + QStringLiteral("\u2026")) > width) t.chop(1);
+      line.text = t + QStringLiteral("\u2026");
+    } else if (fm.horizontalAdvance(line.text) > width + 0.5) {
+      line.text = fm.elidedText(line.text, Qt::ElideRight, width);
+    }
+    line.width = fm.horizontalAdvance(line.text);
+  }
+  return laid;
+}
+
+QSize PaletteText::sizeHint() const {
+  const QFontMetricsF fm(style_.font);
+  qreal widest = 0;
+  int lines = 0;
+  for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+    widest = qMax(widest, fm.horizontalAdvance(paragraph));
+    ++lines;
+    if (style_.maxLines == 1) break;
+  }
+  if (style_.maxLines > 0) lines = qMin(lines, style_.maxLines);
+  const QMargins m = contentsMargins();
+  return QSize(int(std::ceil(widest)) + 1 + m.left() + m.right(),
+               int(std::ceil(lineAdvance() * lines)) + m.top() + m.bottom());
+}
+
+QSize PaletteText::minimumSizeHint() const {
+  const QMargins m = contentsMargins();
+  return QSize((style_.maxLines == 1 ? 0 : 40) + m.left() + m.right(),
+               int(std::ceil(lineAdvance())) + m.top() + m.bottom());
+}
+
+int PaletteText::heightForWidth(int width) const {
+  const QMargins m = contentsMargins();
+  return int(std::ceil(layoutFor(width - m.left() - m.right()).lines.size() * lineAdvance())) + m.top() + m.bottom();
+}
+
+void PaletteText::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const auto& palette = AppPalette::of(this);
+  painter.setPen(style_.color ? style_.color(palette) : palette.ink);
+  painter.setFont(style_.font);
+  const QFontMetricsF fm(style_.font);
+  const QRect box = contentsRect();
+  const Laid laid = layoutFor(box.width());
+  const qreal advance = lineAdvance();
+  const qreal total = advance * laid.lines.size();
+  qreal y = box.top();
+  if (style_.alignment & Qt::AlignVCenter) y += (box.height() - total) / 2;
+  else if (style_.alignment & Qt::AlignBottom) y += box.height() - total;
+  // Centre the glyphs within each line's advance, as a taller line height spreads evenly.
+  const qreal inset = (advance - (fm.ascent() + fm.descent())) / 2;
+  for (const auto& line : laid.lines) {
+    qreal x = box.left();
+    if (style_.alignment & Qt::AlignHCenter) x += (box.width() - line.width) / 2;
+    else if (style_.alignment & Qt::AlignRight) x += box.width() - line.width;
+    painter.drawText(QPointF(x, y + inset + fm.ascent()), line.text);
+    y += advance;
+  }
+}
+
+}  // namespace vemba

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+#include <functional>
+
+#include "core/widgets/color_role.h"
+
+namespace vemba {
+
+// A run of text painted in a palette colour, so it follows the theme without restyling. Wraps to
+// its width, honours a line height and a line limit, and ends a cut line with an ellipsis.
+class PaletteText : public QWidget {
+  Q_OBJECT
+public:
+  struct Style {
+    QFont font;
+    ColorRole color;
+    qreal lineHeight = 0;  // multiple of the font size; 0 keeps the font's own
+    int maxLines = 1;      // 0 = no limit
+    Qt::Alignment alignment = Qt::AlignLeft;
+  };
+
+  PaletteText(QString text, Style style, QWidget* parent = nullptr);
+
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  void setColor(ColorRole color);
+  const Style& style() const { return style_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return style_.maxLines != 1; }
+  int heightForWidth(int width) const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  struct Laid;
+  Laid layoutFor(qreal width) const;
+  qreal lineAdvance() const;
+
+  QString text_;
+  Style style_;
+};
+
+}  // namespace vemba

@@ -1,0 +1,32 @@
+#include "core/widgets/soft_circle.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+#include "core/design/app_palette.h"
+#include "core/widgets/widget_paint.h"
+
+namespace vemba {
+
+SoftCircle::SoftCircle(Icon icon, qreal size, std::optional<ColorRole> color, QWidget* parent)
+    : QWidget(parent), icon_(std::move(icon)), size_(size), color_(std::move(color)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedSize(sizeHint());
+}
+
+QSize SoftCircle::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
+
+void SoftCircle::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const auto& p = AppPalette::of(this);
+  const QRectF circle((width() - size_) / 2, (height() - size_) / 2, size_, size_);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color_ ? (*color_)(p) : p.sunken);
+  painter.drawEllipse(circle);
+  const qreal iconSize = icon_.size.value_or(size_ * 0.48);
+  drawCachedIcon(painter, circle, icon_.name, iconSize, icon_.color ? (*icon_.color)(p) : p.muted);
+}
+
+}  // namespace vemba

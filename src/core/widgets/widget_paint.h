@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFont>
+#include <QMargins>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+#include "core/design/box_shadow.h"
+
+class QColor;
+class QPainter;
+
+namespace vemba {
+
+// DM Sans at a pixel size and weight (through the theme's text style).
+QFont dmSans(qreal size, int weight = 400, qreal letterSpacing = 0);
+
+// Draws a Material icon of `size` centred in `rect`. Icons repeat on a page and shaping a ligature
+// costs far more than copying its pixels, so each icon is rendered once per size, colour and scale.
+void drawCachedIcon(QPainter& painter, const QRectF& rect, const QString& name, qreal size, const QColor& color);
+
+// Paints what `paint` draws (in logical coordinates over `size`) through a cache of device-resolution
+// images under `key`: lists repeat the same surfaces, and copying pixels is much cheaper than
+// rasterising rounded paths and shadows on every frame. The key must name everything the drawing
+// depends on except the size and scale, which are added here.
+void drawCachedSurface(QPainter& painter, const QString& key, const QSize& size,
+                       const std::function<void(QPainter&)>& paint);
+
+// How far each side of a box its shadows visibly reach (about one and a half sigma), for widgets
+// that keep room for their shadow inside their own bounds.
+QMargins shadowMargins(const ShadowList& shadows);
+
+}  // namespace vemba

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMainWindow>
+
+#include "app/app_config.h"
+#include "app/bootstrap.h"
+#include "app/external_links.h"
+#include "app/focus_drop_area.h"
+#include "app/misconfigured_app.h"
+#include "app/vemba_app.h"
+#include "core/analytics/analytics_provider.h"
+#include "core/analytics/no_analytics.h"
+#include "core/container/container.h"
+#include "core/design/theme_animator.h"
+#include "core/design/theme_mode.h"
+#include "core/network/api_providers.h"
+#include "core/platform/platform_registry.h"
+#include "core/remote_config/default_remote_config.h"
+#include "core/remote_config/remote_config_provider.h"
+#include "core/utils/debug_log.h"
+#include "support/fake_clock.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/mail/presentation/mail_view_on_provider.h"
+#include "support/in_memory_preference_store.h"
+#include "support/task_outcome.h"
+
+namespace vemba {
+namespace {
+
+// A store platform that counts its opens and can fail them.
+class CountingStorePlatform : public PreferenceStorePlatform {
+public:
+  int opens = 0;
+  bool fail = false;
+  std::shared_ptr<InMemoryPreferenceStore> store = std::make_shared<InMemoryPreferenceStore>();
+
+  QCoro::Task<std::shared_ptr<PreferenceStore>> open() override {
+    ++opens;
+    if (fail) throw PreferenceStoreError(QStringLiteral("disk full"));
+    co_return std::shared_ptr<PreferenceStore>(store);
+  }
+};
+
+class BootstrapTest : public ::testing::Test {
+protected:
+  void SetUp() override { registry.registerPlugin(QStringLiteral("PreferencesPlugin"), platform); }
+
+  void run(BuildSettings settings = BuildSettings::compiled()) {
+    auto out = testing::start(bootstrap(window, registry, std::move(settings)));
+    clock.flush();
+    ASSERT_TRUE(out->done);
+    ASSERT_FALSE(out->error);
+  }
+
+  Container& container() {
+    Container* c = Container::find(&window);
+    EXPECT_TRUE(c);
+    return *c;
+  }
+
+  FakeClock clock;
+  DebugLogCapture log;
+  PlatformRegistry registry;
+  std::shared_ptr<CountingStorePlatform> platform = std::make_shared<CountingStorePlatform>();
+  QMainWindow window;
+};
+
+TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
+  run();
+  auto* app = qobject_cast<VembaApp*>(window.centralWidget());
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->windowTitle(), QStringLiteral("Vemba"));
+  EXPECT_EQ(app->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
+  auto* area = app->findChild<FocusDropArea*>();
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->content(), app->page());
+  EXPECT_EQ(ThemeAnimator::instance().theme(), themeFor(ThemeMode::system));
+  Container& c = container();
+  const auto auth = c.read(authServiceProvider);
+  ASSERT_TRUE(auth);
+  EXPECT_EQ(c.read(authTokenProvider), std::static_pointer_cast<AuthTokenProvider>(auth));
+  EXPECT_EQ(auth->current(), std::nullopt);
+  EXPECT_TRUE(std::dynamic_pointer_cast<NoAnalytics>(c.read(analyticsProvider)));
+  const auto remote = c.read(remoteConfigProvider);
+  EXPECT_TRUE(std::dynamic_pointer_cast<DefaultRemoteConfig>(remote));
+  EXPECT_TRUE(remote->flag(QStringLiteral("discover_button_enabled")));
+  EXPECT_FALSE(remote->flag(QStringLiteral("unknown_switch")));
+  EXPECT_FALSE(c.read(mailScreenOnProvider));
+  EXPECT_EQ(c.read(apiClientProvider)->baseUrl(), AppConfig::apiBaseUrl());
+
+  EXPECT_TRUE(log.contains(QStringLiteral("[bootstrap] Firebase did not start: ")));
+  EXPECT_TRUE(log.lines().contains(QStringLiteral("[bootstrap] API ") + AppConfig::apiBaseUrl()));
+  EXPECT_EQ(platform->opens, 1);
+}
+
+TEST_F(BootstrapTest, AStoreThatFailsToOpenStillStartsTheApp) {
+  platform->fail = true;
+  run();
+  ASSERT_TRUE(qobject_cast<VembaApp*>(window.centralWidget()));
+  EXPECT_TRUE(log.lines().contains(QStringLiteral("[bootstrap] preference store did not open: disk full")));
+  EXPECT_TRUE(log.contains(QStringLiteral("[bootstrap] API ")));
+}
+
+QStringList reported;
+void collectReport(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtCriticalMsg) reported << QString::fromUtf8(context.category) + QStringLiteral(": ") + message;
+}
+
+TEST_F(BootstrapTest, AMisconfiguredBuildShowsOnlyTheReason) {
+  BuildSettings local = BuildSettings::compiled();
+  local.vembaEnv = QStringLiteral("local");
+  reported.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(collectReport);
+  run(local);
+  qInstallMessageHandler(previous);
+  auto* view = qobject_cast<MisconfiguredApp*>(window.centralWidget());
+  ASSERT_TRUE(view);
+  const QString reason = *AppConfig::releaseConfigError(QStringLiteral("local"));
+  EXPECT_EQ(view->error(), reason);
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("misconfigured-title"))->text(),
+            QStringLiteral("Vemba isn\u2019t set up right"));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("misconfigured-message"))->text(), reason);
+  EXPECT_EQ(reported, QStringList{QStringLiteral("vemba config: StateError: ") + reason});
+  // Nothing else started: no store, no identity, no container.
+  EXPECT_EQ(platform->opens, 0);
+  EXPECT_EQ(Container::find(&window), nullptr);
+  EXPECT_FALSE(log.contains(QStringLiteral("[bootstrap]")));
+}
+
+// A switch the test flips, standing in for the account's mail-view flag.
+inline const auto testMailFlag = StateProvider<bool>("testMailFlag", [](Ref&) { return false; });
+
+TEST(StartupOverridesTest, TheMailScreenSwitchFollowsTheMailViewFlag) {
+  FakeClock clock;
+  std::vector<Override> overrides = startupOverrides({});
+  overrides.push_back(mailViewOnProvider.overrideWith([](Ref& ref) { return ref.watch(testMailFlag); }));
+  Container c(overrides);
+  EXPECT_FALSE(c.read(mailScreenOnProvider));
+  c.read(testMailFlag.notifier())->setState(true);
+  clock.flush();
+  EXPECT_TRUE(c.read(mailScreenOnProvider));
+}
+
+}  // namespace
+}  // namespace vemba

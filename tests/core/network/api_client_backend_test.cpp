@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "core/network/api_client.h"
+#include "core/network/api_exception.h"
+#include "core/network/network_exception.h"
+#include "core/network/qt_http_client.h"
+#include "support/fake_backend.h"
+#include "support/task_outcome.h"
+
+using namespace std::chrono_literals;
+
+namespace vemba {
+namespace {
+
+class StaticTokens : public AuthTokenProvider {
+public:
+  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return QStringLiteral("tok"); }
+};
+
+// The client over the real transport and a real server on 127.0.0.1, on real time: deadlines are
+// short and only non-repeatable requests fail, so nothing waits for a retry.
+class ApiClientBackendTest : public ::testing::Test {
+protected:
+  ApiClient client() {
+    return ApiClient([this](SessionRejection r) { rejections.push_back(r); },
+                     backend.url(QStringLiteral("/api")).toString(), std::make_shared<StaticTokens>(),
+                     std::make_shared<QtHttpClient>());
+  }
+
+  template <class T>
+  auto run(QCoro::Task<T> task) {
+    auto out = testing::start(std::move(task));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->done; }, 5000));
+    return out;
+  }
+
+  FakeBackend backend;
+  std::vector<SessionRejection> rejections;
+};
+
+TEST_F(ApiClientBackendTest, ARoundTripCarriesTheHeadersAndDecodesTheReply) {
+  backend.on("POST", "/api/v1/things", [](const BackendRequest& r) { return BackendReply::json({{"got", r.json()}}, 201); });
+  auto out = run(client().postJson(QStringLiteral("/v1/things"), Json{{"n", 1}}));
+  ASSERT_TRUE(out->value);
+  EXPECT_EQ(*out->value, (Json{{"got", {{"n", 1}}}}));
+  const BackendRequest& seen = backend.requests().at(0);
+  EXPECT_EQ(seen.header("authorization"), "Bearer tok");
+  EXPECT_EQ(seen.header("x-vemba-caps"), ApiClient::kCapabilities);
+  EXPECT_EQ(seen.header("accept"), "application/json");
+  EXPECT_EQ(seen.header("content-type"), "application/json");
+}
+
+TEST_F(ApiClientBackendTest, HeadAndBodyDeadlinesAndADroppedConnection) {
+  struct Case {
+    const char* name;
+    BackendReply reply;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"slow head", BackendReply::json({{"a", 1}}).headDelay(1s), "That took too long. Check your connection and try again."},
+      {"slow body", BackendReply::text(200, "{\"a\":", "application/json").write("1}", 1s),
+       "That took too long. Check your connection and try again."},
+      {"dropped", BackendReply::chunked(200, "application/json").write("{\"a\"").dropConnection(10ms),
+       "Couldn't reach Vemba. Check your connection and try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qsizetype before = backend.requests().size();
+    backend.on("POST", "/api/v1/x", c.reply);
+    auto out = run(client().postJson(QStringLiteral("/v1/x"), Json::object(), 150ms));
+    const auto* e = out->errorAs<NetworkException>();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message(), QString::fromUtf8(c.message));
+    EXPECT_EQ(backend.requests().size(), before + 1);
+  }
+}
+
+TEST_F(ApiClientBackendTest, AnErrorReplyOverTheWire) {
+  backend.on("GET", "/api/v1/me",
+             BackendReply::json({{"error", {{"code", "waitlisted"}, {"message", "You're on the list"}}}}, 403));
+  auto out = run(client().getJson(QStringLiteral("/v1/me")));
+  const auto* e = out->errorAs<ApiException>();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->statusCode(), 403);
+  EXPECT_EQ(e->message(), QStringLiteral("You're on the list"));
+  EXPECT_EQ(rejections, std::vector{SessionRejection::waitlisted});
+}
+
+}  // namespace
+}  // namespace vemba

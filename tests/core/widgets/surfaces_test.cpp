@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/widgets/back_circle.h"
+#include "core/widgets/chip_pill.h"
+#include "core/widgets/go_back.h"
+#include "core/widgets/ink_pill.h"
+#include "core/widgets/mascot_orb.h"
+#include "core/widgets/one_password_mark.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/search_pill.h"
+#include "core/widgets/segmented_pills.h"
+#include "core/widgets/status_dot.h"
+
+#include <QLineEdit>
+#include "core/design/app_palette.h"
+
+namespace vemba {
+namespace {
+
+void showOffscreen(QWidget& widget) {
+  widget.setAttribute(Qt::WA_DontShowOnScreen);
+  widget.show();
+}
+
+TEST(InkPill, WithoutAnActionIsDisabledAndIgnoresClicks) {
+  InkPill pill(QStringLiteral("Continue"));
+  showOffscreen(pill);
+  EXPECT_FALSE(pill.isEnabled());
+  EXPECT_NEAR(pill.colors().fill.alphaF(), 0.45, 0.01);
+  int taps = 0;
+  pill.setOnPressed([&] { ++taps; });
+  QTest::mouseClick(&pill, Qt::LeftButton);
+  EXPECT_EQ(taps, 1);
+  EXPECT_NEAR(pill.colors().fill.alphaF(), 1.0, 0.01);
+}
+
+TEST(InkPill, ExpandFillsTheWidthAndOffHugsTheLabel) {
+  PillOptions hug;
+  hug.expand = false;
+  QWidget row;
+  auto* narrow = new InkPill(QStringLiteral("Send"), [] {}, hug);
+  auto* wide = new InkPill(QStringLiteral("Send"), [] {});
+  auto* layout = new QVBoxLayout(&row);
+  layout->addWidget(narrow, 0, Qt::AlignLeft);
+  layout->addWidget(wide);
+  row.resize(400, 200);
+  showOffscreen(row);
+  EXPECT_EQ(narrow->width(), narrow->sizeHint().width());
+  EXPECT_LT(narrow->width(), 120);
+  EXPECT_EQ(wide->width(), 400 - layout->contentsMargins().left() - layout->contentsMargins().right());
+  EXPECT_EQ(narrow->height(), 48);
+}
+
+TEST(ChipPill, WithoutATapIsInert) {
+  ChipPill inert(QStringLiteral("Food"));
+  EXPECT_FALSE(inert.isEnabled());
+  int taps = 0;
+  ChipPill chip(QStringLiteral("Food"), true, [&] { ++taps; });
+  showOffscreen(chip);
+  QTest::mouseClick(&chip, Qt::LeftButton);
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(chip.isChecked());  // still selected: the owner decides
+}
+
+TEST(SegmentedPills, BadgesOnlyWhereACountIsAboveZero) {
+  SegmentedPills pills({QStringLiteral("Open"), QStringLiteral("Waiting"), QStringLiteral("Handled")}, 0, {}, {2, 0});
+  EXPECT_TRUE(pills.showsBadge(0));
+  EXPECT_FALSE(pills.showsBadge(1));
+  EXPECT_FALSE(pills.showsBadge(2));
+}
+
+TEST(SegmentedPills, ATapAnywhereOnASegmentSelectsIt) {
+  int chosen = -1;
+  SegmentedPills pills({QStringLiteral("Day"), QStringLiteral("Week")}, 0, [&](int i) { chosen = i; });
+  pills.resize(300, 44);
+  showOffscreen(pills);
+  QTest::mouseClick(&pills, Qt::LeftButton, {}, QPoint(290, 40));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_DOUBLE_EQ(pills.segmentRect(0).width(), pills.segmentRect(1).width());
+}
+
+TEST(SearchPill, ReportsEveryEditAndKeysItsField) {
+  QStringList seen;
+  SearchPill pill(QStringLiteral("Search chats"), [&](const QString& t) { seen << t; }, QStringLiteral("drawer-search"));
+  showOffscreen(pill);
+  auto* field = pill.findChild<QLineEdit*>(QStringLiteral("drawer-search"));
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, QStringLiteral("ab"));
+  EXPECT_EQ(seen, QStringList({QStringLiteral("a"), QStringLiteral("ab")}));
+  EXPECT_EQ(field->placeholderText(), QStringLiteral("Search chats"));
+}
+
+TEST(PageHeader, MakesRoomForTheMenuButtonOnlyWhenItIsShown) {
+  QWidget page;
+  auto* layout = new QVBoxLayout(&page);
+  auto* header = new PageHeader(PageHeaderVariant::back, QStringLiteral("Places"));
+  layout->addWidget(header);
+  showOffscreen(page);
+  EXPECT_EQ(header->layout()->contentsMargins().left(), 52);
+  EXPECT_GE(header->height(), 44);
+
+  QWidget hidden;
+  hidden.setProperty("menuVisible", false);
+  auto* inner = new QVBoxLayout(&hidden);
+  auto* plain = new PageHeader(PageHeaderVariant::back, QStringLiteral("Places"));
+  inner->addWidget(plain);
+  showOffscreen(hidden);
+  EXPECT_EQ(plain->layout()->contentsMargins().left(), 0);
+}
+
+TEST(PageHeader, BackRunsTheGivenActionOrGoesBack) {
+  int backs = 0;
+  PageHeaderOptions options;
+  options.onBack = [&] { ++backs; };
+  PageHeader header(PageHeaderVariant::backLink, QString(), options);
+  showOffscreen(header);
+  auto* link = header.findChild<QAbstractButton*>(QStringLiteral("page-back-link"));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->text(), QStringLiteral("\u2039 BACK"));
+  QTest::mouseClick(link, Qt::LeftButton);
+  EXPECT_EQ(backs, 1);
+}
+
+TEST(GoBack, PopsTheNearestStackOrLeavesTheFirstPage) {
+  QStackedWidget stack;
+  auto* first = new QWidget();
+  auto* second = new QWidget();
+  stack.addWidget(first);
+  stack.addWidget(second);
+  stack.setCurrentWidget(second);
+  auto* inside = new QWidget(second);
+  goBack(inside);
+  EXPECT_EQ(stack.count(), 1);
+  EXPECT_EQ(stack.currentWidget(), first);
+  goBack(first);
+  EXPECT_EQ(stack.count(), 1);
+}
+
+TEST(GoBack, AnInstalledRouterDecides) {
+  QString wentTo;
+  setGoBackRouter([&](QWidget*, const QString& fallback) {
+    wentTo = fallback;
+    return true;
+  });
+  QWidget page;
+  goBack(&page, QStringLiteral("/chats"));
+  setGoBackRouter({});
+  EXPECT_EQ(wentTo, QStringLiteral("/chats"));
+}
+
+TEST(StatusDot, UnlitIgnoresTheGivenColour) {
+  StatusDot lit(true, 6, role(&AppPalette::clay));
+  StatusDot unlit(false, 6, role(&AppPalette::clay));
+  const auto& p = AppPalette::of(&lit);
+  EXPECT_EQ(lit.fillColor(), p.clay);
+  EXPECT_EQ(unlit.fillColor(), ColorFade::fade(p.muted, 0.35));
+  EXPECT_EQ(StatusDot(true).fillColor(), p.ink);
+}
+
+TEST(BrandGlyphs, SizesFollowTheirCaps) {
+  EXPECT_EQ(OnePasswordMark::barSize(30), QSizeF(4, 15));
+  EXPECT_EQ(OnePasswordMark::barSize(9), QSizeF(2, 4.5));
+  EXPECT_DOUBLE_EQ(MascotOrb::glowSigma(200), 24);
+  EXPECT_DOUBLE_EQ(MascotOrb::shadowScale(200), 1);
+  EXPECT_NEAR(MascotOrb::shadowScale(48), 0.46, 1e-9);
+  const auto& p = AppPalette::light();
+  EXPECT_EQ(MascotOrb::colorFor(MascotState::needsYou, p), p.clay);
+  EXPECT_EQ(MascotOrb::colorFor(MascotState::searching, p), p.blue);
+  EXPECT_EQ(MascotOrb::colorFor(MascotState::thinking, p), p.lilac);
+  EXPECT_EQ(MascotOrb::colorFor(MascotState::done, p), p.green);
+  MascotOrb orb(MascotState::idle, 56);
+  EXPECT_NE(orb.findChild<QWidget*>(QStringLiteral("mascot-orb-disc")), nullptr);
+  EXPECT_EQ(orb.accessibleName(), QStringLiteral("Vemba"));
+}
+
+}  // namespace
+}  // namespace vemba
