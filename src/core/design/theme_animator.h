@@ -6,6 +6,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
+#include "core/design/theme_mode.h"
 
 class QApplication;
 
@@ -25,6 +26,9 @@ public:
 
   // Makes the theme current. The first theme (or animate = false) applies at once.
   void apply(const AppTheme& theme, bool animate = true);
+  // The theme a mode shows (system: the platform's brightness), as the root view applies it on every
+  // change of themeModeProvider.
+  void applyMode(ThemeMode mode, bool animate = true) { apply(themeFor(mode), animate); }
 
   const AppTheme& theme() const { return theme_; }
   const AppPalette& palette() const { return palette_; }

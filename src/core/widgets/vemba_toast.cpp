@@ -13,6 +13,7 @@
 #include "core/design/icons.h"
 #include "core/design/shadow_painter.h"
 #include "core/design/text_painter.h"
+#include "core/network/describe_error.h"
 #include "core/text/readable_text.h"
 #include "core/widgets/animation_controller.h"
 #include "core/widgets/overlay_layer.h"
@@ -214,12 +215,6 @@ QPointer<ToastView>& onScreen() {
   return view;
 }
 
-QString describe(const std::exception_ptr& error) {
-  // Only the app's own errors carry a sentence meant for the user; anything else gets the fallback.
-  (void)error;
-  return VembaToast::fallbackError;
-}
-
 }  // namespace
 
 QString toString(ToastKind kind) {
@@ -270,7 +265,11 @@ QWidget* VembaToast::current() {
 }
 
 void showError(const QWidget* context, const std::exception_ptr& error) {
-  VembaToast::error(context, describe(error));
+  VembaToast::error(context, describeError(error));
+}
+
+void showError(const QWidget* context, const std::exception& error) {
+  VembaToast::error(context, describeError(error));
 }
 
 void showMessage(const QWidget* context, const QString& message, ToastKind kind) {

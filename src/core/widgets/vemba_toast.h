@@ -36,9 +36,10 @@ public:
   static QWidget* current();
 };
 
-// Reports a failed user action: an error toast with the error's user-facing sentence.
-// Call it from a catch block: showError(this, std::current_exception()).
+// Reports a failed user action: an error toast with describeError's sentence for the error. From a catch
+// block: showError(this, std::current_exception()).
 void showError(const QWidget* context, const std::exception_ptr& error);
+void showError(const QWidget* context, const std::exception& error);
 void showMessage(const QWidget* context, const QString& message, ToastKind kind = ToastKind::info);
 
 }  // namespace vemba

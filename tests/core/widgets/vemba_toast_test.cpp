@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/network/app_exception.h"
 #include "core/widgets/overlay_layer.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
@@ -93,6 +94,14 @@ TEST_F(VembaToastTest, ShowErrorUsesTheFallbackSentenceForFourSecondsAndAHalf) {
   EXPECT_NE(VembaToast::current(), nullptr);
   clock.advance(201ms);
   EXPECT_EQ(VembaToast::current(), nullptr);
+}
+
+TEST_F(VembaToastTest, ShowErrorShowsTheAppErrorsOwnSentence) {
+  showError(page, AppException(QStringLiteral("That code has expired.")));
+  EXPECT_EQ(shownText(), QStringLiteral("That code has expired."));
+  // A blank description still says something.
+  showError(page, AppException(QStringLiteral("  ")));
+  EXPECT_EQ(shownText(), VembaToast::fallbackError);
 }
 
 TEST_F(VembaToastTest, LinesAreJoinedAndAClickSendsItAway) {
