@@ -83,22 +83,30 @@ void BM_PaintRowCardScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintRowCardScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One window frame: what a 480 x 900 window shows of the list (the glass header and the first
-// cards at the top, or cards only further down), with the other cards laid out but off screen.
+// One window frame: a 480 x 900 viewport over the list, scrolled to `top` (the glass header and the
+// first cards, or cards further down), as a scroll area shows it; the other cards are laid out but
+// off screen.
 void BM_PaintRowCardWindowFrame(benchmark::State& state) {
   auto screen = buildScreen(state.range(1) == 1);
-  const int top = int(state.range(0));
+  QWidget viewport;
+  viewport.setAttribute(Qt::WA_DontShowOnScreen);
+  viewport.resize(480, 900);
+  screen->setParent(&viewport);
+  screen->move(0, -int(state.range(0)));
+  viewport.show();
+  screen->show();
+  QCoreApplication::processEvents();
   QImage frame(QSize(480, 900) * 2, QImage::Format_ARGB32_Premultiplied);
   frame.setDevicePixelRatio(2);
-  const QRegion viewport(0, top, 480, 900);
-  screen->render(&frame, QPoint(0, -top), viewport);
+  viewport.render(&frame);
   for (auto _ : state) {
-    screen->render(&frame, QPoint(0, -top), viewport, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    viewport.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     benchmark::DoNotOptimize(frame.constBits());
   }
+  screen->setParent(nullptr);
 }
-BENCHMARK(BM_PaintRowCardWindowFrame)->ArgNames({"top", "dark"})->Args({0, 0})->Args({0, 1})->Args({300, 0})->Args({1000, 0})->Args({4000, 0})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintRowCardWindowFrame)->ArgNames({"top", "dark"})->Args({0, 0})->Args({0, 1})->Args({300, 0})
+    ->Args({1000, 0})->Args({4000, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vemba

@@ -2,33 +2,17 @@
 
 #include <QVBoxLayout>
 
+#include "core/design/app_palette.h"
+#include "core/network/describe_error.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_mascot.h"
-
-#if __has_include("core/network/describe_error.h")
-#include "core/design/app_palette.h"
-#include "core/network/describe_error.h"
 #include "core/widgets/widget_paint.h"
-#define VEMBA_HAS_DESCRIBE_ERROR 1
-#endif
 
 namespace vemba {
-namespace {
-
-QString describe(std::exception_ptr error) {
-#ifdef VEMBA_HAS_DESCRIBE_ERROR
-  return describeError(error);
-#else
-  (void)error;
-  return QStringLiteral("Something went wrong. Try again.");
-#endif
-}
-
-}  // namespace
 
 ErrorView::ErrorView(std::exception_ptr error, std::function<void()> retry, QWidget* parent)
-    : QWidget(parent), message_(describe(error)) {
+    : QWidget(parent), message_(describeError(error)) {
   setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(32, 32, 32, 32);

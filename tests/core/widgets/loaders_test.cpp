@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include "core/network/app_exception.h"
 #include "core/widgets/animation_controller.h"
 #include "core/widgets/empty_view.h"
 #include "core/widgets/error_view.h"
@@ -110,6 +111,9 @@ TEST(ErrorView, OffersTryAgainOnlyWithARetryAction) {
   EXPECT_EQ(bare.findChildren<QAbstractButton*>().size(), 0);
   EXPECT_EQ(bare.message(), QStringLiteral("Something went wrong. Try again."));
   EXPECT_EQ(bare.findChild<VembaMascot*>()->pose(), VembaPose::stuck);
+
+  ErrorView own(std::make_exception_ptr(AppException(QStringLiteral("Couldn't load your routines."))));
+  EXPECT_EQ(own.message(), QStringLiteral("Couldn't load your routines."));
 
   int retries = 0;
   ErrorView retrying(std::make_exception_ptr(std::runtime_error("x")), [&] { ++retries; });
