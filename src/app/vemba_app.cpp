@@ -7,6 +7,7 @@
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
+#include "core/widgets/overlay_layer.h"
 
 namespace vemba {
 
@@ -23,6 +24,8 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   page_ = new QWidget(area);
   page_->setObjectName(QStringLiteral("empty-page"));
   area->setContent(page_);
+  // Toasts, sheets and dialogs of every page live above the routed page.
+  OverlayLayer::install(this);
   watcher_.rebuildNow();
 }
 

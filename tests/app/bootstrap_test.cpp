@@ -20,6 +20,7 @@
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/remote_config_provider.h"
 #include "core/utils/debug_log.h"
+#include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/mail/presentation/mail_view_on_provider.h"
@@ -77,6 +78,11 @@ TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
   ASSERT_TRUE(area);
   EXPECT_EQ(area->content(), app->page());
   EXPECT_EQ(ThemeAnimator::instance().theme(), themeFor(ThemeMode::system));
+  // A page's toast shows in the root view's overlay.
+  VembaToast::show(app->page(), QStringLiteral("Saved"));
+  ASSERT_TRUE(VembaToast::current());
+  EXPECT_TRUE(app->isAncestorOf(VembaToast::current()));
+  VembaToast::hide();
   Container& c = container();
   const auto auth = c.read(authServiceProvider);
   ASSERT_TRUE(auth);
