@@ -11,7 +11,7 @@
 namespace vemba {
 namespace {
 
-struct IniStore : testing::Test {
+struct IniStore : ::testing::Test {
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("config/vemba/preferences.ini"));
 

@@ -10,7 +10,7 @@
 namespace vemba {
 namespace {
 
-struct Launcher : testing::Test {
+struct Launcher : ::testing::Test {
   QTemporaryDir dir;
   QList<QUrl> opened;
 

@@ -3,10 +3,11 @@
 #include <QEventLoop>
 
 #include <exception>
-#include <optional>
 #include <type_traits>
 
 #include <QCoro/QCoroTask>
+
+#include "support/task_outcome.h"
 
 namespace vemba {
 
@@ -15,25 +16,21 @@ namespace vemba {
 template <class T>
 T runTask(QCoro::Task<T> task) {
   QEventLoop loop;
-  bool done = false;
-  std::exception_ptr error;
-  std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
-  auto run = [](QCoro::Task<T> t, QEventLoop& l, bool& d, std::exception_ptr& e, auto& r) -> QCoro::Task<> {
-    try {
-      if constexpr (std::is_void_v<T>)
-        co_await std::move(t);
-      else
-        r = co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-    d = true;
-    l.quit();
+  auto quitting = [](QCoro::Task<T> t, QEventLoop& l) -> QCoro::Task<T> {
+    // quit() only takes effect once the loop runs again, by when the outcome is filled in
+    struct QuitOnExit {
+      QEventLoop& loop;
+      ~QuitOnExit() { loop.quit(); }
+    } quit{l};
+    if constexpr (std::is_void_v<T>)
+      co_await std::move(t);
+    else
+      co_return co_await std::move(t);
   };
-  auto runner = run(std::move(task), loop, done, error, result);
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
+  auto out = testing::start(quitting(std::move(task), loop));
+  if (!out->done) loop.exec();
+  if (out->error) std::rethrow_exception(out->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*out->value);
 }
 
 }  // namespace vemba

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/network/http_test_support.h"
+#include "support/task_outcome.h"
 #include "core/network/qt_http_client.h"
 #include "support/fake_clock.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Reply = FakeHttpClient::Reply;
-using test::watch;
+using testing::start;
 
 HttpRequest request(QByteArray method, const QString& pathAndQuery, std::chrono::milliseconds head = 10s,
                     std::chrono::milliseconds body = 10s) {
@@ -25,7 +25,7 @@ HttpRequest request(QByteArray method, const QString& pathAndQuery, std::chrono:
   return r;
 }
 
-class FakeHttpClientTest : public testing::Test {
+class FakeHttpClientTest : public ::testing::Test {
 protected:
   FakeClock clock;
   FakeHttpClient http;
@@ -36,12 +36,12 @@ TEST_F(FakeHttpClientTest, RepliesInTurnAndRecordsEveryRequest) {
   HttpRequest first = request("GET", "/v1/me?since=44");
   first.headers = {{"Authorization", "Bearer t"}};
 
-  auto a = watch(http.send(first));
+  auto a = start(http.send(first));
   EXPECT_FALSE(a->done);  // never answered synchronously
   clock.flush();
   clock.advance(600ms);
-  auto b = watch(http.send(request("GET", "/v1/me")));
-  auto c = watch(http.send(request("GET", "/v1/me")));
+  auto b = start(http.send(request("GET", "/v1/me")));
+  auto c = start(http.send(request("GET", "/v1/me")));
   clock.flush();
 
   ASSERT_TRUE(a->value && b->value && c->value);
@@ -63,8 +63,8 @@ TEST_F(FakeHttpClientTest, HandlersSeeTheRequestAndUnscriptedPathsGet404) {
   http.on("POST", "/v1/echo", [](const HttpRequest& r) { return Reply::text(200, r.body); });
   HttpRequest post = request("POST", "/v1/echo");
   post.body = "hello";
-  auto echoed = watch(http.send(post));
-  auto missing = watch(http.send(request("GET", "/v1/nothing")));
+  auto echoed = start(http.send(post));
+  auto missing = start(http.send(request("GET", "/v1/nothing")));
   clock.flush();
   ASSERT_TRUE(echoed->value && missing->value);
   EXPECT_EQ(echoed->value->body, "hello");
@@ -90,14 +90,14 @@ TEST_F(FakeHttpClientTest, DelaysRunOnVirtualTimeAndDeadlinesApply) {
   };
   for (const auto& c : cases) {
     http.on("GET", "/slow", c.reply);
-    auto out = watch(http.send(request("GET", "/slow", c.head, c.body)));
+    auto out = start(http.send(request("GET", "/slow", c.head, c.body)));
     clock.advance(c.endsAt - 1ms);
     EXPECT_FALSE(out->done) << c.name;
     clock.advance(1ms);
     ASSERT_TRUE(out->done) << c.name;
-    EXPECT_EQ(out->error.has_value(), c.timesOut) << c.name;
+    EXPECT_EQ(out->errorAs<TransportError>() != nullptr, c.timesOut) << c.name;
     if (c.timesOut) {
-      EXPECT_EQ(out->error->kind(), TransportErrorKind::timeout) << c.name;
+      EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::timeout) << c.name;
     }
     clock.advance(10s);
   }
@@ -118,36 +118,36 @@ TEST_F(FakeHttpClientTest, FailuresOfEachKindSayWhatHappened) {
   };
   for (const auto& c : cases) {
     http.on("POST", "/v1/x", Reply::fail(c.kind).delay(100ms));
-    auto out = watch(http.send(request("POST", "/v1/x")));
+    auto out = start(http.send(request("POST", "/v1/x")));
     clock.advance(100ms);
-    ASSERT_TRUE(out->error);
-    EXPECT_EQ(out->error->kind(), c.kind);
-    EXPECT_TRUE(out->error->message().toLower().contains(c.phrase)) << out->error->message().toStdString();
+    ASSERT_TRUE(out->errorAs<TransportError>());
+    EXPECT_EQ(out->errorAs<TransportError>()->kind(), c.kind);
+    EXPECT_TRUE(out->errorAs<TransportError>()->message().toLower().contains(c.phrase)) << out->errorAs<TransportError>()->message().toStdString();
   }
   http.on("POST", "/v1/x", Reply::fail(TransportErrorKind::other, "Broken pipe"));
-  auto custom = watch(http.send(request("POST", "/v1/x")));
+  auto custom = start(http.send(request("POST", "/v1/x")));
   clock.flush();
-  ASSERT_TRUE(custom->error);
-  EXPECT_EQ(custom->error->message(), "Broken pipe");
+  ASSERT_TRUE(custom->errorAs<TransportError>());
+  EXPECT_EQ(custom->errorAs<TransportError>()->message(), "Broken pipe");
 }
 
 TEST_F(FakeHttpClientTest, StreamsDeliverChunksOverTimeAndHeldStreamsTakePushes) {
   http.on("GET", "/v1/events",
           Reply::stream().header("Content-Type", "text/event-stream").event("ready").chunk("da", 2s).chunk("ta", 1ms)
               .holdOpen());
-  auto opened = watch(http.open(request("GET", "/v1/events", 1s)));
+  auto opened = start(http.open(request("GET", "/v1/events", 1s)));
   clock.flush();
   ASSERT_TRUE(opened->value);
   HttpStream& stream = **opened->value;
   EXPECT_EQ(stream.status(), 200);
   EXPECT_EQ(headerValue(stream.headers(), "content-type"), "text/event-stream");
 
-  auto first = watch(stream.next());
+  auto first = start(stream.next());
   clock.flush();
   ASSERT_TRUE(first->value && *first->value);
   EXPECT_EQ(**first->value, "data: ready\n\n");
 
-  auto second = watch(stream.next());
+  auto second = start(stream.next());
   clock.advance(1999ms);
   EXPECT_FALSE(second->done);  // no silence limit of its own: waits as long as the server is quiet
   clock.advance(1ms);
@@ -156,10 +156,10 @@ TEST_F(FakeHttpClientTest, StreamsDeliverChunksOverTimeAndHeldStreamsTakePushes)
   clock.advance(1ms);
   EXPECT_EQ(http.openStreams(), 1);
 
-  auto third = watch(stream.next());
+  auto third = start(stream.next());
   clock.flush();
   EXPECT_EQ(**third->value, "ta");  // chunk boundaries are kept
-  auto pushed = watch(stream.next());
+  auto pushed = start(stream.next());
   clock.advance(1h);
   EXPECT_FALSE(pushed->done);
   http.pushEvent("{}");
@@ -167,7 +167,7 @@ TEST_F(FakeHttpClientTest, StreamsDeliverChunksOverTimeAndHeldStreamsTakePushes)
   ASSERT_TRUE(pushed->value && *pushed->value);
   EXPECT_EQ(**pushed->value, "data: {}\n\n");
 
-  auto end = watch(stream.next());
+  auto end = start(stream.next());
   http.endStream();
   clock.flush();
   ASSERT_TRUE(end->value);
@@ -177,54 +177,54 @@ TEST_F(FakeHttpClientTest, StreamsDeliverChunksOverTimeAndHeldStreamsTakePushes)
 
 TEST_F(FakeHttpClientTest, ABrokenBodyDeliversWhatCameThenFails) {
   http.on("GET", "/s", Reply::stream().chunk("one").chunk("two", 1s).failBody(TransportErrorKind::other, 1s));
-  auto opened = watch(http.open(request("GET", "/s")));
+  auto opened = start(http.open(request("GET", "/s")));
   clock.advance(5s);  // everything has happened before anything is read
   ASSERT_TRUE(opened->value);
   auto& stream = **opened->value;
-  auto a = watch(stream.next());
+  auto a = start(stream.next());
   clock.flush();
-  auto b = watch(stream.next());
+  auto b = start(stream.next());
   clock.flush();
-  auto c = watch(stream.next());
+  auto c = start(stream.next());
   clock.flush();
   EXPECT_EQ(**a->value, "one");
   EXPECT_EQ(**b->value, "two");
-  ASSERT_TRUE(c->error);
-  EXPECT_EQ(c->error->kind(), TransportErrorKind::other);
+  ASSERT_TRUE(c->errorAs<TransportError>());
+  EXPECT_EQ(c->errorAs<TransportError>()->kind(), TransportErrorKind::other);
 
   http.on("GET", "/held", Reply::stream().chunk("x").holdOpen());
-  auto held = watch(http.open(request("GET", "/held")));
+  auto held = start(http.open(request("GET", "/held")));
   clock.flush();
-  auto x = watch((*held->value)->next());
+  auto x = start((*held->value)->next());
   clock.flush();
   EXPECT_EQ(**x->value, "x");
-  auto pending = watch((*held->value)->next());
+  auto pending = start((*held->value)->next());
   http.failStream(TransportErrorKind::networkUnreachable);
   clock.flush();
-  ASSERT_TRUE(pending->error);
-  EXPECT_EQ(pending->error->kind(), TransportErrorKind::networkUnreachable);
+  ASSERT_TRUE(pending->errorAs<TransportError>());
+  EXPECT_EQ(pending->errorAs<TransportError>()->kind(), TransportErrorKind::networkUnreachable);
 }
 
 TEST_F(FakeHttpClientTest, APauseLimitBetweenChunksCancelsTheStream) {
   http.on("GET", "/file", Reply::stream(200, "image/png").chunk("a", 1500ms).chunk("b", 3s));
-  auto opened = watch(http.open(request("GET", "/file")));
+  auto opened = start(http.open(request("GET", "/file")));
   clock.flush();
   auto& stream = **opened->value;
-  auto first = watch(stream.nextWithin(2s));
+  auto first = start(stream.nextWithin(2s));
   clock.advance(1500ms);
   ASSERT_TRUE(first->value && *first->value);
-  auto second = watch(stream.nextWithin(2s));
+  auto second = start(stream.nextWithin(2s));
   clock.advance(1999ms);
   EXPECT_FALSE(second->done);
   clock.advance(1ms);
-  ASSERT_TRUE(second->error);
-  EXPECT_EQ(second->error->kind(), TransportErrorKind::timeout);
+  ASSERT_TRUE(second->errorAs<TransportError>());
+  EXPECT_EQ(second->errorAs<TransportError>()->kind(), TransportErrorKind::timeout);
   EXPECT_EQ(http.openStreams(), 0);
 }
 
 TEST_F(FakeHttpClientTest, AWholeResponseJoinsAStreamedBody) {
   http.on("GET", "/s", Reply::stream(200, "text/plain").chunk("ab").chunk("cd", 1s));
-  auto out = watch(http.send(request("GET", "/s")));
+  auto out = start(http.send(request("GET", "/s")));
   clock.advance(1s);
   ASSERT_TRUE(out->value);
   EXPECT_EQ(out->value->body, "abcd");
@@ -235,40 +235,40 @@ TEST_F(FakeHttpClientTest, CloseAndCancelEndWhatIsUnderWayAtOnce) {
   http.on("GET", "/v1/slow", Reply::json({}).delay(10s));
   http.on("GET", "/v1/ok", Reply::json({{"ok", true}}));
 
-  auto opened = watch(http.open(request("GET", "/v1/events")));
+  auto opened = start(http.open(request("GET", "/v1/events")));
   clock.flush();
   ASSERT_TRUE(opened->value);
-  auto read = watch((*opened->value)->next());  // takes "unread"
+  auto read = start((*opened->value)->next());  // takes "unread"
   clock.flush();
-  auto pendingRead = watch((*opened->value)->next());
-  auto pendingSend = watch(http.send(request("GET", "/v1/slow")));
+  auto pendingRead = start((*opened->value)->next());
+  auto pendingSend = start(http.send(request("GET", "/v1/slow")));
   clock.flush();
   EXPECT_EQ(http.inFlight(), 2);
 
   http.close();
   clock.flush();  // no time passes
-  for (const auto* error : {&pendingRead->error, &pendingSend->error}) {
-    ASSERT_TRUE(error->has_value());
-    EXPECT_EQ((*error)->kind(), TransportErrorKind::other);
-    EXPECT_EQ((*error)->message(), "Connection closed");
+  for (const auto* error : {pendingRead->errorAs<TransportError>(), pendingSend->errorAs<TransportError>()}) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), TransportErrorKind::other);
+    EXPECT_EQ(error->message(), "Connection closed");
   }
   EXPECT_EQ(http.inFlight(), 0);
   EXPECT_EQ(http.closeCount(), 1);
 
-  auto later = watch(http.send(request("GET", "/v1/ok")));
+  auto later = start(http.send(request("GET", "/v1/ok")));
   clock.flush();
   ASSERT_TRUE(later->value);
 
-  auto reopened = watch(http.open(request("GET", "/v1/events")));
+  auto reopened = start(http.open(request("GET", "/v1/events")));
   clock.flush();
   auto& stream = **reopened->value;
-  auto cancelled = watch(stream.next());
+  auto cancelled = start(stream.next());
   clock.flush();  // "unread" waits in the stream
-  cancelled = watch(stream.next());
+  cancelled = start(stream.next());
   stream.cancel();
   clock.flush();
-  ASSERT_TRUE(cancelled->error);
-  EXPECT_EQ(cancelled->error->message(), "Stream cancelled");
+  ASSERT_TRUE(cancelled->errorAs<TransportError>());
+  EXPECT_EQ(cancelled->errorAs<TransportError>()->message(), "Stream cancelled");
 }
 
 TEST_F(FakeHttpClientTest, MadeClientsShareTheScriptButCloseOnlyTheirOwn) {
@@ -281,16 +281,16 @@ TEST_F(FakeHttpClientTest, MadeClientsShareTheScriptButCloseOnlyTheirOwn) {
   EXPECT_EQ(http.clientsMade(), 1);
   EXPECT_NE(dynamic_cast<QtHttpClient*>(HttpClient::create().get()), nullptr);  // uninstalled again
 
-  auto mine = watch(http.open(request("GET", "/v1/events")));
-  auto theirs = watch(attempt->open(request("GET", "/v1/events")));
+  auto mine = start(http.open(request("GET", "/v1/events")));
+  auto theirs = start(attempt->open(request("GET", "/v1/events")));
   clock.flush();
   ASSERT_TRUE(mine->value && theirs->value);
-  auto myRead = watch((*mine->value)->next());
-  auto theirRead = watch((*theirs->value)->next());
+  auto myRead = start((*mine->value)->next());
+  auto theirRead = start((*theirs->value)->next());
 
   attempt->close();
   clock.flush();
-  EXPECT_TRUE(theirRead->error);
+  EXPECT_TRUE(theirRead->errorAs<TransportError>());
   EXPECT_FALSE(myRead->done);
   EXPECT_EQ(http.closeCount(), 1);
   EXPECT_EQ(http.requests().size(), 2);

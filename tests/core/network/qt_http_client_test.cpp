@@ -12,8 +12,9 @@ namespace vemba {
 namespace {
 
 using namespace std::chrono_literals;
-using test::runReal;
-using test::runRealUntil;
+using testing::runReal;
+using testing::runRealUntil;
+using testing::start;
 
 HttpRequest get(const QUrl& url, std::chrono::milliseconds head = 5s, std::chrono::milliseconds body = 5s) {
   HttpRequest r;
@@ -23,14 +24,14 @@ HttpRequest get(const QUrl& url, std::chrono::milliseconds head = 5s, std::chron
   return r;
 }
 
-class QtHttpClientTest : public testing::Test {
+class QtHttpClientTest : public ::testing::Test {
 protected:
   FakeBackend backend;
   QtHttpClient client;
 
   std::unique_ptr<HttpStream> openStream(const QString& path) {
     auto opened = runReal(client.open(get(backend.url(path))));
-    EXPECT_TRUE(opened->value) << (opened->error ? opened->error->message().toStdString() : "no outcome");
+    EXPECT_TRUE(opened->value) << (opened->errorAs<TransportError>() ? opened->errorAs<TransportError>()->message().toStdString() : "no outcome");
     return opened->value ? std::move(*opened->value) : nullptr;
   }
 };
@@ -63,7 +64,7 @@ TEST_F(QtHttpClientTest, HttpErrorStatusesAreResponsesNotTransportErrors) {
   for (int status : {204, 400, 401, 403, 404, 429, 500, 503}) {
     backend.on("GET", "/s", BackendReply::text(status, status == 204 ? "" : "problem"));
     auto out = runReal(client.send(get(backend.url("/s"))));
-    ASSERT_TRUE(out->value) << status << " " << (out->error ? out->error->message().toStdString() : "");
+    ASSERT_TRUE(out->value) << status << " " << (out->errorAs<TransportError>() ? out->errorAs<TransportError>()->message().toStdString() : "");
     EXPECT_EQ(out->value->status, status);
     EXPECT_EQ(out->value->body, status == 204 ? "" : "problem") << status;
   }
@@ -94,12 +95,12 @@ TEST_F(QtHttpClientTest, HeadAndBodyDeadlinesFireSeparately) {
     auto out = runReal(client.send(get(backend.url("/slow"), c.head, c.body)));
     ASSERT_TRUE(out->done) << c.name;
     if (c.timesOut) {
-      ASSERT_TRUE(out->error) << c.name;
-      EXPECT_EQ(out->error->kind(), TransportErrorKind::timeout) << c.name;
-      EXPECT_TRUE(out->error->message().contains(c.phase)) << c.name << ": " << out->error->message().toStdString();
+      ASSERT_TRUE(out->errorAs<TransportError>()) << c.name;
+      EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::timeout) << c.name;
+      EXPECT_TRUE(out->errorAs<TransportError>()->message().contains(c.phase)) << c.name << ": " << out->errorAs<TransportError>()->message().toStdString();
       EXPECT_LT(elapsed.elapsed(), 1500) << c.name;
     } else {
-      ASSERT_TRUE(out->value) << c.name << ": " << out->error->message().toStdString();
+      ASSERT_TRUE(out->value) << c.name << ": " << out->errorAs<TransportError>()->message().toStdString();
       EXPECT_EQ(out->value->body, "firstsecond") << c.name;
     }
   }
@@ -112,7 +113,7 @@ TEST_F(QtHttpClientTest, AStreamHasNoBodyDeadlineButCanLimitPauses) {
   QByteArray body;
   for (;;) {
     auto chunk = runReal((*opened->value)->next());
-    ASSERT_TRUE(chunk->value) << chunk->error->message().toStdString();
+    ASSERT_TRUE(chunk->value) << chunk->errorAs<TransportError>()->message().toStdString();
     if (!*chunk->value) break;
     body += **chunk->value;
   }
@@ -122,8 +123,8 @@ TEST_F(QtHttpClientTest, AStreamHasNoBodyDeadlineButCanLimitPauses) {
   auto quiet = runReal(client.open(get(backend.url("/quiet"))));
   ASSERT_TRUE(quiet->value);
   auto paused = runReal((*quiet->value)->nextWithin(50ms));
-  ASSERT_TRUE(paused->error);
-  EXPECT_EQ(paused->error->kind(), TransportErrorKind::timeout);
+  ASSERT_TRUE(paused->errorAs<TransportError>());
+  EXPECT_EQ(paused->errorAs<TransportError>()->kind(), TransportErrorKind::timeout);
 }
 
 // The server sends each chunk only once the client has read the one before, so nothing can be merged
@@ -165,8 +166,8 @@ TEST_F(QtHttpClientTest, CloseAbortsEverythingAtOnceAndTheClientStaysUsable) {
   auto first = runReal(stream->next());
   ASSERT_TRUE(first->value && *first->value);
 
-  auto pendingRead = test::watch(stream->next());
-  auto pendingSend = test::watch(client.send(get(backend.url("/slow"))));
+  auto pendingRead = start(stream->next());
+  auto pendingSend = start(client.send(get(backend.url("/slow"))));
   ASSERT_TRUE(runRealUntil([&] { return backend.requestsTo("GET", "/slow").size() == 1; }));
   EXPECT_FALSE(pendingRead->done);
   EXPECT_FALSE(pendingSend->done);
@@ -174,10 +175,10 @@ TEST_F(QtHttpClientTest, CloseAbortsEverythingAtOnceAndTheClientStaysUsable) {
   client.close();
   Scheduler::drain();  // no event loop turn, no server action: the waiters are told at once
 
-  for (const auto* error : {&pendingRead->error, &pendingSend->error}) {
-    ASSERT_TRUE(error->has_value());
-    EXPECT_EQ((*error)->kind(), TransportErrorKind::other);
-    EXPECT_EQ((*error)->message(), "Connection closed");
+  for (const auto* error : {pendingRead->errorAs<TransportError>(), pendingSend->errorAs<TransportError>()}) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), TransportErrorKind::other);
+    EXPECT_EQ(error->message(), "Connection closed");
   }
   EXPECT_TRUE(runRealUntil([&] { return backend.openConnections() == 0; }));
 
@@ -190,13 +191,13 @@ TEST_F(QtHttpClientTest, CancelEndsOnlyThatStream) {
   backend.on("GET", "/stream", BackendReply::eventStream().holdOpen());
   auto stream = openStream("/stream");
   ASSERT_TRUE(stream);
-  auto pending = test::watch(stream->next());
+  auto pending = start(stream->next());
   stream->cancel();
   Scheduler::drain();
-  ASSERT_TRUE(pending->error);
-  EXPECT_EQ(pending->error->message(), "Stream cancelled");
+  ASSERT_TRUE(pending->errorAs<TransportError>());
+  EXPECT_EQ(pending->errorAs<TransportError>()->message(), "Stream cancelled");
   auto again = runReal(stream->next());
-  EXPECT_TRUE(again->error);
+  EXPECT_TRUE(again->errorAs<TransportError>());
 }
 
 TEST_F(QtHttpClientTest, WaitersOutliveTheStreamAndTheClient) {
@@ -205,22 +206,22 @@ TEST_F(QtHttpClientTest, WaitersOutliveTheStreamAndTheClient) {
   auto opened = runReal(other->open(get(backend.url("/stream"))));
   ASSERT_TRUE(opened->value);
   auto stream = std::move(*opened->value);
-  auto pending = test::watch(stream->next());
+  auto pending = start(stream->next());
 
   other.reset();
   Scheduler::drain();
-  ASSERT_TRUE(pending->error);
-  EXPECT_EQ(pending->error->message(), "Connection closed");
+  ASSERT_TRUE(pending->errorAs<TransportError>());
+  EXPECT_EQ(pending->errorAs<TransportError>()->message(), "Connection closed");
   EXPECT_EQ(stream->status(), 200);  // what was read stays readable
   stream.reset();
 
   auto opened2 = runReal(client.open(get(backend.url("/stream"))));
   ASSERT_TRUE(opened2->value);
-  auto pending2 = test::watch((*opened2->value)->next());
+  auto pending2 = start((*opened2->value)->next());
   opened2->value->reset();  // the stream goes while a read waits
   Scheduler::drain();
-  ASSERT_TRUE(pending2->error);
-  EXPECT_EQ(pending2->error->message(), "Stream cancelled");
+  ASSERT_TRUE(pending2->errorAs<TransportError>());
+  EXPECT_EQ(pending2->errorAs<TransportError>()->message(), "Stream cancelled");
 }
 
 TEST_F(QtHttpClientTest, ARefusedPortIsConnectionRefused) {
@@ -230,24 +231,24 @@ TEST_F(QtHttpClientTest, ARefusedPortIsConnectionRefused) {
   probe.close();
 
   auto out = runReal(client.send(get(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/me").arg(port)))));
-  ASSERT_TRUE(out->error);
-  EXPECT_EQ(out->error->kind(), TransportErrorKind::connectionRefused);
-  EXPECT_TRUE(out->error->message().toLower().contains("connection refused"));
+  ASSERT_TRUE(out->errorAs<TransportError>());
+  EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::connectionRefused);
+  EXPECT_TRUE(out->errorAs<TransportError>()->message().toLower().contains("connection refused"));
 }
 
 TEST_F(QtHttpClientTest, AnUnknownHostIsHostLookupFailed) {
   auto out = runReal(client.send(get(QUrl("http://no-such-host.invalid/v1/me"))));
-  ASSERT_TRUE(out->error);
-  EXPECT_EQ(out->error->kind(), TransportErrorKind::hostLookupFailed);
-  EXPECT_TRUE(out->error->message().toLower().contains("failed host lookup"));
+  ASSERT_TRUE(out->errorAs<TransportError>());
+  EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::hostLookupFailed);
+  EXPECT_TRUE(out->errorAs<TransportError>()->message().toLower().contains("failed host lookup"));
 }
 
 TEST_F(QtHttpClientTest, AFailedTlsHandshakeIsTls) {
   QUrl url = backend.url("/v1/me");
   url.setScheme("https");  // the backend speaks plain HTTP
   auto out = runReal(client.send(get(url)));
-  ASSERT_TRUE(out->error);
-  EXPECT_EQ(out->error->kind(), TransportErrorKind::tls) << out->error->message().toStdString();
+  ASSERT_TRUE(out->errorAs<TransportError>());
+  EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::tls) << out->errorAs<TransportError>()->message().toStdString();
 }
 
 TEST_F(QtHttpClientTest, BrokenRepliesAreTransportErrors) {
@@ -264,8 +265,8 @@ TEST_F(QtHttpClientTest, BrokenRepliesAreTransportErrors) {
   for (const auto& c : cases) {
     backend.on("GET", "/broken", c.reply);
     auto out = runReal(client.send(get(backend.url("/broken"))));
-    ASSERT_TRUE(out->error) << c.name;
-    EXPECT_EQ(out->error->kind(), TransportErrorKind::other) << c.name;
+    ASSERT_TRUE(out->errorAs<TransportError>()) << c.name;
+    EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::other) << c.name;
   }
 }
 
@@ -282,8 +283,8 @@ TEST_F(QtHttpClientTest, AStreamDroppedMidBodyDeliversWhatCameThenEnds) {
   }
   auto last = runReal(stream->next());
   ASSERT_TRUE(last->done);
-  if (last->error) {
-    EXPECT_EQ(last->error->kind(), TransportErrorKind::other);
+  if (last->errorAs<TransportError>()) {
+    EXPECT_EQ(last->errorAs<TransportError>()->kind(), TransportErrorKind::other);
   } else {
     EXPECT_FALSE(*last->value);
   }
@@ -298,7 +299,7 @@ TEST_F(QtHttpClientTest, AFixedLengthStreamCutShortFails) {
   for (int i = 0; i < 10 && !error; ++i) {
     auto chunk = runReal(stream->next());
     ASSERT_TRUE(chunk->done);
-    if (chunk->error) error = chunk->error;
+    if (const auto* e = chunk->errorAs<TransportError>()) error = *e;
     else if (*chunk->value) got += **chunk->value;
     else break;
   }
