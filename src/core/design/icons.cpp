@@ -1,9 +1,12 @@
 #include "core/design/icons.h"
 
+#include <QCache>
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <cmath>
 
 namespace vemba {
 
@@ -55,25 +58,50 @@ bool Icons::exists(const QString& name) {
   return found;
 }
 
-void drawIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color) {
-  if (rect.isEmpty() || !Icons::exists(name)) return;
-  const qreal size = std::min(rect.width(), rect.height());
+namespace {
+
+// The glyph itself, drawn as text; everything on screen goes through the pixmap cache below.
+void paintGlyph(QPainter& painter, const QRectF& box, const QString& name, const QColor& color) {
   painter.save();
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setFont(Icons::fontFor(name, size));
+  painter.setFont(Icons::fontFor(name, std::min(box.width(), box.height())));
   painter.setPen(color);
-  const QRectF box(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
   painter.drawText(box, Qt::AlignCenter, Icons::ligatureFor(name));
   painter.restore();
 }
 
-QPixmap iconPixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio) {
+QPixmap renderPixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio) {
   const int side = std::max(1, qRound(size * devicePixelRatio));
   QPixmap pixmap(side, side);
   pixmap.setDevicePixelRatio(devicePixelRatio);
   pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  drawIcon(painter, QRectF(0, 0, size, size), name, color);
+  if (Icons::exists(name)) {
+    QPainter painter(&pixmap);
+    paintGlyph(painter, QRectF(0, 0, size, size), name, color);
+  }
+  return pixmap;
+}
+
+}  // namespace
+
+void drawIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color) {
+  if (rect.isEmpty() || !Icons::exists(name)) return;
+  const qreal size = std::min(rect.width(), rect.height());
+  const QTransform t = painter.deviceTransform();
+  const qreal scale = std::max<qreal>(1, std::hypot(t.m11(), t.m12()));
+  const QPixmap pixmap = iconPixmap(name, size, color, scale);
+  painter.drawPixmap(QRectF(rect.center() - QPointF(size / 2, size / 2), QSizeF(size, size)), pixmap,
+                     QRectF(QPointF(0, 0), pixmap.size()));
+}
+
+QPixmap iconPixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio) {
+  // Only known icons are kept: a font registered later must still get its icons drawn.
+  if (!Icons::exists(name)) return renderPixmap(name, size, color, devicePixelRatio);
+  static QCache<QString, QPixmap> cache(256);
+  const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
+  if (QPixmap* hit = cache.object(key)) return *hit;
+  QPixmap pixmap = renderPixmap(name, size, color, devicePixelRatio);
+  cache.insert(key, new QPixmap(pixmap));
   return pixmap;
 }
 

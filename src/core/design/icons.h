@@ -28,6 +28,8 @@ bool exists(const QString& name);
 }  // namespace Icons
 
 // Draws the icon centred in the rect, as large as the rect's smaller side. An unknown name draws nothing.
+// Icons repeat on a page and shaping a ligature costs far more than copying its pixels, so each icon
+// is rendered once per size, colour and scale.
 void drawIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);
 // The icon as a pixmap (device pixel ratio as given) and as a QIcon for buttons and menus.
 QPixmap iconPixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio = 2);

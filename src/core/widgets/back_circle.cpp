@@ -7,7 +7,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
 #include "core/widgets/color_fade.h"
-#include "core/widgets/widget_paint.h"
+#include "core/design/icons.h"
 
 namespace vemba {
 
@@ -54,7 +54,9 @@ void BackCircle::paintEvent(QPaintEvent*) {
     painter.setBrush(ColorFade::fade(p.ink, isDown() ? 0.1 : 0.05));
     painter.drawEllipse(circle);
   }
-  drawCachedIcon(painter, circle, QStringLiteral("arrow_back"), 18, p.ink);
+  QRectF iconBox(0, 0, 18, 18);
+  iconBox.moveCenter(circle.center());
+  drawIcon(painter, iconBox, QStringLiteral("arrow_back"), p.ink);
 }
 
 }  // namespace vemba

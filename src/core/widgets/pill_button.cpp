@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/design/icons.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
@@ -120,7 +121,7 @@ void PillButton::paintEvent(QPaintEvent*) {
   if (options_.leading) {
     x += options_.leading->sizeHint().width() + kIconGap;
   } else if (!options_.icon.isEmpty()) {
-    drawCachedIcon(painter, QRectF(x, cy - kIconSize / 2, kIconSize, kIconSize), options_.icon, kIconSize, c.content);
+    drawIcon(painter, QRectF(x, cy - kIconSize / 2, kIconSize, kIconSize), options_.icon, c.content);
     x += kIconSize + kIconGap;
   }
   const QFontMetricsF fm(font);

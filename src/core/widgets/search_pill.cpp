@@ -6,7 +6,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/widgets/bare_input_decoration.h"
-#include "core/widgets/widget_paint.h"
+#include "core/design/icons.h"
 
 namespace vemba {
 namespace {
@@ -21,7 +21,9 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    drawCachedIcon(painter, rect(), QStringLiteral("search"), 16, AppPalette::of(this).muted);
+    QRectF iconBox(0, 0, 16, 16);
+    iconBox.moveCenter(QRectF(rect()).center());
+    drawIcon(painter, iconBox, QStringLiteral("search"), AppPalette::of(this).muted);
   }
 };
 

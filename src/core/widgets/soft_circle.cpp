@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
-#include "core/widgets/widget_paint.h"
+#include "core/design/icons.h"
 
 namespace vemba {
 
@@ -26,7 +26,9 @@ void SoftCircle::paintEvent(QPaintEvent*) {
   painter.setBrush(color_ ? (*color_)(p) : p.sunken);
   painter.drawEllipse(circle);
   const qreal iconSize = icon_.size.value_or(size_ * 0.48);
-  drawCachedIcon(painter, circle, icon_.name, iconSize, icon_.color ? (*icon_.color)(p) : p.muted);
+  QRectF iconBox(0, 0, iconSize, iconSize);
+  iconBox.moveCenter(circle.center());
+  drawIcon(painter, iconBox, icon_.name, icon_.color ? (*icon_.color)(p) : p.muted);
 }
 
 }  // namespace vemba

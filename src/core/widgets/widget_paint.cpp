@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "core/design/icons.h"
 #include "core/design/text_style.h"
 #include "core/widgets/brand_picture.h"
 
@@ -16,21 +15,6 @@ QFont dmSans(qreal size, int weight, qreal letterSpacing) {
   style.weight = weight;
   style.letterSpacing = letterSpacing;
   return style.font();
-}
-
-void drawCachedIcon(QPainter& painter, const QRectF& rect, const QString& name, qreal size, const QColor& color) {
-  const qreal scale = BrandPicture::deviceScale(painter);
-  static QCache<QString, QPixmap> cache(256);
-  const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba()).arg(scale);
-  QPixmap pixmap;
-  if (QPixmap* hit = cache.object(key)) {
-    pixmap = *hit;
-  } else {
-    pixmap = iconPixmap(name, size, color, scale);
-    cache.insert(key, new QPixmap(pixmap));
-  }
-  painter.drawPixmap(QRectF(rect.center() - QPointF(size / 2, size / 2), QSizeF(size, size)), pixmap,
-                     QRectF(QPointF(0, 0), pixmap.size()));
 }
 
 void drawCachedSurface(QPainter& painter, const QString& key, const QSize& size,

@@ -18,10 +18,6 @@ namespace vemba {
 // DM Sans at a pixel size and weight (through the theme's text style).
 QFont dmSans(qreal size, int weight = 400, qreal letterSpacing = 0);
 
-// Draws a Material icon of `size` centred in `rect`. Icons repeat on a page and shaping a ligature
-// costs far more than copying its pixels, so each icon is rendered once per size, colour and scale.
-void drawCachedIcon(QPainter& painter, const QRectF& rect, const QString& name, qreal size, const QColor& color);
-
 // Paints what `paint` draws (in logical coordinates over `size`) through a cache of device-resolution
 // images under `key`: lists repeat the same surfaces, and copying pixels is much cheaper than
 // rasterising rounded paths and shadows on every frame. The key must name everything the drawing
