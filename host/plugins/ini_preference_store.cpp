@@ -76,21 +76,15 @@ std::shared_ptr<IniPreferenceStore> IniPreferenceStore::open(const QString& path
 }
 
 std::optional<QString> IniPreferenceStore::getString(const QString& key) const {
-  auto it = values_.constFind(key);
-  if (it == values_.cend() || !std::holds_alternative<QString>(*it)) return std::nullopt;
-  return std::get<QString>(*it);
+  return typedPreference<QString>(values_, key);
 }
 
 std::optional<QStringList> IniPreferenceStore::getStringList(const QString& key) const {
-  auto it = values_.constFind(key);
-  if (it == values_.cend() || !std::holds_alternative<QStringList>(*it)) return std::nullopt;
-  return std::get<QStringList>(*it);
+  return typedPreference<QStringList>(values_, key);
 }
 
 std::optional<bool> IniPreferenceStore::getBool(const QString& key) const {
-  auto it = values_.constFind(key);
-  if (it == values_.cend() || !std::holds_alternative<bool>(*it)) return std::nullopt;
-  return std::get<bool>(*it);
+  return typedPreference<bool>(values_, key);
 }
 
 bool IniPreferenceStore::containsKey(const QString& key) const { return values_.contains(key); }

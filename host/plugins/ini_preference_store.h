@@ -35,7 +35,7 @@ public:
   QCoro::Task<> remove(QString key) override;
 
 private:
-  using Value = std::variant<QString, QStringList, bool>;
+  using Value = PreferenceValue;
 
   explicit IniPreferenceStore(QString path) : path_(std::move(path)) {}
   // Writes one change to the file and only then to the loaded copy. Throws PreferenceStoreError.

@@ -1,26 +1,16 @@
 #include "support/in_memory_preference_store.h"
 
 namespace vemba {
-namespace {
-
-template <class T>
-std::optional<T> typed(const QMap<QString, InMemoryPreferenceStore::Value>& values, const QString& key) {
-  auto it = values.constFind(key);
-  if (it == values.cend() || !std::holds_alternative<T>(*it)) return std::nullopt;
-  return std::get<T>(*it);
-}
-
-}  // namespace
 
 std::optional<QString> InMemoryPreferenceStore::getString(const QString& key) const {
-  return typed<QString>(values_, key);
+  return typedPreference<QString>(values_, key);
 }
 
 std::optional<QStringList> InMemoryPreferenceStore::getStringList(const QString& key) const {
-  return typed<QStringList>(values_, key);
+  return typedPreference<QStringList>(values_, key);
 }
 
-std::optional<bool> InMemoryPreferenceStore::getBool(const QString& key) const { return typed<bool>(values_, key); }
+std::optional<bool> InMemoryPreferenceStore::getBool(const QString& key) const { return typedPreference<bool>(values_, key); }
 
 void InMemoryPreferenceStore::write(const QString& key, std::optional<Value> value) {
   if (failWrites_) throw PreferenceStoreError(QStringLiteral("write failed (test)"));

@@ -11,7 +11,7 @@ namespace vemba {
 // The preference store for tests: values live in memory; writes can be made to fail.
 class InMemoryPreferenceStore : public PreferenceStore {
 public:
-  using Value = std::variant<QString, QStringList, bool>;
+  using Value = PreferenceValue;
 
   InMemoryPreferenceStore() = default;
   explicit InMemoryPreferenceStore(QMap<QString, Value> values) : values_(std::move(values)) {}

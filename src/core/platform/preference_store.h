@@ -6,12 +6,24 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include <QCoro/QCoroTask>
 
 #include "core/platform/platform_registry.h"
 
 namespace vemba {
+
+// What a store keeps under a key; each store holds these in its own map.
+using PreferenceValue = std::variant<QString, QStringList, bool>;
+
+// The value under `key` if it is of type T: a key of another type reads as missing.
+template <class T, class Map>
+std::optional<T> typedPreference(const Map& values, const QString& key) {
+  auto it = values.constFind(key);
+  if (it == values.cend() || !std::holds_alternative<T>(*it)) return std::nullopt;
+  return std::get<T>(*it);
+}
 
 class PreferenceStoreError : public std::runtime_error {
 public:
