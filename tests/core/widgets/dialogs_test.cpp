@@ -9,6 +9,7 @@
 #include "core/widgets/modal_route.h"
 #include "core/widgets/overlay_layer.h"
 #include "support/fake_clock.h"
+#include "support/overlay_window.h"
 #include "support/screenshots.h"
 
 namespace vemba {
@@ -23,15 +24,6 @@ QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T>* out) {
 
 class DialogsTest : public ::testing::Test {
 protected:
-  DialogsTest() {
-    window.resize(420, 760);
-    test::loadTestFonts();
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.show();
-    page = new QWidget(&window);
-    page->setGeometry(window.rect());
-    OverlayLayer::install(&window);
-  }
 
   ModalRoute* route() const {
     for (auto* r : window.findChildren<ModalRoute*>())
@@ -44,8 +36,9 @@ protected:
   }
 
   FakeClock clock;
-  QWidget window;
-  QWidget* page;
+  test::OverlayWindow host{QSize(420, 760)};
+  QWidget& window = host.window;
+  QWidget* page = host.page;
 };
 
 TEST_F(DialogsTest, ConfirmAnswersTrueOnlyForTheAction) {

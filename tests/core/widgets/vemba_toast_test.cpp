@@ -8,6 +8,7 @@
 #include "core/widgets/overlay_layer.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
+#include "support/overlay_window.h"
 #include "support/screenshots.h"
 
 namespace vemba {
@@ -17,15 +18,6 @@ using namespace std::chrono_literals;
 
 class VembaToastTest : public ::testing::Test {
 protected:
-  VembaToastTest() {
-    window.resize(420, 700);
-    test::loadTestFonts();
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.show();
-    page = new QWidget(&window);
-    page->setGeometry(window.rect());
-    OverlayLayer::install(&window);
-  }
   ~VembaToastTest() override { VembaToast::hide(); }
 
   QString shownText() const { return VembaToast::current() ? VembaToast::current()->accessibleName() : QString(); }
@@ -36,8 +28,9 @@ protected:
   }
 
   FakeClock clock;
-  QWidget window;
-  QWidget* page;
+  test::OverlayWindow host{QSize(420, 700)};
+  QWidget& window = host.window;
+  QWidget* page = host.page;
 };
 
 TEST_F(VembaToastTest, NewToastReplacesTheOldAtOnceAndTheOldTimerNeverRemovesIt) {
