@@ -13,6 +13,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/container/state_error.h"
 #include "core/design/theme_mode_controller.h"
+#include "core/platform/shared_preferences_provider.h"
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"

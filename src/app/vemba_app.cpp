@@ -7,7 +7,7 @@
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
-#include "core/widgets/overlay_layer.h"
+#include "core/ui/overlay_layer.h"
 
 namespace vemba {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/widgets/overlay_layer.h"
+#include "core/ui/overlay_layer.h"
 #include "support/screenshots.h"
 
 namespace vemba::test {

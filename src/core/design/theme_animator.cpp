@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "core/design/theme_notifier.h"
-#include "core/widgets/animation_controller.h"
+#include "core/ui/animation_controller.h"
 
 namespace vemba {
 

@@ -6,14 +6,9 @@
 
 #include "core/container/container.h"
 #include "core/design/theme_mode.h"
-#include "core/platform/preference_store.h"
+#include "core/platform/shared_preferences_provider.h"
 
 namespace vemba {
-
-// The key-value preference store, or nothing until start-up overrides it with the opened store. Every
-// reader treats nothing as "no persistence".
-inline const auto sharedPreferencesProvider = Provider<std::shared_ptr<PreferenceStore>>(
-    "sharedPreferencesProvider", [](Ref&) { return std::shared_ptr<PreferenceStore>(); });
 
 // The persisted theme mode. Reads "vemba.themeMode" again when the store entry changes.
 class ThemeModeController : public Notifier<ThemeMode> {

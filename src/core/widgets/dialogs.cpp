@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "core/design/app_theme.h"
-#include "core/widgets/modal_route.h"
+#include "core/ui/modal_route.h"
 #include "core/widgets/styled_text.h"
 
 namespace vemba {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
-#include "core/widgets/animation_controller.h"
+#include "core/ui/animation_controller.h"
 
 namespace vemba {
 

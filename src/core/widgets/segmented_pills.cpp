@@ -6,7 +6,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
-#include "core/widgets/animation_controller.h"
+#include "core/ui/animation_controller.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/widgets/animation_controller.h"
+#include "core/ui/animation_controller.h"
 #include "core/widgets/brand_picture.h"
 
 namespace vemba {

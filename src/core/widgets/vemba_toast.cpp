@@ -15,8 +15,8 @@
 #include "core/design/text_painter.h"
 #include "core/network/describe_error.h"
 #include "core/text/readable_text.h"
-#include "core/widgets/animation_controller.h"
-#include "core/widgets/overlay_layer.h"
+#include "core/ui/animation_controller.h"
+#include "core/ui/overlay_layer.h"
 
 namespace vemba {
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "core/widgets/dialogs.h"
-#include "core/widgets/modal_route.h"
-#include "core/widgets/overlay_layer.h"
+#include "core/ui/modal_route.h"
+#include "core/ui/overlay_layer.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"
 #include "support/screenshots.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "core/network/app_exception.h"
-#include "core/widgets/animation_controller.h"
+#include "core/ui/animation_controller.h"
 #include "core/widgets/empty_view.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/palette_text.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "core/network/app_exception.h"
-#include "core/widgets/overlay_layer.h"
+#include "core/ui/overlay_layer.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"

@@ -1,4 +1,4 @@
-#include "core/widgets/modal_route.h"
+#include "core/ui/modal_route.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -9,8 +9,8 @@
 
 #include "core/async/completer.h"
 
-#include "core/widgets/animation_controller.h"
-#include "core/widgets/overlay_layer.h"
+#include "core/ui/animation_controller.h"
+#include "core/ui/overlay_layer.h"
 
 namespace vemba {
 

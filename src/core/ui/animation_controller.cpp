@@ -1,4 +1,4 @@
-#include "core/widgets/animation_controller.h"
+#include "core/ui/animation_controller.h"
 
 #include <QPointer>
 

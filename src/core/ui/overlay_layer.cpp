@@ -1,4 +1,4 @@
-#include "core/widgets/overlay_layer.h"
+#include "core/ui/overlay_layer.h"
 
 #include <QChildEvent>
 #include <QEvent>

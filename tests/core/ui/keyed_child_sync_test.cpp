@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/widgets/keyed_child_sync.h"
+#include "core/ui/keyed_child_sync.h"
 
 namespace vemba {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/widgets/animation_controller.h"
+#include "core/ui/animation_controller.h"
 #include "support/fake_clock.h"
 
 namespace vemba {
