@@ -34,12 +34,17 @@ struct ApiSendOptions {
   QByteArray accept = "application/json";
   std::chrono::milliseconds deadline{30000};
   bool idempotent = false;
+  // Stops the call at once (see HttpRequest::abort); a default signal means the client's own.
+  AbortSignal abort{};
 };
 
 // The single back-end client: joins the base address and the path, signs the request, applies the
 // deadline and the retry rules, refreshes the token once on 401 and turns every failure into an
 // ApiException or a NetworkException. Holds no state between calls; copies share the same parts,
 // and a call under way keeps them alive even when the client itself is dropped.
+//
+// A call made through withAbort(signal) stops at once when the signal fires: the connection is
+// closed, nothing is retried, and the call ends with Aborted (not a failure; see abort.h).
 class ApiClient {
 public:
   using Deadline = std::chrono::milliseconds;
@@ -81,10 +86,15 @@ public:
 
   const QString& baseUrl() const;
 
+  // A copy whose calls carry `abort` (an entry's ref.abortSignal(), a screen's controller).
+  ApiClient withAbort(AbortSignal abort) const;
+  const AbortSignal& abortSignal() const { return abort_; }
+
   struct Parts;
 
 private:
   std::shared_ptr<const Parts> parts_;
+  AbortSignal abort_;
 };
 
 }  // namespace vemba

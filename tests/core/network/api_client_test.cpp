@@ -419,6 +419,55 @@ TEST_F(ApiClientTest, ACallOutlivesItsClientAndLogsNoToken) {
   }
 }
 
+// A call its caller stopped ends at once with Aborted, whatever stage it is in, and is never sent again.
+TEST_F(ApiClientTest, AnAbortedCallEndsAtOnceAndIsNeverRetried) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    Duration abortAfter;
+    int sent;
+  };
+  const Case cases[] = {
+      {"in flight", Reply::never(), 100ms, 1},
+      {"mid-body", Reply::stream(200, "application/json").chunk("{\"a\"").holdOpen(), 100ms, 1},
+      {"waiting for a retry", Reply::status(503), 300ms, 1},
+      {"waiting for the second retry", Reply::status(503), 1000ms, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = std::make_shared<FakeHttpClient>();
+    fake->on("GET", "/api/v1/slow", c.reply);
+    ApiClient api({}, QStringLiteral("https://api.test/api"), tokens, fake);
+    AbortController stop;
+    auto out = start(api.withAbort(stop.signal()).getJson(QStringLiteral("/v1/slow")));
+    clock.advance(c.abortAfter);
+    ASSERT_FALSE(out->done);
+    stop.abort();
+    clock.flush();
+    ASSERT_TRUE(out->done);
+    EXPECT_TRUE(out->errorAs<Aborted>());
+    EXPECT_EQ(fake->inFlight(), 0);
+    clock.advance(60s);
+    EXPECT_EQ(fake->requests().size(), c.sent);
+  }
+}
+
+TEST_F(ApiClientTest, AnAlreadyAbortedSignalSendsNothing) {
+  http->on("POST", "/api/v1/x", Reply::json({{"ok", true}}));
+  AbortController stop;
+  stop.abort();
+  auto viaClient = start(client().withAbort(stop.signal()).postJson(QStringLiteral("/v1/x")));
+  auto viaOptions = start(client().send("POST", QStringLiteral("/v1/x"), ApiSendOptions{.abort = stop.signal()}));
+  clock.flush();
+  EXPECT_TRUE(viaClient->errorAs<Aborted>());
+  EXPECT_TRUE(viaOptions->errorAs<Aborted>());
+  EXPECT_TRUE(http->requests().isEmpty());
+  // The client it was copied from still works.
+  auto plain = start(client().postJson(QStringLiteral("/v1/x")));
+  clock.flush();
+  EXPECT_EQ(plain->value, (Json{{"ok", true}}));
+}
+
 TEST(SessionRejectionsTest, DeliversToPresentListenersAndDropsAfterClose) {
   FakeClock clock;
   SessionRejections hub;
