@@ -294,20 +294,20 @@ ApiClient::ApiClient(std::function<void(SessionRejection)> onRejection, QString 
                                                  http ? std::move(http) : std::shared_ptr<HttpClient>(HttpClient::create())})) {}
 
 QCoro::Task<Json> ApiClient::getJson(QString path, ApiQuery query) const {
-  return sendJson(parts_, "GET", std::move(path), {.query = std::move(query), .abort = abort_});
+  return sendJson(parts_, "GET", std::move(path), SendOptions().withQuery(std::move(query)).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::postJson(QString path, Json body, Deadline deadline, bool idempotent) const {
   return sendJson(parts_, "POST", std::move(path),
-                  {.body = std::move(body), .deadline = deadline, .idempotent = idempotent, .abort = abort_});
+                  SendOptions().withBody(std::move(body)).withDeadline(deadline).asIdempotent(idempotent).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const {
-  return sendJson(parts_, "PUT", std::move(path), {.body = std::move(body), .abort = abort_});
+  return sendJson(parts_, "PUT", std::move(path), SendOptions().withBody(std::move(body)).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) const {
-  return sendJson(parts_, "PATCH", std::move(path), {.body = std::move(body), .abort = abort_});
+  return sendJson(parts_, "PATCH", std::move(path), SendOptions().withBody(std::move(body)).withAbort(abort_));
 }
 
 QCoro::Task<> ApiClient::delete_(QString path) const {
@@ -315,7 +315,7 @@ QCoro::Task<> ApiClient::delete_(QString path) const {
 }
 
 QCoro::Task<Json> ApiClient::deleteJson(QString path) const {
-  return sendJson(parts_, "DELETE", std::move(path), {.abort = abort_});
+  return sendJson(parts_, "DELETE", std::move(path), SendOptions().withAbort(abort_));
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path, Deadline deadline) const {
@@ -325,12 +325,12 @@ QCoro::Task<QByteArray> ApiClient::getBytes(QString path, Deadline deadline) con
 QCoro::Task<Json> ApiClient::postBytes(QByteArray bytes, QByteArray contentType, Deadline deadline,
                                        HttpHeaders headers, ApiQuery query) const {
   return sendJson(parts_, "POST", QStringLiteral("/v1/media"),
-                  {.query = std::move(query),
-                   .bytes = std::move(bytes),
-                   .contentType = std::move(contentType),
-                   .headers = std::move(headers),
-                   .deadline = deadline,
-                   .abort = abort_});
+                  SendOptions()
+                      .withQuery(std::move(query))
+                      .withBytes(std::move(bytes), std::move(contentType))
+                      .withHeaders(std::move(headers))
+                      .withDeadline(deadline)
+                      .withAbort(abort_));
 }
 
 QUrl ApiClient::uri(const QString& path, const ApiQuery& query) const { return uriOf(*parts_, path, query); }
