@@ -196,6 +196,7 @@ QCoro::Task<bool> EventsConnection::attempt(quint64 generation) {
   HttpRequest request;
   request.url = api->uri(QStringLiteral("/v1/events"),
                          lastSeq_ ? ApiQuery{{QStringLiteral("since"), QString::number(*lastSeq_)}} : ApiQuery{});
+  sentSince_ = lastSeq_.has_value();
   request.headers = auth;
   request.headers.emplaceBack("Accept", "text/event-stream");
   request.headers.emplaceBack("Cache-Control", "no-cache");
@@ -271,9 +272,13 @@ bool EventsConnection::handleFrame(const SseFrame& frame) {
     return false;
   }
   if (event.type == u"ready") {
-    lastSeq_ = std::max<qint64>(lastSeq_.value_or(0), readInt(event.data, "head"));
+    const bool resync = readBool(event.data, "resync");
+    // The head is where a fresh stream starts. A stream resumed from lastSeq replays up to the head
+    // after this frame: jumping ahead now would lose that replay if the stream broke midway, so
+    // there the events themselves move lastSeq (unless the server gave up on replaying: resync).
+    if (!sentSince_ || resync) lastSeq_ = std::max<qint64>(lastSeq_.value_or(0), readInt(event.data, "head"));
     try {
-      if (callbacks_.onReady) callbacks_.onReady(resumed_, readBool(event.data, "resync"));
+      if (callbacks_.onReady) callbacks_.onReady(resumed_, resync);
     } catch (...) {
       debugLog(QStringLiteral("[events] ready handler failed: ") + errorText(std::current_exception()));
     }

@@ -104,6 +104,7 @@ private:
   bool forceRefresh_ = false;
   bool refreshedAfter401_ = false;
   bool resumed_ = false;
+  bool sentSince_ = false;
   std::optional<SessionRejection> rejection_;
   std::shared_ptr<HttpClient> current_;
   HttpStream* currentStream_ = nullptr;

@@ -357,3 +357,24 @@ TEST(AppEventRecord, ReadsLenientlyAndWritesBack) {
 
 }  // namespace
 }  // namespace vemba
+
+namespace vemba {
+namespace {
+
+TEST_F(EventsConnectionTest, AResumedStreamThatBreaksMidReplayResumesFromTheLastEventSeen) {
+  http.on("GET", "/v1/events", {Reply::stream().event(ready(5)),
+                                Reply::stream().event(ready(9)).event(event(6)).event(event(7)),
+                                Reply::stream().event(ready(9)).holdOpen()});
+  auto c = make();
+  c->start();
+  clock.advance(1s);
+  ASSERT_EQ(streams().size(), 2);
+  EXPECT_EQ(since(1), QStringLiteral("5"));
+  clock.advance(1s);
+  ASSERT_EQ(streams().size(), 3);
+  // 8 and 9 were never seen: the head of 9 did not skip them.
+  EXPECT_EQ(since(2), QStringLiteral("7"));
+}
+
+}  // namespace
+}  // namespace vemba
