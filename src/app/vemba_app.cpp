@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/focus_drop_area.h"
+#include "core/platform/desktop_color_scheme.h"
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
@@ -28,6 +29,8 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   area->setContent(page_);
   // Toasts, sheets and dialogs of every page live above the routed page.
   OverlayLayer::install(this);
+  // The "system" mode follows the desktop's colour scheme as it changes.
+  connect(&DesktopColorScheme::instance(), &DesktopColorScheme::changed, this, [this] { watcher_.scheduleRebuild(); });
   watcher_.rebuildNow();
 }
 
