@@ -76,7 +76,7 @@ RouterConfig appRouterConfig() {
   };
   const Route browser = onRoot(pushedPage(QStringLiteral("browser"), notBuilt(QStringLiteral("LiveBrowserScreen")), true));
   ShellRoute shell;
-  shell.frame = [](QWidget* navigator) -> QWidget* { return new AppShell(navigator); };
+  shell.frame = [](QWidget* navigator, QWidget* parent) -> QWidget* { return new AppShell(navigator, parent); };
   shell.update = [](QWidget* frame, const RouteState& s) {
     static_cast<AppShell*>(frame)->setLocation(s.path, !AppRoutes::leadsWithBack(s.path));
   };

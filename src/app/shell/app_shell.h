@@ -3,13 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/shell/app_drawer.h"
 #include "core/container/watcher.h"
 
 class QVBoxLayout;
 
 namespace vemba {
 
-class AppDrawer;
 class MenuButton;
 class OfflineBanner;
 

@@ -177,10 +177,12 @@ std::vector<Router::Entry> Router::pagesFor(const QString& location, QString* er
   }
   for (const MatchStep& step : chain) {
     if (!step.route->screen) continue;
+    const bool last = &step == &chain.back();
     Entry e;
     e.route = step.route;
     e.inShell = inShell && !step.route->onRoot;
-    e.state.uri = location;
+    // A parent page below a nested one stands for its own location (popping leads there).
+    e.state.uri = last ? location : step.path;
     e.state.path = step.path;
     e.state.pattern = step.pattern;
     e.state.params = params;
@@ -354,16 +356,16 @@ void Router::buildWidget(Entry& entry) {
 }
 
 void Router::sync() {
-  if (!view_ || stack_.empty()) return;
+  // Pages are built once the view sits in its window, where they find the container.
+  if (!view_ || !view_->parentWidget() || stack_.empty()) return;
   Entry& top = stack_.back();
   if (top.inShell && !view_->shellFrame_ && config_.shell) {
-    view_->shellFrame_ = config_.shell->frame(view_->shellNavigator_);
-    view_->shellFrame_->setParent(view_->root_);
+    view_->shellFrame_ = config_.shell->frame(view_->shellNavigator_, view_->root_);
     view_->root_->addWidget(view_->shellFrame_);
   }
   buildWidget(top);
   if (top.inShell && config_.shell && view_->shellFrame_) config_.shell->update(view_->shellFrame_, top.state);
-  view_->show(top.widget, top.inShell);
+  view_->showPage(top.widget, top.inShell);
 }
 
 RouterView::RouterView(Router* router, QWidget* parent) : QWidget(parent), router_(router) {
@@ -383,7 +385,7 @@ RouterView::~RouterView() {
   if (!shellFrame_) delete shellNavigator_;
 }
 
-void RouterView::show(QWidget* page, bool inShell) {
+void RouterView::showPage(QWidget* page, bool inShell) {
   if (!page) return;
   if (inShell) {
     if (shellNavigator_->indexOf(page) < 0) shellNavigator_->addWidget(page);

@@ -60,8 +60,8 @@ struct Route {
 
 // A frame around every page of its routes; the frame holds the shell's own navigator.
 struct ShellRoute {
-  // Builds the frame once around the navigator widget.
-  std::function<QWidget*(QWidget* navigator)> frame;
+  // Builds the frame once around the navigator widget, as a child of `parent`.
+  std::function<QWidget*(QWidget* navigator, QWidget* parent)> frame;
   // Tells the frame the state of the shell page now shown.
   std::function<void(QWidget* frame, const RouteState&)> update;
   QList<Route> routes;
@@ -180,7 +180,7 @@ protected:
 
 private:
   friend class Router;
-  void show(QWidget* page, bool inShell);
+  void showPage(QWidget* page, bool inShell);
 
   QPointer<Router> router_;
   QStackedWidget* root_ = nullptr;
