@@ -7,6 +7,11 @@
 #include "app/shell/offline_message.h"
 #include "core/container/container.h"
 #include "support/fake_clock.h"
+#include "core/ui/virtual_list.h"
+#include "support/overlay_window.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
 
 namespace vemba {
 namespace {
@@ -93,6 +98,98 @@ TEST(BuildLineText, VersionAndEnvironment) {
   EXPECT_EQ(BuildLine::compose(QStringLiteral("1.2.0 (42)"), QStringLiteral("prod")), QStringLiteral("v1.2.0 (42)"));
   EXPECT_EQ(BuildLine::compose(QStringLiteral("1.2.0"), QStringLiteral("stage")), QStringLiteral("v1.2.0 \u00b7 stage"));
   EXPECT_EQ(BuildLine::compose(std::nullopt, QStringLiteral("prod")), QString());
+}
+
+}  // namespace
+}  // namespace vemba
+
+namespace vemba {
+namespace {
+
+inline const auto testRecents = StateProvider<DrawerRecents>("testRecents", [](Ref&) { return DrawerRecents{}; });
+
+struct DrawerTest : ::testing::Test {
+  FakeClock clock;
+  test::OverlayWindow window{QSize(900, 800)};
+  Container container{drawerRecentsProvider.overrideWith([](Ref& r) { return r.watch(testRecents); })};
+  AppShell* shell = nullptr;
+
+  void SetUp() override {
+    container.attachTo(&window.window);
+    shell = new AppShell(new QWidget, window.page);
+    shell->setGeometry(window.page->rect());
+    shell->show();
+    shell->setLocation(QStringLiteral("/c/c7"), false);
+  }
+  void setRecents(DrawerRecents r) {
+    container.read(testRecents.notifier())->setState(std::move(r));
+    clock.flush();
+  }
+  static DrawerRecents many(int n) {
+    DrawerRecents r;
+    for (int i = 0; i < n; ++i)
+      r.items.append({QStringLiteral("c%1").arg(i), QStringLiteral("Chat %1").arg(i), QStringLiteral("last %1").arg(i),
+                      i % 3 == 0 ? RecentConversation::Status::waiting : RecentConversation::Status::idle});
+    return r;
+  }
+  int recentWidgets() const {
+    int n = 0;
+    for (auto* w : window.window.findChildren<QWidget*>())
+      if (w->objectName().startsWith(QStringLiteral("recent-")) && !w->isHidden()) ++n;
+    return n;
+  }
+};
+
+TEST_F(DrawerTest, FiveThousandRecentsOpenAndScrollWithFewWidgets) {
+  setRecents(many(5000));
+  shell->openDrawer();
+  clock.flush();
+  AppDrawer* drawer = shell->drawer();
+  ASSERT_NE(drawer, nullptr);
+  EXPECT_EQ(drawer->list()->rowCount(), 5001);
+  EXPECT_GT(recentWidgets(), 0);
+  EXPECT_LT(drawer->list()->liveRowCount(), 60);
+  for (int i = 0; i < 3; ++i) {  // rows measured on the way change the end a little
+    QScrollBar* bar = drawer->list()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    clock.flush();
+  }
+  EXPECT_NE(drawer->list()->rowWidget(QStringLiteral("c:c4999")), nullptr);
+  EXPECT_LT(drawer->list()->liveRowCount(), 60);
+  EXPECT_LT(drawer->list()->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 80);
+}
+
+TEST_F(DrawerTest, SearchFiltersTheRecentsAndNamesAnEmptyResult) {
+  setRecents(many(30));
+  shell->openDrawer();
+  clock.flush();
+  AppDrawer* drawer = shell->drawer();
+  auto* field = drawer->findChild<QLineEdit*>(QStringLiteral("drawer-search"));
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, QStringLiteral("  CHAT 2"));  // Chat 2, Chat 20…29
+  clock.flush();
+  EXPECT_EQ(drawer->list()->rowCount(), 1 + 11);
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("nothing like this"));
+  clock.flush();
+  EXPECT_EQ(drawer->list()->rowCount(), 1);
+  EXPECT_EQ(drawer->note(), QStringLiteral("No chats found."));
+  setRecents(DrawerRecents{});
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  clock.flush();
+  EXPECT_EQ(drawer->note(), QStringLiteral("Nothing here yet."));
+  setRecents(DrawerRecents{false, true, {}});
+  EXPECT_EQ(drawer->note(), QStringLiteral("Couldn't load your chats."));
+}
+
+TEST_F(DrawerTest, BackAndEscapeCloseTheDrawer) {
+  shell->openDrawer();
+  ASSERT_NE(shell->drawer(), nullptr);
+  EXPECT_TRUE(shell->drawer()->handleBack());
+  clock.flush();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shell->drawer(), nullptr);
 }
 
 }  // namespace

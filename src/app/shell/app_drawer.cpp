@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "app/app_config.h"
@@ -14,7 +14,9 @@
 #include "core/design/icons.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
+#include "app/routing/app_routes.h"
 #include "core/navigation/router.h"
+#include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/search_pill.h"
@@ -79,7 +81,107 @@ private:
   bool active_ = false;
 };
 
+// A small text button ("Try again").
+class TextAction : public QWidget {
+public:
+  TextAction(QString label, std::function<void()> onTap, QWidget* parent)
+      : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(QFontMetrics(dmSans(13, 500)).horizontalAdvance(label_) + 16, 32);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(AppPalette::of(this).ink);
+    p.setFont(dmSans(13, 500));
+    p.drawText(rect(), Qt::AlignCenter, label_);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+
+private:
+  QString label_;
+  std::function<void()> onTap_;
+};
+
 }  // namespace
+
+// One row of the drawer's list: the fixed head (search, toggle, destinations, captions) or a recent
+// conversation. A row widget the list hands to another row switches between the two.
+class DrawerSlot : public QWidget {
+public:
+  explicit DrawerSlot(QWidget* parent) : QWidget(parent) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+  }
+  void showHead(QWidget* head) {
+    recent_.reset();
+    if (head_ == head) return;
+    head_ = head;
+    head->setParent(this);
+    layout_->addWidget(head);
+    head->show();
+    setCursor(Qt::ArrowCursor);
+    updateGeometry();
+  }
+  void showRecent(const RecentConversation& c, bool active, std::function<void()> onTap) {
+    if (head_ && head_->parentWidget() == this) {
+      layout_->removeWidget(head_);
+      head_->hide();
+      head_->setParent(window());
+    }
+    head_ = nullptr;
+    recent_ = c;
+    active_ = active;
+    onTap_ = std::move(onTap);
+    setObjectName(QStringLiteral("recent-") + c.id);
+    setCursor(Qt::PointingHandCursor);
+    updateGeometry();
+    update();
+  }
+  bool isRecent() const { return recent_.has_value(); }
+  QWidget* head() const { return head_; }
+  QSize sizeHint() const override { return head_ ? layout_->sizeHint() : QSize(AppDrawer::width, 40); }
+  bool hasHeightForWidth() const override { return head_ != nullptr; }
+  int heightForWidth(int w) const override { return head_ ? layout_->totalHeightForWidth(w) : 40; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!recent_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    const QRectF r = QRectF(rect()).adjusted(12, 1, -12, -1);
+    if (active_) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(palette.secondary);
+      p.drawRoundedRect(r, 16, 16);
+    }
+    const bool dot = recent_->status != RecentConversation::Status::idle;
+    p.setFont(dmSans(14));
+    p.setPen(active_ ? palette.ink : palette.muted);
+    const QRectF text = r.adjusted(12, 0, dot ? -26 : -12, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(recent_->displayTitle(), Qt::ElideRight, int(text.width())));
+    if (dot) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(recent_->status == RecentConversation::Status::waiting ? palette.clay : palette.ink);
+      p.drawEllipse(QPointF(r.right() - 15, r.center().y()), 3, 3);
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (recent_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+
+private:
+  QVBoxLayout* layout_;
+  QPointer<QWidget> head_;
+  std::optional<RecentConversation> recent_;
+  bool active_ = false;
+  std::function<void()> onTap_;
+};
 
 bool AppNavDestination::isActive(const QString& location) const {
   if (path == u"/") return location == u"/";
@@ -133,6 +235,7 @@ AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
   }
   // The container is found once the drawer sits in the window.
   drawer->syncToggle_();
+  drawer->watcher_.rebuildNow();
   return drawer;
 }
 
@@ -154,19 +257,25 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
       new PaletteText(QStringLiteral("Your AI. On your side."), {dmSans(10), role(&AppPalette::muted)}, header));
   column->addWidget(header);
 
-  auto* scroll = new QScrollArea(panel_);
-  scroll->setObjectName(QStringLiteral("drawer-list"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* list = new QWidget(scroll);
-  list->setAutoFillBackground(false);
+  // One scrolling list: the fixed rows as its first row, then one row per recent conversation; only
+  // the rows near the viewport have widgets, however many conversations there are.
+  list_ = new VirtualList(panel_);
+  list_->setObjectName(QStringLiteral("drawer-list"));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setEstimatedRowHeight(38);
+  head_ = new QWidget(this);
+  head_->hide();
+  auto* list = head_;
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 12);
   rows->setSpacing(0);
   auto* search = new SearchPill(
-      QStringLiteral("Search chats"), [this](const QString& text) { query_ = text; }, QStringLiteral("drawer-search"),
+      QStringLiteral("Search chats"), [this](const QString& text) {
+        query_ = text;
+        syncRecents();
+      }, QStringLiteral("drawer-search"),
       false, list);
   auto* searchBox = new QWidget(list);
   auto* searchLayout = new QVBoxLayout(searchBox);
@@ -207,9 +316,20 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   }
   rows->addSpacing(8);
   rows->addWidget(new SectionCaps(QStringLiteral("Recents"), QMargins(24, 16, 24, 8), 0.3, list));
-  rows->addStretch(1);
-  scroll->setWidget(list);
-  column->addWidget(scroll, 1);
+  note_ = new QWidget(list);
+  auto* noteRow = new QHBoxLayout(note_);
+  noteRow->setContentsMargins(24, 12, 24, 12);
+  noteText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 0}, note_);
+  noteText_->setObjectName(QStringLiteral("drawer-note"));
+  noteRow->addWidget(noteText_, 1);
+  retry_ = new TextAction(QStringLiteral("Try again"), [this] {
+    if (auto retry = watcher_.read(drawerRecentsRetryProvider)) retry();
+  }, note_);
+  noteRow->addWidget(retry_);
+  rows->addWidget(note_);
+  list_->setRows([this](int, QWidget* parent) -> QWidget* { return new DrawerSlot(parent); },
+                 [this](QWidget* row, int index) { fillSlot(static_cast<DrawerSlot*>(row), index); });
+  column->addWidget(list_, 1);
 
   auto* footer = new QWidget(panel_);
   auto* footerLayout = new QVBoxLayout(footer);
@@ -235,6 +355,39 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   syncRows();
 }
 
+void AppDrawer::rebuild() {
+  recents_ = watcher_.watch(drawerRecentsProvider);
+  syncRecents();
+}
+
+void AppDrawer::syncRecents() {
+  matches_.clear();
+  for (const auto& c : recents_.items)
+    if (drawerSearchMatches(c.displayTitle(), c.lastMessage, query_)) matches_.append(c);
+  const bool listed = !recents_.loading && !recents_.failed && !matches_.isEmpty();
+  note_->setVisible(!listed);
+  retry_->setVisible(recents_.failed);
+  noteText_->setText(recents_.failed ? QStringLiteral("Couldn't load your chats.")
+                     : recents_.loading ? QString()
+                                        : drawerEmptyNote(query_));
+  QStringList keys{QStringLiteral("head")};
+  if (listed)
+    for (const auto& c : matches_) keys.append(QStringLiteral("c:") + c.id);
+  list_->setKeys(keys);
+  list_->refreshRow(QStringLiteral("head"));
+}
+
+void AppDrawer::fillSlot(DrawerSlot* slot, int index) {
+  if (index == 0) {
+    slot->showHead(head_);
+    return;
+  }
+  const RecentConversation& c = matches_.at(index - 1);
+  const QString thread = AppRoutes::thread(c.id);
+  const bool active = location_ == thread || location_.startsWith(thread + u'/');
+  slot->showRecent(c, active, [this, thread] { goTo(thread); });
+}
+
 void AppDrawer::syncRows() {
   for (auto& [d, w] : rows_) static_cast<DrawerRow*>(w)->setActive(d.isActive(location_));
 }
@@ -242,6 +395,7 @@ void AppDrawer::syncRows() {
 void AppDrawer::setLocation(const QString& location) {
   location_ = location;
   syncRows();
+  syncRecents();
 }
 
 void AppDrawer::close() {
@@ -294,6 +448,8 @@ BuildLine::BuildLine(QWidget* parent) : QWidget(parent) {
                           {dmSans(11), role(&AppPalette::muted), 0, 1, Qt::AlignHCenter}, this);
   layout->addWidget(line_);
 }
+
+QString AppDrawer::note() const { return note_->isHidden() ? QString() : noteText_->text(); }
 
 QString BuildLine::text() const { return line_->text(); }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/shell/drawer_recents.h"
 #include "core/container/watcher.h"
 #include "core/ui/overlay_layer.h"
 
@@ -12,6 +13,9 @@ class QVBoxLayout;
 namespace vemba {
 
 class AppShell;
+class DrawerSlot;
+class PaletteText;
+class VirtualList;
 
 struct AppNavDestination {
   QString path;
@@ -43,6 +47,9 @@ public:
   bool handleBack() override;
   void layoutIn(const QRect& area) override;
   QWidget* panel() const { return panel_; }
+  VirtualList* list() const { return list_; }
+  // The note under the destinations when no recent conversation is listed (empty while loading).
+  QString note() const;
   // Closes the drawer, then: "/" replaces the location; any other location is pushed unless shown.
   void goTo(const QString& location);
 
@@ -55,6 +62,9 @@ protected:
 private:
   AppDrawer(AppShell* shell, QString location);
   void syncRows();
+  void rebuild();
+  void syncRecents();
+  void fillSlot(DrawerSlot* slot, int index);
 
   QPointer<AppShell> shell_;
   QString location_;
@@ -62,6 +72,14 @@ private:
   QWidget* panel_ = nullptr;
   QList<QPair<AppNavDestination, QWidget*>> rows_;
   std::function<void()> syncToggle_;
+  VirtualList* list_ = nullptr;
+  QWidget* head_ = nullptr;
+  QWidget* note_ = nullptr;
+  PaletteText* noteText_ = nullptr;
+  QWidget* retry_ = nullptr;
+  DrawerRecents recents_;
+  QList<RecentConversation> matches_;
+  Watcher watcher_{this, [this] { rebuild(); }};
 };
 
 // One centred line with the version and, off production, the API environment.
