@@ -236,6 +236,7 @@ AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
   // The container is found once the drawer sits in the window.
   drawer->syncToggle_();
   drawer->watcher_.rebuildNow();
+  drawer->list_->scrollToStart();
   return drawer;
 }
 
