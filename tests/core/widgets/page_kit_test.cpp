@@ -109,9 +109,9 @@ TEST(Components, DeliveringToBar) {
   locating.layout()->activate();
   auto* live = locating.findChild<QAbstractButton*>(QStringLiteral("delivering-to-live"));
   auto* pick = locating.findChild<QAbstractButton*>(QStringLiteral("delivering-to-place"));
-  QTest::mouseClick(live, Qt::LeftButton);
-  QTest::mouseClick(pick, Qt::LeftButton);
-  EXPECT_EQ(lives, 0);  // inert while locating
+  EXPECT_FALSE(live->isEnabled());  // inert while locating
+  pick->click();
+  EXPECT_EQ(lives, 0);
   EXPECT_EQ(picks, 1);
   EXPECT_EQ(live->accessibleName(), QStringLiteral("Following your location"));
 }
