@@ -81,3 +81,66 @@ VEMBA_SHOT(navOffline) {
 
 }  // namespace
 }  // namespace vemba
+
+#include <QVBoxLayout>
+
+#include "core/widgets/page_kit.h"
+#include "core/widgets/vault_components.h"
+#include "core/widgets/vemba_toast.h"
+
+namespace vemba {
+namespace {
+
+VEMBA_SHOT(pageKitSheet) {
+  test::OverlayWindow host(QSize(480, 720));
+  host.page->show();
+  auto task = showVembaSheet(host.page, [] {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    VembaField::Options name;
+    name.hint = QStringLiteral("Your name");
+    name.label = QStringLiteral("Name");
+    column->addWidget(new VembaField(name));
+    VembaField::Options notes;
+    notes.hint = QStringLiteral("Anything Vemba should know");
+    notes.minLines = 3;
+    notes.maxLines = 5;
+    column->addWidget(new VembaField(notes));
+    column->addWidget(new LinkRow(QStringLiteral("Notifications"), QStringLiteral("Push, e-mail and quiet hours"), [] {}));
+    column->addWidget(new LinkRow(QStringLiteral("Privacy"), QString(), [] {}));
+    return body;
+  });
+  shot.clock.advance(600ms);
+  shot.save(&host.window, QStringLiteral("page-kit-sheet"));
+}
+
+VEMBA_SHOT(meterBarsVault) {
+  shot.sheet(
+      QStringLiteral("meters-bars-vault"),
+      [] {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        column->addWidget(new UnderstandingMeter(37, QStringLiteral("The more I understand, the less you have to explain."),
+                                                 QStringLiteral("I understand")));
+        column->addWidget(new DeliveringToBar(false, false, std::nullopt, [] {}, [] {}));
+        column->addWidget(new DeliveringToBar(
+            true, false, PlaceLabel{QStringLiteral("\U0001F3E0"), QStringLiteral("Home"), QStringLiteral("Mitte")}, [] {}, [] {}));
+        auto* narrow = new DeliveringToBar(false, true, PlaceLabel{QStringLiteral("\U0001F3E2"), QStringLiteral("Office"), QString()},
+                                           [] {}, [] {});
+        narrow->setFixedWidth(280);
+        column->addWidget(narrow);
+        column->addWidget(new KeepInVault(QStringLiteral("amazon.de"), true, [](bool) {}));
+        column->addWidget(new VaultLine);
+        column->addWidget(new MailSignature(QStringLiteral("Sent by Vemba on behalf of Ana"), true));
+        column->addWidget(new MailSignature(QStringLiteral("Plain signature"), false));
+        return body;
+      },
+      400);
+}
+
+}  // namespace
+}  // namespace vemba

@@ -204,7 +204,7 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setPlaceholderText(options_.hint);
     edit->setFont(font);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->setStyleSheet(QStringLiteral("background: transparent;"));
+    edit->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
     if (options_.onChanged) connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { options_.onChanged(t); });
     if (options_.onSubmitted) connect(edit, &QLineEdit::returnPressed, this, [this, edit] { options_.onSubmitted(edit->text()); });
     editor_ = edit;
@@ -213,7 +213,7 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setFrameShape(QFrame::NoFrame);
     edit->setPlaceholderText(options_.hint);
     edit->setFont(font);
-    edit->setStyleSheet(QStringLiteral("background: transparent;"));
+    edit->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     const int line = QFontMetrics(font).lineSpacing();
     edit->setMinimumHeight(line * std::max(1, options_.minLines) + 8);
     edit->setMaximumHeight(line * std::max(options_.minLines, options_.maxLines) + 8);

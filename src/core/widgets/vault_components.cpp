@@ -136,7 +136,8 @@ void DeliveringToBar::paintEvent(QPaintEvent*) {
     p.setPen(alphaOf(palette.ink, 0.75));
     const QString label = QStringLiteral("DELIVERING TO");
     const qreal w = QFontMetricsF(caps).horizontalAdvance(label);
-    p.drawText(QRectF(x, place.top(), w + 1, place.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    const QFontMetricsF cm(caps);
+    p.drawText(QPointF(x, cy + (cm.ascent() - cm.descent()) / 2), label);
     x += w + 6;
   }
   const qreal arrow = 18;
@@ -148,11 +149,11 @@ void DeliveringToBar::paintEvent(QPaintEvent*) {
   const QString shown = fm.elidedText(main + area, Qt::ElideRight, int(textWidth));
   const int mainLen = std::min<int>(int(main.size()), int(shown.size()));
   p.setPen(ColorFade::fade(palette.ink, 0.9));
-  p.drawText(QRectF(x, place.top(), textWidth, place.height()), Qt::AlignVCenter | Qt::AlignLeft, shown.left(mainLen));
+  const qreal baseline = cy + (fm.ascent() - fm.descent()) / 2.0;
+  p.drawText(QPointF(x, baseline), shown.left(mainLen));
   if (shown.size() > mainLen) {
     p.setPen(palette.muted);
-    p.drawText(QRectF(x + fm.horizontalAdvance(shown.left(mainLen)), place.top(), textWidth, place.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, shown.mid(mainLen));
+    p.drawText(QPointF(x + fm.horizontalAdvance(shown.left(mainLen)), baseline), shown.mid(mainLen));
   }
   drawIcon(p, QRectF(place.right() - arrow, cy - arrow / 2, arrow, arrow), QStringLiteral("keyboard_arrow_down_rounded"),
            palette.muted);
