@@ -32,8 +32,8 @@ TEST(OfflineBannerRules, DeviceOfflineWinsAndTheQuietPeriodHidesAll) {
 struct EventsDown : ::testing::Test {
   FakeClock clock;
   Container c;
-  void status(ShellEventsStatus s) {
-    c.read(shellEventsStatusProvider.notifier())->setState(s);
+  void status(EventsStatus s) {
+    c.read(eventsStatusProvider.notifier())->setState(s);
     clock.flush();
   }
   std::optional<QString> message() { return c.read(offlineMessageProvider); }
@@ -41,25 +41,25 @@ struct EventsDown : ::testing::Test {
 
 TEST_F(EventsDown, TheBannerWaits120SecondsOfOneReconnectStretch) {
   c.read(eventsDownProvider);
-  status(ShellEventsStatus::reconnecting);
+  status(EventsStatus::reconnecting);
   clock.advance(60s);
-  status(ShellEventsStatus::connecting);  // still the same stretch
+  status(EventsStatus::connecting);  // still the same stretch
   clock.advance(59s);
   EXPECT_EQ(message(), std::nullopt);
   clock.advance(1s);
   EXPECT_EQ(message(), QStringLiteral("Can't reach Vemba right now. Reconnecting\u2026"));
-  status(ShellEventsStatus::reconnecting);
+  status(EventsStatus::reconnecting);
   clock.advance(300s);
   EXPECT_TRUE(message().has_value());
-  status(ShellEventsStatus::connected);
+  status(EventsStatus::connected);
   EXPECT_EQ(message(), std::nullopt);
 }
 
 TEST_F(EventsDown, ConnectingAt119SecondsCancelsTheTimer) {
   c.read(eventsDownProvider);
-  status(ShellEventsStatus::reconnecting);
+  status(EventsStatus::reconnecting);
   clock.advance(119s);
-  status(ShellEventsStatus::connected);
+  status(EventsStatus::connected);
   clock.advance(10s);
   EXPECT_EQ(message(), std::nullopt);
   EXPECT_FALSE(c.read(eventsDownProvider));

@@ -18,21 +18,21 @@ bool EventsDownNotifier::build() {
     timer_.cancel();
     held_ = false;
   });
-  ref().listen(shellEventsStatusProvider, [this](const ShellEventsStatus& status) { update(status); });
-  arm(ref().read(shellEventsStatusProvider));
+  ref().listen(eventsStatusProvider, [this](const EventsStatus& status) { update(status); });
+  arm(ref().read(eventsStatusProvider));
   return false;
 }
 
-void EventsDownNotifier::arm(ShellEventsStatus status) {
-  if (status != ShellEventsStatus::connecting && status != ShellEventsStatus::reconnecting) return;
+void EventsDownNotifier::arm(EventsStatus status) {
+  if (status != EventsStatus::connecting && status != EventsStatus::reconnecting) return;
   if (held_) return;
   held_ = true;
   // A fired timer stays held, so later reconnect attempts start no second one.
   timer_ = Clock::current().startTimer(std::chrono::seconds(120), [this] { setState(true); });
 }
 
-void EventsDownNotifier::update(ShellEventsStatus status) {
-  if (status == ShellEventsStatus::connecting || status == ShellEventsStatus::reconnecting) {
+void EventsDownNotifier::update(EventsStatus status) {
+  if (status == EventsStatus::connecting || status == EventsStatus::reconnecting) {
     arm(status);
     return;
   }

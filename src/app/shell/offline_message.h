@@ -6,24 +6,23 @@
 
 #include "core/async/clock.h"
 #include "core/container/container.h"
+#include "core/network/connection_supervisor.h"
+#include "core/network/events_connection.h"
+#include "core/network/events_providers.h"
 
 namespace vemba {
 
-// The live connection's status as the shell sees it (mirrors EventsStatus).
-enum class ShellEventsStatus { connecting, connected, reconnecting, stopped };
-
-// The shell's view of the connectivity entries; each follows its owner's entry once that owner is in
-// the build (eventsStatusProvider, deviceOfflineProvider, reconnectQuietProvider, meProvider's error).
-inline const auto shellEventsStatusProvider =
-    StateProvider<ShellEventsStatus>("shellEventsStatusProvider", [](Ref&) { return ShellEventsStatus::stopped; });
-inline const auto shellDeviceOfflineProvider = StateProvider<bool>("shellDeviceOfflineProvider", [](Ref&) { return false; });
-inline const auto shellReconnectQuietProvider = StateProvider<bool>("shellReconnectQuietProvider", [](Ref&) { return false; });
-// The message of a NetworkException the account record currently holds, if any.
+// The message of a NetworkException the account record currently holds, if any (follows meProvider's
+// error once the account record is part of the build).
 inline const auto shellAccountNetworkErrorProvider =
     StateProvider<std::optional<QString>>("shellAccountNetworkErrorProvider", [](Ref&) { return std::optional<QString>(); });
 // "Try again" of the banner: fetch the account record again and reconnect the live events at once.
-inline const auto shellRetryConnectionProvider = Provider<std::function<void()>>(
-    "shellRetryConnectionProvider", [](Ref&) { return std::function<void()>([] {}); });
+inline const auto shellRetryConnectionProvider = Provider<std::function<void()>>("shellRetryConnectionProvider", [](Ref& ref) {
+  Container* c = &ref.container();
+  return std::function<void()>([c] {
+    if (auto connection = c->read(eventsConnectionProvider)) connection->reconnectNow();
+  });
+});
 
 // True once the live connection has gone 120 s without reaching the connected state.
 class EventsDownNotifier : public Notifier<bool> {
@@ -31,8 +30,8 @@ public:
   bool build() override;
 
 private:
-  void arm(ShellEventsStatus status);
-  void update(ShellEventsStatus status);
+  void arm(EventsStatus status);
+  void update(EventsStatus status);
   TimerHandle timer_;
   bool held_ = false;
 };
@@ -44,8 +43,8 @@ std::optional<QString> offlineMessage(bool quiet, bool deviceOffline, const std:
                                       bool eventsDown);
 
 inline const auto offlineMessageProvider = Provider<std::optional<QString>>("offlineMessageProvider", [](Ref& ref) {
-  const bool quiet = ref.watch(shellReconnectQuietProvider);
-  const bool offline = ref.watch(shellDeviceOfflineProvider);
+  const bool quiet = ref.watch(reconnectQuietProvider);
+  const bool offline = ref.watch(deviceOfflineProvider);
   const auto accountError = ref.watch(shellAccountNetworkErrorProvider);
   const bool down = ref.watch(eventsDownProvider);
   return offlineMessage(quiet, offline, accountError, down);
