@@ -3,6 +3,9 @@
 #include "app/routing/app_router.h"
 #include "app/routing/route_inputs.h"
 #include "app/vemba_app.h"
+#include "core/network/api_providers.h"
+#include "features/auth/data/signed_out_auth_service.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "core/container/container.h"
 #include "core/platform/platform_registry.h"
 #include "plugins/app_links_plugin.h"
@@ -117,7 +120,10 @@ TEST_F(TwoLaunches, ALinkFromASecondLaunchReachesTheRouter) {
 
   QWidget window;
   {
+    auto auth = std::make_shared<SignedOutAuthService>();
     Container container({
+        authServiceProvider.overrideWithValue(std::static_pointer_cast<AuthService>(auth)),
+        authTokenProvider.overrideWithValue(std::static_pointer_cast<AuthTokenProvider>(auth)),
         routeSessionProvider.overrideWith([](Ref&) {
           AuthSession s;
           s.uid = QStringLiteral("u1");
