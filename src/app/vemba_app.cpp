@@ -4,7 +4,11 @@
 #include <QVBoxLayout>
 
 #include "app/focus_drop_area.h"
+#include "app/routing/app_router.h"
+#include "core/container/container.h"
+#include "core/platform/app_links.h"
 #include "core/platform/desktop_color_scheme.h"
+#include "core/platform/platform_registry.h"
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
@@ -23,15 +27,30 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   layout_->setSpacing(0);
   auto* area = new FocusDropArea(this);
   layout_->addWidget(area);
-  // No router yet: the routed page is an empty box.
-  page_ = new QWidget(area);
-  page_->setObjectName(QStringLiteral("empty-page"));
-  area->setContent(page_);
   // Toasts, sheets and dialogs of every page live above the routed page.
   OverlayLayer::install(this);
   // The "system" mode follows the desktop's colour scheme as it changes.
   connect(&DesktopColorScheme::instance(), &DesktopColorScheme::changed, this, [this] { watcher_.scheduleRebuild(); });
   watcher_.rebuildNow();
+  router_ = watcher_.read(routerProvider);
+  RouterView* view = router_->view();
+  view->setParent(area);
+  area->setContent(view);
+  page_ = view;
+  // Links handed over by the host (the start-up link, a second launch) go to the router; the redirect
+  // resolves a link that arrives before sign-in or onboarding as the user's state allows.
+  if (auto links = PlatformRegistry::global().find<AppLinks>()) {
+    std::weak_ptr<Router> weak = router_;
+    if (auto initial = links->initialLink()) router_->go(initial->toString());
+    links->setLinkHandler([weak](const QUrl& link) {
+      if (auto router = weak.lock()) router->go(link.toString());
+    });
+    links_ = links;
+  }
+}
+
+VembaApp::~VembaApp() {
+  if (links_) links_->setLinkHandler({});
 }
 
 void VembaApp::rebuild() {
