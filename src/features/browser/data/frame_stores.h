@@ -22,7 +22,7 @@ class FrameStores {
 public:
   virtual ~FrameStores() = default;
   // Never fails.
-  virtual QCoro::Task<> empty(QString key) { co_return; }
+  virtual QCoro::Task<> empty(QString /*key*/) { co_return; }
 };
 
 inline const auto frameStoresProvider =
