@@ -8,6 +8,7 @@
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
 #include "core/ui/overlay_layer.h"
+#include "features/auth/data/account_data.h"
 
 namespace vemba {
 
@@ -30,6 +31,8 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
 }
 
 void VembaApp::rebuild() {
+  // The janitor lives for the whole run: it forgets a previous user's data when the user changes.
+  watcher_.watch(accountJanitorProvider);
   // Both themes are installed through the animator, which blends a change over 200 ms (linear).
   ThemeAnimator::instance().apply(themeFor(watcher_.watch(themeModeProvider)));
 }
