@@ -1,6 +1,7 @@
 #include "features/auth/data/firebase_auth_gateway.h"
 
 #include <QJsonArray>
+#include <utility>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -137,7 +138,11 @@ QCoro::Task<> FirebaseAuthGateway::refreshTokens() {
   const bool rotated = !refresh.isEmpty() && refresh != tokens_->refreshToken;
   if (!refresh.isEmpty()) tokens_->refreshToken = refresh;
   tokens_->expiresAt = Clock::current().now().addSecs(seconds(reply.value(QStringLiteral("expires_in"))));
-  if (rotated) co_await store_->save(StoredSession{uid, tokens_->refreshToken});
+  if (rotated) {
+    // A named value: GCC 12 destroys a braced temporary of a co_await expression twice.
+    StoredSession kept{uid, tokens_->refreshToken};
+    co_await store_->save(kept);
+  }
   // The identity service reports its user on every token change; the service above dedupes.
   changes_.add(user_);
 }
@@ -189,10 +194,12 @@ QCoro::Task<std::optional<QString>> FirebaseAuthGateway::idToken(bool forceRefre
                          tokens_->expiresAt;
   if (forceRefresh || !fresh) {
     // Callers at the same time share one refresh.
-    co_await refreshing_.run([self] { return self->refreshTokens(); });
+    // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+    auto start = [self] { return self->refreshTokens(); };
+    co_await refreshing_.run(start);
   }
   if (!user_ || !tokens_ || tokens_->idToken.isEmpty()) co_return std::nullopt;
-  co_return tokens_->idToken;
+  co_return std::as_const(tokens_->idToken);  // QCoro moves from a non-const lvalue
 }
 
 QCoro::Task<GatewayUser> FirebaseAuthGateway::signInWithIdp(QString postBody) {
@@ -204,7 +211,7 @@ QCoro::Task<GatewayUser> FirebaseAuthGateway::signInWithIdp(QString postBody) {
   body.insert(QStringLiteral("returnIdpCredential"), true);
   const QJsonObject reply = co_await toolkit(QStringLiteral("signInWithIdp"), body);
   co_await signedIn(reply);
-  co_return *user_;
+  co_return std::as_const(*user_);
 }
 
 QCoro::Task<> FirebaseAuthGateway::signedIn(QJsonObject reply) {
@@ -217,7 +224,8 @@ QCoro::Task<> FirebaseAuthGateway::signedIn(QJsonObject reply) {
   tokens_ = Tokens{idToken, refresh, Clock::current().now().addSecs(seconds(reply.value(QStringLiteral("expiresIn"))))};
   setUser(user);
   try {
-    co_await store_->save(StoredSession{user.uid, refresh});
+    StoredSession kept{user.uid, refresh};
+    co_await store_->save(kept);
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("[auth] the session could not be kept for the next start: ") + QString::fromUtf8(e.what()));
   }

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <utility>
 
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
@@ -28,7 +29,7 @@ QCoro::Task<> run(Job& job) {
 
 }  // namespace
 
-QCoro::Task<std::optional<StoredSession>> MemorySessionStore::load() { co_return stored_; }
+QCoro::Task<std::optional<StoredSession>> MemorySessionStore::load() { co_return std::as_const(stored_); }
 QCoro::Task<> MemorySessionStore::save(StoredSession session) {
   stored_ = std::move(session);
   co_return;
