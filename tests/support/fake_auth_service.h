@@ -1,39 +1,47 @@
 #pragma once
 
 #include <stdexcept>
+#include <utility>
 
 #include "features/auth/domain/auth_service.h"
 
 namespace vemba {
 
-// An authentication service whose session the test sets; the token is "token-" + uid.
+// A session the test sets by hand; `signInAs` and `signOut` report the change like the real service.
 class FakeAuthService : public AuthService {
 public:
-  void setSession(std::optional<AuthSession> session) {
-    session_ = std::move(session);
-    changes_.add(session_);
-  }
-  std::optional<AuthSession> current() const override { return session_; }
+  std::optional<AuthSession> session;
+  std::optional<QString> token = QStringLiteral("t1");
+  // The token is "token-" + uid instead, so a server can tell users apart.
+  bool tokenPerUser = false;
+  int signOuts = 0;
+  bool failSignOut = false;
+
+  std::optional<AuthSession> current() const override { return session; }
   Broadcast<std::optional<AuthSession>>& changes() override { return changes_; }
-  QCoro::Task<std::optional<QString>> idToken(bool = false) override {
-    if (!session_) co_return std::nullopt;
-    co_return QStringLiteral("token-") + session_->uid;
+  QCoro::Task<std::optional<QString>> idToken(bool) override {
+    if (!session) co_return std::nullopt;
+    if (tokenPerUser) co_return QStringLiteral("token-") + session->uid;
+    co_return std::as_const(token);
   }
   QCoro::Task<> signInWithGoogle() override { co_return; }
   QCoro::Task<> signInWithApple() override { co_return; }
   QCoro::Task<> signOut() override {
     ++signOuts;
     if (failSignOut) throw std::runtime_error("sign-out failed");
-    setSession(std::nullopt);
+    set(std::nullopt);
     co_return;
   }
   bool appleAvailable() const override { return false; }
 
-  int signOuts = 0;
-  bool failSignOut = false;
+  void signInAs(const QString& uid) { set(AuthSession{uid, std::nullopt, std::nullopt, std::nullopt}); }
+  void set(std::optional<AuthSession> next) {
+    session = next;
+    changes_.add(next);
+  }
+  void setSession(std::optional<AuthSession> next) { set(std::move(next)); }
 
 private:
-  std::optional<AuthSession> session_;
   Broadcast<std::optional<AuthSession>> changes_;
 };
 

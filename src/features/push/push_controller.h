@@ -1,23 +1,59 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/broadcast.h"
 #include "core/container/container.h"
+#include "core/platform/app_lifecycle.h"
+#include "features/push/messaging_gateway.h"
+#include "features/push/notifications_api.h"
 
 namespace vemba {
 
-// Push registration of this device. This desktop build has no push service yet: signing out of it
-// finishes at once.
-class PushController {
-public:
-  virtual ~PushController() = default;
-  // Unregisters this device's push token for the signed-in user.
-  virtual QCoro::Task<> signOut() { co_return; }
+struct PushState {
+  PushPermission permission = PushPermission::unsupported;
+  bool registered = false;
+  bool operator==(const PushState&) const = default;
 };
 
-inline const auto pushControllerProvider = Provider<std::shared_ptr<PushController>>(
-    "pushControllerProvider", [](Ref&) { return std::make_shared<PushController>(); });
+// Push permission and registration, and the user's presence (whether the app is in front), for the
+// signed-in user. Rebuilt when the user or the gateway changes. Nothing here throws or shows.
+class PushController : public Notifier<PushState> {
+public:
+  // The platform text of this build.
+  static inline const QString kPlatform = QStringLiteral("unknown");
+
+  PushState build() override;
+
+  QCoro::Task<PushPermission> ask();
+  QCoro::Task<> afterMessageSent();
+  QCoro::Task<> registerNow();
+  // Unregisters this device for the signed-in user (sign-out's push step).
+  QCoro::Task<> signOut();
+  void open(const PushMessage& message);
+
+private:
+  QCoro::Task<> start();
+  QCoro::Task<> registerToken(std::optional<QString> token);
+  void reportPresence(bool foreground);
+  QCoro::Task<> sendPresence(std::shared_ptr<NotificationsApi> api, bool foreground, quint64 generation);
+  bool asked();
+
+  std::optional<QString> uid_;
+  std::optional<QString> previousUid_;
+  std::optional<QString> registeredToken_;
+  std::optional<QString> inFlightToken_;
+  std::optional<bool> lastPresence_;
+  bool signingOut_ = false;
+  quint64 generation_ = 0;
+  std::shared_ptr<MessagingGateway> gateway_;
+};
+
+inline const auto pushControllerProvider = NotifierProvider<PushController>("pushControllerProvider");
 
 }  // namespace vemba

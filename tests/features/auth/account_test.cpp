@@ -12,7 +12,6 @@
 #include "features/auth/presentation/auth_providers.h"
 #include "features/invites/data/pending_invite.h"
 #include "core/async/completer.h"
-#include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_backend.h"
 #include "support/in_memory_preference_store.h"
@@ -146,6 +145,7 @@ TEST_F(AccountTest, HeldBackAtOnceWithOneRefresh) {
 }
 
 TEST_F(AccountTest, APreviousUsersLateReplyIsDropped) {
+  auth_->tokenPerUser = true;
   backend_.on("GET", QStringLiteral("/v1/me"), [](const BackendRequest& r) {
     const bool first = r.header("Authorization") == "Bearer token-a";
     return BackendReply::json(meWith(first ? "disabled" : "active")).headDelay(std::chrono::milliseconds(first ? 300 : 0));
@@ -205,26 +205,27 @@ TEST_F(AccountTest, AFailedDeleteKeepsEverything) {
   EXPECT_TRUE(auth_->current());
 }
 
-// Push unregistration that waits until the test lets it go.
-class HeldPush : public PushController {
+// An identity sign-out that waits until the test lets it go.
+class HeldAuthService : public FakeAuthService {
 public:
   Completer<> gate;
-  QCoro::Task<> signOut() override { co_await gate.future(); }
+  QCoro::Task<> signOut() override {
+    co_await gate.future();
+    co_await FakeAuthService::signOut();
+  }
 };
 
 TEST(AccountActionsTest, SignOutIsSingleFlight) {
-  auto auth = std::make_shared<FakeAuthService>();
-  auto push = std::make_shared<HeldPush>();
-  Container container({authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
-                       pushControllerProvider.overrideWithValue(push)});
-  auth->setSession(AuthSession{QStringLiteral("u"), std::nullopt, std::nullopt, std::nullopt});
+  auto auth = std::make_shared<HeldAuthService>();
+  Container container({authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth)});
+  auth->signInAs(QStringLiteral("u"));
   QTest::qWait(0);
   auto actions = container.read(accountActionsProvider);
   auto first = actions->signOut();
-  EXPECT_TRUE(actions->signingOut());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return actions->signingOut() && !auth->gate.isCompleted(); }, 5000));
   runTask(actions->signOut(SignOutReason::sessionRejected));  // returns at once, signs nothing out
   EXPECT_EQ(auth->signOuts, 0);
-  push->gate.complete();
+  auth->gate.complete();
   runTask(std::move(first));
   EXPECT_EQ(auth->signOuts, 1);
   EXPECT_FALSE(actions->signingOut());

@@ -27,7 +27,7 @@ QString toString(SignOutReason reason) {
 }
 
 QCoro::Task<> AccountActions::pushSignOut(SignOutReason reason) {
-  std::shared_ptr<PushController> push = container_->read(pushControllerProvider);
+  std::shared_ptr<PushController> push = container_->read(pushControllerProvider.notifier());
   try {
     co_await withTimeout(push->signOut(), kPushLimit);
   } catch (...) {
