@@ -23,7 +23,12 @@
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/remote_config_provider.h"
 #include "core/utils/debug_log.h"
-#include "features/auth/data/signed_out_auth_service.h"
+#include "app/default_firebase_options.h"
+#include "core/platform/url_launcher.h"
+#include "features/auth/data/app_auth_service.h"
+#include "features/auth/data/firebase_auth_gateway.h"
+#include "features/auth/data/google_sign_in_flow.h"
+#include "features/auth/data/session_store.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/mail/presentation/mail_view_on_provider.h"
 
@@ -63,6 +68,35 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> openPreferences(PlatformRegistry& 
   }
 }
 
+// The identity gateway of this build, with the kept session restored; none when the build carries
+// no Firebase API key (the app then runs signed out).
+QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& registry, const BuildSettings& settings) {
+  const FirebaseOptions options = DefaultFirebaseOptions::forFlavor(Flavor::resolve(settings), settings);
+  if (options.apiKey.isEmpty()) {
+    debugLog(QStringLiteral("[bootstrap] Firebase did not start: this build has no Firebase API key"));
+    co_return std::shared_ptr<AuthGateway>();
+  }
+  std::shared_ptr<HttpClient> http = HttpClient::create();
+  auto gateway = std::make_shared<FirebaseAuthGateway>(FirebaseAuthConfig{.apiKey = options.apiKey}, http,
+                                                       std::make_shared<KeyringSessionStore>());
+  if (!options.desktopClientId.isEmpty()) {
+    std::shared_ptr<UrlLauncher> launcher = registry.find<UrlLauncher>();
+    auto open = [launcher](QUrl url) -> QCoro::Task<bool> {
+      if (!launcher) co_return false;
+      co_return co_await launcher->open(url, LaunchMode::externalApplication);
+    };
+    GoogleOAuthConfig google{.clientId = options.desktopClientId, .clientSecret = options.desktopClientSecret};
+    gateway->setGoogleFlow(std::make_shared<GoogleSignInFlow>(
+        std::make_shared<LoopbackGoogleSteps>(google, http, open, std::weak_ptr<FirebaseAuthGateway>(gateway))));
+  }
+  try {
+    co_await gateway->restore();
+  } catch (...) {
+    debugLog(QStringLiteral("[bootstrap] the kept session could not be restored: ") + errorText(std::current_exception()));
+  }
+  co_return std::shared_ptr<AuthGateway>(gateway);
+}
+
 }  // namespace
 
 std::vector<Override> startupOverrides(const StartupServices& services) {
@@ -86,17 +120,16 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     co_return;
   }
 
-  // The identity service is not part of this desktop build yet: the app runs signed out, and with
-  // no identity service the remote switches keep their built-in defaults.
-  debugLog(QStringLiteral("[bootstrap] Firebase did not start: the identity service is not available"));
-
+  // Remote switches keep their built-in defaults on this desktop build.
   std::shared_ptr<Analytics> analytics = std::make_shared<NoAnalytics>();
   std::shared_ptr<RemoteConfig> remoteConfig = std::make_shared<DefaultRemoteConfig>();
 
   std::shared_ptr<PreferenceStore> preferences = co_await openPreferences(registry);
   if (!window) co_return;
 
-  std::shared_ptr<AuthService> authService = std::make_shared<SignedOutAuthService>();
+  std::shared_ptr<AuthGateway> gateway = co_await startIdentity(registry, settings);
+  if (!window) co_return;
+  std::shared_ptr<AuthService> authService = std::make_shared<AppAuthService>(gateway);
 
   debugLog(QStringLiteral("[bootstrap] API ") + AppConfig::apiBaseUrl(settings));
 

@@ -20,6 +20,8 @@ const BuildSettings& BuildSettings::compiled() {
               .storageBucket = QString::fromUtf8(VEMBA_FIREBASE_PROD_STORAGE_BUCKET_VALUE),
               .iosClientId = QString::fromUtf8(VEMBA_FIREBASE_PROD_IOS_CLIENT_ID_VALUE),
               .iosBundleId = QString::fromUtf8(VEMBA_FIREBASE_PROD_IOS_BUNDLE_ID_VALUE),
+              .desktopClientId = QString::fromUtf8(VEMBA_FIREBASE_PROD_DESKTOP_CLIENT_ID_VALUE),
+              .desktopClientSecret = QString::fromUtf8(VEMBA_FIREBASE_PROD_DESKTOP_CLIENT_SECRET_VALUE),
           },
       .stageFirebase =
           {
@@ -30,6 +32,8 @@ const BuildSettings& BuildSettings::compiled() {
               .storageBucket = QString::fromUtf8(VEMBA_FIREBASE_STAGE_STORAGE_BUCKET_VALUE),
               .iosClientId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_CLIENT_ID_VALUE),
               .iosBundleId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_BUNDLE_ID_VALUE),
+              .desktopClientId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_ID_VALUE),
+              .desktopClientSecret = QString::fromUtf8(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_SECRET_VALUE),
           },
   };
   return settings;

@@ -13,6 +13,9 @@ struct FirebaseOptions {
   QString storageBucket;
   QString iosClientId;
   QString iosBundleId;
+  // The Google OAuth desktop client of the installed-app sign-in; blank: no Google sign-in.
+  QString desktopClientId;
+  QString desktopClientSecret;
 
   bool operator==(const FirebaseOptions&) const = default;
 };

@@ -14,6 +14,7 @@
 #include "core/design/theme_mode_controller.h"
 #include "core/network/connection_supervisor.h"
 #include "core/ui/overlay_layer.h"
+#include "features/auth/data/account_data.h"
 #include "features/push/push_controller.h"
 
 namespace vemba {
@@ -54,6 +55,8 @@ VembaApp::~VembaApp() {
 }
 
 void VembaApp::rebuild() {
+  // The janitor lives for the whole run: it forgets a previous user's data when the user changes.
+  watcher_.watch(accountJanitorProvider);
   // Both themes are installed through the animator, which blends a change over 200 ms (linear).
   ThemeAnimator::instance().apply(themeFor(watcher_.watch(themeModeProvider)));
   // Kept alive for the whole run: the live connection, its supervisor and the push controller.
