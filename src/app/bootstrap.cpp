@@ -1,23 +1,30 @@
 #include "app/bootstrap.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStandardPaths>
 
+#include "app/analytics_settings.h"
 #include "app/app_config.h"
+#include "app/default_firebase_options.h"
 #include "app/external_links.h"
 #include "app/misconfigured_app.h"
 #include "app/vemba_app.h"
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/no_analytics.h"
+#include "core/analytics/posthog_analytics.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/state_error.h"
 #include "core/design/theme_mode_controller.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/network/api_providers.h"
+#include "core/platform/package_info.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
 #include "core/remote_config/default_remote_config.h"
+#include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
 #include "core/utils/debug_log.h"
 #include "features/auth/data/signed_out_auth_service.h"
@@ -60,6 +67,19 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> openPreferences(PlatformRegistry& 
   }
 }
 
+// The user's data folder: the analytics queue and the kept remote switches live there.
+QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+// Whatever is still queued goes out, briefly, as the app quits; the rest waits for the next run.
+void flushAnalyticsOnQuit(const std::shared_ptr<Analytics>& analytics) {
+  auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(analytics);
+  if (!posthog || !QCoreApplication::instance()) return;
+  std::weak_ptr<PostHogAnalytics> weak = posthog;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [weak] {
+    if (auto a = weak.lock()) a->flushBeforeQuit();
+  });
+}
+
 }  // namespace
 
 std::vector<Override> startupOverrides(const StartupServices& services) {
@@ -86,8 +106,28 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   // no identity service the remote switches keep their built-in defaults.
   debugLog(QStringLiteral("[bootstrap] Firebase did not start: the identity service is not available"));
 
-  std::shared_ptr<Analytics> analytics = std::make_shared<NoAnalytics>();
-  std::shared_ptr<RemoteConfig> remoteConfig = std::make_shared<DefaultRemoteConfig>();
+  std::shared_ptr<Analytics> analytics =
+      co_await PostHogAnalytics::start(PostHogSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()});
+  if (!window) co_return;
+  flushAnalyticsOnQuit(analytics);
+
+  // Firebase is reachable only with the flavour's API key; without it the switches stay at their
+  // built-in defaults, as when the identity service does not start.
+  std::shared_ptr<RemoteConfig> remoteConfig;
+  const FirebaseOptions firebase = DefaultFirebaseOptions::currentPlatform(settings);
+  if (firebase.apiKey.isEmpty()) {
+    remoteConfig = std::make_shared<DefaultRemoteConfig>();
+  } else {
+    const auto packageInfo = registry.find<PackageInfo>();
+    remoteConfig = co_await FirebaseRemoteSwitches::start(RemoteSwitchesSettings{
+        .apiKey = firebase.apiKey,
+        .projectId = firebase.projectId,
+        .appId = firebase.appId,
+        .appVersion = packageInfo ? packageInfo->version() : QString(),
+        .dataDir = dataFolder(),
+    });
+    if (!window) co_return;
+  }
 
   std::shared_ptr<PreferenceStore> preferences = co_await openPreferences(registry);
   if (!window) co_return;

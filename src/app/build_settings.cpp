@@ -31,6 +31,9 @@ const BuildSettings& BuildSettings::compiled() {
               .iosClientId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_CLIENT_ID_VALUE),
               .iosBundleId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_BUNDLE_ID_VALUE),
           },
+      .analyticsProdKey = QString::fromUtf8(VEMBA_POSTHOG_PROD_KEY_VALUE),
+      .analyticsStageKey = QString::fromUtf8(VEMBA_POSTHOG_STAGE_KEY_VALUE),
+      .analyticsHost = QString::fromUtf8(VEMBA_POSTHOG_HOST_VALUE),
   };
   return settings;
 }

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "app/analytics_identity.h"
+#include "app/analytics_profile.h"
 #include "app/focus_drop_area.h"
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
@@ -26,6 +28,10 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   area->setContent(page_);
   // Toasts, sheets and dialogs of every page live above the routed page.
   OverlayLayer::install(this);
+  // Invisible: they keep the analytics person in step with the signed-in user.
+  Container& container = Container::of(this);
+  AnalyticsIdentity::install(container, this);
+  new AnalyticsProfile(container, this);
   watcher_.rebuildNow();
 }
 
