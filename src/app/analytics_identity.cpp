@@ -15,8 +15,11 @@ namespace {
 
 // The event goes first so that it still belongs to the leaving user.
 QCoro::Task<> signOutSequence(std::shared_ptr<Analytics> analytics) {
-  co_await analytics->capture(QStringLiteral("signed_out"));
-  co_await analytics->reset();
+  // Each task is a local: a temporary inside a co_await expression is not safe with this compiler.
+  QCoro::Task<> signedOut = analytics->capture(QStringLiteral("signed_out"));
+  co_await std::move(signedOut);
+  QCoro::Task<> reset = analytics->reset();
+  co_await std::move(reset);
 }
 
 }  // namespace

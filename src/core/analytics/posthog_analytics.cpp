@@ -35,13 +35,13 @@ namespace {
 using CorePtr = std::shared_ptr<PostHogAnalytics::Core>;
 
 // Every operation runs inside this: a failure is one debug line and never reaches the caller.
-QCoro::Task<> quietly(QString label, std::function<void()> action) {
+// Plain, not a coroutine: the work is done before the operation's task first suspends.
+void quietly(const QString& label, const std::function<void()>& action) {
   try {
     action();
   } catch (...) {
     debugLog(QStringLiteral("[analytics] ") + label + QStringLiteral(" failed: ") + errorText(std::current_exception()));
   }
-  co_return;
 }
 
 bool retryable(int status) { return status == 408 || status == 429 || status >= 500; }
@@ -175,13 +175,14 @@ PostHogAnalytics::PostHogAnalytics(std::shared_ptr<Core> core) : core_(std::move
 PostHogAnalytics::~PostHogAnalytics() { core_->timer.cancel(); }
 
 QCoro::Task<> PostHogAnalytics::capture(QString event, std::optional<Json> properties) {
-  co_await quietly(QStringLiteral("capture ") + event, [core = core_, event, properties]() mutable {
+  quietly(QStringLiteral("capture ") + event, [core = core_, event, properties]() mutable {
     enqueueEvent(core, event, std::move(properties));
   });
+  co_return;
 }
 
 QCoro::Task<> PostHogAnalytics::identify(QString userId, std::optional<Json> setOnce, std::optional<Json> set) {
-  co_await quietly(QStringLiteral("identify"), [core = core_, userId, setOnce, set] {
+  quietly(QStringLiteral("identify"), [core = core_, userId, setOnce, set] {
     if (userId.isEmpty()) throw std::invalid_argument("empty user id");
     Json properties = Json::object();
     if (core->queue.anonymous() && core->queue.distinctId() != userId)
@@ -193,41 +194,47 @@ QCoro::Task<> PostHogAnalytics::identify(QString userId, std::optional<Json> set
     core->queue.setIdentity(userId, false);
     enqueue(core, std::move(event));
   });
+  co_return;
 }
 
 QCoro::Task<> PostHogAnalytics::setPersonProperties(Json properties) {
-  co_await quietly(QStringLiteral("set person properties"), [core = core_, properties] {
+  quietly(QStringLiteral("set person properties"), [core = core_, properties] {
     enqueueEvent(core, QStringLiteral("$set"), Json{{"$set", properties}});
   });
+  co_return;
 }
 
 QCoro::Task<> PostHogAnalytics::reset() {
-  co_await quietly(QStringLiteral("reset"), [core = core_] { core->queue.setIdentity(QString(), true); });
+  quietly(QStringLiteral("reset"), [core = core_] { core->queue.setIdentity(QString(), true); });
+  co_return;
 }
 
 QCoro::Task<> PostHogAnalytics::pushOpened(std::optional<QString> title, std::optional<QString> body, Json data) {
-  co_await quietly(QStringLiteral("push opened"), [core = core_, title, body, data] {
+  quietly(QStringLiteral("push opened"), [core = core_, title, body, data] {
     Json properties = Json::object();
     if (title) properties["title"] = title->toStdString();
     if (body) properties["body"] = body->toStdString();
     if (data.is_object() && !data.empty()) properties["data"] = data;
     enqueueEvent(core, QStringLiteral("push_opened"), std::move(properties));
   });
+  co_return;
 }
 
 QCoro::Task<> PostHogAnalytics::forgetPushToken() {
   // This desktop build registers no push token with the service: there is nothing to forget.
-  co_await quietly(QStringLiteral("forget push token"), [] {});
+  quietly(QStringLiteral("forget push token"), [] {});
+  co_return;
 }
 
 QCoro::Task<> PostHogAnalytics::captureException(QString type, QString message, bool handled) {
-  co_await quietly(QStringLiteral("exception"), [core = core_, type, message, handled] {
+  quietly(QStringLiteral("exception"), [core = core_, type, message, handled] {
     Json entry{{"type", type.toStdString()},
                {"value", message.toStdString()},
                {"mechanism", {{"handled", handled}, {"synthetic", false}}}};
     enqueueEvent(core, QStringLiteral("$exception"),
                  Json{{"$exception_list", Json::array({entry})}, {"$exception_level", "error"}});
   });
+  co_return;
 }
 
 QCoro::Task<> PostHogAnalytics::flush(Duration limit) {
@@ -236,7 +243,8 @@ QCoro::Task<> PostHogAnalytics::flush(Duration limit) {
   startDrain(core);
   if (!core->drain) co_return;
   try {
-    co_await withTimeout(core->drain->task(), limit);
+    QCoro::Task<> draining = withTimeout(core->drain->task(), limit);
+    co_await std::move(draining);
   } catch (const TimeoutError&) {
     debugLog(QStringLiteral("[analytics] %1 event(s) left for the next run").arg(core->queue.size()));
   }
@@ -246,7 +254,8 @@ void PostHogAnalytics::flushBeforeQuit() {
   if (core_->queue.isEmpty()) return;
   QEventLoop loop;
   auto run = [](PostHogAnalytics* self, QEventLoop& l) -> QCoro::Task<> {
-    co_await self->flush(self->core_->settings.quitFlushLimit);
+    QCoro::Task<> flushing = self->flush(self->core_->settings.quitFlushLimit);
+    co_await std::move(flushing);
     l.quit();
   };
   auto task = run(this, loop);

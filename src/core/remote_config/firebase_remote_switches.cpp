@@ -137,11 +137,12 @@ QCoro::Task<std::optional<QHash<QString, QString>>> fetchRemote(CorePtr core) {
                           {"authVersion", "FIS_v2"},
                           {"appId", core->settings.appId.toStdString()},
                           {"sdkVersion", kSdkVersion}};
-  const Json created = okJson(
-      co_await core->http->send(jsonPost(core, endpoint(core->settings.installationsBase,
-                                                         QStringLiteral("/v1/projects/%1/installations").arg(project)),
-                                         installation, timeout)),
-      "the installations service");
+  // Requests are built as locals: temporaries inside a co_await expression are not safe with this compiler.
+  HttpRequest createRequest = jsonPost(
+      core, endpoint(core->settings.installationsBase, QStringLiteral("/v1/projects/%1/installations").arg(project)),
+      installation, timeout);
+  const HttpResponse createResponse = co_await core->http->send(std::move(createRequest));
+  const Json created = okJson(createResponse, "the installations service");
   // The service may hand out another id than the one offered; the token is kept in memory only.
   if (const QString fid = readString(created, "fid"); !fid.isEmpty()) core->fid = fid;
   const Json authToken = created.contains("authToken") ? created["authToken"] : Json::object();
@@ -155,11 +156,11 @@ QCoro::Task<std::optional<QHash<QString, QString>>> fetchRemote(CorePtr core) {
                      {"appVersion", core->settings.appVersion.toStdString()},
                      {"languageCode", QLocale::system().bcp47Name().toStdString()},
                      {"timeZone", QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
-  const Json answer = okJson(
-      co_await core->http->send(jsonPost(core, endpoint(core->settings.remoteConfigBase,
-                                                         QStringLiteral("/v1/projects/%1/namespaces/firebase:fetch").arg(project)),
-                                         request, timeout)),
-      "remote config");
+  HttpRequest fetchRequest = jsonPost(
+      core, endpoint(core->settings.remoteConfigBase, QStringLiteral("/v1/projects/%1/namespaces/firebase:fetch").arg(project)),
+      request, timeout);
+  const HttpResponse fetchResponse = co_await core->http->send(std::move(fetchRequest));
+  const Json answer = okJson(fetchResponse, "remote config");
   const QString state = readString(answer, "state");
   if (state == u"NO_CHANGE") co_return std::nullopt;
   if (state == u"NO_TEMPLATE" || state == u"EMPTY_CONFIG") co_return QHash<QString, QString>{};
@@ -182,7 +183,8 @@ QCoro::Task<> fetchAndActivate(CorePtr core) {
       core->fid = newInstallationId();
       saveStored(core);
     }
-    std::optional<QHash<QString, QString>> values = co_await withTimeout(fetchRemote(core), core->settings.fetchTimeout);
+    QCoro::Task<std::optional<QHash<QString, QString>>> fetching = withTimeout(fetchRemote(core), core->settings.fetchTimeout);
+    std::optional<QHash<QString, QString>> values = co_await std::move(fetching);
     core->fetchedAt = now;
     if (values) core->fetched = *values;
     saveStored(core);
@@ -217,7 +219,8 @@ QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(RemoteS
     core->settings = std::move(settings);
     core->http = http ? std::move(http) : std::shared_ptr<HttpClient>(HttpClient::create());
     try {
-      co_await withTimeout(activateStored(core), core->settings.activationLimit);
+      QCoro::Task<> activating = withTimeout(activateStored(core), core->settings.activationLimit);
+      co_await std::move(activating);
     } catch (const TimeoutError&) {
       // Carry on with the defaults; the values may still become active when the read ends.
     }
