@@ -106,8 +106,10 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   // no identity service the remote switches keep their built-in defaults.
   debugLog(QStringLiteral("[bootstrap] Firebase did not start: the identity service is not available"));
 
-  std::shared_ptr<Analytics> analytics =
-      co_await PostHogAnalytics::start(PostHogSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()});
+  // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
+  QCoro::Task<std::shared_ptr<Analytics>> startingAnalytics =
+      PostHogAnalytics::start(PostHogSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()});
+  std::shared_ptr<Analytics> analytics = co_await std::move(startingAnalytics);
   if (!window) co_return;
   flushAnalyticsOnQuit(analytics);
 
@@ -119,13 +121,14 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     remoteConfig = std::make_shared<DefaultRemoteConfig>();
   } else {
     const auto packageInfo = registry.find<PackageInfo>();
-    remoteConfig = co_await FirebaseRemoteSwitches::start(RemoteSwitchesSettings{
+    QCoro::Task<std::shared_ptr<RemoteConfig>> startingSwitches = FirebaseRemoteSwitches::start(RemoteSwitchesSettings{
         .apiKey = firebase.apiKey,
         .projectId = firebase.projectId,
         .appId = firebase.appId,
         .appVersion = packageInfo ? packageInfo->version() : QString(),
         .dataDir = dataFolder(),
     });
+    remoteConfig = co_await std::move(startingSwitches);
     if (!window) co_return;
   }
 
