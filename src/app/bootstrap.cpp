@@ -1,5 +1,10 @@
 #include "app/bootstrap.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMainWindow>
@@ -70,6 +75,35 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> openPreferences(PlatformRegistry& 
 // The user's data folder: the analytics queue and the kept remote switches live there.
 QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
+// The class of a caught error, readable ("NetworkException").
+QString errorType(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type) return QStringLiteral("Error");
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    QString out = QString::fromLatin1(status == 0 && readable ? readable : type->name());
+    std::free(readable);
+    if (out.startsWith(QStringLiteral("vemba::"))) out.remove(0, 7);
+    return out;
+  }
+}
+
+// Failures of background work reach analytics as errors; analytics' own stay in the log only.
+void reportUncaughtErrors(const std::shared_ptr<Analytics>& analytics) {
+  auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(analytics);
+  if (!posthog) return;
+  std::weak_ptr<PostHogAnalytics> weak = posthog;
+  setUncaughtErrorReporter([weak](const QString& what, const std::exception_ptr& error) {
+    auto a = weak.lock();
+    if (!a || what.startsWith(QStringLiteral("[analytics]"))) return;
+    QCoro::Task<> reporting = a->captureException(errorType(error), what + QStringLiteral(": ") + errorText(error), false);
+    Q_UNUSED(reporting);
+  });
+}
+
 // Whatever is still queued goes out, briefly, as the app quits; the rest waits for the next run.
 void flushAnalyticsOnQuit(const std::shared_ptr<Analytics>& analytics) {
   auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(analytics);
@@ -112,6 +146,7 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   std::shared_ptr<Analytics> analytics = co_await std::move(startingAnalytics);
   if (!window) co_return;
   flushAnalyticsOnQuit(analytics);
+  reportUncaughtErrors(analytics);
 
   // Firebase is reachable only with the flavour's API key; without it the switches stay at their
   // built-in defaults, as when the identity service does not start.

@@ -20,6 +20,7 @@
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
 #include "core/analytics/posthog_analytics.h"
+#include "core/async/fire_and_log.h"
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_flag_provider.h"
@@ -129,6 +130,11 @@ TEST_F(BootstrapTest, AStoreThatFailsToOpenStillStartsTheApp) {
   EXPECT_TRUE(log.contains(QStringLiteral("[bootstrap] API ")));
 }
 
+QCoro::Task<> failingWork() {
+  throw std::runtime_error("no connection");
+  co_return;
+}
+
 TEST_F(BootstrapTest, WithAProjectKeyAndAFirebaseKeyTheRealServicesStart) {
   // Test mode keeps the data folder out of the user's own.
   QStandardPaths::setTestModeEnabled(true);
@@ -141,7 +147,13 @@ TEST_F(BootstrapTest, WithAProjectKeyAndAFirebaseKeyTheRealServicesStart) {
   keyed.prodFirebase.apiKey = keyed.stageFirebase.apiKey = QStringLiteral("test-key");
   run(keyed);
   Container& c = container();
-  EXPECT_TRUE(std::dynamic_pointer_cast<PostHogAnalytics>(c.read(analyticsProvider)));
+  auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(c.read(analyticsProvider));
+  ASSERT_TRUE(posthog);
+  // A failure of background work is reported as an error event.
+  const int queued = posthog->queuedCount();
+  fireAndLog(failingWork(), QStringLiteral("[push] presence failed"));
+  EXPECT_EQ(posthog->queuedCount(), queued + 1);
+  setUncaughtErrorReporter({});
   EXPECT_TRUE(std::dynamic_pointer_cast<FirebaseRemoteSwitches>(c.read(remoteConfigProvider)));
   EXPECT_TRUE(c.read(discoverButtonOnProvider));
   clock.advance(std::chrono::seconds(11));
