@@ -36,6 +36,12 @@ set(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_ID "" CACHE STRING
 set(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_SECRET "" CACHE STRING
   "Its client secret when the console issued one (public for installed apps) (stage)")
 
+# Product analytics. The project keys are the service's public project tokens (they only say where
+# events go and grant no access); a blank key turns analytics off for that flavour.
+set(VEMBA_POSTHOG_PROD_KEY "" CACHE STRING "Analytics project key of the prod flavour (blank: analytics off)")
+set(VEMBA_POSTHOG_STAGE_KEY "" CACHE STRING "Analytics project key of the stage flavour (blank: analytics off)")
+set(VEMBA_POSTHOG_HOST "https://us.i.posthog.com" CACHE STRING "Analytics ingestion address, both flavours")
+
 # The values reach the code as C++ string literals in a generated header (see src/app/build_settings.cpp).
 set(VEMBA_BUILD_SETTING_NAMES
   VEMBA_ENV VEMBA_FLAVOR_NAME VEMBA_APP_FLAVOR VEMBA_PROD_API_HOST VEMBA_STAGE_API_HOST
@@ -44,7 +50,8 @@ set(VEMBA_BUILD_SETTING_NAMES
   VEMBA_FIREBASE_PROD_IOS_BUNDLE_ID VEMBA_FIREBASE_PROD_DESKTOP_CLIENT_ID VEMBA_FIREBASE_PROD_DESKTOP_CLIENT_SECRET
   VEMBA_FIREBASE_STAGE_API_KEY VEMBA_FIREBASE_STAGE_APP_ID VEMBA_FIREBASE_STAGE_MESSAGING_SENDER_ID
   VEMBA_FIREBASE_STAGE_PROJECT_ID VEMBA_FIREBASE_STAGE_STORAGE_BUCKET VEMBA_FIREBASE_STAGE_IOS_CLIENT_ID
-  VEMBA_FIREBASE_STAGE_IOS_BUNDLE_ID VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_ID VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_SECRET)
+  VEMBA_FIREBASE_STAGE_IOS_BUNDLE_ID VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_ID VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_SECRET
+  VEMBA_POSTHOG_PROD_KEY VEMBA_POSTHOG_STAGE_KEY VEMBA_POSTHOG_HOST)
 set(VEMBA_BUILD_SETTING_LINES "")
 foreach(name ${VEMBA_BUILD_SETTING_NAMES})
   set(value "${${name}}")

@@ -35,6 +35,9 @@ const BuildSettings& BuildSettings::compiled() {
               .desktopClientId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_ID_VALUE),
               .desktopClientSecret = QString::fromUtf8(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_SECRET_VALUE),
           },
+      .analyticsProdKey = QString::fromUtf8(VEMBA_POSTHOG_PROD_KEY_VALUE),
+      .analyticsStageKey = QString::fromUtf8(VEMBA_POSTHOG_STAGE_KEY_VALUE),
+      .analyticsHost = QString::fromUtf8(VEMBA_POSTHOG_HOST_VALUE),
   };
   return settings;
 }

@@ -30,6 +30,10 @@ struct BuildSettings {
   QString stageApiHost;
   FirebaseOptions prodFirebase;
   FirebaseOptions stageFirebase;
+  // Analytics: one public project key per flavour, one ingestion address.
+  QString analyticsProdKey;
+  QString analyticsStageKey;
+  QString analyticsHost;
 
   bool operator==(const BuildSettings&) const = default;
 

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "app/analytics_identity.h"
+#include "app/analytics_profile.h"
 #include "app/focus_drop_area.h"
 #include "app/routing/app_router.h"
 #include "core/container/container.h"
@@ -32,6 +34,10 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   OverlayLayer::install(this);
   // The "system" mode follows the desktop's colour scheme as it changes.
   connect(&DesktopColorScheme::instance(), &DesktopColorScheme::changed, this, [this] { watcher_.scheduleRebuild(); });
+  // Invisible: they keep the analytics person in step with the signed-in user.
+  Container& container = Container::of(this);
+  AnalyticsIdentity::install(container, this);
+  new AnalyticsProfile(container, this);
   watcher_.rebuildNow();
   router_ = watcher_.read(routerProvider);
   RouterView* view = router_->view();

@@ -4,7 +4,7 @@
 #include "app/routing/route_inputs.h"
 #include "app/vemba_app.h"
 #include "core/network/api_providers.h"
-#include "features/auth/data/signed_out_auth_service.h"
+#include "features/auth/data/app_auth_service.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "core/container/container.h"
 #include "core/platform/platform_registry.h"
@@ -120,7 +120,7 @@ TEST_F(TwoLaunches, ALinkFromASecondLaunchReachesTheRouter) {
 
   QWidget window;
   {
-    auto auth = std::make_shared<SignedOutAuthService>();
+    auto auth = std::make_shared<AppAuthService>(nullptr);
     Container container({
         authServiceProvider.overrideWithValue(std::static_pointer_cast<AuthService>(auth)),
         authTokenProvider.overrideWithValue(std::static_pointer_cast<AuthTokenProvider>(auth)),

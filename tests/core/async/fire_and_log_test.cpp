@@ -43,3 +43,24 @@ TEST(FireAndLog, FailureWritesOneDebugLineAndNeverEscapes) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+TEST(FireAndLog, TheReporterHearsOfEachFailureOnceAndNotOfItsOwn) {
+  FakeClock clock;
+  DebugLogCapture log;
+  QStringList reported;
+  setUncaughtErrorReporter([&](const QString& what, const std::exception_ptr& error) {
+    reported << what + QStringLiteral(" / ") + errorText(error);
+    // A failure while reporting is logged but not reported again.
+    fireAndLog(throwNonStd(), QStringLiteral("[report] inner"));
+  });
+  fireAndLog(failLater(10ms), QStringLiteral("[push] presence failed"));
+  clock.advance(1s);
+  setUncaughtErrorReporter({});
+  fireAndLog(throwNonStd(), QStringLiteral("[events] odd"));
+  EXPECT_EQ(reported, QStringList{"[push] presence failed / no connection"});
+  EXPECT_TRUE(log.lines().contains(QStringLiteral("[report] inner: unknown error")));
+}
+
+}  // namespace vemba
