@@ -70,6 +70,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       analyticsProvider.overrideWithValue(services.analytics),
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
       mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),
+      apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
   };
 }
 
@@ -94,13 +95,15 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
 
   std::shared_ptr<AuthService> authService = std::make_shared<SignedOutAuthService>();
 
-  debugLog(QStringLiteral("[bootstrap] API ") + AppConfig::apiBaseUrl(settings));
+  const QString apiBaseUrl = AppConfig::apiBaseUrl(settings);
+  debugLog(QStringLiteral("[bootstrap] API ") + apiBaseUrl);
 
   auto container = std::make_unique<Container>(startupOverrides({
       .authService = authService,
       .preferences = preferences,
       .analytics = analytics,
       .remoteConfig = remoteConfig,
+      .apiBaseUrl = apiBaseUrl,
   }));
   container->attachTo(window);
   window->setCentralWidget(new VembaApp(window));

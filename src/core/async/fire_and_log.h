@@ -6,10 +6,9 @@
 
 #include <QCoro/QCoroTask>
 
-namespace vemba {
+#include "core/utils/error_text.h"
 
-// The text of a caught exception for a debug line.
-QString errorText(const std::exception_ptr& error);
+namespace vemba {
 
 namespace detail {
 
