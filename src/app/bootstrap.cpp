@@ -162,6 +162,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
       mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),
       eventsSessionProvider.overrideWith([](Ref& ref) { return ref.watch(sessionUidProvider); }),
+      apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
   };
 }
 
@@ -208,13 +209,15 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   if (!window) co_return;
   std::shared_ptr<AuthService> authService = std::make_shared<AppAuthService>(gateway);
 
-  debugLog(QStringLiteral("[bootstrap] API ") + AppConfig::apiBaseUrl(settings));
+  const QString apiBaseUrl = AppConfig::apiBaseUrl(settings);
+  debugLog(QStringLiteral("[bootstrap] API ") + apiBaseUrl);
 
   auto container = std::make_unique<Container>(startupOverrides({
       .authService = authService,
       .preferences = preferences,
       .analytics = analytics,
       .remoteConfig = remoteConfig,
+      .apiBaseUrl = apiBaseUrl,
   }));
   container->attachTo(window);
   window->setCentralWidget(new VembaApp(window));

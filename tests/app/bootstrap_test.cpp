@@ -118,6 +118,17 @@ TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
   EXPECT_EQ(platform->opens, 1);
 }
 
+TEST_F(BootstrapTest, TheApiClientUsesTheBaseAddressOfTheSettingsGiven) {
+  BuildSettings settings = BuildSettings::compiled();
+  settings.prodApiHost = QStringLiteral("prod.elsewhere.test");
+  settings.stageApiHost = QStringLiteral("stage.elsewhere.test");
+  const QString expected = AppConfig::apiBaseUrl(settings);
+  ASSERT_NE(expected, AppConfig::apiBaseUrl());
+  run(settings);
+  EXPECT_EQ(container().read(apiClientProvider)->baseUrl(), expected);
+  EXPECT_EQ(container().read(apiBaseUrlProvider), expected);
+}
+
 TEST_F(BootstrapTest, TheRootViewShowsTheStoredThemeModeAndFollowsItsChanges) {
   platform->store = std::make_shared<InMemoryPreferenceStore>(
       QMap<QString, InMemoryPreferenceStore::Value>{{kThemeModeKey, QStringLiteral("dark")}});

@@ -5,17 +5,6 @@
 
 namespace vemba {
 
-QString errorText(const std::exception_ptr& error) {
-  if (!error) return {};
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 namespace {
 UncaughtErrorReporter& reporter() {
   static UncaughtErrorReporter r;

@@ -7,10 +7,9 @@
 
 #include <QCoro/QCoroTask>
 
-namespace vemba {
+#include "core/utils/error_text.h"
 
-// The text of a caught exception for a debug line.
-QString errorText(const std::exception_ptr& error);
+namespace vemba {
 
 // Told of every failure of detached background work after its debug line (analytics reports them
 // as errors). Aborted work is no failure. An empty function removes the reporter.

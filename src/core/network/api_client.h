@@ -44,6 +44,7 @@ public:
   ApiSendOptions withDeadline(std::chrono::milliseconds value) && { return std::move(set(deadline, value)); }
   ApiSendOptions asIdempotent(bool value = true) && { return std::move(set(idempotent, value)); }
   ApiSendOptions withAbort(AbortSignal value) && { return std::move(set(abort, std::move(value))); }
+  ApiSendOptions withMaxBodyBytes(qint64 value) && { return std::move(set(maxBodyBytes, value)); }
 
   ApiQuery query;
   std::optional<Json> body;
@@ -56,6 +57,8 @@ public:
   bool idempotent = false;
   // Stops the call at once (see HttpRequest::abort); a default signal means the client's own.
   AbortSignal abort;
+  // A longer reply is refused as it arrives (NetworkException "The reply was too large to read.").
+  qint64 maxBodyBytes = 8 * 1024 * 1024;
 
 private:
   template <class F, class V>
@@ -79,6 +82,10 @@ public:
   static constexpr int kRetries = 2;
   static constexpr std::chrono::milliseconds kRetryBaseDelay{600};
   static const QByteArray kCapabilities;
+  // Reply caps: JSON replies (pages of rows) stay far below 8 MiB; byte replies are files, which
+  // are at most 20 MiB (20,971,520 bytes) when uploaded.
+  static constexpr qint64 kMaxJsonReplyBytes = 8 * 1024 * 1024;
+  static constexpr qint64 kMaxBytesReplyBytes = 20 * 1024 * 1024;
 
   using SendOptions = ApiSendOptions;
 

@@ -9,7 +9,7 @@ namespace vemba::detail {
 
 void runForFailed(QWidget* widget, const std::exception_ptr& error,
                   const std::function<void(std::exception_ptr)>& onError) {
-  if (isAborted(error)) return;  // stopped on purpose: nothing failed
+  if (isAborted(error)) return;  // stopped on purpose: neither a toast nor the caller's error path
   if (onError) {
     try {
       onError(error);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/async/abort.h"
 #include "core/utils/debug_log.h"
 #include "support/fake_clock.h"
 
@@ -27,7 +28,20 @@ QCoro::Task<> throwNonStd() {
   co_return;
 }
 
+QCoro::Task<> stopped() {
+  throw Aborted();
+  co_return;
+}
+
 }  // namespace
+
+TEST(FireAndLog, WorkStoppedOnPurposeWritesNothing) {
+  FakeClock clock;
+  DebugLogCapture log;
+  fireAndLog(stopped(), QStringLiteral("[thread] refresh failed"));
+  clock.flush();
+  EXPECT_TRUE(log.lines().isEmpty());
+}
 
 TEST(FireAndLog, FailureWritesOneDebugLineAndNeverEscapes) {
   FakeClock clock;
