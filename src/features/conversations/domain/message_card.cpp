@@ -175,8 +175,10 @@ Json MessageCard::toJson() const {
     for (const CardActionButton& button : actions) list.push_back(Json{{"label", text(button.label)}, {"style", text(button.style)}});
     out["actions"] = list;
   }
-  if (accounts)
-    for (auto& [key, value] : accounts->toJson().items()) out[key] = value;
+  if (accounts) {
+    const Json written = accounts->toJson();
+    for (auto it = written.begin(); it != written.end(); ++it) out[it.key()] = it.value();
+  }
   return out;
 }
 
