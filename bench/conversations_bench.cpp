@@ -12,7 +12,7 @@
 namespace vemba {
 namespace {
 
-const QDateTime kStart = QDateTime(QDate(2025, 6, 11), QTime(8, 0), QTimeZone::UTC);
+const QDateTime kStart = QDateTime(QDate(2025, 6, 11), QTime(8, 0), Qt::UTC);
 
 Message messageAt(int i) {
   Message m;

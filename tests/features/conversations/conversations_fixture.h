@@ -9,6 +9,7 @@
 
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/utils/json_helpers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
@@ -22,7 +23,7 @@ namespace vemba::conversations_test {
 using Reply = FakeHttpClient::Reply;
 using namespace std::chrono_literals;
 
-inline QDateTime at(int seconds) { return QDateTime(QDate(2025, 6, 11), QTime(8, 0), QTimeZone::UTC).addSecs(seconds); }
+inline QDateTime at(int seconds) { return QDateTime(QDate(2025, 6, 11), QTime(8, 0), Qt::UTC).addSecs(seconds); }
 
 inline Json messageJson(const QString& id, const QString& text, int seconds, std::optional<QString> clientId = {},
                         const char* role = "assistant") {
