@@ -73,6 +73,15 @@ protected:
   }
   ThreadState thread(const QString& id = QStringLiteral("c1")) { return container.read(threadProvider(id)); }
 
+  // Starts the task and moves virtual time on until it is done (at most a minute).
+  template <class T>
+  void runTaskOnClock(QCoro::Task<T> task) {
+    auto out = testing::start(std::move(task));
+    for (int i = 0; i < 60 && !out->done; ++i) clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(out->done);
+    if (out->error) std::rethrow_exception(out->error);
+  }
+
   void switchUser(const QString& next) {
     uid = next;
     container.invalidate(conversationsUidProvider);
