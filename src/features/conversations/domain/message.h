@@ -9,6 +9,7 @@
 #include "core/utils/json.h"
 #include "features/conversations/domain/media_ref.h"
 #include "features/conversations/domain/message_card.h"
+#include "features/conversations/domain/shared_optional.h"
 
 namespace vemba {
 
@@ -25,7 +26,7 @@ struct Message {
   MessageRole role = MessageRole::system;
   QString text;
   std::optional<QString> title;
-  std::optional<MessageCard> card;
+  SharedOptional<MessageCard> card;
   std::optional<QString> clientId;
   QDateTime createdAt;
   Delivery delivery = Delivery::delivered;
