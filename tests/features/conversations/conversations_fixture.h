@@ -53,11 +53,16 @@ inline Json bodyOf(const HttpRequest& request) { return Json::parse(request.body
 // A container over a FakeHttpClient at https://api.test, with a user seam the test can change.
 class ConversationsFixture : public ::testing::Test {
 protected:
-  ConversationsFixture()
-      : container({httpClientProvider.overrideWithValue(http), authTokenProvider.overrideWithValue(tokens),
-                   apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                   conversationsUidProvider.overrideWith([this](Ref&) { return uid; }),
-                   afterMessageSentProvider.overrideWithValue([this] { ++messagesSent; })}) {}
+  explicit ConversationsFixture(std::vector<Override> extra = {}) : container(overrides(std::move(extra))) {}
+
+  std::vector<Override> overrides(std::vector<Override> extra) {
+    std::vector<Override> all{httpClientProvider.overrideWithValue(http), authTokenProvider.overrideWithValue(tokens),
+                              apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+                              conversationsUidProvider.overrideWith([this](Ref&) { return uid; }),
+                              afterMessageSentProvider.overrideWithValue([this] { ++messagesSent; })};
+    for (Override& o : extra) all.push_back(std::move(o));
+    return all;
+  }
 
   // Scripts the refresh of c1: the conversation and its newest page.
   void scriptThread(const Json& conversation = conversationJson(), const Json& messages = page(0)) {
