@@ -12,6 +12,7 @@
 #include "plugins/package_info_plugin.h"
 #include "plugins/url_launcher_plugin.h"
 #include "plugins/window_activation_plugin.h"
+#include "plugins/window_lifecycle_plugin.h"
 
 namespace vemba {
 
@@ -49,6 +50,7 @@ HostServices registerPlugins(PlatformRegistry& registry, QWidget& window, const 
   HostServices services{std::make_shared<AppLinksPlugin>(std::move(initialLink))};
   registry.registerPlugin(QStringLiteral("ClipboardPlugin"), std::make_shared<ClipboardPlugin>());
   registry.registerPlugin(QStringLiteral("AppLinksPlugin"), services.appLinks);
+  registry.registerPlugin(QStringLiteral("AppLifecyclePlugin"), std::make_shared<WindowLifecyclePlugin>(&window));
   return services;
 }
 

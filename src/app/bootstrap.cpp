@@ -1,5 +1,8 @@
 #include "app/bootstrap.h"
 
+#include "core/network/events_providers.h"
+#include "features/auth/presentation/session_uid.h"
+
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
@@ -70,6 +73,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       analyticsProvider.overrideWithValue(services.analytics),
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
       mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),
+      eventsSessionProvider.overrideWith([](Ref& ref) { return ref.watch(sessionUidProvider); }),
   };
 }
 

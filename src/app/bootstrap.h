@@ -29,7 +29,7 @@ struct StartupServices {
 
 // The six overrides of the app's container, in this order: the authentication service, the token
 // source (the same object), the preference store, analytics, the remote switches, and the mail-screen
-// switch following the account's mail-view flag.
+// switch following the account's mail-view flag; then the live connection's user (the session's uid).
 std::vector<Override> startupOverrides(const StartupServices& services);
 
 // The start-up sequence: checks the build configuration (and on an error shows only MisconfiguredApp),

@@ -7,7 +7,9 @@
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
+#include "core/network/connection_supervisor.h"
 #include "core/ui/overlay_layer.h"
+#include "features/push/push_controller.h"
 
 namespace vemba {
 
@@ -32,6 +34,10 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
 void VembaApp::rebuild() {
   // Both themes are installed through the animator, which blends a change over 200 ms (linear).
   ThemeAnimator::instance().apply(themeFor(watcher_.watch(themeModeProvider)));
+  // Kept alive for the whole run: the live connection, its supervisor and the push controller.
+  watcher_.watch(eventsConnectionProvider);
+  watcher_.watch(connectionSupervisorProvider);
+  watcher_.watch(pushControllerProvider);
 }
 
 }  // namespace vemba

@@ -60,6 +60,7 @@ TEST_F(Registered, TheServicesAreRegisteredInTheirFixedOrder) {
       // Provided by the window rather than a service of their own.
       "ClipboardPlugin",
       "AppLinksPlugin",
+      "AppLifecyclePlugin",
   };
   EXPECT_EQ(registry.names(), expected);
   for (const auto& name : expected) EXPECT_NE(registry.plugin(name), nullptr) << name.toStdString();
@@ -86,4 +87,30 @@ TEST_F(Registered, ServicesNotBuiltYetSayTheyAreUnavailable) {
   EXPECT_TRUE(registry.plugin(QStringLiteral("PreferencesPlugin"))->isAvailable());
 }
 
+}  // namespace vemba
+
+#include "plugins/window_lifecycle_plugin.h"
+
+namespace vemba {
+namespace {
+
+TEST(WindowLifecycle, FocusLossIsOnlyInactive) {
+  using S = AppLifecycleState;
+  struct Case {
+    bool visible, minimized, active;
+    std::optional<S> previous;
+    S expected;
+  };
+  const Case cases[] = {
+      {true, false, true, std::nullopt, S::resumed},  {true, false, false, S::resumed, S::inactive},
+      {true, false, true, S::inactive, S::resumed},   {true, true, false, S::inactive, S::paused},
+      {false, false, false, S::resumed, S::paused},   {true, false, false, S::paused, S::resumed},
+      {true, false, false, std::nullopt, S::resumed}, {true, false, false, S::inactive, S::inactive},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lifecycleFor(c.visible, c.minimized, c.active, c.previous), c.expected)
+        << c.visible << c.minimized << c.active;
+}
+
+}  // namespace
 }  // namespace vemba

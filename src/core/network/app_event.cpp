@@ -1,0 +1,32 @@
+#include "core/network/app_event.h"
+
+#include "core/utils/json_helpers.h"
+
+namespace vemba {
+
+AppEvent AppEvent::fromJson(const Json& json) {
+  const Json& object = asJson(json);
+  AppEvent event;
+  event.seq = readInt(object, "seq");
+  event.type = readString(object, "type");
+  event.conversationId = readStringOrNull(object, "conversationId");
+  if (auto it = object.find("data"); it != object.end() && it->is_object()) event.data = *it;
+  event.at = readStringOrNull(object, "at");
+  return event;
+}
+
+Json AppEvent::toJson() const {
+  Json json = Json::object();
+  json["seq"] = seq;
+  json["type"] = type.toStdString();
+  json["conversationId"] = conversationId ? Json(conversationId->toStdString()) : Json(nullptr);
+  json["data"] = data;
+  json["at"] = at ? Json(at->toStdString()) : Json(nullptr);
+  return json;
+}
+
+QString AppEvent::toString() const {
+  return QStringLiteral("AppEvent(%1 %2 %3)").arg(seq).arg(type, conversationId.value_or(QString()));
+}
+
+}  // namespace vemba

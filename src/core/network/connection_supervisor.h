@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+#include "core/async/broadcast.h"
+#include "core/async/clock.h"
+#include "core/container/container.h"
+#include "core/network/events_providers.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity.h"
+
+namespace vemba {
+
+using NetworkLinks = QSet<NetworkLink>;
+
+// True exactly when the set is known, not empty, and holds only `none`.
+bool isOffline(const std::optional<NetworkLinks>& links);
+
+// The platform's connectivity service; without one the links stay unknown (online).
+inline const auto connectivityGatewayProvider = Provider<std::shared_ptr<Connectivity>>(
+    "connectivityGatewayProvider", [](Ref&) { return PlatformRegistry::global().find<Connectivity>(); });
+
+// The app lifecycle; where the host registers none the app counts as always in front.
+inline const auto appLifecycleProvider = Provider<std::shared_ptr<AppLifecycle>>("appLifecycleProvider", [](Ref&) {
+  std::shared_ptr<AppLifecycle> lifecycle = PlatformRegistry::global().find<AppLifecycle>();
+  return lifecycle ? lifecycle : std::make_shared<SteadyLifecycle>();
+});
+
+// The device's current network links; nothing until the first report.
+class NetworkLinksNotifier : public Notifier<std::optional<NetworkLinks>> {
+public:
+  std::optional<NetworkLinks> build() override;
+
+private:
+  QCoro::Task<> check(std::shared_ptr<Connectivity> gateway);
+  void set(const QList<NetworkLink>& links);
+
+  bool changed_ = false;
+  std::shared_ptr<Broadcast<QList<NetworkLink>>::Subscription> subscription_;
+};
+inline const auto networkLinksProvider = NotifierProvider<NetworkLinksNotifier>("networkLinksProvider");
+
+inline const auto deviceOfflineProvider =
+    Provider<bool>("deviceOfflineProvider", [](Ref& ref) { return isOffline(ref.watch(networkLinksProvider)); });
+
+// Raised for 45 s after each return to the foreground or network change, so the offline banner
+// stays hidden while the connection comes back.
+class ReconnectQuietNotifier : public Notifier<bool> {
+public:
+  static constexpr Duration kQuiet{45000};
+  bool build() override;
+  void begin();
+
+private:
+  TimerHandle timer_;
+};
+inline const auto reconnectQuietProvider = NotifierProvider<ReconnectQuietNotifier>("reconnectQuietProvider");
+
+// Stops the live connection in the background, resumes it on return and reconnects it on network
+// changes. Reads the connection afresh at each change and never keeps it.
+class ConnectionSupervisor {
+public:
+  explicit ConnectionSupervisor(Container& container);
+
+  void onLifecycle(AppLifecycleState state);
+  void onNetwork(const std::optional<NetworkLinks>& previous, const std::optional<NetworkLinks>& next);
+  bool paused() const { return paused_; }
+
+private:
+  std::shared_ptr<EventsConnection> connection() const;
+
+  Container& container_;
+  bool paused_ = false;
+};
+
+// Hooks the supervisor needs from features that arrive later (the account record).
+struct SupervisorTargets {
+  std::function<void(Container&)> reloadAccount;          // invalidate meProvider
+  std::function<void(Container&)> reloadAccountIfFailed;  // invalidate meProvider when it holds an error
+};
+inline const auto supervisorTargetsProvider =
+    Provider<SupervisorTargets>("supervisorTargetsProvider", [](Ref&) { return SupervisorTargets{}; });
+
+// Creating it starts the supervisor; the root view keeps it for the whole run.
+inline const auto connectionSupervisorProvider =
+    Provider<std::shared_ptr<ConnectionSupervisor>>("connectionSupervisorProvider", [](Ref& ref) {
+      auto supervisor = std::make_shared<ConnectionSupervisor>(ref.container());
+      std::weak_ptr<ConnectionSupervisor> weak = supervisor;
+      auto sub = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
+          ref.read(appLifecycleProvider)->changes().listen([weak](const AppLifecycleState& state) {
+            if (auto s = weak.lock()) s->onLifecycle(state);
+          }));
+      ref.onDispose([sub] { sub->cancel(); });
+      ref.listen(networkLinksProvider,
+                 [weak](const std::optional<std::optional<NetworkLinks>>& previous, const std::optional<NetworkLinks>& next) {
+                   if (auto s = weak.lock()) s->onNetwork(previous.value_or(std::nullopt), next);
+                 });
+      return supervisor;
+    });
+
+}  // namespace vemba

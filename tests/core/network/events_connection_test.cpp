@@ -1,0 +1,380 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QUrlQuery>
+
+#include "core/network/api_client.h"
+#include "core/network/events_connection.h"
+#include "core/utils/debug_log.h"
+#include "support/fake_clock.h"
+#include "support/fake_http_client.h"
+#include "support/scripted_tokens.h"
+
+using namespace std::chrono_literals;
+
+namespace vemba {
+namespace {
+
+using Reply = FakeHttpClient::Reply;
+
+QString jwt(const Json& payload) {
+  const std::string body = payload.dump();
+  return QStringLiteral("eyJhbGciOiJSUzI1NiJ9.") +
+         QString::fromLatin1(QByteArray(body.data(), qsizetype(body.size()))
+                                 .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+         QStringLiteral(".sig");
+}
+
+QByteArray ready(int head, bool resync = false) {
+  return QByteArray::fromStdString(Json{{"type", "ready"}, {"data", {{"head", head}, {"resync", resync}}}}.dump());
+}
+QByteArray event(int seq, const char* type = "message.delta") {
+  return QByteArray::fromStdString(Json{{"seq", seq}, {"type", type}, {"conversationId", "c1"}, {"data", Json::object()}}.dump());
+}
+
+class EventsConnectionTest : public ::testing::Test {
+protected:
+  std::unique_ptr<EventsConnection> make(EventsConnection::Limits limits = {}) {
+    EventsConnection::Callbacks callbacks;
+    callbacks.onEvent = [this](const AppEvent& e) { events.push_back(e); };
+    callbacks.onReady = [this](bool resumed, bool resync) { readies.emplace_back(resumed, resync); };
+    callbacks.onStatus = [this](EventsStatus s) { statuses.push_back(s); };
+    return std::make_unique<EventsConnection>(api, callbacks, limits, [this] { return jitter; });
+  }
+  QList<HttpRequest> streams() const { return http.requestsTo("GET", "/v1/events"); }
+  std::optional<QString> since(int i) const {
+    const QUrlQuery q(streams().at(i).url);
+    return q.hasQueryItem("since") ? std::optional(q.queryItemValue("since")) : std::nullopt;
+  }
+  // Virtual milliseconds between the starts of two stream requests.
+  qint64 gap(int i) const {
+    QList<QDateTime> times;
+    for (int k = 0; k < http.requests().size(); ++k)
+      if (http.requests()[k].url.path() == u"/v1/events") times.append(http.requestTimes()[k]);
+    return times.at(i - 1).msecsTo(times.at(i));
+  }
+
+  FakeClock clock;
+  FakeHttpClient http;
+  FakeHttpClient::Installed installed = http.install();
+  std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
+  std::vector<SessionRejection> rejections;
+  std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
+      [this](SessionRejection r) { rejections.push_back(r); }, QStringLiteral("https://api.test"), tokens, nullptr);
+  std::vector<AppEvent> events;
+  std::vector<std::pair<bool, bool>> readies;
+  std::vector<EventsStatus> statuses;
+  double jitter = 0;
+  DebugLogCapture log;
+};
+
+TEST_F(EventsConnectionTest, ResumesAfterTheLastSeqAndTellsAReconnect) {
+  http.on("GET", "/v1/events", {Reply::stream().event(ready(42, true)).event(event(43)).event(event(44)),
+                                Reply::stream().event(ready(44)).holdOpen()});
+  auto c = make();
+  c->start();
+  clock.flush();
+  ASSERT_EQ(streams().size(), 1);
+  EXPECT_EQ(since(0), std::nullopt);
+  EXPECT_EQ(streams()[0].header("accept"), "text/event-stream");
+  EXPECT_EQ(streams()[0].header("cache-control"), "no-cache");
+  EXPECT_EQ(streams()[0].header("authorization"), "Bearer t1");
+  EXPECT_TRUE(streams()[0].header("x-vemba-caps").isEmpty());
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].seq, 44);
+  EXPECT_EQ(c->lastSeq(), 44);
+  clock.advance(999ms);
+  EXPECT_EQ(streams().size(), 1);
+  clock.advance(1ms);
+  ASSERT_EQ(streams().size(), 2);
+  EXPECT_EQ(since(1), QStringLiteral("44"));
+  EXPECT_THAT(readies, testing::ElementsAre(std::pair(false, true), std::pair(true, false)));
+  EXPECT_THAT(statuses, testing::ElementsAre(EventsStatus::connecting, EventsStatus::connected,
+                                             EventsStatus::reconnecting, EventsStatus::connected));
+  c->stop();
+  EXPECT_EQ(c->status(), EventsStatus::stopped);
+  EXPECT_EQ(http.openStreams(), 0);
+}
+
+TEST_F(EventsConnectionTest, RepeatedAndOlderSeqsAreHandedOnButNeverLowerLastSeq) {
+  http.on("GET", "/v1/events", Reply::stream().event(ready(10)).event(event(12)).event(event(11)).event(event(12)).holdOpen());
+  auto c = make();
+  c->start();
+  clock.flush();
+  EXPECT_EQ(events.size(), 3u);
+  EXPECT_EQ(c->lastSeq(), 12);
+}
+
+TEST_F(EventsConnectionTest, SilenceEndsTheStreamAndTheNextAttemptComesASecondLater) {
+  http.on("GET", "/v1/events", Reply::stream().event(ready(1)).holdOpen());
+  auto c = make();
+  c->start();
+  clock.flush();
+  clock.advance(44s);
+  http.push(": ping\n\n");  // any byte re-arms the limit
+  clock.advance(44s);
+  EXPECT_EQ(streams().size(), 1);
+  EXPECT_FALSE(log.contains(QStringLiteral("of silence")));
+  clock.advance(1s);
+  EXPECT_TRUE(log.contains(QStringLiteral("[events] 45s of silence")));
+  EXPECT_EQ(c->failures(), 0);
+  clock.advance(999ms);
+  EXPECT_EQ(streams().size(), 1);
+  clock.advance(1ms);
+  EXPECT_EQ(streams().size(), 2);
+}
+
+struct BackoffCase {
+  double jitter;
+  std::vector<qint64> gaps;
+};
+
+class EventsBackoff : public EventsConnectionTest, public ::testing::WithParamInterface<BackoffCase> {};
+
+TEST_P(EventsBackoff, DoublesUpToThirtySecondsWithJitter) {
+  jitter = GetParam().jitter;
+  http.on("GET", "/v1/events", Reply::status(503));
+  auto c = make();
+  c->start();
+  clock.advance(10min);
+  ASSERT_GE(streams().size(), 9);
+  for (size_t i = 0; i < GetParam().gaps.size(); ++i) EXPECT_EQ(gap(int(i) + 1), GetParam().gaps[i]) << i;
+  EXPECT_EQ(c->status(), EventsStatus::reconnecting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jitter, EventsBackoff,
+                         ::testing::Values(BackoffCase{0.0, {1000, 2000, 4000, 8000, 16000, 30000, 30000}},
+                                           BackoffCase{0.999, {1299, 2599, 5198, 10397, 20795, 38991, 38991}}));
+
+TEST_F(EventsConnectionTest, AStreamClosingWithoutReadyBacksOff) {
+  http.on("GET", "/v1/events", Reply::stream().chunk("data: garbage\n\n"));
+  auto c = make();
+  c->start();
+  clock.advance(20s);
+  ASSERT_GE(streams().size(), 4);
+  EXPECT_EQ(gap(1), 1000);
+  EXPECT_EQ(gap(2), 2000);
+  EXPECT_EQ(gap(3), 4000);
+  EXPECT_TRUE(log.contains(QStringLiteral("[events] unreadable frame: ")));
+}
+
+TEST_F(EventsConnectionTest, ReconnectNowEndsABackoffAtOnceAndDoesNothingWhenStopped) {
+  http.on("GET", "/v1/events", {Reply::status(503), Reply::status(503), Reply::stream().event(ready(0)).holdOpen()});
+  auto c = make();
+  c->reconnectNow();
+  clock.flush();
+  EXPECT_TRUE(streams().isEmpty());
+  c->start();
+  clock.advance(1s);
+  clock.advance(100ms);  // second failure: now in a 2 s back-off
+  ASSERT_EQ(streams().size(), 2);
+  EXPECT_EQ(c->failures(), 2);
+  c->reconnectNow();
+  clock.flush();
+  ASSERT_EQ(streams().size(), 3);
+  EXPECT_EQ(c->status(), EventsStatus::connected);
+  EXPECT_EQ(c->failures(), 0);
+  // While a stream is open it hangs up and connects again at once.
+  c->reconnectNow();
+  clock.flush();
+  EXPECT_EQ(streams().size(), 4);
+  EXPECT_EQ(http.openStreams(), 1);
+  c->stop();
+  c->reconnectNow();
+  clock.advance(1min);
+  EXPECT_EQ(streams().size(), 4);
+}
+
+TEST_F(EventsConnectionTest, HeadTimeoutFailsTheAttempt) {
+  http.on("GET", "/v1/events", {Reply::never(), Reply::stream().event(ready(0)).holdOpen()});
+  auto c = make();
+  c->start();
+  clock.advance(20s);
+  EXPECT_TRUE(log.contains(QStringLiteral("[events] connection error: ")));
+  EXPECT_EQ(c->failures(), 1);
+  clock.advance(1s);
+  EXPECT_EQ(c->status(), EventsStatus::connected);
+}
+
+TEST_F(EventsConnectionTest, A401IsAnsweredWithOneForcedRefreshThenRejected) {
+  http.on("GET", "/v1/events", Reply::status(401));
+  auto c = make();
+  c->start();
+  clock.flush();
+  EXPECT_TRUE(rejections.empty());
+  EXPECT_EQ(tokens->forcedCalls, 0);
+  clock.advance(1s);
+  EXPECT_EQ(tokens->forcedCalls, 1);
+  EXPECT_EQ(streams().at(1).header("authorization"), "Bearer t2");
+  EXPECT_THAT(rejections, testing::ElementsAre(SessionRejection::unauthorized));
+  EXPECT_EQ(c->status(), EventsStatus::stopped);
+  EXPECT_EQ(c->rejection(), SessionRejection::unauthorized);
+  EXPECT_TRUE(log.contains(QStringLiteral("[events] session refused (SessionRejection.unauthorized); stopping")));
+  clock.advance(5min);
+  EXPECT_EQ(streams().size(), 2);
+  // After a rejection resume does nothing.
+  auto r = c->resume();
+  clock.advance(1min);
+  EXPECT_EQ(streams().size(), 2);
+}
+
+TEST_F(EventsConnectionTest, A401WithoutATokenIsRetriedForever) {
+  tokens->token = std::nullopt;
+  tokens->refreshed = std::nullopt;
+  http.on("GET", "/v1/events", Reply::status(401));
+  auto c = make();
+  c->start();
+  clock.advance(3min);
+  EXPECT_GE(streams().size(), 8);
+  EXPECT_TRUE(rejections.empty());
+  EXPECT_TRUE(c->isRunning());
+}
+
+struct ForbiddenCase {
+  const char* body;
+  std::optional<SessionRejection> rejection;
+};
+
+class EventsForbidden : public EventsConnectionTest, public ::testing::WithParamInterface<ForbiddenCase> {};
+
+TEST_P(EventsForbidden, RejectsOnlyTheSessionCodes) {
+  http.on("GET", "/v1/events", Reply::text(403, GetParam().body, "application/json"));
+  auto c = make();
+  c->start();
+  clock.advance(10s);
+  if (GetParam().rejection) {
+    EXPECT_THAT(rejections, testing::ElementsAre(*GetParam().rejection));
+    EXPECT_EQ(streams().size(), 1);
+    EXPECT_EQ(c->status(), EventsStatus::stopped);
+  } else {
+    EXPECT_TRUE(rejections.empty());
+    EXPECT_GE(streams().size(), 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, EventsForbidden,
+    ::testing::Values(ForbiddenCase{R"({"error":{"code":"waitlisted"}})", SessionRejection::waitlisted},
+                      ForbiddenCase{R"({"error":{"code":"account_disabled"}})", SessionRejection::disabled},
+                      ForbiddenCase{R"({"error":{"code":"forbidden"}})", std::nullopt},
+                      ForbiddenCase{"not json", std::nullopt}, ForbiddenCase{R"({"code":"waitlisted"})", std::nullopt}));
+
+TEST_F(EventsConnectionTest, ResumeRefreshesATokenCloseToExpiryFirst) {
+  http.on("GET", "/v1/events", Reply::stream().event(ready(0)).holdOpen());
+  const qint64 now = clock.now().toSecsSinceEpoch();
+  tokens->token = jwt({{"exp", now + 600}});
+  auto c = make();
+  c->start();
+  clock.flush();
+  auto r1 = c->resume();
+  clock.flush();
+  EXPECT_EQ(tokens->forcedCalls, 0);
+  EXPECT_EQ(streams().size(), 2);  // reconnected at once
+
+  tokens->token = jwt({{"exp", now + 120}});
+  tokens->refreshed = jwt({{"exp", now + 3600}});
+  auto r2 = c->resume();
+  clock.flush();
+  EXPECT_EQ(tokens->forcedCalls, 1);
+  EXPECT_EQ(streams().size(), 3);
+
+  // Stopped: resume starts it again with the failures forgotten.
+  c->stop();
+  auto r3 = c->resume();
+  clock.flush();
+  EXPECT_EQ(streams().size(), 4);
+  EXPECT_EQ(c->status(), EventsStatus::connected);
+}
+
+TEST_F(EventsConnectionTest, AStopDuringResumeWins) {
+  http.on("GET", "/v1/events", Reply::stream().event(ready(0)).holdOpen());
+  tokens->delay = 5s;
+  auto c = make();
+  auto r = c->resume();
+  clock.advance(1s);
+  c->stop();
+  clock.advance(1min);
+  EXPECT_TRUE(streams().isEmpty());
+  EXPECT_FALSE(c->isRunning());
+}
+
+TEST_F(EventsConnectionTest, AFailingHandlerNeverBreaksTheStream) {
+  http.on("GET", "/v1/events", Reply::stream().event(ready(0)).event("{not json").event(event(1)).event(event(2)).holdOpen());
+  EventsConnection::Callbacks callbacks;
+  int seen = 0;
+  callbacks.onEvent = [&](const AppEvent& e) {
+    ++seen;
+    if (e.seq == 1) throw std::runtime_error("boom");
+  };
+  callbacks.onReady = [](bool, bool) { throw std::runtime_error("ready boom"); };
+  EventsConnection c(api, callbacks);
+  c.start();
+  clock.flush();
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(c.lastSeq(), 2);
+  EXPECT_TRUE(log.contains(QStringLiteral("[events] unreadable frame: ")));
+  EXPECT_TRUE(log.contains(QStringLiteral("[events] handler failed for message.delta: boom")));
+  EXPECT_TRUE(log.contains(QStringLiteral("[events] ready handler failed: ready boom")));
+  EXPECT_EQ(c.status(), EventsStatus::connected);
+}
+
+TEST_F(EventsConnectionTest, DestroyedWhileStreamingLeavesNothingBehind) {
+  http.on("GET", "/v1/events", Reply::stream().event(ready(0)).holdOpen());
+  auto c = make();
+  c->start();
+  clock.flush();
+  c.reset();
+  clock.advance(2min);
+  EXPECT_EQ(http.openStreams(), 0);
+  EXPECT_EQ(streams().size(), 1);
+}
+
+TEST(TokenExpiry, ReadsExpFromThePayload) {
+  const auto make = [](const std::string& payload) {
+    return QStringLiteral("h.") +
+           QString::fromLatin1(QByteArray::fromStdString(payload).toBase64(QByteArray::Base64UrlEncoding |
+                                                                          QByteArray::OmitTrailingEquals)) +
+           QStringLiteral(".s");
+  };
+  EXPECT_EQ(tokenExpiry(make(R"({"exp":1700000000})")), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+  EXPECT_EQ(tokenExpiry(make(R"({"exp":1700000000.9})"))->toMSecsSinceEpoch(), 1700000000900);
+  // "?>" encodes to "Pz4" in base64url ("Pz4+" in plain base64): the url alphabet is decoded.
+  EXPECT_EQ(tokenExpiry(make(R"({"k":"?>>","exp":5})")), QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
+  for (const QString& bad : {make(R"({"exp":"5"})"), make("[1]"), make("{"), QStringLiteral("a.b"),
+                             QStringLiteral("a.b.c.d"), QStringLiteral("a.!!!.c"), make(R"({"exp":1e300})")})
+    EXPECT_EQ(tokenExpiry(bad), std::nullopt) << bad.toStdString();
+}
+
+TEST(AppEventRecord, ReadsLenientlyAndWritesBack) {
+  const AppEvent e = AppEvent::fromJson(Json::parse(R"({"seq":"7","type":"x","data":[1],"at":"2025"})"));
+  EXPECT_EQ(e.seq, 7);
+  EXPECT_EQ(e.data, Json::object());
+  EXPECT_EQ(e.conversationId, std::nullopt);
+  EXPECT_EQ(e.toString(), QStringLiteral("AppEvent(7 x )"));
+  EXPECT_EQ(AppEvent::fromJson(e.toJson()), e);
+  EXPECT_THROW(AppEvent::fromJson(Json::array()), std::exception);
+}
+
+}  // namespace
+}  // namespace vemba
+
+namespace vemba {
+namespace {
+
+TEST_F(EventsConnectionTest, AResumedStreamThatBreaksMidReplayResumesFromTheLastEventSeen) {
+  http.on("GET", "/v1/events", {Reply::stream().event(ready(5)),
+                                Reply::stream().event(ready(9)).event(event(6)).event(event(7)),
+                                Reply::stream().event(ready(9)).holdOpen()});
+  auto c = make();
+  c->start();
+  clock.advance(1s);
+  ASSERT_EQ(streams().size(), 2);
+  EXPECT_EQ(since(1), QStringLiteral("5"));
+  clock.advance(1s);
+  ASSERT_EQ(streams().size(), 3);
+  // 8 and 9 were never seen: the head of 9 did not skip them.
+  EXPECT_EQ(since(2), QStringLiteral("7"));
+}
+
+}  // namespace
+}  // namespace vemba
