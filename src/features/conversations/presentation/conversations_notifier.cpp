@@ -8,12 +8,11 @@ namespace vemba {
 QCoro::Task<QList<Conversation>> ConversationsNotifier::build() {
   ref().watch(conversationsUidProvider);
   auto api = ref().watch(conversationsApiProvider);
-  ref().onDispose([generation = &generation_] { generation->advance(); });
   co_return co_await api->list();
 }
 
 QCoro::Task<> ConversationsNotifier::refresh() {
-  const auto t = generation_.token(lifetime());
+  const auto t = buildGuard();
   auto api = ref().read(conversationsApiProvider);
   try {
     QList<Conversation> list = co_await api->list();
@@ -37,14 +36,14 @@ void ConversationsNotifier::remove(const QString& id) {
 }
 
 QCoro::Task<> ConversationsNotifier::rename(QString id, QString title) {
-  const auto t = generation_.token(lifetime());
+  const auto t = buildGuard();
   auto api = ref().read(conversationsApiProvider);
   Conversation renamed = co_await api->rename(id, title);
   if (t) upsert(renamed);
 }
 
 QCoro::Task<> ConversationsNotifier::deleteConversation(QString id) {
-  const auto t = generation_.token(lifetime());
+  const auto t = buildGuard();
   auto api = ref().read(conversationsApiProvider);
   co_await api->deleteConversation(id);
   if (t) remove(id);

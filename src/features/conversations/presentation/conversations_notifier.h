@@ -24,9 +24,6 @@ public:
   // Failures reach the caller and leave the list as it was.
   QCoro::Task<> rename(QString id, QString title);
   QCoro::Task<> deleteConversation(QString id);
-
-private:
-  BuildGeneration generation_;
 };
 
 inline const auto conversationsProvider = NotifierProvider<ConversationsNotifier>("conversationsProvider");

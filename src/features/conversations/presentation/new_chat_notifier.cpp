@@ -10,7 +10,6 @@ namespace vemba {
 
 NewChatState NewChatNotifier::build() {
   ref().watch(conversationsUidProvider);
-  ref().onDispose([generation = &generation_] { generation->advance(); });
   pillId_.reset();
   return NewChatState{};
 }
@@ -28,7 +27,7 @@ QCoro::Task<std::optional<QString>> NewChatNotifier::start(QString text, QList<M
 
 QCoro::Task<std::optional<QString>> NewChatNotifier::startVoice(QCoro::Task<std::optional<QString>> transcript) {
   if (!mounted()) co_return std::nullopt;
-  const auto t = generation_.token(lifetime());
+  const auto t = buildGuard();
   KeepAliveLink keep = ref().keepAlive();
   const Message placeholder = Message::optimistic(QUuid::createUuid().toString(QUuid::WithoutBraces), QString(),
                                                   QString(), Delivery::transcribing);
@@ -62,7 +61,7 @@ void NewChatNotifier::clear() {
 }
 
 QCoro::Task<std::optional<QString>> NewChatNotifier::deliver(Message message) {
-  const auto t = generation_.token(lifetime());
+  const auto t = buildGuard();
   QStringList mediaIds;
   for (const MediaRef& ref : message.media) mediaIds.append(ref.id);
   const std::optional<GeoFix> at = hereForMessage(ref());

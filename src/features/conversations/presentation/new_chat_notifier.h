@@ -37,7 +37,6 @@ public:
 private:
   QCoro::Task<std::optional<QString>> deliver(Message message);
 
-  BuildGeneration generation_;
   std::optional<QString> pillId_;
 };
 

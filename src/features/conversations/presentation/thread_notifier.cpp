@@ -37,7 +37,6 @@ std::optional<Message> ThreadState::messageById(const QString& id) const {
 
 ThreadState ThreadNotifier::build() {
   ref().watch(conversationsUidProvider);
-  ref().onDispose([generation = &generation_] { generation->advance(); });
   // The queue and the refresh order belong to one build.
   sendTail_ = Completer<>();
   sendTail_.complete();

@@ -90,8 +90,9 @@ public:
   }
 
 private:
-  using Token = BuildGeneration::Token;
-  Token token() const { return generation_.token(lifetime()); }
+  using Token = Lifetime::Guard;
+  // Ends at the next build (another user) and at disposal: a result taken before is dropped.
+  Token token() const { return buildGuard(); }
   // Publishes; revision raised unless textOnly. Ignored once disposed.
   void set(ThreadState next, bool textOnly = false);
   void replace(const QString& id, const std::function<Message(Message)>& change);
@@ -102,7 +103,6 @@ private:
   void dropPlaceholder(const Message& placeholder, const std::optional<Conversation>& previous);
 
   QString id_;
-  BuildGeneration generation_;
   Completer<> sendTail_;
   // Refreshes overlap; one answered after a newer one was applied is dropped.
   quint64 refreshIssued_ = 0;
