@@ -81,6 +81,92 @@ const QRegularExpression& slugWithLead() {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
+// False only when `text` is surely no JSON text: a misplaced or missing structural character, a
+// bad literal or an unterminated string. Numbers and string contents are left to the parser, so
+// everything that parses passes. A failed parse builds an error report; this is far cheaper.
+bool mayBeJson(QStringView text) {
+  // The parser reads a NUL character outside a string as the end of the text.
+  if (text.contains(QChar(u'\0'))) return true;
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  auto skipBlanks = [&] {
+    while (i < n && QStringView(u" \t\n\r").contains(text[i])) ++i;
+  };
+  // Containers open: true for an object (its next value follows a key), false for an array.
+  std::vector<bool> open;
+  enum class Want { Value, KeyOrClose, Key, ValueOrClose, CommaOrClose, Colon };
+  Want want = Want::Value;
+  for (;;) {
+    skipBlanks();
+    if (i >= n) return false;  // ends inside a value or a container (a finished top level returns below)
+    const QChar c = text[i];
+    switch (want) {
+      case Want::Colon:
+        if (c != u':') return false;
+        ++i;
+        want = Want::Value;
+        continue;
+      case Want::CommaOrClose:
+        if (c == u',') {
+          ++i;
+          want = open.back() ? Want::Key : Want::Value;
+          continue;
+        }
+        if (c != (open.back() ? u'}' : u']')) return false;
+        ++i;
+        open.pop_back();
+        break;  // a value ended
+      case Want::KeyOrClose:
+      case Want::Key:
+        if (want == Want::KeyOrClose && c == u'}') {
+          ++i;
+          open.pop_back();
+          break;
+        }
+        if (c != u'"') return false;
+        [[fallthrough]];
+      case Want::Value:
+      case Want::ValueOrClose:
+        if (want == Want::ValueOrClose && c == u']') {
+          ++i;
+          open.pop_back();
+          break;
+        }
+        if (c == u'{' || c == u'[') {
+          open.push_back(c == u'{');
+          ++i;
+          want = c == u'{' ? Want::KeyOrClose : Want::ValueOrClose;
+          continue;
+        }
+        if (c == u'"') {
+          ++i;
+          while (i < n && text[i] != u'"') i += text[i] == u'\\' ? 2 : 1;
+          if (i >= n) return false;
+          ++i;
+          if (want == Want::Key || want == Want::KeyOrClose) {
+            want = Want::Colon;
+            continue;
+          }
+        } else if (c == u't' || c == u'f' || c == u'n') {
+          const QStringView word = c == u't' ? QStringView(u"true") : c == u'f' ? QStringView(u"false") : QStringView(u"null");
+          if (!text.mid(i).startsWith(word)) return false;
+          i += word.size();
+        } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
+          while (i < n && QStringView(u"0123456789+-.eE").contains(text[i])) ++i;
+        } else {
+          return false;
+        }
+        break;  // a value ended
+    }
+    // After a value: the top level must end here, a container wants a comma or its closer.
+    if (open.empty()) {
+      skipBlanks();
+      return i == n;
+    }
+    want = Want::CommaOrClose;
+  }
+}
+
 bool isJsonContainer(const std::optional<Json>& value) {
   return value && (value->is_object() || value->is_array());
 }
@@ -440,6 +526,7 @@ std::optional<Json> tryDecode(const QString& text) {
   qsizetype i = 0;
   while (i < text.size() && QStringView(u" \t\n\r").contains(text.at(i))) ++i;
   if (i == text.size() || !QStringView(u"{[\"-0123456789tfn").contains(text.at(i))) return std::nullopt;
+  if (!mayBeJson(text)) return std::nullopt;
   const std::string bytes = utf8(text);
   // nlohmann skips a byte order mark; JSON text does not start with one.
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
