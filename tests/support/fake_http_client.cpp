@@ -97,6 +97,10 @@ void play(std::shared_ptr<Playback> playback, std::shared_ptr<QList<std::pair<Fa
 
 std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, bool streamed, int owner) {
   prune();
+  if (request.abort.aborted()) {
+    // Never sent, so not recorded.
+    return std::make_shared<HttpExchange>(HttpExchange::Options{.streamed = streamed, .headTimeout = {}, .bodyTimeout = {}, .peer = peerOf(request.url), .abort = request.abort});
+  }
   requests.append(request);
   requestTimes.append(Clock::current().now());
 
@@ -113,6 +117,7 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
       .headTimeout = request.headTimeout,
       .bodyTimeout = request.bodyTimeout,
       .peer = peerOf(request.url),
+      .abort = request.abort,
   });
   live.append({ex, owner, streamed, reply.holdOpen_, request.url});
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/container/watcher.h"
+
 // One offscreen application for the whole program, with the zone and locale pinned so that
 // time labels and number texts are the same on every machine.
 int main(int argc, char** argv) {
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
+  // A widget's rebuild that throws is a fault of the test's subject, not something to log and forget.
+  vemba::Watcher::setFailureHandler([](const QString& line) { ADD_FAILURE() << line.toStdString(); });
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/abort.h"
+
 namespace vemba {
 
 using Duration = std::chrono::milliseconds;
@@ -42,6 +44,8 @@ public:
 
   // Resumes on the event loop after `delay`.
   QCoro::Task<> sleep(Duration delay);
+  // As sleep, but ends at once with Aborted when `abort` fires first (resuming from a microtask).
+  QCoro::Task<> sleep(Duration delay, AbortSignal abort);
 
   static Clock& current();
   // nullptr restores the system clock. Tests use FakeClock's scoped installer instead.

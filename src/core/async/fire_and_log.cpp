@@ -1,5 +1,6 @@
 #include "core/async/fire_and_log.h"
 
+#include "core/async/abort.h"
 #include "core/utils/debug_log.h"
 
 namespace vemba {
@@ -18,6 +19,7 @@ QString errorText(const std::exception_ptr& error) {
 namespace detail {
 
 void logFailure(const QString& what, const std::exception_ptr& error) {
+  if (isAborted(error)) return;
   debugLog(what + QStringLiteral(": ") + errorText(error));
 }
 

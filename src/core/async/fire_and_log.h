@@ -29,6 +29,7 @@ QCoro::Task<> awaitAndLog(QCoro::Task<T> task, QString what) {
 // Detached background work: runs `task` to its end without anyone awaiting it, and a failure
 // writes the debug line `what` + ": " + the error ("[push] presence failed: timed out after 10000 ms").
 // QCoro drops the exception of a task nobody awaits, so every detached task goes through here.
+// Work that ended with Aborted was stopped on purpose and writes nothing.
 template <typename T>
 void fireAndLog(QCoro::Task<T> task, QString what) {
   detail::awaitAndLog(std::move(task), std::move(what));

@@ -141,6 +141,32 @@ KeepAliveLink Ref::keepAlive() {
   return KeepAliveLink(self);
 }
 
+Lifetime::Guard Ref::buildGuard() const {
+  auto node = node_.lock();
+  if (!node || node->disposed) {
+    static const Lifetime* const ended = [] {
+      auto* l = new Lifetime;  // lives as long as the process
+      l->end();
+      return l;
+    }();
+    return ended->guard();
+  }
+  return node->buildLifetime->guard();
+}
+
+AbortSignal Ref::abortSignal() const {
+  auto node = node_.lock();
+  if (!node || node->disposed) {
+    static const AbortController* const aborted = [] {
+      auto* c = new AbortController;  // lives as long as the process
+      c->abort();
+      return c;
+    }();
+    return aborted->signal();
+  }
+  return node->buildAbort->signal();
+}
+
 bool Ref::mounted() const {
   auto node = node_.lock();
   return node && !node->disposed;
@@ -207,6 +233,11 @@ void Container::build(detail::NodeBase& node) {
 }
 
 void Container::releaseBuild(detail::NodeBase& node) {
+  // What the old build awaits is dropped or stopped first, so its late results cannot land.
+  auto lifetime = std::exchange(node.buildLifetime, std::make_unique<Lifetime>());
+  lifetime->end();
+  auto abort = std::exchange(node.buildAbort, std::make_unique<AbortController>());
+  abort->abort();
   auto disposers = std::move(node.disposers);
   node.disposers.clear();
   for (auto& disposer : disposers) {

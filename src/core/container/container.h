@@ -40,9 +40,9 @@
 //   class MeNotifier : public AsyncNotifier<AppUser> {
 //     QCoro::Task<AppUser> build() override;                    // AsyncValue<AppUser>: loading/data/error
 //     QCoro::Task<> refresh() {
-//       auto alive = lifetime().guard();                        // before the first co_await
-//       AppUser me = co_await api().me();
-//       if (!alive) co_return;                                  // the entry was disposed meanwhile
+//       auto alive = buildGuard();                              // before the first co_await
+//       AppUser me = co_await api().withAbort(abortSignal()).me();  // stops at rebuild/dispose
+//       if (!alive) co_return;                                  // rebuilt (another user) or disposed
 //       setState(AsyncValue<AppUser>::data(me));
 //     }
 //   };
@@ -59,6 +59,8 @@
 //   c.invalidate(meProvider);  c.refresh(meProvider);  c.invalidate(waAvatarProvider);  // a whole family
 //   ref.watch(threadProvider(id).select([](const ThreadState& s) { return s.revision; }));
 //   auto link = ref.keepAlive();                                // while a send is under way
+//   auto alive = ref.buildGuard();                              // ends at rebuild or dispose
+//   co_await api.withAbort(ref.abortSignal()).getJson(path);    // aborted at rebuild or dispose
 //   AppUser me = co_await ref.future(meProvider);               // the settled result of its build
 //
 // Widgets watch entries through a Watcher (watcher.h): one coalesced rebuild() per turn.
@@ -221,8 +223,8 @@ struct ContainerAccess {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
 template <class Node, class V, class Keep>
-QCoro::Task<> driveBuild(std::weak_ptr<Node> node, std::uint64_t generation, std::shared_ptr<Keep> keep,
-                         QCoro::Task<V> task) {
+QCoro::Task<> driveBuild(std::weak_ptr<Node> node, std::uint64_t generation, Lifetime::Guard build,
+                         std::shared_ptr<Keep> keep, QCoro::Task<V> task) {
   std::optional<V> result;
   std::exception_ptr error;
   try {
@@ -231,6 +233,7 @@ QCoro::Task<> driveBuild(std::weak_ptr<Node> node, std::uint64_t generation, std
     error = std::current_exception();
   }
   keep.reset();  // the notifier stayed alive while its build ran
+  if (!build) co_return;  // a rebuild or disposal superseded this build: its result is dropped
   if (auto n = node.lock()) n->finish(generation, std::move(result), error);
 }
 #pragma GCC diagnostic pop
@@ -267,6 +270,7 @@ struct NotifierNode final : StateNode<typename N::State> {
     } else {
       using V = typename N::Value;
       const std::uint64_t current = ++generation;
+      Lifetime::Guard build = this->buildLifetime->guard();
       std::optional<V> previous = this->value ? this->value->value() : std::nullopt;
       QCoro::Task<V> task;
       std::exception_ptr thrown;
@@ -287,7 +291,7 @@ struct NotifierNode final : StateNode<typename N::State> {
       // is still driven to its end (keeping the notifier alive), and its result then dropped.
       if (!task.isReady()) this->setValue(AsyncValue<V>::loading(std::move(previous)));
       auto self = std::static_pointer_cast<NotifierNode>(this->shared_from_this());
-      driveBuild<NotifierNode, V, N>(self, current, notifier, std::move(task));
+      driveBuild<NotifierNode, V, N>(self, current, std::move(build), notifier, std::move(task));
     }
   }
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/async/abort.h"
+#include "core/async/lifetime.h"
 #include "core/container/subscription.h"
 
 namespace vemba {
@@ -73,6 +75,9 @@ struct NodeBase : std::enable_shared_from_this<NodeBase> {
   std::vector<std::pair<WatchKey, Subscription>> ownSubscriptions;
   std::vector<std::function<void()>> disposers;
   std::function<void()> unregister;
+  // The current build's own lifetime and abort token: both end when it is replaced or disposed.
+  std::unique_ptr<Lifetime> buildLifetime = std::make_unique<Lifetime>();
+  std::unique_ptr<AbortController> buildAbort = std::make_unique<AbortController>();
 
   bool observed() const { return liveSubscribers > 0 || keepAliveCount > 0; }
 

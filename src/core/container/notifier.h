@@ -26,9 +26,14 @@ public:
 
   // False once the entry was disposed.
   bool mounted() const { return ref_.mounted(); }
-  // Ends when the entry is disposed: `auto alive = lifetime().guard();` before a co_await,
-  // `if (!alive) co_return;` after it.
+  // Ends when the entry is disposed (not at a rebuild): for work that outlives one build, such as
+  // a send the user started. Work whose result belongs to the current build uses buildGuard().
   const Lifetime& lifetime() const { return lifetime_; }
+  // Ends at the next rebuild or at disposal: `auto alive = buildGuard();` before a co_await,
+  // `if (!alive) co_return;` after it. See Ref::buildGuard.
+  Lifetime::Guard buildGuard() const { return ref_.buildGuard(); }
+  // Aborts at the next rebuild or at disposal; see Ref::abortSignal.
+  AbortSignal abortSignal() const { return ref_.abortSignal(); }
 
 protected:
   NotifierBase() = default;
@@ -64,6 +69,10 @@ protected:
   void setState(S next) {
     if (auto node = node_.lock()) node->setValue(std::move(next));
   }
+  // As setState, but only while the build `build` was taken from lasts (see buildGuard()).
+  void setState(S next, const Lifetime::Guard& build) {
+    if (build) setState(std::move(next));
+  }
 
 private:
   friend struct NotifierAccess;
@@ -83,7 +92,14 @@ public:
 
 // A notifier whose state is an AsyncValue<V> built by a coroutine. While a rebuild runs the state is
 // loading with the previous value; a failed build keeps it too. The results of a build that a later
-// build (or disposal) superseded are dropped.
+// build (or disposal) superseded are dropped: the container writes them only while that build's
+// guard lasts. Other coroutines of the notifier do the same with buildGuard():
+//
+//   QCoro::Task<> MeNotifier::refresh() {
+//     auto build = buildGuard();                               // before the first co_await
+//     AppUser me = co_await api().withAbort(abortSignal()).me();
+//     setState(AsyncValue<AppUser>::data(me), build);          // dropped once a rebuild began
+//   }
 template <class V>
 class AsyncNotifier : public detail::StatefulNotifier<AsyncValue<V>> {
 public:

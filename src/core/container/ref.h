@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/abort.h"
+#include "core/async/lifetime.h"
 #include "core/container/node.h"
 
 namespace vemba {
@@ -70,6 +72,15 @@ public:
   void invalidateSelf();
   // Runs when this build is replaced by a rebuild, or when the entry is disposed.
   void onDispose(std::function<void()> callback);
+  // Ends when this build is replaced by a rebuild or the entry is disposed. Take it before the first
+  // co_await of work whose result belongs to this build, check it after every one:
+  //   auto alive = ref.buildGuard();  auto me = co_await api.me();  if (!alive) co_return;
+  // After disposal it is a guard that already reads false.
+  Lifetime::Guard buildGuard() const;
+  // Aborts when this build is replaced or the entry is disposed: requests made with it stop at once.
+  //   co_await api.withAbort(ref.abortSignal()).getJson(path);
+  // After disposal it is an aborted signal.
+  AbortSignal abortSignal() const;
   // Keeps this auto-dispose entry alive while the link is open, e.g. while a send is under way.
   [[nodiscard]] KeepAliveLink keepAlive();
 

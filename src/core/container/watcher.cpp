@@ -1,8 +1,16 @@
 #include "core/container/watcher.h"
 
+#include "core/async/fire_and_log.h"
 #include "core/utils/debug_log.h"
 
 namespace vemba {
+
+namespace {
+Watcher::FailureHandler& failureHandler() {
+  static Watcher::FailureHandler handler;
+  return handler;
+}
+}  // namespace
 
 namespace detail {
 
@@ -28,12 +36,16 @@ void WatcherState::runRebuild() {
   const std::uint64_t current = generation;
   const QString widget = QString::fromLatin1(owner->metaObject()->className());
   auto run = rebuild;  // the widget may go away during its own rebuild
+  lastWatched.clear();
   try {
     run();
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("[container] rebuild of %1 failed: %2").arg(widget, QString::fromUtf8(e.what())));
   } catch (...) {
-    debugLog(QStringLiteral("[container] rebuild of %1 failed").arg(widget));
+    const QString after =
+        lastWatched.isEmpty() ? QString() : QStringLiteral(" after watching %1").arg(lastWatched);
+    const QString line = QStringLiteral("[container] rebuild of %1 failed%2: %3")
+                             .arg(widget, after, errorText(std::current_exception()));
+    debugLog(line);
+    if (failureHandler()) failureHandler()(line);
   }
   // What this rebuild no longer watched is let go (closing may dispose it at the end of the turn).
   std::vector<Subscription> dropped;
@@ -53,6 +65,10 @@ void WatcherState::release() {
 }
 
 }  // namespace detail
+
+Watcher::FailureHandler Watcher::setFailureHandler(FailureHandler handler) {
+  return std::exchange(failureHandler(), std::move(handler));
+}
 
 Watcher::Watcher(QObject* owner, std::function<void()> rebuild, Container* container)
     : state_(std::make_shared<detail::WatcherState>()) {

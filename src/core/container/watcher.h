@@ -34,6 +34,12 @@ struct WatcherState;
 // as the widget. Everything ends with the Watcher (and so with its widget).
 class Watcher {
 public:
+  // Receives the debug line of a rebuild that threw ("[container] rebuild of ThreadScreen failed after
+  // watching thread: ..."). The line is always logged; tests install a handler that fails the test.
+  using FailureHandler = std::function<void(const QString& line)>;
+  // Returns the handler it replaces.
+  static FailureHandler setFailureHandler(FailureHandler handler);
+
   // The container is `container`, else the one found from `owner` (Container::of) on first use.
   Watcher(QObject* owner, std::function<void()> rebuild, Container* container = nullptr);
   ~Watcher();
@@ -77,6 +83,7 @@ struct WatcherState final : RebuildTarget, std::enable_shared_from_this<WatcherS
   std::vector<Watched> watched;
   std::vector<Subscription> listens;
   std::uint64_t generation = 0;
+  QString lastWatched;  // the entry the running rebuild watched last, for the failure line
 
   Container& resolve();
   void schedule();
@@ -90,6 +97,7 @@ template <class E>
 typename E::State Watcher::watch(const E& entry) {
   auto& state = *state_;
   Container& c = state.resolve();
+  state.lastWatched = entry.name();
   const detail::WatchKey key = entry.watchKey(c);
   detail::WatcherState::Watched* found = nullptr;
   for (auto& w : state.watched) {

@@ -168,7 +168,10 @@ Duration retryDelay(int attempt) { return ApiClient::kRetryBaseDelay * (1 << att
 QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString path, ApiClient::SendOptions options) {
   const QUrl url = uriOf(*parts, path, options.query);
   const bool retryable = options.idempotent || method == "GET" || method == "DELETE";
+  const AbortSignal abort = options.abort;
+  abort.throwIfAborted();
   std::optional<QString> token = co_await tokenOf(parts, false);
+  abort.throwIfAborted();
   bool refreshed = false;
   bool signedOut = false;
   int attempt = 0;
@@ -190,6 +193,7 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
     }
     request.headTimeout = options.deadline;
     request.bodyTimeout = options.deadline;
+    request.abort = abort;
 
     std::exception_ptr failure;
     HttpResponse response;
@@ -199,10 +203,12 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
       failure = std::current_exception();
     }
 
+    // Whatever came back, a call its caller stopped ends here.
+    abort.throwIfAborted();
     if (failure) {
-      if (isAppException(failure)) std::rethrow_exception(failure);
+      if (isAppException(failure) || isAborted(failure)) std::rethrow_exception(failure);
       if (attempt < ApiClient::kRetries && worthRetrying(failure, retryable)) {
-        co_await Clock::current().sleep(retryDelay(attempt));
+        co_await Clock::current().sleep(retryDelay(attempt), abort);
         ++attempt;
         continue;
       }
@@ -216,6 +222,7 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
     if (status == 401 && token && !refreshed) {
       refreshed = true;
       std::optional<QString> fresh = co_await tokenOf(parts, true);
+      abort.throwIfAborted();
       if (fresh && *fresh != *token) {
         // A new token: repeat at once; this is not one of the attempts.
         token = std::move(fresh);
@@ -226,7 +233,7 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
     if (status >= 200 && status <= 299) co_return response;
     if (status != 401 && status != 403) {
       if (retryable && attempt < ApiClient::kRetries && (status == 502 || status == 503 || status == 504)) {
-        co_await Clock::current().sleep(retryDelay(attempt));
+        co_await Clock::current().sleep(retryDelay(attempt), abort);
         ++attempt;
         continue;
       }
@@ -255,14 +262,16 @@ QCoro::Task<Json> sendJson(PartsPtr parts, QByteArray method, QString path, ApiC
   co_return decode(response);
 }
 
-QCoro::Task<> sendIgnoringBody(PartsPtr parts, QByteArray method, QString path) {
+QCoro::Task<> sendIgnoringBody(PartsPtr parts, QByteArray method, QString path, AbortSignal abort) {
   ApiClient::SendOptions options;
+  options.abort = std::move(abort);
   QCoro::Task<HttpResponse> sending = sendWith(std::move(parts), std::move(method), std::move(path), std::move(options));
   co_await std::move(sending);
 }
 
-QCoro::Task<QByteArray> sendForBytes(PartsPtr parts, QString path, Duration deadline) {
+QCoro::Task<QByteArray> sendForBytes(PartsPtr parts, QString path, Duration deadline, AbortSignal abort) {
   ApiClient::SendOptions options;
+  options.abort = std::move(abort);
   options.accept = "*/*";
   options.deadline = deadline;
   QCoro::Task<HttpResponse> sending = sendWith(std::move(parts), QByteArray("GET"), std::move(path), std::move(options));
@@ -285,38 +294,43 @@ ApiClient::ApiClient(std::function<void(SessionRejection)> onRejection, QString 
                                                  http ? std::move(http) : std::shared_ptr<HttpClient>(HttpClient::create())})) {}
 
 QCoro::Task<Json> ApiClient::getJson(QString path, ApiQuery query) const {
-  return sendJson(parts_, "GET", std::move(path), {.query = std::move(query)});
+  return sendJson(parts_, "GET", std::move(path), SendOptions().withQuery(std::move(query)).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::postJson(QString path, Json body, Deadline deadline, bool idempotent) const {
   return sendJson(parts_, "POST", std::move(path),
-                  {.body = std::move(body), .deadline = deadline, .idempotent = idempotent});
+                  SendOptions().withBody(std::move(body)).withDeadline(deadline).asIdempotent(idempotent).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const {
-  return sendJson(parts_, "PUT", std::move(path), {.body = std::move(body)});
+  return sendJson(parts_, "PUT", std::move(path), SendOptions().withBody(std::move(body)).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) const {
-  return sendJson(parts_, "PATCH", std::move(path), {.body = std::move(body)});
+  return sendJson(parts_, "PATCH", std::move(path), SendOptions().withBody(std::move(body)).withAbort(abort_));
 }
 
-QCoro::Task<> ApiClient::delete_(QString path) const { return sendIgnoringBody(parts_, "DELETE", std::move(path)); }
+QCoro::Task<> ApiClient::delete_(QString path) const {
+  return sendIgnoringBody(parts_, "DELETE", std::move(path), abort_);
+}
 
-QCoro::Task<Json> ApiClient::deleteJson(QString path) const { return sendJson(parts_, "DELETE", std::move(path), {}); }
+QCoro::Task<Json> ApiClient::deleteJson(QString path) const {
+  return sendJson(parts_, "DELETE", std::move(path), SendOptions().withAbort(abort_));
+}
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path, Deadline deadline) const {
-  return sendForBytes(parts_, std::move(path), deadline);
+  return sendForBytes(parts_, std::move(path), deadline, abort_);
 }
 
 QCoro::Task<Json> ApiClient::postBytes(QByteArray bytes, QByteArray contentType, Deadline deadline,
                                        HttpHeaders headers, ApiQuery query) const {
   return sendJson(parts_, "POST", QStringLiteral("/v1/media"),
-                  {.query = std::move(query),
-                   .bytes = std::move(bytes),
-                   .contentType = std::move(contentType),
-                   .headers = std::move(headers),
-                   .deadline = deadline});
+                  SendOptions()
+                      .withQuery(std::move(query))
+                      .withBytes(std::move(bytes), std::move(contentType))
+                      .withHeaders(std::move(headers))
+                      .withDeadline(deadline)
+                      .withAbort(abort_));
 }
 
 QUrl ApiClient::uri(const QString& path, const ApiQuery& query) const { return uriOf(*parts_, path, query); }
@@ -330,9 +344,16 @@ void ApiClient::reportRejection(SessionRejection rejection) const {
 }
 
 QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendOptions options) const {
+  if (!options.abort.canAbort()) options.abort = abort_;
   return sendWith(parts_, std::move(method), std::move(path), std::move(options));
 }
 
 const QString& ApiClient::baseUrl() const { return parts_->baseUrl; }
+
+ApiClient ApiClient::withAbort(AbortSignal abort) const {
+  ApiClient copy = *this;
+  copy.abort_ = std::move(abort);
+  return copy;
+}
 
 }  // namespace vemba

@@ -23,23 +23,55 @@ namespace vemba {
 // Query parameters in the order they are written into the address.
 using ApiQuery = QList<std::pair<QString, QString>>;
 
-// Options of one ApiClient::send.
-struct ApiSendOptions {
-  ApiQuery query{};
-  std::optional<Json> body{};
+// Options of one ApiClient::send, built by chaining:
+//   co_await api.send("POST", path, ApiSendOptions().withBody(std::move(body)).withDeadline(5s));
+// Deliberately not an aggregate: g++ 12 destroys a braced aggregate temporary that is an argument of
+// a call inside co_await twice (`co_await api.send(m, p, {.body = ...})` is a use-after-free), so
+// that form must not compile. See docs/architecture.md, "Coroutines".
+class ApiSendOptions {
+public:
+  ApiSendOptions() {}  // user-provided: no designated or braced aggregate initialisation
+
+  ApiSendOptions withQuery(ApiQuery value) && { return std::move(set(query, std::move(value))); }
+  ApiSendOptions withBody(Json value) && { return std::move(set(body, std::optional<Json>(std::move(value)))); }
+  // Raw bytes win over a body when both are given.
+  ApiSendOptions withBytes(QByteArray value, QByteArray type) && {
+    set(bytes, std::optional<QByteArray>(std::move(value)));
+    return std::move(set(contentType, std::move(type)));
+  }
+  ApiSendOptions withHeaders(HttpHeaders value) && { return std::move(set(headers, std::move(value))); }
+  ApiSendOptions withAccept(QByteArray value) && { return std::move(set(accept, std::move(value))); }
+  ApiSendOptions withDeadline(std::chrono::milliseconds value) && { return std::move(set(deadline, value)); }
+  ApiSendOptions asIdempotent(bool value = true) && { return std::move(set(idempotent, value)); }
+  ApiSendOptions withAbort(AbortSignal value) && { return std::move(set(abort, std::move(value))); }
+
+  ApiQuery query;
+  std::optional<Json> body;
   // Raw bytes win over body when both are given; contentType is required with them.
-  std::optional<QByteArray> bytes{};
-  QByteArray contentType{};
-  HttpHeaders headers{};
+  std::optional<QByteArray> bytes;
+  QByteArray contentType;
+  HttpHeaders headers;
   QByteArray accept = "application/json";
   std::chrono::milliseconds deadline{30000};
   bool idempotent = false;
+  // Stops the call at once (see HttpRequest::abort); a default signal means the client's own.
+  AbortSignal abort;
+
+private:
+  template <class F, class V>
+  ApiSendOptions& set(F& field, V&& value) {
+    field = std::forward<V>(value);
+    return *this;
+  }
 };
 
 // The single back-end client: joins the base address and the path, signs the request, applies the
 // deadline and the retry rules, refreshes the token once on 401 and turns every failure into an
 // ApiException or a NetworkException. Holds no state between calls; copies share the same parts,
 // and a call under way keeps them alive even when the client itself is dropped.
+//
+// A call made through withAbort(signal) stops at once when the signal fires: the connection is
+// closed, nothing is retried, and the call ends with Aborted (not a failure; see abort.h).
 class ApiClient {
 public:
   using Deadline = std::chrono::milliseconds;
@@ -81,10 +113,15 @@ public:
 
   const QString& baseUrl() const;
 
+  // A copy whose calls carry `abort` (an entry's ref.abortSignal(), a screen's controller).
+  ApiClient withAbort(AbortSignal abort) const;
+  const AbortSignal& abortSignal() const { return abort_; }
+
   struct Parts;
 
 private:
   std::shared_ptr<const Parts> parts_;
+  AbortSignal abort_;
 };
 
 }  // namespace vemba

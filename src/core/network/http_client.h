@@ -13,6 +13,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/abort.h"
+
 namespace vemba {
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -30,6 +32,9 @@ struct HttpRequest {
   std::chrono::milliseconds headTimeout{30000};
   // For the whole body once the head is in (send only; a stream has no body deadline).
   std::chrono::milliseconds bodyTimeout{30000};
+  // Stops the request at once (the connection is closed): the call, or a stream's pending read,
+  // ends with Aborted. An already aborted signal sends nothing.
+  AbortSignal abort{};
 
   QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
 };
@@ -76,7 +81,7 @@ public:
 class HttpClient {
 public:
   virtual ~HttpClient() = default;
-  // The whole response. Throws TransportError.
+  // The whole response. Throws TransportError, or Aborted once request.abort fired.
   virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
   // Resolves once the head has arrived (within request.headTimeout). Throws TransportError.
   virtual QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) = 0;

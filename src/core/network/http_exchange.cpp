@@ -36,9 +36,15 @@ HttpExchange::HttpExchange(Options options) : options_(std::move(options)) {
                           QStringLiteral("Timed out waiting for the response from %1").arg(options_.peer)));
     });
   }
+  abortRegistration_ = options_.abort.onAbort([this] {
+    if (done_) return;
+    aborted_ = true;
+    abort(TransportError(TransportErrorKind::other, QStringLiteral("Cancelled")));
+  });
 }
 
 HttpExchange::~HttpExchange() {
+  abortRegistration_.reset();
   headTimer_.cancel();
   bodyTimer_.cancel();
   if (!done_) {
@@ -113,16 +119,21 @@ void HttpExchange::wake() {
   Scheduler::microtask([h] { h.resume(); });
 }
 
+void HttpExchange::rethrowFailure() const {
+  if (aborted_) throw Aborted();
+  if (error_) throw *error_;
+}
+
 QCoro::Task<HttpResponse> HttpExchange::response(std::shared_ptr<HttpExchange> ex) {
   while (!ex->done_) co_await ex->sleep();
-  if (ex->error_) throw *ex->error_;
+  ex->rethrowFailure();
   co_return HttpResponse{ex->status_, ex->headers_, ex->chunks_.join()};
 }
 
 QCoro::Task<std::unique_ptr<HttpStream>> HttpExchange::stream(std::shared_ptr<HttpExchange> ex) {
   while (!ex->headIn_ && !ex->done_) co_await ex->sleep();
   // Once the head is in it is a stream, even if the body broke meanwhile: its reader hears of that.
-  if (!ex->headIn_) throw *ex->error_;
+  if (!ex->headIn_) ex->rethrowFailure();
   co_return std::make_unique<Stream>(std::move(ex));
 }
 
@@ -144,7 +155,7 @@ QCoro::Task<std::optional<QByteArray>> HttpExchange::nextChunk(std::shared_ptr<H
   } cancelOnExit{pauseTimer};
   while (ex->chunks_.isEmpty() && !ex->done_) co_await ex->sleep();
   if (!ex->chunks_.isEmpty()) co_return ex->chunks_.takeFirst();
-  if (ex->error_) throw *ex->error_;
+  ex->rethrowFailure();
   co_return std::nullopt;
 }
 

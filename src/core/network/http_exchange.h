@@ -27,6 +27,7 @@ public:
     Duration headTimeout{0};  // none when not positive
     Duration bodyTimeout{0};  // whole-body deadline once the head is in; whole responses only
     QString peer;             // "host:port", for messages
+    AbortSignal abort{};      // ends it at once; the reader gets Aborted
   };
 
   explicit HttpExchange(Options options);
@@ -48,6 +49,8 @@ public:
   QObject* context() { return &context_; }
 
   bool headIn() const { return headIn_; }
+  // Ended by its abort signal (perhaps before the transport started: then send nothing).
+  bool aborted() const { return aborted_; }
   bool done() const { return done_; }
   const QString& peer() const { return options_.peer; }
 
@@ -64,6 +67,7 @@ private:
   void wake();
   static QCoro::Task<std::optional<QByteArray>> nextChunk(std::shared_ptr<HttpExchange> exchange, Duration pause);
   void end(TransportError error, bool discardUnread);
+  void rethrowFailure() const;
 
   Options options_;
   QObject context_;
@@ -77,6 +81,8 @@ private:
   TimerHandle bodyTimer_;
   std::function<void()> onAbort_;
   std::coroutine_handle<> reader_;
+  bool aborted_ = false;
+  AbortRegistration abortRegistration_;  // last: unregistered before the rest goes
 };
 
 }  // namespace vemba

@@ -117,6 +117,11 @@ std::shared_ptr<HttpExchange> QtHttpClient::start(const HttpRequest& request, bo
     return !ex || ex->done();
   });
 
+  if (request.abort.aborted()) {
+    // Nothing is sent: the exchange ended when it was made.
+    return std::make_shared<HttpExchange>(HttpExchange::Options{.streamed = streamed, .headTimeout = {}, .bodyTimeout = {}, .peer = peerOf(request.url), .abort = request.abort});
+  }
+
   QNetworkRequest req(request.url);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   req.setMaximumRedirectsAllowed(5);
@@ -143,6 +148,7 @@ std::shared_ptr<HttpExchange> QtHttpClient::start(const HttpRequest& request, bo
       .headTimeout = request.headTimeout,
       .bodyTimeout = request.bodyTimeout,
       .peer = peerOf(request.url),
+      .abort = request.abort,
   });
   exchanges_.append(ex);
 

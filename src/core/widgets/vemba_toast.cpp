@@ -1,5 +1,7 @@
 #include "core/widgets/vemba_toast.h"
 
+#include "core/async/abort.h"
+
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
@@ -265,10 +267,12 @@ QWidget* VembaToast::current() {
 }
 
 void showError(const QWidget* context, const std::exception_ptr& error) {
+  if (isAborted(error)) return;  // stopped on purpose: nothing failed
   VembaToast::error(context, describeError(error));
 }
 
 void showError(const QWidget* context, const std::exception& error) {
+  if (dynamic_cast<const Aborted*>(&error)) return;
   VembaToast::error(context, describeError(error));
 }
 

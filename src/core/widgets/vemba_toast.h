@@ -37,7 +37,7 @@ public:
 };
 
 // Reports a failed user action: an error toast with describeError's sentence for the error. From a catch
-// block: showError(this, std::current_exception()).
+// block: showError(this, std::current_exception()). An Aborted (work stopped on purpose) shows nothing.
 void showError(const QWidget* context, const std::exception_ptr& error);
 void showError(const QWidget* context, const std::exception& error);
 void showMessage(const QWidget* context, const QString& message, ToastKind kind = ToastKind::info);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/async/scheduler.h"
+#include "core/utils/debug_log.h"
 
 namespace vemba {
 namespace {
@@ -194,6 +195,27 @@ TEST_F(WatcherTest, FindsTheContainerThroughParentsThenTheFallback) {
     EXPECT_EQ(Container::find(&child), &container);
   }
   EXPECT_EQ(Container::fallback(), nullptr) << "a destroyed container is no longer the fallback";
+}
+
+TEST_F(WatcherTest, ARebuildThatThrowsIsReportedWithTheEntryAndTheError) {
+  struct Failing : QWidget {
+    explicit Failing(QWidget* parent) : QWidget(parent) {}
+    void rebuild() {
+      watcher.watch(titleProvider);
+      throw std::runtime_error("no such row");
+    }
+    Watcher watcher{this, [this] { rebuild(); }};
+  };
+  QStringList reported;
+  auto previous = Watcher::setFailureHandler([&](const QString& line) { reported << line; });
+  DebugLogCapture log;
+  auto* view = new Failing(&window);
+  view->watcher.rebuildNow();
+  Watcher::setFailureHandler(std::move(previous));
+
+  const QString expected = u"[container] rebuild of QWidget failed after watching titleProvider: no such row"_s;
+  EXPECT_EQ(reported, QStringList{expected});
+  EXPECT_TRUE(log.contains(expected)) << log.lines().join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <QTest>
 
+#include "core/container/container.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/network/network_exception.h"
 #include "core/network/qt_http_client.h"
 #include "support/fake_backend.h"
 #include "support/task_outcome.h"
+#include "http_test_support.h"
 
 using namespace std::chrono_literals;
 
@@ -86,6 +88,30 @@ TEST_F(ApiClientBackendTest, AnErrorReplyOverTheWire) {
   EXPECT_EQ(e->statusCode(), 403);
   EXPECT_EQ(e->message(), QStringLiteral("You're on the list"));
   EXPECT_EQ(rejections, std::vector{SessionRejection::waitlisted});
+}
+
+ApiClient* entryApi = nullptr;
+inline const auto slowEntryProvider = AsyncProvider<Json>("slowEntryProvider", [](Ref& ref) {
+                                        return entryApi->withAbort(ref.abortSignal()).getJson(QStringLiteral("/v1/slow"));
+                                      }).autoDispose();
+
+// The screen closed: its entry is disposed, the request stops at once and no retry follows.
+TEST_F(ApiClientBackendTest, ADisposedEntrysRequestIsClosedAtOnceAndNeverRetried) {
+  backend.on("GET", "/api/v1/slow", BackendReply::chunked(200, "application/json").write("{").holdOpen());
+  ApiClient api = client();
+  entryApi = &api;
+  Container container;
+  auto sub = container.listen(slowEntryProvider, [](const AsyncValue<Json>&) {});
+  ASSERT_TRUE(testing::runRealUntil([&] { return backend.openConnections() == 1; }, 5s));
+  sub.close();
+  container.flush();
+  ASSERT_FALSE(container.exists(slowEntryProvider));
+  EXPECT_TRUE(testing::runRealUntil([&] { return backend.openConnections() == 0; }, 1s))
+      << "the server still has the connection open";
+  // Longer than the first retry delay: nothing is sent again.
+  testing::runRealUntil([] { return false; }, ApiClient::kRetryBaseDelay + 300ms);
+  EXPECT_EQ(backend.requestsTo("GET", "/api/v1/slow").size(), 1);
+  entryApi = nullptr;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ public:
   QCoro::Task<std::optional<QString>> idToken(bool forceRefresh) override {
     (forceRefresh ? forcedCalls : plainCalls)++;
     if (fail) throw std::runtime_error("token source down");
-    co_return forceRefresh ? refreshed : token;
+    co_return std::optional<QString>(forceRefresh ? refreshed : token);  // a copy: QCoro moves an lvalue out
   }
 };
 
@@ -332,9 +332,10 @@ TEST_F(ApiClientTest, RequestHeadersBodiesAndDeadlines) {
   http->on("POST", "/api/v1/media", Reply::json({{"id", "m1"}}));
   http->on("GET", "/api/v1/file", Reply::text(200, "raw\x01"));
   auto x = start(client().send("POST", QStringLiteral("/v1/x"),
-                               {.body = Json{{"b", 2}, {"a", 1}},
-                                .headers = {{"X-Vemba-Caps", "mine"}, {"X-Extra", "1"}, {"Authorization", "theirs"}},
-                                .deadline = 7s}));
+                               ApiSendOptions()
+                                   .withBody(Json{{"b", 2}, {"a", 1}})
+                                   .withHeaders({{"X-Vemba-Caps", "mine"}, {"X-Extra", "1"}, {"Authorization", "theirs"}})
+                                   .withDeadline(7s)));
   auto media = start(client().postBytes("\x89PNG", "image/png", 60s, {}, {{"kind", "photo"}}));
   auto file = start(client().getBytes(QStringLiteral("/v1/file")));
   clock.flush();
@@ -368,7 +369,7 @@ TEST_F(ApiClientTest, RequestHeadersBodiesAndDeadlines) {
 TEST_F(ApiClientTest, BytesWinOverABody) {
   http->on("PUT", "/api/v1/x", Reply::status(204));
   auto out = start(client().send("PUT", QStringLiteral("/v1/x"),
-                                 {.body = Json{{"a", 1}}, .bytes = QByteArray("abc"), .contentType = "text/plain"}));
+                                 ApiSendOptions().withBody(Json{{"a", 1}}).withBytes("abc", "text/plain")));
   clock.flush();
   EXPECT_TRUE(out->value);
   EXPECT_EQ(http->lastRequest().body, "abc");
@@ -417,6 +418,65 @@ TEST_F(ApiClientTest, ACallOutlivesItsClientAndLogsNoToken) {
     EXPECT_FALSE(line.contains(QStringLiteral("t1")));
     EXPECT_FALSE(line.contains(QStringLiteral("t2")));
   }
+}
+
+// A call its caller stopped ends at once with Aborted, whatever stage it is in, and is never sent again.
+TEST_F(ApiClientTest, AnAbortedCallEndsAtOnceAndIsNeverRetried) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    Duration abortAfter;
+    int sent;
+  };
+  const Case cases[] = {
+      {"in flight", Reply::never(), 100ms, 1},
+      {"mid-body", Reply::stream(200, "application/json").chunk("{\"a\"").holdOpen(), 100ms, 1},
+      {"waiting for a retry", Reply::status(503), 300ms, 1},
+      {"waiting for the second retry", Reply::status(503), 1000ms, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = std::make_shared<FakeHttpClient>();
+    fake->on("GET", "/api/v1/slow", c.reply);
+    ApiClient api({}, QStringLiteral("https://api.test/api"), tokens, fake);
+    AbortController stop;
+    auto out = start(api.withAbort(stop.signal()).getJson(QStringLiteral("/v1/slow")));
+    clock.advance(c.abortAfter);
+    ASSERT_FALSE(out->done);
+    stop.abort();
+    clock.flush();
+    ASSERT_TRUE(out->done);
+    EXPECT_TRUE(out->errorAs<Aborted>());
+    EXPECT_EQ(fake->inFlight(), 0);
+    clock.advance(60s);
+    EXPECT_EQ(fake->requests().size(), c.sent);
+  }
+}
+
+TEST_F(ApiClientTest, AnAlreadyAbortedSignalSendsNothing) {
+  http->on("POST", "/api/v1/x", Reply::json({{"ok", true}}));
+  AbortController stop;
+  stop.abort();
+  auto viaClient = start(client().withAbort(stop.signal()).postJson(QStringLiteral("/v1/x")));
+  auto viaOptions = start(client().send("POST", QStringLiteral("/v1/x"), ApiSendOptions().withAbort(stop.signal())));
+  clock.flush();
+  EXPECT_TRUE(viaClient->errorAs<Aborted>());
+  EXPECT_TRUE(viaOptions->errorAs<Aborted>());
+  EXPECT_TRUE(http->requests().isEmpty());
+  // The client it was copied from still works.
+  auto plain = start(client().postJson(QStringLiteral("/v1/x")));
+  clock.flush();
+  EXPECT_EQ(plain->value, (Json{{"ok", true}}));
+}
+
+// The token source keeps its token across calls (a co_return of the member would empty it).
+TEST_F(ApiClientTest, EveryCallCarriesTheSameCachedToken) {
+  http->on("GET", "/api/v1/me", Reply::json(Json::object()));
+  for (int i = 0; i < 3; ++i) start(client().getJson(QStringLiteral("/v1/me")));
+  clock.flush();
+  ASSERT_EQ(http->requests().size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bearer(i), "Bearer t1") << i;
+  EXPECT_EQ(tokens->token, QStringLiteral("t1"));
 }
 
 TEST(SessionRejectionsTest, DeliversToPresentListenersAndDropsAfterClose) {

@@ -1,7 +1,4 @@
-// Renders every component of the kit in both themes and writes the pictures under the build
-// folder (screenshots/<component>-<theme>.png) for a person to look at; nothing is compared.
-
-#include <gtest/gtest.h>
+// Every component of the kit, in both themes.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,42 +45,12 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/waiting_dots.h"
-#include "support/screenshots.h"
+#include "gallery/gallery.h"
 #include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
-
-// A page-coloured sheet that holds one sample.
-class Sheet : public QWidget {
-public:
-  explicit Sheet(int width) { setFixedWidth(width); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), AppPalette::of(this).background);
-  }
-};
-
-// Builds the sample once per theme and writes "<name>-light" and "<name>-dark".
-void shoot(const QString& name, const std::function<QWidget*()>& build, int width = 380) {
-  test::loadTestFonts();
-  for (const bool dark : {false, true}) {
-    ThemeAnimator::instance().apply(dark ? AppTheme::dark() : AppTheme::light(), false);
-    Sheet sheet(width);
-    auto* column = new QVBoxLayout(&sheet);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->addWidget(build());
-    sheet.setAttribute(Qt::WA_DontShowOnScreen);
-    sheet.show();
-    // Not adjustSize(): it caps the height at a fraction of the (small offscreen) screen.
-    sheet.resize(width, sheet.heightForWidth(width));
-    const QImage image = test::saveScreenshot(&sheet, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
-    EXPECT_FALSE(image.isNull()) << name.toStdString();
-  }
-  ThemeAnimator::instance().apply(AppTheme::light(), false);
-}
 
 QWidget* column(std::initializer_list<QWidget*> children, int spacing = 14) {
   auto* box = new QWidget();
@@ -120,8 +87,8 @@ QWidget* sampleRow(const QString& icon, const QString& title, const QString& sub
   return box;
 }
 
-TEST(WidgetGallery, Pills) {
-  shoot(QStringLiteral("pills"), [] {
+VEMBA_SHOT(Pills) {
+  shot.sheet(QStringLiteral("pills"), [] {
     PillOptions narrow;
     narrow.expand = false;
     PillOptions withIcon;
@@ -136,8 +103,8 @@ TEST(WidgetGallery, Pills) {
   });
 }
 
-TEST(WidgetGallery, Chips) {
-  shoot(QStringLiteral("chips"), [] {
+VEMBA_SHOT(Chips) {
+  shot.sheet(QStringLiteral("chips"), [] {
     return column({row({new ChipPill(QStringLiteral("All"), true, [] {}), new ChipPill(QStringLiteral("Travel"), false, [] {}),
                         new ChipPill(QStringLiteral("Food"), false, [] {}), new ChipPill(QStringLiteral("Bills"), false, [] {})},
                        8),
@@ -147,16 +114,16 @@ TEST(WidgetGallery, Chips) {
   });
 }
 
-TEST(WidgetGallery, SearchPill) {
-  shoot(QStringLiteral("search-pill"), [] {
+VEMBA_SHOT(SearchPill) {
+  shot.sheet(QStringLiteral("search-pill"), [] {
     auto* filled = new SearchPill(QStringLiteral("Search chats"), {}, QStringLiteral("drawer-search"));
     filled->field()->setText(QStringLiteral("Dinner on Friday"));
     return column({new SearchPill(QStringLiteral("Search chats"), {}, QStringLiteral("drawer-search")), filled});
   });
 }
 
-TEST(WidgetGallery, Headers) {
-  shoot(QStringLiteral("headers"), [] {
+VEMBA_SHOT(Headers) {
+  shot.sheet(QStringLiteral("headers"), [] {
     PageHeaderOptions withSubtitle;
     withSubtitle.subtitle = QStringLiteral("Three people can see what Vemba does for you");
     withSubtitle.titleSize = 20;
@@ -174,8 +141,8 @@ TEST(WidgetGallery, Headers) {
   });
 }
 
-TEST(WidgetGallery, Surfaces) {
-  shoot(QStringLiteral("row-card-glass"), [] {
+VEMBA_SHOT(Surfaces) {
+  shot.sheet(QStringLiteral("row-card-glass"), [] {
     auto* note = new QuietNote(QStringLiteral("Glass panels float over the page and let its colour through."));
     auto* tap = new PaletteText(QStringLiteral("A glass panel you can tap"), {dmSans(15, 500), role(&AppPalette::ink)});
     return column({new RowCard({sampleRow(QStringLiteral("bolt_outlined"), QStringLiteral("Connected apps"),
@@ -189,8 +156,8 @@ TEST(WidgetGallery, Surfaces) {
   });
 }
 
-TEST(WidgetGallery, Marks) {
-  shoot(QStringLiteral("avatars-dots-circles"), [] {
+VEMBA_SHOT(Marks) {
+  shot.sheet(QStringLiteral("avatars-dots-circles"), [] {
     return column({new SectionCaps(QStringLiteral("Recents"), {}, 0.3),
                    row({new StatusDot(true, 8), new StatusDot(true, 8, role(&AppPalette::clay)),
                         new StatusDot(true, 8, role(&AppPalette::success)), new StatusDot(false, 8), new StatusDot(true, 6)}),
@@ -211,8 +178,8 @@ TEST(WidgetGallery, Marks) {
   });
 }
 
-TEST(WidgetGallery, Loaders) {
-  shoot(QStringLiteral("loaders"), [] {
+VEMBA_SHOT(Loaders) {
+  shot.sheet(QStringLiteral("loaders"), [] {
     auto* loading = new LoadingView();
     loading->setFixedHeight(60);
     return column({row({new VembaLoader(42), new VembaLoader(22), new VembaLoader(22, role(&AppPalette::clay))}),
@@ -220,18 +187,18 @@ TEST(WidgetGallery, Loaders) {
   });
 }
 
-TEST(WidgetGallery, StateViews) {
-  shoot(QStringLiteral("error-view"),
+VEMBA_SHOT(StateViews) {
+  shot.sheet(QStringLiteral("error-view"),
         [] { return new ErrorView(std::make_exception_ptr(std::runtime_error("boom")), [] {}); });
-  shoot(QStringLiteral("empty-view"), [] {
+  shot.sheet(QStringLiteral("empty-view"), [] {
     return new EmptyView(QStringLiteral("No routines yet"),
                          QStringLiteral("Ask Vemba to do something every morning and it shows up here."),
                          VembaPose::sleeping);
   });
 }
 
-TEST(WidgetGallery, Mascot) {
-  shoot(
+VEMBA_SHOT(Mascot) {
+  shot.sheet(
       QStringLiteral("mascot-poses"),
       [] {
         auto* box = new QWidget();
@@ -254,7 +221,7 @@ TEST(WidgetGallery, Mascot) {
         return box;
       },
       620);
-  shoot(
+  shot.sheet(
       QStringLiteral("mascot-orb"),
       [] {
         return row({new MascotOrb(MascotState::idle, 56), new MascotOrb(MascotState::listening, 56),
@@ -265,8 +232,8 @@ TEST(WidgetGallery, Mascot) {
       620);
 }
 
-TEST(WidgetGallery, Brand) {
-  shoot(QStringLiteral("brand"), [] {
+VEMBA_SHOT(Brand) {
+  shot.sheet(QStringLiteral("brand"), [] {
     return column({row({new AppLogo(56), new AppLogo(40), new VembaMark(32), new VembaMark(32, role(&AppPalette::clay))}),
                    new VembaWordmark(30), new BrandLabel(role(&AppPalette::muted)),
                    new DottedList({QStringLiteral("Books tables and rides for you"),

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+// The runtime in both themes: toasts and dialogs over a page, standard controls, surfaces and icons.
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -22,7 +22,7 @@
 #include "core/widgets/styled_text.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
-#include "support/screenshots.h"
+#include "gallery/gallery.h"
 
 namespace vemba {
 namespace {
@@ -71,25 +71,7 @@ protected:
   }
 };
 
-class RuntimeScreenshotsTest : public ::testing::TestWithParam<bool> {
-protected:
-  void SetUp() override {
-    test::loadTestFonts();
-    ThemeAnimator::instance().apply(dark() ? AppTheme::dark() : AppTheme::light(), false);
-  }
-  void TearDown() override {
-    VembaToast::hide();
-    ThemeAnimator::instance().apply(AppTheme::light(), false);
-  }
-  bool dark() const { return GetParam(); }
-  QString name(const char* component) const {
-    return QString::fromLatin1(component) + (dark() ? QStringLiteral("-dark") : QStringLiteral("-light"));
-  }
-
-  FakeClock clock;
-};
-
-TEST_P(RuntimeScreenshotsTest, Toasts) {
+VEMBA_SHOT(Toasts) {
   QWidget window;
   window.resize(420, 150);
   auto* page = new SamplePage(&window);
@@ -107,13 +89,12 @@ TEST_P(RuntimeScreenshotsTest, Toasts) {
                           Sample{ToastKind::info, "toast-info", "Copied"},
                           Sample{ToastKind::notice, "toast-notice", "Your table is booked\nLa Piazza · Friday 20:00"}}) {
     VembaToast::showIn(layer, QString::fromUtf8(s.text), s.kind);
-    clock.advance(300ms);
-    const QImage shot = test::saveScreenshot(&window, name(s.file));
-    EXPECT_FALSE(shot.isNull());
+    shot.clock.advance(300ms);
+    shot.save(&window, QString::fromLatin1(s.file));
   }
 }
 
-TEST_P(RuntimeScreenshotsTest, Dialogs) {
+VEMBA_SHOT(Dialogs) {
   QWidget window;
   window.resize(420, 560);
   auto* page = new SamplePage(&window);
@@ -122,21 +103,21 @@ TEST_P(RuntimeScreenshotsTest, Dialogs) {
   {
     auto task = confirm(page, QStringLiteral("Delete"), QStringLiteral("Delete this chat?"),
                         QStringLiteral("The conversation and its tasks are removed for good."), true);
-    clock.advance(300ms);
-    test::saveScreenshot(&window, name("dialog-confirm"));
+    shot.clock.advance(300ms);
+    shot.save(&window, QStringLiteral("dialog-confirm"));
     window.findChild<ModalRoute*>()->dismiss();
-    clock.advance(300ms);
+    shot.clock.advance(300ms);
   }
   {
     auto task = promptText(page, QStringLiteral("Weekend in Lisbon"), QStringLiteral("Rename chat"));
-    clock.advance(300ms);
-    test::saveScreenshot(&window, name("dialog-prompt"));
+    shot.clock.advance(300ms);
+    shot.save(&window, QStringLiteral("dialog-prompt"));
     for (auto* route : window.findChildren<ModalRoute*>()) route->dismiss();
-    clock.advance(300ms);
+    shot.clock.advance(300ms);
   }
 }
 
-TEST_P(RuntimeScreenshotsTest, StandardControls) {
+VEMBA_SHOT(StandardControls) {
   QWidget panel;
   panel.resize(400, 560);
   auto* column = new QVBoxLayout(&panel);
@@ -188,10 +169,10 @@ TEST_P(RuntimeScreenshotsTest, StandardControls) {
   notes->setFixedHeight(96);
   column->addWidget(notes);
   column->addStretch(1);
-  test::saveScreenshot(&panel, name("controls"));
+  shot.save(&panel, QStringLiteral("controls"));
 }
 
-TEST_P(RuntimeScreenshotsTest, SurfacesAndIcons) {
+VEMBA_SHOT(SurfacesAndIcons) {
   class Surfaces : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -260,11 +241,8 @@ TEST_P(RuntimeScreenshotsTest, SurfacesAndIcons) {
     }
   } surfaces;
   surfaces.resize(420, 450);
-  test::saveScreenshot(&surfaces, name("surfaces"));
+  shot.save(&surfaces, QStringLiteral("surfaces"));
 }
-
-INSTANTIATE_TEST_SUITE_P(BothThemes, RuntimeScreenshotsTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "dark" : "light"; });
 
 }  // namespace
 }  // namespace vemba

@@ -1,0 +1,331 @@
+#include "core/ui/virtual_list.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace vemba {
+
+namespace {
+// Hidden widgets kept for rows that scroll in; more than this are deleted.
+constexpr int maxPooled = 48;
+}  // namespace
+
+VirtualList::VirtualList(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+  verticalScrollBar()->setSingleStep(40);
+  tops_.push_back(0);
+}
+
+VirtualList::~VirtualList() = default;
+
+void VirtualList::setRows(Create create, Update update) {
+  create_ = std::move(create);
+  update_ = std::move(update);
+}
+
+void VirtualList::setKeys(const QStringList& keys) {
+  const Anchor before = anchor();
+  QHash<QString, Row> old;
+  old.reserve(static_cast<qsizetype>(rows_.size()));
+  for (Row& row : rows_) old.insert(row.key, std::move(row));
+  rows_.clear();
+  rows_.reserve(static_cast<std::size_t>(keys.size()));
+  position_.clear();
+  position_.reserve(keys.size());
+  auto add = [&](const QString& key) {
+    if (position_.contains(key)) return;  // a repeated key is shown once
+    position_.insert(key, static_cast<int>(rows_.size()));
+    auto found = old.find(key);
+    if (found != old.end()) {
+      rows_.push_back(std::move(*found));
+      old.erase(found);
+    } else {
+      rows_.push_back(Row{key, estimate_, -1, nullptr});
+    }
+  };
+  if (reversed_) {
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it) add(*it);
+  } else {
+    for (const QString& key : keys) add(key);
+  }
+  for (Row& gone : old) release(gone);
+  // Rows that stay may carry new data.
+  for (Row& row : rows_) {
+    if (!row.widget) continue;
+    if (update_) update_(row.widget, indexOfVisual(position_.value(row.key)));
+    row.measuredWidth = -1;
+  }
+  sync(before);
+}
+
+void VirtualList::setReversed(bool reversed) {
+  if (reversed_ == reversed) return;
+  QStringList keys;
+  keys.reserve(static_cast<qsizetype>(rows_.size()));
+  for (int i = 0; i < rowCount(); ++i) keys.append(rows_[static_cast<std::size_t>(visualOfIndex(i))].key);
+  reversed_ = reversed;
+  setKeys(keys);
+  scrollToStart();
+}
+
+void VirtualList::setEstimatedRowHeight(int height) { estimate_ = std::max(1, height); }
+
+void VirtualList::setSpacing(int spacing) {
+  spacing_ = std::max(0, spacing);
+  sync(anchor());
+}
+
+void VirtualList::setOverscan(int pixels) {
+  overscan_ = std::max(0, pixels);
+  sync(anchor());
+}
+
+void VirtualList::refreshRow(const QString& key) {
+  const int v = visualOf(key);
+  if (v < 0) return;
+  Row& row = rows_[static_cast<std::size_t>(v)];
+  if (!row.widget) return;
+  const Anchor before = anchor();
+  if (update_) update_(row.widget, indexOfVisual(v));
+  row.measuredWidth = -1;
+  sync(before);
+}
+
+void VirtualList::remeasure() {
+  const Anchor before = anchor();
+  for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
+    const int v = visualOf(it.key());
+    if (v >= 0) rows_[static_cast<std::size_t>(v)].measuredWidth = -1;
+  }
+  sync(before);
+}
+
+QWidget* VirtualList::rowWidget(const QString& key) const { return live_.value(key); }
+
+QRect VirtualList::rowRect(const QString& key) const {
+  const int v = visualOf(key);
+  if (v < 0) return {};
+  return QRect(0, tops_[static_cast<std::size_t>(v)] - scroll() + bias(), viewport()->width(),
+               rows_[static_cast<std::size_t>(v)].height);
+}
+
+void VirtualList::scrollToRow(const QString& key) {
+  const int v = visualOf(key);
+  if (v < 0) return;
+  syncing_ = true;
+  verticalScrollBar()->setValue(tops_[static_cast<std::size_t>(v)]);
+  syncing_ = false;
+  sync(anchor());
+}
+
+void VirtualList::scrollToStart() {
+  syncing_ = true;
+  verticalScrollBar()->setValue(reversed_ ? verticalScrollBar()->maximum() : 0);
+  syncing_ = false;
+  sync(anchor());
+}
+
+void VirtualList::resizeEvent(QResizeEvent* event) {
+  const Anchor before = anchor();
+  QAbstractScrollArea::resizeEvent(event);
+  sync(before);
+}
+
+void VirtualList::scrollContentsBy(int, int) {
+  if (syncing_) return;
+  sync(anchor());
+}
+
+bool VirtualList::viewportEvent(QEvent* event) {
+  // A row's updateGeometry() (new text, a grown child) asks its parent, the viewport, for a layout.
+  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure();
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool VirtualList::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure();
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+QSize VirtualList::viewportSizeHint() const { return QSize(320, 480); }
+
+int VirtualList::contentHeight() const {
+  return rows_.empty() ? 0 : tops_.back() - spacing_;
+}
+
+int VirtualList::bias() const {
+  if (!reversed_) return 0;
+  return std::max(0, viewport()->height() - contentHeight());
+}
+
+int VirtualList::scroll() const { return verticalScrollBar()->value(); }
+
+int VirtualList::visualOfIndex(int index) const { return reversed_ ? rowCount() - 1 - index : index; }
+
+VirtualList::Anchor VirtualList::anchor() const {
+  Anchor a;
+  const QScrollBar* bar = verticalScrollBar();
+  a.atStart = bar->value() <= bar->minimum();
+  a.atEnd = bar->value() >= bar->maximum();
+  if (rows_.empty()) return a;
+  const int s = scroll();
+  const auto end = tops_.begin() + static_cast<std::ptrdiff_t>(rows_.size());
+  const auto it = std::upper_bound(tops_.begin(), end, s);
+  const auto v = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (it - tops_.begin()) - 1));
+  a.key = rows_[v].key;
+  a.offset = tops_[v] - s;
+  return a;
+}
+
+void VirtualList::restore(const Anchor& a) {
+  updateRange();
+  QScrollBar* bar = verticalScrollBar();
+  if (a.atEnd && (reversed_ || a.keepEnd)) {
+    bar->setValue(bar->maximum());
+  } else if (!reversed_ && a.atStart) {
+    bar->setValue(0);
+  } else if (const int v = visualOf(a.key); v >= 0) {
+    bar->setValue(tops_[static_cast<std::size_t>(v)] - a.offset);
+  }
+}
+
+void VirtualList::recomputeOffsets() {
+  tops_.resize(rows_.size() + 1);
+  int y = 0;
+  for (std::size_t v = 0; v < rows_.size(); ++v) {
+    tops_[v] = y;
+    y += rows_[v].height + spacing_;
+  }
+  tops_[rows_.size()] = y;
+}
+
+void VirtualList::updateRange() {
+  const int height = viewport()->height();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, std::max(0, contentHeight() - height));
+  bar->setPageStep(std::max(1, height));
+}
+
+bool VirtualList::measure(Row& row) {
+  if (!row.widget || row.measuredWidth == width_) return false;
+  QWidget* w = row.widget;
+  w->ensurePolished();
+  int h = w->hasHeightForWidth() ? w->heightForWidth(width_) : -1;
+  if (h < 0) h = w->sizeHint().height();
+  h = std::max({1, h, w->minimumHeight()});
+  row.measuredWidth = width_;
+  if (h == row.height) return false;
+  row.height = h;
+  return true;
+}
+
+bool VirtualList::realize() {
+  width_ = viewport()->width();
+  const int n = rowCount();
+  const int top = scroll() - bias();
+  const int lo = top - overscan_;
+  const int hi = top + viewport()->height() + overscan_;
+  const auto end = tops_.begin() + n;
+  int first = static_cast<int>(std::upper_bound(tops_.begin(), end, lo) - tops_.begin()) - 1;
+  first = std::max(0, first);
+  int last = first;
+  while (last < n && tops_[static_cast<std::size_t>(last)] < hi) ++last;
+  --last;  // inclusive; -1 when there are no rows
+
+  QStringList leaving;
+  for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
+    const int v = visualOf(it.key());
+    if (v < first || v > last) leaving.append(it.key());
+  }
+  for (const QString& key : leaving) {
+    const int v = visualOf(key);
+    if (v >= 0) release(rows_[static_cast<std::size_t>(v)]);
+  }
+
+  bool changed = false;
+  for (int v = first; v <= last; ++v) {
+    Row& row = rows_[static_cast<std::size_t>(v)];
+    if (!row.widget) {
+      QWidget* widget = nullptr;
+      if (update_ && !pool_.isEmpty()) {
+        widget = pool_.takeLast();
+      } else if (create_) {
+        widget = create_(indexOfVisual(v), viewport());
+        if (!widget) continue;
+        if (widget->parentWidget() != viewport()) widget->setParent(viewport());
+        widget->installEventFilter(this);
+      } else {
+        continue;
+      }
+      if (update_) update_(widget, indexOfVisual(v));
+      row.widget = widget;
+      row.measuredWidth = -1;
+      live_.insert(row.key, widget);
+    }
+    changed |= measure(row);
+  }
+  return changed;
+}
+
+void VirtualList::place() {
+  const int offset = bias() - scroll();
+  const int width = viewport()->width();
+  for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
+    const int v = visualOf(it.key());
+    if (v < 0) continue;
+    const Row& row = rows_[static_cast<std::size_t>(v)];
+    it.value()->setGeometry(0, tops_[static_cast<std::size_t>(v)] + offset, width, row.height);
+    if (!it.value()->isVisible()) it.value()->show();
+  }
+}
+
+void VirtualList::sync(const Anchor& before) {
+  if (syncing_) return;
+  syncing_ = true;
+  recomputeOffsets();
+  restore(before);
+  // Rows measured on the way change the offsets: keep the first row in view where it was, and measure
+  // again what comes into view. A few passes settle it; estimates are close after the first.
+  for (int pass = 0; pass < 4; ++pass) {
+    Anchor current = anchor();
+    // Scrolled to the end of a list, rows measured there must not leave a part of the last one hidden.
+    current.keepEnd = true;
+    if (!realize()) break;
+    recomputeOffsets();
+    restore(current);
+  }
+  place();
+  syncing_ = false;
+}
+
+void VirtualList::release(Row& row) {
+  QWidget* widget = row.widget;
+  row.widget = nullptr;
+  live_.remove(row.key);
+  if (!widget) return;
+  widget->hide();
+  if (update_ && pool_.size() < maxPooled) {
+    pool_.append(widget);
+  } else {
+    widget->deleteLater();  // it may be the sender of the event that changed the list
+  }
+}
+
+void VirtualList::scheduleRemeasure() {
+  if (remeasurePending_ || syncing_) return;
+  remeasurePending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        remeasurePending_ = false;
+        remeasure();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace vemba

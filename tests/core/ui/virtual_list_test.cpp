@@ -1,0 +1,185 @@
+#include "core/ui/virtual_list.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_clock.h"
+
+namespace vemba {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// A list of fixed-height rows: a label per row showing its key, with the heights in `heights`.
+class VirtualListTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    list.resize(400, 600);
+    list.setOverscan(100);
+    list.setEstimatedRowHeight(60);
+    list.setRows(
+        [this](int, QWidget* parent) {
+          ++created;
+          auto* label = new QLabel(parent);
+          label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+          return label;
+        },
+        [this](QWidget* row, int index) {
+          auto* label = static_cast<QLabel*>(row);
+          label->setText(keys[index]);
+          label->setFixedHeight(heights[static_cast<std::size_t>(index)]);
+        });
+    list.setAttribute(Qt::WA_DontShowOnScreen);
+    list.show();
+  }
+
+  void fill(int count) {
+    keys.clear();
+    heights.clear();
+    for (int i = 0; i < count; ++i) {
+      keys.append(u"row-%1"_s.arg(i));
+      heights.push_back(30 + (i * 37) % 90);  // 30..119
+    }
+    list.setKeys(keys);
+  }
+
+  // Every live row shows its own key at its own place, and touches the viewport's neighbourhood.
+  void expectConsistent() {
+    for (const QString& key : keys) {
+      QWidget* row = list.rowWidget(key);
+      if (!row) continue;
+      EXPECT_EQ(static_cast<QLabel*>(row)->text(), key);
+      EXPECT_EQ(row->geometry(), list.rowRect(key)) << key.toStdString();
+      EXPECT_TRUE(row->isVisible());
+      EXPECT_GT(row->geometry().bottom(), -100 - 1);
+      EXPECT_LT(row->geometry().top(), 600 + 100 + 1);
+    }
+  }
+
+  FakeClock clock;
+  VirtualList list;
+  QStringList keys;
+  std::vector<int> heights;
+  int created = 0;
+};
+
+TEST_F(VirtualListTest, TenThousandRowsHaveWidgetsOnlyNearTheViewport) {
+  fill(10000);
+  // 800 px of rows from 30 px to 119 px: at most 800 / 30 + 2 rows.
+  const int bound = 800 / 30 + 2;
+  EXPECT_GT(list.liveRowCount(), 0);
+  EXPECT_LE(list.liveRowCount(), bound);
+  EXPECT_NE(list.rowWidget(u"row-0"_s), nullptr);
+  expectConsistent();
+
+  for (int step : {37, 5000, 250000, 999999}) {
+    SCOPED_TRACE(step);
+    list.verticalScrollBar()->setValue(step);
+    clock.flush();
+    EXPECT_LE(list.liveRowCount(), bound);
+    EXPECT_LE(created, bound + 48) << "widgets of rows scrolled away are reused";
+    expectConsistent();
+  }
+  EXPECT_NE(list.rowWidget(u"row-9999"_s), nullptr) << "scrolled to the end";
+  EXPECT_EQ(list.rowRect(u"row-9999"_s).bottom(), 599);
+}
+
+TEST_F(VirtualListTest, RowsThatStayKeepTheirWidgetsAcrossNewKeys) {
+  fill(50);
+  QWidget* first = list.rowWidget(u"row-0"_s);
+  QWidget* second = list.rowWidget(u"row-1"_s);
+  ASSERT_NE(first, nullptr);
+  keys.removeAt(1);
+  heights.erase(heights.begin() + 1);
+  keys.append(u"row-x"_s);
+  heights.push_back(40);
+  list.setKeys(keys);
+  EXPECT_EQ(list.rowWidget(u"row-0"_s), first);
+  EXPECT_EQ(list.rowWidget(u"row-1"_s), nullptr);
+  // The removed row's widget is hidden or serves another row now.
+  if (second->isVisible()) {
+    EXPECT_NE(static_cast<QLabel*>(second)->text(), u"row-1"_s);
+  }
+  expectConsistent();
+}
+
+TEST_F(VirtualListTest, TheRowInViewStaysPutWhenRowsAboveChange) {
+  fill(400);
+  list.scrollToRow(u"row-200"_s);
+  list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 10);
+  clock.flush();
+  const QRect before = list.rowRect(u"row-200"_s);
+  ASSERT_EQ(before.top(), -10);
+
+  // A live row just above the viewport grows (an image came in).
+  QWidget* above = list.rowWidget(u"row-199"_s);
+  ASSERT_NE(above, nullptr);
+  ASSERT_LT(above->geometry().bottom(), 0);
+  heights[199] = 300;
+  above->setFixedHeight(300);
+  clock.flush();
+  EXPECT_EQ(list.rowRect(u"row-199"_s).height(), 300);
+  EXPECT_EQ(list.rowRect(u"row-200"_s), before);
+
+  // Far above, rows are inserted and never measured; then rows above are removed.
+  for (int i = 0; i < 20; ++i) {
+    keys.insert(0, u"new-%1"_s.arg(i));
+    heights.insert(heights.begin(), 80);
+  }
+  list.setKeys(keys);
+  EXPECT_EQ(list.rowRect(u"row-200"_s), before);
+  keys.remove(0, 40);
+  heights.erase(heights.begin(), heights.begin() + 40);
+  list.setKeys(keys);
+  EXPECT_EQ(list.rowRect(u"row-200"_s), before);
+  expectConsistent();
+}
+
+TEST_F(VirtualListTest, ReversedOpensAtTheBottomAndFollowsNewRowsOnlyThere) {
+  list.setReversed(true);
+  fill(3);
+  // Fewer rows than the viewport: index 0 sits at the bottom, the others above it.
+  EXPECT_EQ(list.rowRect(u"row-0"_s).bottom(), 599);
+  EXPECT_EQ(list.rowRect(u"row-1"_s).bottom(), list.rowRect(u"row-0"_s).top() - 1);
+
+  fill(500);
+  EXPECT_EQ(list.rowRect(u"row-0"_s).bottom(), 599) << "opens at the newest";
+  keys.insert(0, u"newest"_s);
+  heights.insert(heights.begin(), 50);
+  list.setKeys(keys);
+  EXPECT_EQ(list.rowRect(u"newest"_s).bottom(), 599) << "at the bottom, a new row scrolls into view";
+
+  list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() - 3000);
+  clock.flush();
+  const QString inView = [&] {
+    for (const QString& key : keys)
+      if (list.rowWidget(key) && list.rowRect(key).top() >= 0) return key;
+    return QString();
+  }();
+  ASSERT_FALSE(inView.isEmpty());
+  const QRect before = list.rowRect(inView);
+  keys.insert(0, u"newer-still"_s);
+  heights.insert(heights.begin(), 70);
+  list.setKeys(keys);
+  EXPECT_EQ(list.rowRect(inView), before) << "reading older messages, a new one does not move the view";
+  expectConsistent();
+}
+
+TEST_F(VirtualListTest, TextInARowCanBeSelectedWithTheMouse) {
+  fill(10);
+  auto* label = static_cast<QLabel*>(list.rowWidget(u"row-2"_s));
+  ASSERT_NE(label, nullptr);
+  const int y = label->height() / 2;
+  QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, y));
+  QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, y), label->mapToGlobal(QPointF(label->width() - 1, y)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(label, &move);
+  QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, y));
+  EXPECT_EQ(label->selectedText(), u"row-2"_s);
+}
+
+}  // namespace
+}  // namespace vemba

@@ -1,0 +1,110 @@
+#include "gallery/gallery.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <QLocale>
+#include <QPainter>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/design/app_palette.h"
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
+#include "core/widgets/vemba_toast.h"
+#include "support/fake_clock.h"
+#include "support/screenshots.h"
+
+namespace vemba::gallery {
+namespace {
+
+struct Registered {
+  const char* id;
+  void (*run)(Shot&);
+};
+
+std::vector<Registered>& registry() {
+  static std::vector<Registered> all;
+  return all;
+}
+
+// A page-coloured sheet that holds one sample.
+class Sheet : public QWidget {
+public:
+  explicit Sheet(int width) { setFixedWidth(width); }
+
+protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::of(this).background); }
+};
+
+}  // namespace
+
+bool addShot(const char* id, void (*run)(Shot&)) {
+  registry().push_back({id, run});
+  return true;
+}
+
+QString Shot::fileName(const QString& name) const {
+  return name + (dark_ ? QStringLiteral("-dark") : QStringLiteral("-light"));
+}
+
+QImage Shot::save(QWidget* widget, const QString& name) const {
+  const QImage image = test::saveScreenshot(widget, fileName(name));
+  std::printf("  %s.png\n", qPrintable(fileName(name)));
+  return image;
+}
+
+QImage Shot::sheet(const QString& name, const std::function<QWidget*()>& build, int width) const {
+  Sheet sheet(width);
+  auto* column = new QVBoxLayout(&sheet);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->addWidget(build());
+  sheet.setAttribute(Qt::WA_DontShowOnScreen);
+  sheet.show();
+  // Not adjustSize(): it caps the height at a fraction of the (small offscreen) screen.
+  sheet.resize(width, sheet.heightForWidth(width));
+  return save(&sheet, name);
+}
+
+}  // namespace vemba::gallery
+
+// vemba_gallery [part of a shot's id ...]: writes every shot, or those whose id contains one of the words.
+int main(int argc, char** argv) {
+  using namespace vemba;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QApplication app(argc, argv);
+  test::loadTestFonts();
+  const QStringList filters = app.arguments().mid(1);
+  int written = 0;
+  for (const auto& entry : gallery::registry()) {
+    const QString id = QString::fromLatin1(entry.id);
+    if (!filters.isEmpty() &&
+        std::none_of(filters.begin(), filters.end(), [&](const QString& f) { return id.contains(f, Qt::CaseInsensitive); }))
+      continue;
+    std::printf("%s\n", entry.id);
+    for (const bool dark : {false, true}) {
+      ThemeAnimator::instance().apply(dark ? AppTheme::dark() : AppTheme::light(), false);
+      {
+        FakeClock clock;
+        gallery::Shot shot(dark, clock);
+        entry.run(shot);
+        VembaToast::hide();
+        clock.flush();
+      }
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ++written;
+    }
+  }
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  std::printf("%d pictures in %s\n", written, qPrintable(test::screenshotDir()));
+  return written > 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
