@@ -19,7 +19,8 @@ protected:
   std::shared_ptr<ConversationsNotifier> notifier() { return container.read(conversationsProvider.notifier()); }
   QStringList ids() {
     QStringList out;
-    for (const Conversation& c : *list().value()) out.append(c.id);
+    const AsyncValue<QList<Conversation>> current = list();  // a range-for over a temporary's member dangles
+    for (const Conversation& c : *current.value()) out.append(c.id);
     return out;
   }
 };
