@@ -1,7 +1,7 @@
 #include "app/bootstrap.h"
 
 #include "core/network/events_providers.h"
-#include "features/auth/presentation/session_uid.h"
+#include "app/wiring/live_wiring.h"
 
 #include <cxxabi.h>
 
@@ -154,16 +154,17 @@ void flushAnalyticsOnQuit(const std::shared_ptr<Analytics>& analytics) {
 }  // namespace
 
 std::vector<Override> startupOverrides(const StartupServices& services) {
-  return {
+  std::vector<Override> overrides = {
       authServiceProvider.overrideWithValue(services.authService),
       authTokenProvider.overrideWithValue(services.authService),
       sharedPreferencesProvider.overrideWithValue(services.preferences),
       analyticsProvider.overrideWithValue(services.analytics),
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
       mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),
-      eventsSessionProvider.overrideWith([](Ref& ref) { return ref.watch(sessionUidProvider); }),
       apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
   };
+  for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
+  return overrides;
 }
 
 QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, BuildSettings settings) {

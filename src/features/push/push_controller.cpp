@@ -8,7 +8,7 @@
 #include "core/network/connection_supervisor.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
-#include "features/auth/presentation/session_uid.h"
+#include "features/auth/presentation/auth_providers.h"
 
 namespace vemba {
 
@@ -19,7 +19,7 @@ const QString kAskedKey = QStringLiteral("vemba.push.asked");
 }  // namespace
 
 PushState PushController::build() {
-  const std::optional<QString> uid = ref().watch(sessionUidProvider);
+  const std::optional<QString> uid = ref().watch(currentUidProvider);
   gateway_ = ref().watch(messagingGatewayProvider);
   ++generation_;
   // A change of user without signing out: this device's token must not stay with the old user.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "core/container/container.h"
+#include "core/network/app_event_dispatcher.h"
+
+namespace vemba {
+
+// The hooks through which live events reach the conversations engine: a thread event goes only to a
+// thread whose entry exists, list changes only to a list that exists.
+AppEventTargets appEventTargets();
+
+// The entries that join identity, live events, conversations and push in the running app.
+std::vector<Override> liveWiringOverrides();
+
+}  // namespace vemba
