@@ -59,12 +59,28 @@ void OverlayLayer::restack() {
   for (const auto& e : entries_) e->raise();
 }
 
+void OverlayLayer::queuePageChanged() {
+  pageChangeQueued_ = true;
+  QPointer<OverlayLayer> self(this);
+  Scheduler::microtask([self] {
+    if (!self) return;
+    self->pageChangeQueued_ = false;
+    emit self->pageChanged();
+  });
+}
+
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_) {
     if (event->type() == QEvent::Resize) {
       for (const auto& e : entries_)
         if (e) e->layoutIn(host_->rect());
-    } else if (event->type() == QEvent::ChildAdded && !restackQueued_) {
+    }
+    // A new page widget on the host (the router swapped pages): blurred backdrops capture again.
+    if (event->type() == QEvent::ChildAdded && !pageChangeQueued_) {
+      auto* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType() && !qobject_cast<OverlayEntry*>(child)) queuePageChanged();
+    }
+    if (event->type() == QEvent::ChildAdded && !restackQueued_) {
       // A page added after an overlay must not cover it; raise the overlays once the turn ends.
       auto* child = static_cast<QChildEvent*>(event)->child();
       if (child->isWidgetType() && !qobject_cast<OverlayEntry*>(child)) {

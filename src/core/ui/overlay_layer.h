@@ -42,16 +42,22 @@ public:
   bool contains(const OverlayEntry* entry) const;
   QList<OverlayEntry*> entries() const;
 
+signals:
+  // A new page widget arrived below the entries (once per turn): blurred backdrops take a new capture.
+  void pageChanged();
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   explicit OverlayLayer(QWidget* host);
   void restack();
+  void queuePageChanged();
 
   QWidget* host_;
   QList<QPointer<OverlayEntry>> entries_;
   bool restackQueued_ = false;
+  bool pageChangeQueued_ = false;
 };
 
 }  // namespace vemba
