@@ -10,6 +10,10 @@
 #include "plugins/register_plugins.h"
 #include "single_instance.h"
 
+#ifdef VEMBA_FIRST_FRAME_PROBE
+#include "first_frame_quit.h"
+#endif
+
 int main(int argc, char** argv) {
   using namespace vemba;
   QApplication app(argc, argv);
@@ -40,6 +44,9 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&] { activation->bringToFront(); });
 
   vembaMain(window, registry);
+#ifdef VEMBA_FIRST_FRAME_PROBE
+  new FirstFrameQuit(&window);
+#endif
   window.show();
   return app.exec();
 }
