@@ -82,14 +82,18 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> openPreferences(PlatformRegistry& 
 
 // The identity gateway of this build, with the kept session restored; none when the build carries
 // no Firebase API key (the app then runs signed out).
-QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& registry, const BuildSettings& settings) {
+QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& registry, BuildSettings settings,
+                                                        ServiceAddresses addresses) {
   const FirebaseOptions options = DefaultFirebaseOptions::forFlavor(Flavor::resolve(settings), settings);
   if (options.apiKey.isEmpty()) {
     debugLog(QStringLiteral("[bootstrap] Firebase did not start: this build has no Firebase API key"));
     co_return std::shared_ptr<AuthGateway>();
   }
   std::shared_ptr<HttpClient> http = HttpClient::create();
-  auto gateway = std::make_shared<FirebaseAuthGateway>(FirebaseAuthConfig{.apiKey = options.apiKey}, http,
+  FirebaseAuthConfig config{.apiKey = options.apiKey};
+  if (!addresses.identityToolkitBase.isEmpty()) config.identityToolkitBase = addresses.identityToolkitBase;
+  if (!addresses.secureTokenBase.isEmpty()) config.secureTokenBase = addresses.secureTokenBase;
+  auto gateway = std::make_shared<FirebaseAuthGateway>(config, http,
                                                        std::make_shared<KeyringSessionStore>());
   if (!options.desktopClientId.isEmpty()) {
     std::shared_ptr<UrlLauncher> launcher = registry.find<UrlLauncher>();
@@ -98,6 +102,9 @@ QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& regist
       co_return co_await launcher->open(url, LaunchMode::externalApplication);
     };
     GoogleOAuthConfig google{.clientId = options.desktopClientId, .clientSecret = options.desktopClientSecret};
+    if (!addresses.googleAuthorizationEndpoint.isEmpty())
+      google.authorizationEndpoint = addresses.googleAuthorizationEndpoint;
+    if (!addresses.googleTokenEndpoint.isEmpty()) google.tokenEndpoint = addresses.googleTokenEndpoint;
     gateway->setGoogleFlow(std::make_shared<GoogleSignInFlow>(
         std::make_shared<LoopbackGoogleSteps>(google, http, open, std::weak_ptr<FirebaseAuthGateway>(gateway))));
   }
@@ -167,7 +174,8 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
   return overrides;
 }
 
-QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, BuildSettings settings) {
+QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, BuildSettings settings,
+                        ServiceAddresses addresses) {
   QPointer<QMainWindow> window(&windowRef);
 
   if (const std::optional<QString> error = AppConfig::configError(settings)) {
@@ -206,11 +214,11 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   std::shared_ptr<PreferenceStore> preferences = co_await openPreferences(registry);
   if (!window) co_return;
 
-  std::shared_ptr<AuthGateway> gateway = co_await startIdentity(registry, settings);
+  std::shared_ptr<AuthGateway> gateway = co_await startIdentity(registry, settings, addresses);
   if (!window) co_return;
   std::shared_ptr<AuthService> authService = std::make_shared<AppAuthService>(gateway);
 
-  const QString apiBaseUrl = AppConfig::apiBaseUrl(settings);
+  const QString apiBaseUrl = addresses.apiBaseUrl.isEmpty() ? AppConfig::apiBaseUrl(settings) : addresses.apiBaseUrl;
   debugLog(QStringLiteral("[bootstrap] API ") + apiBaseUrl);
 
   auto container = std::make_unique<Container>(startupOverrides({

@@ -35,10 +35,20 @@ struct StartupServices {
 // API's base address.
 std::vector<Override> startupOverrides(const StartupServices& services);
 
+// Where the outside services are reached. The shipped program never sets these (its addresses are
+// the build settings'); only the end-to-end test's own entry program points them at loopback servers.
+struct ServiceAddresses {
+  QString apiBaseUrl;
+  QString identityToolkitBase;
+  QString secureTokenBase;
+  QString googleAuthorizationEndpoint;
+  QString googleTokenEndpoint;
+};
+
 // The start-up sequence: checks the build configuration (and on an error shows only MisconfiguredApp),
 // starts the outside services, then runs VembaApp in the window inside a new container that lives as
 // long as the window.
 QCoro::Task<> bootstrap(QMainWindow& window, PlatformRegistry& registry,
-                        BuildSettings settings = BuildSettings::compiled());
+                        BuildSettings settings = BuildSettings::compiled(), ServiceAddresses addresses = {});
 
 }  // namespace vemba

@@ -1,0 +1,72 @@
+// The end-to-end test's own entry program: the shipped host's start-up, with the service addresses
+// taken from the test's environment and the in-process test driver. The shipped `vemba` program
+// has no such channel.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include "app/app_fonts.h"
+#include "app/bootstrap.h"
+#include "bundle_info.h"
+#include "core/async/fire_and_log.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/url_launcher.h"
+#include "main_window.h"
+#include "plugins/register_plugins.h"
+#include "test_driver.h"
+
+namespace vemba {
+namespace {
+
+// The test plays the browser: the address the app would open is handed to it.
+class TestUrlLauncher : public UrlLauncher {
+public:
+  QCoro::Task<bool> open(QUrl url, LaunchMode) override {
+    TestDriver::say(QStringLiteral("open ") + url.toString(QUrl::FullyEncoded));
+    co_return true;
+  }
+  QCoro::Task<bool> canOpen(QUrl) override { co_return true; }
+};
+
+QString env(const char* name) { return qEnvironmentVariable(name); }
+
+}  // namespace
+}  // namespace vemba
+
+int main(int argc, char** argv) {
+  using namespace vemba;
+  QElapsedTimer started;
+  started.start();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vemba"));
+  const BundleInfo info = BundleInfo::load();
+  QApplication::setApplicationVersion(info.version());
+
+  MainWindow window;
+  window.setUp(window.screen() ? window.screen() : QGuiApplication::primaryScreen(), info);
+  PlatformRegistry& registry = PlatformRegistry::global();
+  registerPlugins(registry, window, info, std::nullopt);
+  registry.registerPlugin(QStringLiteral("TestUrlLauncher"), std::make_shared<TestUrlLauncher>());
+
+  BuildSettings settings = BuildSettings::compiled();
+  for (FirebaseOptions* o : {&settings.prodFirebase, &settings.stageFirebase}) {
+    o->apiKey = env("VEMBA_E2E_FIREBASE_API_KEY");
+    o->desktopClientId = env("VEMBA_E2E_GOOGLE_CLIENT_ID");
+  }
+  settings.analyticsProdKey.clear();
+  settings.analyticsStageKey.clear();
+  ServiceAddresses addresses{
+      .apiBaseUrl = env("VEMBA_E2E_API_BASE"),
+      .identityToolkitBase = env("VEMBA_E2E_IDENTITY_TOOLKIT_BASE"),
+      .secureTokenBase = env("VEMBA_E2E_SECURE_TOKEN_BASE"),
+      .googleAuthorizationEndpoint = env("VEMBA_E2E_GOOGLE_AUTH_URL"),
+      .googleTokenEndpoint = env("VEMBA_E2E_GOOGLE_TOKEN_URL"),
+  };
+
+  TestDriver driver(window, started);
+  installAppFonts();
+  fireAndLog(bootstrap(window, registry, settings, addresses), QStringLiteral("[bootstrap] start-up failed"));
+  window.show();
+  TestDriver::say(QStringLiteral("ready"));
+  return app.exec();
+}

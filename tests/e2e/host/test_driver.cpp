@@ -1,0 +1,111 @@
+#include "test_driver.h"
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMetaEnum>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cstdio>
+
+#include "app/routing/app_router.h"
+
+namespace vemba {
+namespace {
+
+bool isLoginPage(QObject* o) {
+  if (o->objectName() == QStringLiteral("login-screen")) return true;
+  auto* notBuilt = qobject_cast<NotBuiltPage*>(o);
+  return notBuilt && notBuilt->screenName() == QStringLiteral("LoginScreen");
+}
+
+QString textOf(QWidget* w) {
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  QStringList parts;
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisible()) parts << l->text();
+  return parts.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+TestDriver::TestDriver(QMainWindow& window, QElapsedTimer started)
+    : window_(window), started_(started), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+  connect(&notifier_, &QSocketNotifier::activated, this, [this] { readLine(); });
+  qApp->installEventFilter(this);
+}
+
+void TestDriver::say(const QString& line) {
+  std::fputs(("@@ " + line.toUtf8().replace('\n', "\\n") + "\n").constData(), stdout);
+  std::fflush(stdout);
+}
+
+bool TestDriver::eventFilter(QObject* watched, QEvent* event) {
+  if (loginPaintedMs_ < 0 && event->type() == QEvent::Paint && isLoginPage(watched))
+    loginPaintedMs_ = started_.elapsed();
+  return false;
+}
+
+void TestDriver::readLine() {
+  char buf[4096];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (n <= 0) {
+    notifier_.setEnabled(false);
+    qApp->quit();
+    return;
+  }
+  pending_.append(buf, n);
+  qsizetype at;
+  while ((at = pending_.indexOf('\n')) >= 0) {
+    const QString line = QString::fromUtf8(pending_.left(at));
+    pending_.remove(0, at + 1);
+    say(run(line));
+  }
+}
+
+QString TestDriver::run(const QString& line) {
+  const QString verb = line.section(QLatin1Char(' '), 0, 0);
+  const QString name = line.section(QLatin1Char(' '), 1, 1);
+  const QString rest = line.section(QLatin1Char(' '), 2);
+  if (verb == QStringLiteral("painted")) return loginPaintedMs_ < 0 ? QStringLiteral("no") : QString::number(loginPaintedMs_);
+  if (verb == QStringLiteral("quit")) {
+    qApp->quit();
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("shot")) return window_.grab().save(name) ? QStringLiteral("ok") : QStringLiteral("error");
+  QWidget* found = nullptr;
+  for (QWidget* w : window_.findChildren<QWidget*>(name))
+    if (w->isVisible()) found = w;
+  if (!found) return QStringLiteral("none");
+  if (verb == QStringLiteral("find")) return QStringLiteral("ok");
+  if (verb == QStringLiteral("text")) return QStringLiteral("ok ") + textOf(found);
+  if (verb == QStringLiteral("click")) {
+    QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("type")) {
+    found->setFocus();
+    QTest::keyClicks(found, rest);
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("key")) {
+    bool ok = false;
+    const int key = QMetaEnum::fromType<Qt::Key>().keyToValue(rest.toLatin1().constData(), &ok);
+    if (!ok) return QStringLiteral("error unknown key");
+    QTest::keyClick(found, Qt::Key(key));
+    return QStringLiteral("ok");
+  }
+  return QStringLiteral("error unknown command");
+}
+
+}  // namespace vemba
