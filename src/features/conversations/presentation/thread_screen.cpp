@@ -84,14 +84,20 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   column->addWidget(composer);
   updateSend();
 
+}
+
+void ThreadScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  // Set up once the screen is in its window, where the container is found.
+  started_ = true;
+  watcher_.listen(threadProvider(id_), [this](const ThreadState& next) { onThread(next); });
+  watcher_.rebuildNow();
   // Marked in the next turn, so the screen it replaces has cleared its own mark first.
   QTimer::singleShot(0, this, [this] {
     marked_ = &watcher_.container();
     marked_->read(openConversationIdProvider.notifier())->setState(std::optional<QString>(id_));
   });
-
-  watcher_.listen(threadProvider(id_), [this](const ThreadState& next) { onThread(next); });
-  watcher_.rebuildNow();
 }
 
 ThreadScreen::~ThreadScreen() {

@@ -40,6 +40,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void rebuild();
@@ -52,6 +53,7 @@ private:
   ThreadLayout layout_;
   bool atStart_;
   Container* marked_ = nullptr;
+  bool started_ = false;
   ThreadState shown_;       // the layout state of the last rebuild
   QStringList keys_;        // newest first (the list is reversed)
   QHash<QString, int> at_;  // key -> index in shown_.messages
