@@ -10,6 +10,7 @@
 #include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/conversations/presentation/thread_screen.h"
 
 namespace vemba {
 namespace {
@@ -82,7 +83,11 @@ RouterConfig appRouterConfig() {
   };
   shell.routes = {
       keyed(page(QStringLiteral("/"), notBuilt(QStringLiteral("ThreadScreen"))), QStringLiteral("new-chat"), QString()),
-      keyed(page(QStringLiteral("/c/:id"), notBuilt(QStringLiteral("ThreadScreen")), PageKind::noTransition, {browser}),
+      keyed(page(QStringLiteral("/c/:id"),
+                 [](const RouteState& s) -> QWidget* {
+                   return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::chat,
+                                           s.query(QStringLiteral("at")) == QStringLiteral("start"));
+                 }, PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
       page(QStringLiteral("/chats"), notBuilt(QStringLiteral("ConversationsScreen"))),
       page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
