@@ -7,11 +7,13 @@
 #include "core/platform/window_activation.h"
 #include "main_window.h"
 #include "plugins/app_links_plugin.h"
+#include "plugins/qt_audio_recorder_plugin.h"
 #include "plugins/register_plugins.h"
 #include "single_instance.h"
 
 int main(int argc, char** argv) {
   using namespace vemba;
+  QtAudioRecorderPlugin::useFfmpegBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vemba"));
   QApplication::setQuitOnLastWindowClosed(true);
