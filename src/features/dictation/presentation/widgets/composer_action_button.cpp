@@ -14,7 +14,10 @@ ComposerActionButton::ComposerActionButton(ComposerAction action, std::function<
   setFixedSize(sizeHint());
   setCursor(Qt::PointingHandCursor);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    if (enabled_ && onTap_) onTap_();
+    // A copy: the tap may rebuild the button and replace its callback while it runs.
+    if (!enabled_ || !onTap_) return;
+    std::function<void()> tap = onTap_;
+    tap();
   });
   set(action, enabled, busy);
 }
