@@ -1,6 +1,8 @@
 // Readable text over a realistic tool reply and over 1 MB inputs of awkward shapes.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
+
 #include <QString>
 #include <QStringList>
 
@@ -69,14 +71,25 @@ QString shape(int which) {
     case 11: return QStringLiteral("x ") + repeated(QStringLiteral("[{\"a\": [1, "), kMegabyte) + u'x';
     case 12: return repeated(QStringLiteral("[\n"), kMegabyte / 2) + repeated(QStringLiteral("]"), kMegabyte / 4) +
                     QStringLiteral(" x");
-    default: return QStringLiteral("Status: done ") + repeated(QStringLiteral(" "), kMegabyte) + u'x';
+    case 13: return QStringLiteral("Status: done ") + repeated(QStringLiteral(" "), kMegabyte) + u'x';
+    case 14: return repeated(QStringLiteral("\"a\": b\n"), kMegabyte);                   // short keyed lines
+    case 15: return repeated(QStringLiteral("\u201ca\u201d: b\n"), kMegabyte);           // curly-quoted labels
+    case 16: return repeated(QStringLiteral("\"a\":\"b\"\n"), kMegabyte);                // keyed strings
+    case 17: return repeated(QStringLiteral("[\"a\" x]\n"), kMegabyte);                  // openers that fail
+    case 18: return repeated(QStringLiteral("x\n"), kMegabyte);                          // one-character lines
+    case 19: return repeated(QStringLiteral("Hello there, see you at 5.\n"), kMegabyte); // plain prose
+    case 20: return repeated(QStringLiteral("- **Bold** and `code` with [a link](https://x.io)\n"), kMegabyte);
+    default: return repeated(QStringLiteral("Order id: 8f3e2a9b7c6d5e4f1 sent via GMAIL_SEND_EMAIL\n"), kMegabyte);
   }
 }
 
 const char* const kShapeNames[] = {"realistic",   "blank_lines",  "braces",        "brace_lines",
                                    "quotes",      "nested",       "long_token",    "blank_runs_in_value",
                                    "json_lines",  "unclosed_then_closed", "dots_and_spaces", "inline_openers",
-                                   "bracket_lines_then_text", "label_with_spaces"};
+                                   "bracket_lines_then_text", "label_with_spaces",
+                                   "keyed_lines", "curly_labels", "keyed_strings", "failed_openers",
+                                   "one_char_lines", "prose_lines", "markdown_lines", "ids_and_slugs"};
+constexpr int kShapes = int(std::size(kShapeNames));
 
 void BM_ReadableTextToolReply(benchmark::State& state) {
   const QString reply = toolReply();
@@ -97,28 +110,28 @@ void BM_ReadableTextMegabyte(benchmark::State& state) {
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::readableText(text));
 }
-BENCHMARK(BM_ReadableTextMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadableTextMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadableMarkdownMegabyte(benchmark::State& state) {
   const QString text = shape(int(state.range(0)));
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::readableMarkdown(text));
 }
-BENCHMARK(BM_ReadableMarkdownMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadableMarkdownMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadableDetailMegabyte(benchmark::State& state) {
   const QString text = shape(int(state.range(0)));
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::readableDetail(text));
 }
-BENCHMARK(BM_ReadableDetailMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadableDetailMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainMarkdownMegabyte(benchmark::State& state) {
   const QString text = shape(int(state.range(0)));
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::plainMarkdown(text));
 }
-BENCHMARK(BM_PlainMarkdownMegabyte)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainMarkdownMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

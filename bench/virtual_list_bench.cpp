@@ -124,6 +124,20 @@ void BM_ScrollStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep)->ArgName("px")->Arg(40)->Arg(120)->Arg(800)->Unit(benchmark::kMillisecond);
 
+// The parts of a step: painting the viewport alone, at rest.
+void BM_PaintViewport(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  auto list = openList(keys(), false);
+  QImage image = frame();
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+  QCoreApplication::sendPostedEvents();
+  for (auto _ : state) {
+    list->viewport()->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vemba
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include "core/design/text_style.h"
 #include "core/utils/debug_log.h"
 
 namespace vemba {
@@ -28,7 +29,7 @@ bool installAppFonts() {
     }
   }
   QFont font = QApplication::font();
-  font.setFamilies({kDmSans});
+  font.setFamilies({kDmSans, kEmojiFamily});
   QApplication::setFont(font);
   return allLoaded && QFontDatabase::families().contains(kDmSans);
 }

@@ -3,27 +3,44 @@
 #include "core/network/events_providers.h"
 #include "features/auth/presentation/session_uid.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStandardPaths>
 
+#include "app/analytics_settings.h"
 #include "app/app_config.h"
+#include "app/default_firebase_options.h"
 #include "app/external_links.h"
 #include "app/misconfigured_app.h"
 #include "app/vemba_app.h"
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/no_analytics.h"
+#include "core/analytics/posthog_analytics.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/state_error.h"
 #include "core/design/theme_mode_controller.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/network/api_providers.h"
+#include "core/platform/package_info.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
 #include "core/remote_config/default_remote_config.h"
+#include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
 #include "core/utils/debug_log.h"
-#include "features/auth/data/signed_out_auth_service.h"
+#include "app/default_firebase_options.h"
+#include "core/platform/url_launcher.h"
+#include "features/auth/data/app_auth_service.h"
+#include "features/auth/data/firebase_auth_gateway.h"
+#include "features/auth/data/google_sign_in_flow.h"
+#include "features/auth/data/session_store.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/mail/presentation/mail_view_on_provider.h"
 
@@ -63,6 +80,77 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> openPreferences(PlatformRegistry& 
   }
 }
 
+// The identity gateway of this build, with the kept session restored; none when the build carries
+// no Firebase API key (the app then runs signed out).
+QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& registry, const BuildSettings& settings) {
+  const FirebaseOptions options = DefaultFirebaseOptions::forFlavor(Flavor::resolve(settings), settings);
+  if (options.apiKey.isEmpty()) {
+    debugLog(QStringLiteral("[bootstrap] Firebase did not start: this build has no Firebase API key"));
+    co_return std::shared_ptr<AuthGateway>();
+  }
+  std::shared_ptr<HttpClient> http = HttpClient::create();
+  auto gateway = std::make_shared<FirebaseAuthGateway>(FirebaseAuthConfig{.apiKey = options.apiKey}, http,
+                                                       std::make_shared<KeyringSessionStore>());
+  if (!options.desktopClientId.isEmpty()) {
+    std::shared_ptr<UrlLauncher> launcher = registry.find<UrlLauncher>();
+    auto open = [launcher](QUrl url) -> QCoro::Task<bool> {
+      if (!launcher) co_return false;
+      co_return co_await launcher->open(url, LaunchMode::externalApplication);
+    };
+    GoogleOAuthConfig google{.clientId = options.desktopClientId, .clientSecret = options.desktopClientSecret};
+    gateway->setGoogleFlow(std::make_shared<GoogleSignInFlow>(
+        std::make_shared<LoopbackGoogleSteps>(google, http, open, std::weak_ptr<FirebaseAuthGateway>(gateway))));
+  }
+  try {
+    co_await gateway->restore();
+  } catch (...) {
+    debugLog(QStringLiteral("[bootstrap] the kept session could not be restored: ") + errorText(std::current_exception()));
+  }
+  co_return std::shared_ptr<AuthGateway>(gateway);
+}
+
+// The user's data folder: the analytics queue and the kept remote switches live there.
+QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+// The class of a caught error, readable ("NetworkException").
+QString errorType(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type) return QStringLiteral("Error");
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    QString out = QString::fromLatin1(status == 0 && readable ? readable : type->name());
+    std::free(readable);
+    if (out.startsWith(QStringLiteral("vemba::"))) out.remove(0, 7);
+    return out;
+  }
+}
+
+// Failures of background work reach analytics as errors; analytics' own stay in the log only.
+void reportUncaughtErrors(const std::shared_ptr<Analytics>& analytics) {
+  auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(analytics);
+  if (!posthog) return;
+  std::weak_ptr<PostHogAnalytics> weak = posthog;
+  setUncaughtErrorReporter([weak](const QString& what, const std::exception_ptr& error) {
+    auto a = weak.lock();
+    if (!a || what.startsWith(QStringLiteral("[analytics]"))) return;
+    QCoro::Task<> reporting = a->captureException(errorType(error), what + QStringLiteral(": ") + errorText(error), false);
+    Q_UNUSED(reporting);
+  });
+}
+
+// Whatever is still queued goes out, briefly, as the app quits; the rest waits for the next run.
+void flushAnalyticsOnQuit(const std::shared_ptr<Analytics>& analytics) {
+  auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(analytics);
+  if (!posthog || !QCoreApplication::instance()) return;
+  std::weak_ptr<PostHogAnalytics> weak = posthog;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [weak] {
+    if (auto a = weak.lock()) a->flushBeforeQuit();
+  });
+}
+
 }  // namespace
 
 std::vector<Override> startupOverrides(const StartupServices& services) {
@@ -74,6 +162,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
       mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),
       eventsSessionProvider.overrideWith([](Ref& ref) { return ref.watch(sessionUidProvider); }),
+      apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
   };
 }
 
@@ -86,25 +175,49 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     co_return;
   }
 
-  // The identity service is not part of this desktop build yet: the app runs signed out, and with
-  // no identity service the remote switches keep their built-in defaults.
-  debugLog(QStringLiteral("[bootstrap] Firebase did not start: the identity service is not available"));
+  // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
+  QCoro::Task<std::shared_ptr<Analytics>> startingAnalytics =
+      PostHogAnalytics::start(PostHogSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()});
+  std::shared_ptr<Analytics> analytics = co_await std::move(startingAnalytics);
+  if (!window) co_return;
+  flushAnalyticsOnQuit(analytics);
+  reportUncaughtErrors(analytics);
 
-  std::shared_ptr<Analytics> analytics = std::make_shared<NoAnalytics>();
-  std::shared_ptr<RemoteConfig> remoteConfig = std::make_shared<DefaultRemoteConfig>();
+  // Firebase is reachable only with the flavour's API key; without it the switches stay at their
+  // built-in defaults, as when the identity service does not start.
+  std::shared_ptr<RemoteConfig> remoteConfig;
+  const FirebaseOptions firebase = DefaultFirebaseOptions::currentPlatform(settings);
+  if (firebase.apiKey.isEmpty()) {
+    remoteConfig = std::make_shared<DefaultRemoteConfig>();
+  } else {
+    const auto packageInfo = registry.find<PackageInfo>();
+    QCoro::Task<std::shared_ptr<RemoteConfig>> startingSwitches = FirebaseRemoteSwitches::start(RemoteSwitchesSettings{
+        .apiKey = firebase.apiKey,
+        .projectId = firebase.projectId,
+        .appId = firebase.appId,
+        .appVersion = packageInfo ? packageInfo->version() : QString(),
+        .dataDir = dataFolder(),
+    });
+    remoteConfig = co_await std::move(startingSwitches);
+    if (!window) co_return;
+  }
 
   std::shared_ptr<PreferenceStore> preferences = co_await openPreferences(registry);
   if (!window) co_return;
 
-  std::shared_ptr<AuthService> authService = std::make_shared<SignedOutAuthService>();
+  std::shared_ptr<AuthGateway> gateway = co_await startIdentity(registry, settings);
+  if (!window) co_return;
+  std::shared_ptr<AuthService> authService = std::make_shared<AppAuthService>(gateway);
 
-  debugLog(QStringLiteral("[bootstrap] API ") + AppConfig::apiBaseUrl(settings));
+  const QString apiBaseUrl = AppConfig::apiBaseUrl(settings);
+  debugLog(QStringLiteral("[bootstrap] API ") + apiBaseUrl);
 
   auto container = std::make_unique<Container>(startupOverrides({
       .authService = authService,
       .preferences = preferences,
       .analytics = analytics,
       .remoteConfig = remoteConfig,
+      .apiBaseUrl = apiBaseUrl,
   }));
   container->attachTo(window);
   window->setCentralWidget(new VembaApp(window));

@@ -25,11 +25,14 @@ struct StartupServices {
   std::shared_ptr<PreferenceStore> preferences;
   std::shared_ptr<Analytics> analytics;
   std::shared_ptr<RemoteConfig> remoteConfig;
+  // The back-end's base address from the build settings start-up was given.
+  QString apiBaseUrl;
 };
 
-// The six overrides of the app's container, in this order: the authentication service, the token
-// source (the same object), the preference store, analytics, the remote switches, and the mail-screen
-// switch following the account's mail-view flag; then the live connection's user (the session's uid).
+// The overrides of the app's container, in this order: the authentication service, the token source
+// (the same object), the preference store, analytics, the remote switches, the mail-screen switch
+// following the account's mail-view flag, the live connection's user (the session's uid), and the
+// API's base address.
 std::vector<Override> startupOverrides(const StartupServices& services);
 
 // The start-up sequence: checks the build configuration (and on an error shows only MisconfiguredApp),

@@ -20,6 +20,8 @@ const BuildSettings& BuildSettings::compiled() {
               .storageBucket = QString::fromUtf8(VEMBA_FIREBASE_PROD_STORAGE_BUCKET_VALUE),
               .iosClientId = QString::fromUtf8(VEMBA_FIREBASE_PROD_IOS_CLIENT_ID_VALUE),
               .iosBundleId = QString::fromUtf8(VEMBA_FIREBASE_PROD_IOS_BUNDLE_ID_VALUE),
+              .desktopClientId = QString::fromUtf8(VEMBA_FIREBASE_PROD_DESKTOP_CLIENT_ID_VALUE),
+              .desktopClientSecret = QString::fromUtf8(VEMBA_FIREBASE_PROD_DESKTOP_CLIENT_SECRET_VALUE),
           },
       .stageFirebase =
           {
@@ -30,7 +32,12 @@ const BuildSettings& BuildSettings::compiled() {
               .storageBucket = QString::fromUtf8(VEMBA_FIREBASE_STAGE_STORAGE_BUCKET_VALUE),
               .iosClientId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_CLIENT_ID_VALUE),
               .iosBundleId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_IOS_BUNDLE_ID_VALUE),
+              .desktopClientId = QString::fromUtf8(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_ID_VALUE),
+              .desktopClientSecret = QString::fromUtf8(VEMBA_FIREBASE_STAGE_DESKTOP_CLIENT_SECRET_VALUE),
           },
+      .analyticsProdKey = QString::fromUtf8(VEMBA_POSTHOG_PROD_KEY_VALUE),
+      .analyticsStageKey = QString::fromUtf8(VEMBA_POSTHOG_STAGE_KEY_VALUE),
+      .analyticsHost = QString::fromUtf8(VEMBA_POSTHOG_HOST_VALUE),
   };
   return settings;
 }

@@ -13,6 +13,9 @@ struct FirebaseOptions {
   QString storageBucket;
   QString iosClientId;
   QString iosBundleId;
+  // The Google OAuth desktop client of the installed-app sign-in; blank: no Google sign-in.
+  QString desktopClientId;
+  QString desktopClientSecret;
 
   bool operator==(const FirebaseOptions&) const = default;
 };
@@ -27,6 +30,10 @@ struct BuildSettings {
   QString stageApiHost;
   FirebaseOptions prodFirebase;
   FirebaseOptions stageFirebase;
+  // Analytics: one public project key per flavour, one ingestion address.
+  QString analyticsProdKey;
+  QString analyticsStageKey;
+  QString analyticsHost;
 
   bool operator==(const BuildSettings&) const = default;
 

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include "core/container/watcher.h"
 
 class QVBoxLayout;
@@ -16,14 +18,17 @@ class VembaApp : public QWidget {
 
 public:
   explicit VembaApp(QWidget* parent = nullptr);
+  ~VembaApp() override;
 
-  // The routed page now shown (an empty box while there is none).
+  // The router's view, showing the routed page.
   QWidget* page() const { return page_; }
 
 private:
   void rebuild();
 
   QPointer<QWidget> page_;
+  std::shared_ptr<class Router> router_;
+  std::shared_ptr<class AppLinks> links_;
   QVBoxLayout* layout_ = nullptr;
   Watcher watcher_{this, [this] { rebuild(); }};
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QDir>
 #include <QMainWindow>
+#include <QStandardPaths>
 
 #include "app/app_config.h"
 #include "app/bootstrap.h"
@@ -17,15 +19,23 @@
 #include "core/design/theme_mode_controller.h"
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
+#include "core/analytics/posthog_analytics.h"
+#include "core/async/fire_and_log.h"
 #include "core/remote_config/default_remote_config.h"
+#include "core/remote_config/firebase_remote_switches.h"
+#include "core/remote_config/remote_flag_provider.h"
 #include "core/remote_config/remote_config_provider.h"
 #include "core/utils/debug_log.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
+#include "support/fake_http_client.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/mail/presentation/mail_view_on_provider.h"
 #include "support/in_memory_preference_store.h"
 #include "support/task_outcome.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 namespace vemba {
 namespace {
@@ -51,6 +61,12 @@ protected:
   void run(BuildSettings settings = BuildSettings::compiled()) {
     auto out = testing::start(bootstrap(window, registry, std::move(settings)));
     clock.flush();
+    // With a Firebase key, start-up asks the keyring for the kept session: that answer is a real event.
+    QDeadlineTimer deadline(5000);
+    while (!out->done && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      clock.flush();
+    }
     ASSERT_TRUE(out->done);
     ASSERT_FALSE(out->error);
   }
@@ -102,6 +118,17 @@ TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
   EXPECT_EQ(platform->opens, 1);
 }
 
+TEST_F(BootstrapTest, TheApiClientUsesTheBaseAddressOfTheSettingsGiven) {
+  BuildSettings settings = BuildSettings::compiled();
+  settings.prodApiHost = QStringLiteral("prod.elsewhere.test");
+  settings.stageApiHost = QStringLiteral("stage.elsewhere.test");
+  const QString expected = AppConfig::apiBaseUrl(settings);
+  ASSERT_NE(expected, AppConfig::apiBaseUrl());
+  run(settings);
+  EXPECT_EQ(container().read(apiClientProvider)->baseUrl(), expected);
+  EXPECT_EQ(container().read(apiBaseUrlProvider), expected);
+}
+
 TEST_F(BootstrapTest, TheRootViewShowsTheStoredThemeModeAndFollowsItsChanges) {
   platform->store = std::make_shared<InMemoryPreferenceStore>(
       QMap<QString, InMemoryPreferenceStore::Value>{{kThemeModeKey, QStringLiteral("dark")}});
@@ -121,6 +148,40 @@ TEST_F(BootstrapTest, AStoreThatFailsToOpenStillStartsTheApp) {
   EXPECT_EQ(container().read(sharedPreferencesProvider), nullptr);
   EXPECT_TRUE(log.lines().contains(QStringLiteral("[bootstrap] preference store did not open: disk full")));
   EXPECT_TRUE(log.contains(QStringLiteral("[bootstrap] API ")));
+}
+
+QCoro::Task<> failingWork() {
+  throw std::runtime_error("no connection");
+  co_return;
+}
+
+TEST_F(BootstrapTest, WithAProjectKeyAndAFirebaseKeyTheRealServicesStart) {
+  // Test mode keeps the data folder out of the user's own.
+  QStandardPaths::setTestModeEnabled(true);
+  QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+  // No request leaves the machine: every fresh client is a scripted one.
+  HttpClient::setFactory([] { return std::make_unique<FakeHttpClient>(); });
+  BuildSettings keyed = BuildSettings::compiled();
+  keyed.analyticsProdKey = keyed.analyticsStageKey = QStringLiteral("phc_public_project_token");
+  keyed.analyticsHost = QStringLiteral("http://127.0.0.1:9");
+  keyed.prodFirebase.apiKey = keyed.stageFirebase.apiKey = QStringLiteral("test-key");
+  run(keyed);
+  Container& c = container();
+  auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(c.read(analyticsProvider));
+  ASSERT_TRUE(posthog);
+  // A failure of background work is reported as an error event.
+  const int queued = posthog->queuedCount();
+  fireAndLog(failingWork(), QStringLiteral("[push] presence failed"));
+  EXPECT_EQ(posthog->queuedCount(), queued + 1);
+  setUncaughtErrorReporter({});
+  EXPECT_TRUE(std::dynamic_pointer_cast<FirebaseRemoteSwitches>(c.read(remoteConfigProvider)));
+  EXPECT_TRUE(c.read(discoverButtonOnProvider));
+  clock.advance(std::chrono::seconds(11));
+  EXPECT_TRUE(log.contains(QStringLiteral("[remote config] fetch failed: ")));
+  EXPECT_TRUE(c.read(discoverButtonOnProvider));
+  HttpClient::setFactory({});
+  QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+  QStandardPaths::setTestModeEnabled(false);
 }
 
 QStringList reported;

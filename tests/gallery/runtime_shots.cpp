@@ -1,5 +1,6 @@
 // The runtime in both themes: toasts and dialogs over a page, standard controls, surfaces and icons.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -169,6 +170,11 @@ VEMBA_SHOT(StandardControls) {
   notes->setFixedHeight(96);
   column->addWidget(notes);
   column->addStretch(1);
+  // The filled field has the focus: its 1.4 wide focus outline shows.
+  panel.setAttribute(Qt::WA_DontShowOnScreen);
+  panel.show();
+  QApplication::setActiveWindow(&panel);
+  filled->setFocus();
   shot.save(&panel, QStringLiteral("controls"));
 }
 

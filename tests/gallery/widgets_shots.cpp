@@ -152,7 +152,7 @@ VEMBA_SHOT(Surfaces) {
                                 sampleRow(QStringLiteral("key_outlined"), QStringLiteral("Passwords"),
                                           QStringLiteral("Kept in Vemba Vault"))}),
                    new GlassPanel(tap, QMargins(18, 16, 18, 16), 20, [] {}),
-                   new GlassBox(note, 24, QMargins(18, 16, 18, 16), 24, AppPalette::of(nullptr).floatingShadow)});
+                   new GlassBox(note, 24, QMargins(18, 16, 18, 16), 24, &AppPalette::floatingShadow)});
   });
 }
 

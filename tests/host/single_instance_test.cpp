@@ -1,5 +1,15 @@
 #include "single_instance.h"
 
+#include "app/routing/app_router.h"
+#include "app/routing/route_inputs.h"
+#include "app/vemba_app.h"
+#include "core/network/api_providers.h"
+#include "features/auth/data/app_auth_service.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "core/container/container.h"
+#include "core/platform/platform_registry.h"
+#include "plugins/app_links_plugin.h"
+
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -97,6 +107,41 @@ TEST_F(TwoLaunches, TheFirstProgramStaysAndLaterOnesHandOverEvenAfterACrash) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return holdsLock(next); }, 10000));
   EXPECT_EQ(exitCodeOf(launch({QStringLiteral("vemba://home")})), 0);
   EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+// The whole path of a link from a second launch: the real program hands it over, the host's link
+// plugin delivers it, and the root view's router shows its page (for a signed-in, onboarded user).
+TEST_F(TwoLaunches, ALinkFromASecondLaunchReachesTheRouter) {
+  SingleInstance primary(serverPath);
+  ASSERT_TRUE(primary.becomePrimary());
+  auto links = std::make_shared<AppLinksPlugin>();
+  PlatformRegistry::global().registerPlugin(QStringLiteral("app_links_under_test"), links);
+  QObject::connect(&primary, &SingleInstance::linkReceived, [&](const QUrl& url) { links->deliver(url); });
+
+  QWidget window;
+  {
+    auto auth = std::make_shared<AppAuthService>(nullptr);
+    Container container({
+        authServiceProvider.overrideWithValue(std::static_pointer_cast<AuthService>(auth)),
+        authTokenProvider.overrideWithValue(std::static_pointer_cast<AuthTokenProvider>(auth)),
+        routeSessionProvider.overrideWith([](Ref&) {
+          AuthSession s;
+          s.uid = QStringLiteral("u1");
+          return std::optional<AuthSession>(s);
+        }),
+        routeAccessProvider.overrideWith([](Ref&) { return RouteAccess{RouteAccess::State::active, false}; }),
+        routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
+    });
+    container.attachTo(&window);
+    auto* app = new VembaApp(&window);
+    std::shared_ptr<Router> router = container.read(routerProvider);
+    EXPECT_EQ(router->path(), QStringLiteral("/"));
+
+    EXPECT_EQ(exitCodeOf(launch({QStringLiteral("vemba://c/abc")})), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router->path() == QStringLiteral("/c/abc"); }, 5000)) << router->path().toStdString();
+    delete app;
+  }
+  PlatformRegistry::global().clear();
 }
 
 }  // namespace vemba

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <stdexcept>
+#include <utility>
+
 #include "features/auth/domain/auth_service.h"
 
 namespace vemba {
@@ -9,13 +12,23 @@ class FakeAuthService : public AuthService {
 public:
   std::optional<AuthSession> session;
   std::optional<QString> token = QStringLiteral("t1");
+  // The token is "token-" + uid instead, so a server can tell users apart.
+  bool tokenPerUser = false;
+  int signOuts = 0;
+  bool failSignOut = false;
 
   std::optional<AuthSession> current() const override { return session; }
   Broadcast<std::optional<AuthSession>>& changes() override { return changes_; }
-  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return session ? token : std::nullopt; }
+  QCoro::Task<std::optional<QString>> idToken(bool) override {
+    if (!session) co_return std::nullopt;
+    if (tokenPerUser) co_return QStringLiteral("token-") + session->uid;
+    co_return std::as_const(token);
+  }
   QCoro::Task<> signInWithGoogle() override { co_return; }
   QCoro::Task<> signInWithApple() override { co_return; }
   QCoro::Task<> signOut() override {
+    ++signOuts;
+    if (failSignOut) throw std::runtime_error("sign-out failed");
     set(std::nullopt);
     co_return;
   }
@@ -26,6 +39,7 @@ public:
     session = next;
     changes_.add(next);
   }
+  void setSession(std::optional<AuthSession> next) { set(std::move(next)); }
 
 private:
   Broadcast<std::optional<AuthSession>> changes_;

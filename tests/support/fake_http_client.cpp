@@ -23,6 +23,8 @@ TransportError failure(TransportErrorKind kind, const QString& message, const QU
     case K::hostLookupFailed: return {kind, QStringLiteral("Failed host lookup: '%1'").arg(url.host())};
     case K::networkUnreachable: return {kind, QStringLiteral("Network is unreachable")};
     case K::tls: return {kind, QStringLiteral("TLS handshake with %1 failed").arg(peerOf(url))};
+    case K::tooLarge: return {kind, QStringLiteral("The reply from %1 is too large").arg(peerOf(url))};
+    case K::refusedRedirect: return {kind, QStringLiteral("Redirect from %1 refused").arg(peerOf(url))};
     case K::other: break;
   }
   return {kind, QStringLiteral("Connection reset by peer")};
@@ -118,6 +120,7 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
       .bodyTimeout = request.bodyTimeout,
       .peer = peerOf(request.url),
       .abort = request.abort,
+      .maxBodyBytes = request.maxBodyBytes,
   });
   live.append({ex, owner, streamed, reply.holdOpen_, request.url});
 

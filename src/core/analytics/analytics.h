@@ -23,6 +23,10 @@ public:
   virtual QCoro::Task<> setPersonProperties(Json properties) = 0;
   // Later events are anonymous.
   virtual QCoro::Task<> reset() = 0;
+  // The user opened a push notification.
+  virtual QCoro::Task<> pushOpened(std::optional<QString> title, std::optional<QString> body, Json data) = 0;
+  // Unregisters this device's push token from the analytics service.
+  virtual QCoro::Task<> forgetPushToken() = 0;
 };
 
 }  // namespace vemba

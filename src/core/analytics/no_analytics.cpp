@@ -10,4 +10,8 @@ QCoro::Task<> NoAnalytics::setPersonProperties(Json) { co_return; }
 
 QCoro::Task<> NoAnalytics::reset() { co_return; }
 
+QCoro::Task<> NoAnalytics::pushOpened(std::optional<QString>, std::optional<QString>, Json) { co_return; }
+
+QCoro::Task<> NoAnalytics::forgetPushToken() { co_return; }
+
 }  // namespace vemba

@@ -12,6 +12,8 @@ public:
                          std::optional<Json> set = std::nullopt) override;
   QCoro::Task<> setPersonProperties(Json properties) override;
   QCoro::Task<> reset() override;
+  QCoro::Task<> pushOpened(std::optional<QString> title, std::optional<QString> body, Json data) override;
+  QCoro::Task<> forgetPushToken() override;
 };
 
 }  // namespace vemba

@@ -72,7 +72,9 @@ bool TimerHandle::isActive() const { return state_ && state_->active; }
 QCoro::Task<> Clock::sleep(Duration delay) { co_await SleepAwaiter{*this, delay}; }
 
 QCoro::Task<> Clock::sleep(Duration delay, AbortSignal abort) {
-  co_await AbortableSleep{*this, delay, std::move(abort)};
+  // Named, not a braced temporary inside co_await: g++ 12 would destroy that twice.
+  AbortableSleep sleeping{*this, delay, std::move(abort)};
+  co_await sleeping;
 }
 
 Clock& Clock::current() { return installed ? *installed : SystemClock::instance(); }

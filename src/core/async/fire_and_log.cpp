@@ -5,22 +5,25 @@
 
 namespace vemba {
 
-QString errorText(const std::exception_ptr& error) {
-  if (!error) return {};
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
+namespace {
+UncaughtErrorReporter& reporter() {
+  static UncaughtErrorReporter r;
+  return r;
 }
+}  // namespace
+
+void setUncaughtErrorReporter(UncaughtErrorReporter report) { reporter() = std::move(report); }
 
 namespace detail {
 
 void logFailure(const QString& what, const std::exception_ptr& error) {
   if (isAborted(error)) return;
   debugLog(what + QStringLiteral(": ") + errorText(error));
+  // Moved out while it runs, so that a failure inside the reporter cannot report itself again.
+  if (UncaughtErrorReporter report = std::exchange(reporter(), {})) {
+    report(what, error);
+    if (!reporter()) reporter() = std::move(report);
+  }
 }
 
 }  // namespace detail

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include "core/utils/error_text.h"
+
 namespace vemba {
 
-// The text of a caught exception for a debug line.
-QString errorText(const std::exception_ptr& error);
+// Told of every failure of detached background work after its debug line (analytics reports them
+// as errors). Aborted work is no failure. An empty function removes the reporter.
+using UncaughtErrorReporter = std::function<void(const QString& what, const std::exception_ptr& error)>;
+void setUncaughtErrorReporter(UncaughtErrorReporter report);
 
 namespace detail {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/container/state_error.h"
+#include "core/utils/error_text.h"
 
 namespace vemba {
 
@@ -59,17 +60,8 @@ public:
     }
     return nullptr;
   }
-  // The error's what(), or empty.
-  QString errorMessage() const {
-    if (!error_) return {};
-    try {
-      std::rethrow_exception(error_);
-    } catch (const std::exception& e) {
-      return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return {};
-  }
+  // The error's text for a log line (errorText), or empty.
+  QString errorMessage() const { return errorText(error_); }
 
   // This state, carrying `previous`'s value when it has none of its own (data keeps its own).
   AsyncValue withPrevious(const AsyncValue& previous) const {

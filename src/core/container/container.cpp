@@ -5,22 +5,13 @@
 #include <algorithm>
 
 #include "core/utils/debug_log.h"
+#include "core/utils/error_text.h"
 
 namespace vemba {
 namespace {
 
 const char* const kContainerProperty = "vemba.container";
 Container* processFallback = nullptr;
-
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("unknown error");
-}
 
 }  // namespace
 
@@ -225,7 +216,7 @@ void Container::build(detail::NodeBase& node) {
   } catch (...) {
     node.phase = detail::NodeBase::Phase::built;
     auto error = std::current_exception();
-    debugLog(QStringLiteral("[container] %1 failed to build: %2").arg(node.name, describe(error)));
+    debugLog(QStringLiteral("[container] %1 failed to build: %2").arg(node.name, errorText(error)));
     node.fail(error);
   }
   node.phase = detail::NodeBase::Phase::built;
@@ -244,7 +235,7 @@ void Container::releaseBuild(detail::NodeBase& node) {
     try {
       disposer();
     } catch (...) {
-      debugLog(QStringLiteral("[container] onDispose of %1 failed: %2").arg(node.name, describe(std::current_exception())));
+      debugLog(QStringLiteral("[container] onDispose of %1 failed: %2").arg(node.name, errorText(std::current_exception())));
     }
   }
   auto subscriptions = std::move(node.ownSubscriptions);

@@ -98,21 +98,18 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
                                                                  ? QStringLiteral("500")
                                                                  : QStringLiteral("400"));
   s += QStringLiteral(
-           "QLineEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 24px;"
-           " padding: 13px 20px; font-size: 16px; selection-background-color: %4; selection-color: %2; }\n"
-           "QTextEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 20px;"
-           " padding: 8px 14px; font-size: 16px; selection-background-color: %4; selection-color: %2; }\n"
-           "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1.4px solid %5; }\n"
-           "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {"
-           " border: 1px solid %6; color: %7; }\n"
-           "QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QPlainTextEdit[error=\"true\"] { border: 1px solid %8; }\n"
-           "QLineEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus {"
-           " border: 1.4px solid %8; }\n"
+           // Fields paint their own rounded fill and outline (ThemeStyle): a style-sheet border leaves specks
+           // where the rounded ends meet the straight edges. The transparent 1px border keeps the text's place.
+           "QLineEdit, QComboBox { background: transparent; color: %2; border: 1px solid transparent; border-radius: 24px;"
+           " padding: 13px 20px; font-size: 16px; selection-background-color: %3; selection-color: %2; }\n"
+           "QTextEdit, QPlainTextEdit { background: transparent; color: %2; border: 1px solid transparent;"
+           " border-radius: 20px; padding: 8px 14px; font-size: 16px; selection-background-color: %3;"
+           " selection-color: %2; }\n"
+           "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: %5; }\n"
            "QComboBox::drop-down { border: none; width: 28px; }\n"
-           "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %6;"
-           " selection-background-color: %9; selection-color: %2; outline: none; }\n")
-           .arg(card, ink, css(p.line), cssAlpha(p.peach, 0.6), css(p.focusRing), css(p.hairline), css(p.muted),
-                css(p.danger), css(p.sunken));
+           "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %4;"
+           " selection-background-color: %6; selection-color: %2; outline: none; }\n")
+           .arg(card, ink, cssAlpha(p.peach, 0.6), css(p.hairline), css(p.muted), css(p.sunken));
 
   s += QStringLiteral(
            "QPushButton { background: %1; color: %2; border: none; border-radius: 24px; min-height: 48px;"

@@ -40,6 +40,7 @@ QString TextStyle::familyFor(int weight) {
 QFont TextStyle::font() const {
   const QString family = familyFor(weight);
   QFont f(family);
+  f.setFamilies({family, kEmojiFamily});
   f.setPixelSize(std::max(1, qRound(size)));
   // A face family is the weight itself; asking it for more would embolden it synthetically.
   f.setWeight(facesInstalled() ? QFont::Normal : static_cast<QFont::Weight>(weight));

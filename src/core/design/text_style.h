@@ -12,6 +12,8 @@ namespace vemba {
 
 // The one text family of the app.
 inline const QString kTextFamily = QStringLiteral("DM Sans");
+// Where text falls back for emoji (flags, faces): DM Sans has none. Installed by scripts/setup.
+inline const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 
 // A text style: DM Sans at a size and weight, with letter spacing and an optional line height factor.
 // A default (invalid) colour means "the caller's colour", usually the palette's ink.

@@ -8,6 +8,7 @@
 
 #include "core/design/app_theme.h"
 #include "core/design/theme_style.h"
+#include "core/platform/desktop_color_scheme.h"
 
 namespace vemba {
 
@@ -42,6 +43,12 @@ Brightness platformBrightness() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   return readPlatformBrightness();
 #else
+  // GNOME and KDE tell their dark preference through the desktop portal; the palette is the fallback.
+  switch (DesktopColorScheme::instance().preference()) {
+    case DesktopColorScheme::Preference::dark: return Brightness::dark;
+    case DesktopColorScheme::Preference::light: return Brightness::light;
+    case DesktopColorScheme::Preference::none: break;
+  }
   if (!gPlatformBrightnessRead) {
     gPlatformBrightness = readPlatformBrightness();
     gPlatformBrightnessRead = true;

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,6 +63,57 @@ void drawCheck(QPainter* p, const QRectF& box, Qt::CheckState state, bool enable
   p->drawPath(mark);
 }
 
+// Paints a text field's rounded fill and outline before the field paints its text: 1 px in the line colour,
+// 1.4 px in the focus colour while focused, the danger colour with the property error = true, the hairline
+// when disabled. Fields that style themselves (a style sheet of their own, no frame) are left alone.
+class FieldOutline : public QObject {
+public:
+  static FieldOutline& instance() {
+    static FieldOutline outline;
+    return outline;
+  }
+
+  static bool paints(const QWidget* widget) {
+    if (!widget->styleSheet().isEmpty()) return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->hasFrame();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->hasFrame();
+    if (const auto* area = qobject_cast<const QFrame*>(widget))
+      return (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)) &&
+             area->frameShape() != QFrame::NoFrame;
+    return false;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (paints(widget)) paint(widget);
+    } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      static_cast<QWidget*>(watched)->update();
+    }
+    return false;
+  }
+
+private:
+  static void paint(QWidget* widget) {
+    const AppPalette& p = AppPalette::of(widget);
+    const bool focused = widget->hasFocus();
+    const bool error = widget->property("error").toBool();
+    QColor line = p.line;
+    if (!widget->isEnabled()) line = p.hairline;
+    else if (error) line = p.danger;
+    else if (focused) line = p.focusRing;
+    const qreal width = focused && widget->isEnabled() ? 1.4 : 1.0;
+    const bool multiLine = !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget);
+    const QRectF box = QRectF(widget->rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const qreal radius = std::min(multiLine ? 20.0 : 24.0, box.height() / 2);
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(line, width));
+    painter.setBrush(p.card);
+    painter.drawRoundedRect(box, radius, radius);
+  }
+};
+
 }  // namespace
 
 ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -106,6 +161,9 @@ int ThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
 
 void ThemeStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
+  if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+      qobject_cast<QPlainTextEdit*>(widget))
+    widget->installEventFilter(&FieldOutline::instance());
   if (qobject_cast<QMenu*>(widget)) {
     widget->setAttribute(Qt::WA_TranslucentBackground);
     widget->setWindowFlag(Qt::FramelessWindowHint);

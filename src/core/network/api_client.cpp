@@ -104,6 +104,9 @@ bool worthRetrying(std::exception_ptr failure, bool retryable) {
       case TransportErrorKind::networkUnreachable: return true;
       case TransportErrorKind::tls:
       case TransportErrorKind::other: return retryable;
+      // The same request would get the same answer.
+      case TransportErrorKind::tooLarge:
+      case TransportErrorKind::refusedRedirect: return false;
     }
     return false;
   } catch (...) {
@@ -111,14 +114,18 @@ bool worthRetrying(std::exception_ptr failure, bool retryable) {
   }
 }
 
-bool isTimeout(std::exception_ptr failure) {
+QString failureMessage(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const TransportError& e) {
-    return e.kind() == TransportErrorKind::timeout;
+    switch (e.kind()) {
+      case TransportErrorKind::timeout: return QStringLiteral("That took too long. Check your connection and try again.");
+      case TransportErrorKind::tooLarge: return QStringLiteral("The reply was too large to read.");
+      default: break;
+    }
   } catch (...) {
-    return false;
   }
+  return QStringLiteral("Couldn't reach Vemba. Check your connection and try again.");
 }
 
 bool isAppException(std::exception_ptr failure) {
@@ -195,6 +202,7 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
     request.headTimeout = options.deadline;
     request.bodyTimeout = options.bodyDeadline.value_or(options.deadline);
     request.abort = abort;
+    request.maxBodyBytes = options.maxBodyBytes;
 
     std::exception_ptr failure;
     HttpResponse response;
@@ -213,10 +221,7 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
         ++attempt;
         continue;
       }
-      throw NetworkException(isTimeout(failure)
-                                 ? QStringLiteral("That took too long. Check your connection and try again.")
-                                 : QStringLiteral("Couldn't reach Vemba. Check your connection and try again."),
-                             failure);
+      throw NetworkException(failureMessage(failure), failure);
     }
 
     const int status = response.status;
@@ -275,6 +280,7 @@ QCoro::Task<QByteArray> sendForBytes(PartsPtr parts, QString path, Duration dead
   options.abort = std::move(abort);
   options.accept = "*/*";
   options.deadline = deadline;
+  options.maxBodyBytes = ApiClient::kMaxBytesReplyBytes;
   QCoro::Task<HttpResponse> sending = sendWith(std::move(parts), QByteArray("GET"), std::move(path), std::move(options));
   HttpResponse response = co_await std::move(sending);
   co_return std::move(response.body);

@@ -55,6 +55,7 @@ public:
   // Every reply comes back, whatever its status, once the 401 refresh is done: the caller reads its
   // errors, and nothing is reported on the session-rejection hub.
   ApiSendOptions withAnyStatus() && { return std::move(set(anyStatus, true)); }
+  ApiSendOptions withMaxBodyBytes(qint64 value) && { return std::move(set(maxBodyBytes, value)); }
 
   ApiQuery query;
   std::optional<Json> body;
@@ -71,6 +72,8 @@ public:
   bool retries = true;
   bool capabilities = true;
   bool anyStatus = false;
+  // A longer reply is refused as it arrives (NetworkException "The reply was too large to read.").
+  qint64 maxBodyBytes = 8 * 1024 * 1024;
 
 private:
   template <class F, class V>
@@ -94,6 +97,10 @@ public:
   static constexpr int kRetries = 2;
   static constexpr std::chrono::milliseconds kRetryBaseDelay{600};
   static const QByteArray kCapabilities;
+  // Reply caps: JSON replies (pages of rows) stay far below 8 MiB; byte replies are files, which
+  // are at most 20 MiB (20,971,520 bytes) when uploaded.
+  static constexpr qint64 kMaxJsonReplyBytes = 8 * 1024 * 1024;
+  static constexpr qint64 kMaxBytesReplyBytes = 20 * 1024 * 1024;
 
   using SendOptions = ApiSendOptions;
 

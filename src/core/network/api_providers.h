@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/app_config.h"
 #include "core/container/container.h"
 #include "core/network/api_client.h"
 #include "core/network/auth_token_provider.h"
@@ -24,7 +23,8 @@ inline const auto httpClientProvider = Provider<std::shared_ptr<HttpClient>>("ht
 // The signed-in user's token source; start-up overrides it with the authentication service.
 inline const auto authTokenProvider = Provider<std::shared_ptr<AuthTokenProvider>>::mustOverride("authTokenProvider");
 
-inline const auto apiBaseUrlProvider = Provider<QString>("apiBaseUrlProvider", [](Ref&) { return AppConfig::apiBaseUrl(); });
+// The back-end's base address; start-up overrides it with the one its build settings give.
+inline const auto apiBaseUrlProvider = Provider<QString>::mustOverride("apiBaseUrlProvider");
 
 // The session-rejection hub; its stream closes with the entry.
 inline const auto sessionRejectionsProvider =
@@ -39,11 +39,14 @@ inline const auto sessionRejectionsProvider =
 inline const auto apiClientProvider = Provider<std::shared_ptr<ApiClient>>("apiClientProvider", [](Ref& ref) {
   // Reports made after the hub is gone are dropped, as they are once its stream is closed.
   std::weak_ptr<SessionRejections> hub = ref.watch(sessionRejectionsProvider);
+  auto tokens = ref.watch(authTokenProvider);
+  QString baseUrl = ref.watch(apiBaseUrlProvider);
+  auto http = ref.watch(httpClientProvider);
   return std::make_shared<ApiClient>(
       [hub](SessionRejection rejection) {
         if (auto h = hub.lock()) h->report(rejection);
       },
-      ref.watch(apiBaseUrlProvider), ref.watch(authTokenProvider), ref.watch(httpClientProvider));
+      std::move(baseUrl), std::move(tokens), std::move(http));
 });
 
 inline const auto cappedDownloadProvider = Provider<CappedDownload>(

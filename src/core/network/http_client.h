@@ -35,6 +35,11 @@ struct HttpRequest {
   // Stops the request at once (the connection is closed): the call, or a stream's pending read,
   // ends with Aborted. An already aborted signal sends nothing.
   AbortSignal abort{};
+  // A whole response whose body would pass this many bytes fails with tooLarge as soon as the
+  // declared length or the bytes received pass it; a stream fails so once this many bytes wait
+  // unread. Not positive: no cap.
+  qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+  static constexpr qint64 kDefaultMaxBodyBytes = 8 * 1024 * 1024;
 
   QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
 };
@@ -47,7 +52,10 @@ struct HttpResponse {
   QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
 };
 
-enum class TransportErrorKind { timeout, connectionRefused, hostLookupFailed, networkUnreachable, tls, other };
+// tooLarge: the reply passed the request's body cap; refusedRedirect: a redirect to another origin
+// (or from https to http) that was not followed.
+enum class TransportErrorKind { timeout, connectionRefused, hostLookupFailed, networkUnreachable, tls, tooLarge,
+                                refusedRedirect, other };
 
 // A request that failed below HTTP: no usable response arrived.
 class TransportError : public std::runtime_error {

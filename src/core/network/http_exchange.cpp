@@ -59,6 +59,14 @@ void HttpExchange::headArrived(int status, HttpHeaders headers) {
   status_ = status;
   headers_ = std::move(headers);
   headTimer_.cancel();
+  if (options_.maxBodyBytes > 0 && !options_.streamed) {
+    bool declared = false;
+    const qint64 length = headerValue(headers_, "Content-Length").trimmed().toLongLong(&declared);
+    if (declared && length > options_.maxBodyBytes) {
+      refuseSize();
+      return;
+    }
+  }
   if (!options_.streamed && options_.bodyTimeout.count() > 0) {
     bodyTimer_ = Clock::current().startTimer(options_.bodyTimeout, [this] {
       fail(TransportError(TransportErrorKind::timeout,
@@ -70,6 +78,13 @@ void HttpExchange::headArrived(int status, HttpHeaders headers) {
 
 void HttpExchange::bodyArrived(QByteArray chunk) {
   if (done_ || chunk.isEmpty()) return;
+  received_ += chunk.size();
+  buffered_ += chunk.size();
+  // Refused as it passes the cap: nothing more is read or kept.
+  if (options_.maxBodyBytes > 0 && (options_.streamed ? buffered_ : received_) > options_.maxBodyBytes) {
+    refuseSize();
+    return;
+  }
   chunks_.append(std::move(chunk));
   wake();
 }
@@ -88,6 +103,13 @@ void HttpExchange::finish() {
 }
 
 void HttpExchange::fail(TransportError error) { end(std::move(error), false); }
+
+void HttpExchange::refuseSize() {
+  end(TransportError(TransportErrorKind::tooLarge, QStringLiteral("The reply from %1 is larger than %2 bytes")
+                                                       .arg(options_.peer)
+                                                       .arg(options_.maxBodyBytes)),
+      true);
+}
 
 void HttpExchange::abort(TransportError error) { end(std::move(error), true); }
 
@@ -154,7 +176,11 @@ QCoro::Task<std::optional<QByteArray>> HttpExchange::nextChunk(std::shared_ptr<H
     ~CancelOnExit() { timer.cancel(); }
   } cancelOnExit{pauseTimer};
   while (ex->chunks_.isEmpty() && !ex->done_) co_await ex->sleep();
-  if (!ex->chunks_.isEmpty()) co_return ex->chunks_.takeFirst();
+  if (!ex->chunks_.isEmpty()) {
+    QByteArray chunk = ex->chunks_.takeFirst();
+    ex->buffered_ -= chunk.size();
+    co_return chunk;
+  }
   ex->rethrowFailure();
   co_return std::nullopt;
 }

@@ -28,6 +28,7 @@ public:
     Duration bodyTimeout{0};  // whole-body deadline once the head is in; whole responses only
     QString peer;             // "host:port", for messages
     AbortSignal abort{};      // ends it at once; the reader gets Aborted
+    qint64 maxBodyBytes = 0;  // see HttpRequest::maxBodyBytes; not positive: none
   };
 
   explicit HttpExchange(Options options);
@@ -68,6 +69,7 @@ private:
   static QCoro::Task<std::optional<QByteArray>> nextChunk(std::shared_ptr<HttpExchange> exchange, Duration pause);
   void end(TransportError error, bool discardUnread);
   void rethrowFailure() const;
+  void refuseSize();
 
   Options options_;
   QObject context_;
@@ -82,6 +84,8 @@ private:
   std::function<void()> onAbort_;
   std::coroutine_handle<> reader_;
   bool aborted_ = false;
+  qint64 received_ = 0;  // body bytes of a whole response so far
+  qint64 buffered_ = 0;  // body bytes waiting unread
   AbortRegistration abortRegistration_;  // last: unregistered before the rest goes
 };
 

@@ -44,6 +44,8 @@ TransportError transportError(QNetworkReply::NetworkError e, const QUrl& url, co
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::UnknownNetworkError:
       return {K::networkUnreachable, QStringLiteral("Network is unreachable: %1").arg(detail)};
+    case QNetworkReply::InsecureRedirectError:
+      return {K::refusedRedirect, QStringLiteral("A redirect from %1 to another address was refused").arg(peerOf(url))};
     case QNetworkReply::SslHandshakeFailedError:
       return {K::tls, QStringLiteral("TLS handshake with %1 failed: %2").arg(peerOf(url), detail)};
     default:
@@ -123,25 +125,23 @@ std::shared_ptr<HttpExchange> QtHttpClient::start(const HttpRequest& request, bo
   }
 
   QNetworkRequest req(request.url);
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  // Redirects stay on the request's origin (scheme, host and port): the headers, credentials among
+  // them, are copied to every hop, so they must never reach another host, nor go from https to http.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   req.setMaximumRedirectsAllowed(5);
   for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);  // later ones win
 
+  // Qt silently sends GET, PUT and DELETE (its "idempotent" operations) again when a connection
+  // drops; a custom verb it never repeats, so every attempt the server sees is one the caller's
+  // retry rules chose. HEAD keeps Qt's own operation: the reply parser must know it has no body.
   const QByteArray method = request.method.toUpper();
   QNetworkReply* reply = nullptr;
-  if (method == "GET" && request.body.isEmpty()) {
-    reply = manager_->get(req);
-  } else if (method == "HEAD") {
+  if (method == "HEAD")
     reply = manager_->head(req);
-  } else if (method == "DELETE" && request.body.isEmpty()) {
-    reply = manager_->deleteResource(req);
-  } else if (method == "POST") {
-    reply = manager_->post(req, request.body);
-  } else if (method == "PUT") {
-    reply = manager_->put(req, request.body);
-  } else {
+  else if (request.body.isEmpty())
+    reply = manager_->sendCustomRequest(req, method, static_cast<QIODevice*>(nullptr));
+  else
     reply = manager_->sendCustomRequest(req, method, request.body);
-  }
 
   auto ex = std::make_shared<HttpExchange>(HttpExchange::Options{
       .streamed = streamed,
@@ -149,6 +149,7 @@ std::shared_ptr<HttpExchange> QtHttpClient::start(const HttpRequest& request, bo
       .bodyTimeout = request.bodyTimeout,
       .peer = peerOf(request.url),
       .abort = request.abort,
+      .maxBodyBytes = request.maxBodyBytes,
   });
   exchanges_.append(ex);
 

@@ -12,8 +12,9 @@ namespace vemba {
 
 class HttpExchange;
 
-// HttpClient over QNetworkAccessManager. Deadlines run on Clock. Redirects are followed as a browser
-// would, except from https to http (Qt's NoLessSafeRedirectPolicy). Every reply dies with the client;
+// HttpClient over QNetworkAccessManager. Deadlines run on Clock. Redirects are followed only within
+// the request's origin (a hop elsewhere fails with refusedRedirect); Qt never sends a request again on
+// its own; bodies are capped (HttpRequest::maxBodyBytes). Every reply dies with the client;
 // tasks and streams still waiting when it goes fail with "Connection closed".
 class QtHttpClient : public HttpClient {
 public:

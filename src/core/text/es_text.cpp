@@ -31,6 +31,14 @@ QString trim(const QString& s) {
   return s.mid(start, end - start);
 }
 
+QStringView trimView(QStringView s) {
+  qsizetype start = 0;
+  qsizetype end = s.size();
+  while (start < end && isSpace(s.at(start))) ++start;
+  while (end > start && isSpace(s.at(end - 1))) --end;
+  return s.mid(start, end - start);
+}
+
 QString trimRight(const QString& s) {
   qsizetype end = s.size();
   while (end > 0 && isSpace(s.at(end - 1))) --end;
@@ -38,7 +46,7 @@ QString trimRight(const QString& s) {
   return s.left(end);
 }
 
-bool isBlank(const QString& s) {
+bool isBlank(QStringView s) {
   for (QChar c : s) {
     if (!isSpace(c)) return false;
   }
@@ -46,6 +54,17 @@ bool isBlank(const QString& s) {
 }
 
 QString collapseSpaces(const QString& s) {
+  bool previous = false;
+  bool unchanged = true;
+  for (QChar c : s) {
+    const bool space = isSpace(c);
+    if (space && (c != u' ' || previous)) {
+      unchanged = false;
+      break;
+    }
+    previous = space;
+  }
+  if (unchanged) return s;
   QString out;
   out.reserve(s.size());
   bool inRun = false;

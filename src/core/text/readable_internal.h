@@ -22,8 +22,9 @@ namespace vemba::readable {
 // White space as ECMAScript's \s and String.trim see it (wider than PCRE2's \s and QString::trimmed).
 bool isSpace(QChar c);
 QString trim(const QString& s);
+QStringView trimView(QStringView s);
 QString trimRight(const QString& s);
-bool isBlank(const QString& s);
+bool isBlank(QStringView s);
 // Every run of white space becomes one space.
 QString collapseSpaces(const QString& s);
 // Runs of three or more newlines become two.
@@ -67,9 +68,17 @@ private:
 };
 
 std::vector<Segment> segments(const QString& text);
-bool opensJson(const QString& line);
+bool opensJson(QStringView line);
+// The lines of `text` split at '\n', as views into it.
+std::vector<QStringView> splitLines(QStringView text);
+// Lines [first, end) joined by '\n': they lie back to back in the text they were split from.
+inline QStringView lineSpan(const std::vector<QStringView>& lines, size_t first, size_t end) {
+  if (first >= end) return {};
+  return QStringView(lines[first].data(), lines[end - 1].data() + lines[end - 1].size());
+}
+QStringList lineList(const std::vector<QStringView>& lines, size_t first, size_t end);
 // `scanned` (optional) receives the number of characters looked at.
-BlockEnd blockEnd(const QStringList& lines, int first, qint64* scanned = nullptr);
+BlockEnd blockEnd(const std::vector<QStringView>& lines, int first, qint64* scanned = nullptr);
 std::optional<Json> decodeLenient(const QString& text);
 std::optional<Json> tryDecode(const QString& text);
 std::optional<QString> errorMessage(const Json& object);
@@ -77,7 +86,43 @@ std::optional<QString> errorMessage(const Json& object);
 const QRegularExpression& quotedKeyPattern();
 const QRegularExpression& keyedFragmentPattern();
 const QRegularExpression& valueFragmentPattern();
-bool isGarbage(const QString& text);
+bool isGarbage(QStringView text);
+// True when readableLine gives the line back unchanged without looking further: every one of its
+// steps needs a bracket, an underscore or a run of eight hexadecimal digits.
+bool isPlainLine(QStringView line);
+
+// What segments() gives, without a list: prose lines go to onProse as views into `text`.
+template <class OnProse, class OnBlock, class OnBroken>
+void forEachSegment(const QString& text, OnProse&& onProse, OnBlock&& onBlock, OnBroken&& onBroken) {
+  const std::vector<QStringView> lines = splitLines(text);
+  ScanBudget budget(text.size());
+  size_t a = 0;
+  while (a < lines.size()) {
+    const QStringView line = lines[a];
+    if (!budget.exhausted() && opensJson(line)) {
+      qint64 scanned = 0;
+      const BlockEnd block = blockEnd(lines, int(a), &scanned);
+      if (block.found) {
+        const QString joined = lineSpan(lines, a, size_t(block.end)).toString();
+        std::optional<Json> value = decodeLenient(joined);
+        if (value && (value->is_object() || value->is_array())) {
+          onBlock(std::move(*value));
+          a = size_t(block.end);
+          continue;
+        }
+        if (size_t(block.end) - a > 3 || quotedKeyPattern().match(line).hasMatch()) {
+          onBroken(lineList(lines, a, size_t(block.end)));
+          a = size_t(block.end);
+          continue;
+        }
+        scanned += 6 * joined.size();
+      }
+      budget.spend(scanned);
+    }
+    onProse(line);
+    ++a;
+  }
+}
 
 // ---- JSON values, keys and labels --------------------------------------------------------------
 

@@ -365,7 +365,10 @@ QString whenLabel(const QDateTime& moment, bool dateOnly) {
 QString stringText(const QString& text, const std::optional<QString>& k) {
   QString t = trim(text);
   if (t.isEmpty()) return QString();
-  if (const auto m = isoDatePattern().match(t); m.hasMatch()) {
+  // The date pattern starts with four ASCII digits and a dash.
+  const bool dateLike = t.size() >= 10 && t.at(4) == u'-' &&
+                        std::all_of(t.cbegin(), t.cbegin() + 4, [](QChar c) { return c >= u'0' && c <= u'9'; });
+  if (const auto m = dateLike ? isoDatePattern().match(t) : QRegularExpressionMatch(); m.hasMatch()) {
     if (const auto moment = parseMoment(m)) return whenLabel(*moment, t.size() == 10);
   }
   if (t.startsWith(u'{') || t.startsWith(u'[')) {
@@ -529,8 +532,17 @@ ReadableDetail lenientDetail(const QStringList& lines) {
 
 using namespace readable;
 
-QString humanizeKey(const QString& k) {
-  const QString n = snake(k);
+namespace {
+
+// What the key functions say about one key. Replies repeat the same few keys on every row, and
+// working a key out takes several strings and a pattern match, so the answers are kept.
+struct KeyFacts {
+  QString label;
+  bool plumbing = false;
+  bool reference = false;
+};
+
+QString labelOf(const QString& n) {
   const auto found = labels().constFind(n);
   if (found != labels().cend()) return *found;
   QStringList words;
@@ -541,14 +553,29 @@ QString humanizeKey(const QString& k) {
   return capitalised(words.join(u' '));
 }
 
-bool isReferenceKey(const QString& k) { return referenceKeyPattern().match(snake(k)).hasMatch(); }
-
-bool isPlumbingKey(const QString& k) {
+KeyFacts keyFacts(const QString& k) {
+  thread_local QHash<QString, KeyFacts> known;
+  const auto found = known.constFind(k);
+  if (found != known.cend()) return *found;
+  if (known.size() >= 4096) known.clear();  // bounded: a reply of unique keys costs a rebuild, not memory
   const QString n = snake(k);
-  if (referenceKeyPattern().match(n).hasMatch()) return false;
-  return n == u"id" || n == u"ids" || n.endsWith(u"_id") || n.endsWith(u"_ids") || n.endsWith(u"_token") ||
-         n.endsWith(u"_cursor") || n.startsWith(u"include_") || plumbingKeys().contains(n);
+  KeyFacts facts;
+  facts.label = labelOf(n);
+  facts.reference = referenceKeyPattern().match(n).hasMatch();
+  facts.plumbing = !facts.reference &&
+                   (n == u"id" || n == u"ids" || n.endsWith(u"_id") || n.endsWith(u"_ids") || n.endsWith(u"_token") ||
+                    n.endsWith(u"_cursor") || n.startsWith(u"include_") || plumbingKeys().contains(n));
+  known.insert(k, facts);
+  return facts;
 }
+
+}  // namespace
+
+QString humanizeKey(const QString& k) { return keyFacts(k).label; }
+
+bool isReferenceKey(const QString& k) { return keyFacts(k).reference; }
+
+bool isPlumbingKey(const QString& k) { return keyFacts(k).plumbing; }
 
 QString toolkitName(const QString& slug) {
   const QString lower = trim(slug).toLower();

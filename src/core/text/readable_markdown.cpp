@@ -85,11 +85,27 @@ std::optional<std::pair<QString, QString>> labelLine(const QString& line) {
   return std::make_pair(line.left(colon), value);
 }
 
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// ^[A-Za-z][A-Za-z0-9_]*$ and then snake_case, lower case or camelCase ([a-z][A-Z]).
 bool isCodeLike(const QString& label) {
-  static const QRegularExpression identifier = esRegex(u"^[A-Za-z][A-Za-z0-9_]*+$");
-  static const QRegularExpression camel = esRegex(u"[a-z][A-Z]");
-  if (!identifier.match(label).hasMatch()) return false;
-  return label.contains(u'_') || label == label.toLower() || camel.match(label).hasMatch();
+  if (label.isEmpty() || !isAsciiLetter(label.front())) return false;
+  for (const QChar c : label) {
+    if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'_') return false;
+  }
+  if (label.contains(u'_') || label == label.toLower()) return true;
+  for (qsizetype i = 0; i + 1 < label.size(); ++i) {
+    if (label.at(i) >= u'a' && label.at(i) <= u'z' && label.at(i + 1) >= u'A' && label.at(i + 1) <= u'Z') return true;
+  }
+  return false;
+}
+
+// The first character that is not white space, or a null character.
+QChar firstVisible(QStringView line) {
+  for (const QChar c : line) {
+    if (!isSpace(c)) return c;
+  }
+  return QChar();
 }
 
 std::optional<ReadableRow> labelRow(const QString& label, const QString& value) {
@@ -132,51 +148,66 @@ const QRegularExpression& markdownLink() {
 
 ReadableDetail readableDetail(const std::optional<QString>& text) {
   ReadableDetail detail;
-  for (const Segment& segment : segments(text.value_or(QString()))) {
-    if (const auto* block = std::get_if<JsonBlock>(&segment)) {
-      append(detail, jsonDetail(block->value));
-    } else if (const auto* broken = std::get_if<Broken>(&segment)) {
-      append(detail, lenientDetail(broken->lines));
-    } else {
-      const QString t = trim(std::get<Prose>(segment).line);
-      if (t.isEmpty()) continue;
-      if (const auto f = fragment(t)) {
-        if (f->row) detail.rows += *f->row;
-        if (f->value) detail.lines += *f->value;
-      } else if (const auto labelled = labelLine(t)) {
-        if (const auto row = labelRow(trim(labelled->first), trim(labelled->second))) detail.rows += *row;
-      } else {
-        const QString cleaned = readableLine(t);
-        if (!cleaned.isEmpty()) detail.lines += cleaned;
-      }
-    }
-  }
+  forEachSegment(
+      text.value_or(QString()),
+      [&](QStringView line) {
+        const QStringView view = trimView(line);
+        if (view.isEmpty()) return;
+        // fragment() reads only garbage or a line that starts with a quote, labelLine() only a
+        // line with a colon.
+        if (view.front() != u'"' && !view.contains(u':') && !isGarbage(view) && isPlainLine(view)) {
+          detail.lines += view.toString();
+          return;
+        }
+        const QString t = view.toString();
+        if (const auto f = fragment(t)) {
+          if (f->row) detail.rows += *f->row;
+          if (f->value) detail.lines += *f->value;
+        } else if (const auto labelled = labelLine(t)) {
+          if (const auto row = labelRow(trim(labelled->first), trim(labelled->second))) detail.rows += *row;
+        } else {
+          const QString cleaned = readableLine(t);
+          if (!cleaned.isEmpty()) detail.lines += cleaned;
+        }
+      },
+      [&](Json&& value) { append(detail, jsonDetail(value)); },
+      [&](QStringList&& lines) { append(detail, lenientDetail(lines)); });
   return detail;
 }
 
 QString readableMarkdown(const QString& text) {
   if (text.isEmpty()) return text;
-  const QStringList lines = text.split(u'\n');
+  const std::vector<QStringView> lines = splitLines(text);
   const int n = int(lines.size());
-  QStringList out;
+  // The output lines joined by '\n', built as they come.
+  QString out;
+  out.reserve(text.size());
+  bool first = true;
+  auto put = [&](QStringView line) {
+    if (!first) out += u'\n';
+    out += line;
+    first = false;
+  };
   bool changed = false;
   ScanBudget budget(text.size());
   auto emitBlock = [&](const QString& md) {
     if (md.isEmpty()) return;
-    out += QString();
-    out += md;
-    out += QString();
+    put({});
+    put(md);
+    put({});
   };
   int a = 0;
   while (a < n) {
-    const QString& line = lines.at(a);
-    if (const auto fence = fencePattern().match(line); fence.hasMatch()) {
+    const QStringView line = lines[size_t(a)];
+    const QChar lead = firstVisible(line);
+    const auto fence = lead == u'`' || lead == u'~' ? fencePattern().match(line) : QRegularExpressionMatch();
+    if (fence.hasMatch()) {
       const QString mark = fence.captured(1);
       const QString lang = fence.captured(2).toLower();
       int close = a + 1;
-      while (close < n && !trim(lines.at(close)).startsWith(mark)) ++close;
+      while (close < n && !trimView(lines[size_t(close)]).startsWith(mark)) ++close;
       const int after = close < n ? close + 1 : n;
-      const QStringList body = lines.mid(a + 1, close - a - 1);
+      const QStringList body = lineList(lines, size_t(a) + 1, size_t(close));
       QString first;
       for (const QString& b : body) {
         if (!isBlank(b)) {
@@ -185,7 +216,7 @@ QString readableMarkdown(const QString& text) {
         }
       }
       auto copyBlock = [&] {
-        out += lines.mid(a, after - a);
+        for (int i = a; i < after; ++i) put(lines[size_t(i)]);
         a = after;
       };
       if (!isJsonFenceLanguage(lang) && (!lang.isEmpty() || !opensJson(first))) {
@@ -212,7 +243,7 @@ QString readableMarkdown(const QString& text) {
       qint64 scanned = 0;
       const BlockEnd block = blockEnd(lines, a, &scanned);
       if (block.found) {
-        const QString joined = lines.mid(a, block.end - a).join(u'\n');
+        const QString joined = lineSpan(lines, size_t(a), size_t(block.end)).toString();
         const std::optional<Json> value = decodeLenient(joined);
         if (isContainer(value)) {
           emitBlock(markdownGroups(jsonGroups(*value)));
@@ -224,10 +255,10 @@ QString readableMarkdown(const QString& text) {
       }
       budget.spend(scanned);
     }
-    const QString t = trim(line);
+    const QStringView t = trimView(line);
     if (t.startsWith(u'"') && keyedFragmentPattern().match(t).hasMatch()) {
-      const auto f = fragment(t);
-      if (f && f->row) out += bulletRow(*f->row);
+      const auto f = fragment(t.toString());
+      if (f && f->row) put(bulletRow(*f->row));
       changed = true;
       ++a;
       continue;
@@ -237,13 +268,19 @@ QString readableMarkdown(const QString& text) {
       ++a;
       continue;
     }
-    const QString cleaned = readableLine(line);
-    if (cleaned != line) changed = true;
-    out += cleaned;
+    if (isPlainLine(line)) {
+      put(line);
+      ++a;
+      continue;
+    }
+    const QString whole = line.toString();
+    const QString cleaned = readableLine(whole);
+    if (cleaned != whole) changed = true;
+    put(cleaned);
     ++a;
   }
   if (!changed) return text;
-  return trim(collapseNewlines(out.join(u'\n')));
+  return trim(collapseNewlines(out));
 }
 
 QString withPlainLinks(const QString& text) {
@@ -291,18 +328,28 @@ QString withPlainLinks(const QString& text) {
 }
 
 QString plainMarkdown(const QString& text) {
-  QStringList lines = withPlainLinks(text).split(u'\n');
-  for (QString& line : lines) {
-    qsizetype i = 0;
-    while (i < line.size() && isSpace(line.at(i))) ++i;
-    if (i == line.size()) continue;  // neither marker can match a blank line
-    line.remove(listMarker());
-    line.remove(headingMarker());
+  const QString linked = withPlainLinks(text);
+  QString s;
+  s.reserve(linked.size());
+  bool first = true;
+  for (const QStringView line : splitLines(linked)) {
+    if (!first) s += u'\n';
+    first = false;
+    // A list marker starts with one of -*+ or a digit, a heading marker with '#', after blanks.
+    const QChar lead = firstVisible(line);
+    const bool list = lead == u'-' || lead == u'*' || lead == u'+' || (lead >= u'0' && lead <= u'9');
+    if (!list && lead != u'#') {
+      s += line;
+      continue;
+    }
+    QString edited = line.toString();
+    if (list) edited.remove(listMarker());
+    if (firstVisible(edited) == u'#') edited.remove(headingMarker());
+    s += edited;
   }
-  QString s = lines.join(u'\n');
-  s.replace(boldSpan(), QStringLiteral("\\2"));
-  s.replace(codeSpan(), QStringLiteral("\\1"));
-  s.replace(markdownEscape(), QStringLiteral("\\1"));
+  if (s.contains(QStringLiteral("**")) || s.contains(QStringLiteral("__"))) s.replace(boldSpan(), QStringLiteral("\\2"));
+  if (s.contains(u'`')) s.replace(codeSpan(), QStringLiteral("\\1"));
+  if (s.contains(u'\\')) s.replace(markdownEscape(), QStringLiteral("\\1"));
   return s;
 }
 

@@ -25,7 +25,7 @@ const QString& slugPattern() {
 // quantifier gave back, so they match exactly what the plain pattern matches, without backtracking.
 
 // _jsonLineStart, ^["{}\[\]\-\d,tfn], on a trimmed line.
-bool startsJsonLine(const QString& t) {
+bool startsJsonLine(QStringView t) {
   return !t.isEmpty() && QStringView(u"\"{}[]-,tfn0123456789").contains(t.at(0));
 }
 
@@ -80,6 +80,92 @@ const QRegularExpression& slugWithLead() {
 }
 
 std::string utf8(const QString& text) { return text.toStdString(); }
+
+// False only when `text` is surely no JSON text: a misplaced or missing structural character, a
+// bad literal or an unterminated string. Numbers and string contents are left to the parser, so
+// everything that parses passes. A failed parse builds an error report; this is far cheaper.
+bool mayBeJson(QStringView text) {
+  // The parser reads a NUL character outside a string as the end of the text.
+  if (text.contains(QChar(u'\0'))) return true;
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  auto skipBlanks = [&] {
+    while (i < n && QStringView(u" \t\n\r").contains(text[i])) ++i;
+  };
+  // Containers open: true for an object (its next value follows a key), false for an array.
+  std::vector<bool> open;
+  enum class Want { Value, KeyOrClose, Key, ValueOrClose, CommaOrClose, Colon };
+  Want want = Want::Value;
+  for (;;) {
+    skipBlanks();
+    if (i >= n) return false;  // ends inside a value or a container (a finished top level returns below)
+    const QChar c = text[i];
+    switch (want) {
+      case Want::Colon:
+        if (c != u':') return false;
+        ++i;
+        want = Want::Value;
+        continue;
+      case Want::CommaOrClose:
+        if (c == u',') {
+          ++i;
+          want = open.back() ? Want::Key : Want::Value;
+          continue;
+        }
+        if (c != (open.back() ? u'}' : u']')) return false;
+        ++i;
+        open.pop_back();
+        break;  // a value ended
+      case Want::KeyOrClose:
+      case Want::Key:
+        if (want == Want::KeyOrClose && c == u'}') {
+          ++i;
+          open.pop_back();
+          break;
+        }
+        if (c != u'"') return false;
+        [[fallthrough]];
+      case Want::Value:
+      case Want::ValueOrClose:
+        if (want == Want::ValueOrClose && c == u']') {
+          ++i;
+          open.pop_back();
+          break;
+        }
+        if (c == u'{' || c == u'[') {
+          open.push_back(c == u'{');
+          ++i;
+          want = c == u'{' ? Want::KeyOrClose : Want::ValueOrClose;
+          continue;
+        }
+        if (c == u'"') {
+          ++i;
+          while (i < n && text[i] != u'"') i += text[i] == u'\\' ? 2 : 1;
+          if (i >= n) return false;
+          ++i;
+          if (want == Want::Key || want == Want::KeyOrClose) {
+            want = Want::Colon;
+            continue;
+          }
+        } else if (c == u't' || c == u'f' || c == u'n') {
+          const QStringView word = c == u't' ? QStringView(u"true") : c == u'f' ? QStringView(u"false") : QStringView(u"null");
+          if (!text.mid(i).startsWith(word)) return false;
+          i += word.size();
+        } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
+          while (i < n && QStringView(u"0123456789+-.eE").contains(text[i])) ++i;
+        } else {
+          return false;
+        }
+        break;  // a value ended
+    }
+    // After a value: the top level must end here, a container wants a comma or its closer.
+    if (open.empty()) {
+      skipBlanks();
+      return i == n;
+    }
+    want = Want::CommaOrClose;
+  }
+}
 
 bool isJsonContainer(const std::optional<Json>& value) {
   return value && (value->is_object() || value->is_array());
@@ -414,7 +500,7 @@ const QRegularExpression& quotedKeyPattern() {
 }
 
 // _garbage, ^[\s{}\[\],:"]+$, as a scan.
-bool isGarbage(const QString& text) {
+bool isGarbage(QStringView text) {
   if (text.isEmpty()) return false;
   for (const QChar c : text) {
     if (!isSpace(c) && !QStringView(u"{}[],:\"").contains(c)) return false;
@@ -422,7 +508,25 @@ bool isGarbage(const QString& text) {
   return true;
 }
 
+bool isPlainLine(QStringView line) {
+  int run = 0;
+  for (const QChar c : line) {
+    const char16_t u = c.unicode();
+    if (u == u'{' || u == u'[' || u == u'_') return false;
+    const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    run = hex ? run + 1 : 0;
+    if (run >= 8) return false;
+  }
+  return true;
+}
+
 std::optional<Json> tryDecode(const QString& text) {
+  // JSON text starts, after its white space, with one of these; anything else fails to parse
+  // (a byte order mark included), so the parser is not set up for it.
+  qsizetype i = 0;
+  while (i < text.size() && QStringView(u" \t\n\r").contains(text.at(i))) ++i;
+  if (i == text.size() || !QStringView(u"{[\"-0123456789tfn").contains(text.at(i))) return std::nullopt;
+  if (!mayBeJson(text)) return std::nullopt;
   const std::string bytes = utf8(text);
   // nlohmann skips a byte order mark; JSON text does not start with one.
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
@@ -453,7 +557,7 @@ std::optional<QString> errorMessage(const Json& object) {
   }
 }
 
-bool opensJson(const QString& line) {
+bool opensJson(QStringView line) {
   qsizetype i = 0;
   while (i < line.size() && isSpace(line.at(i))) ++i;
   if (i >= line.size()) return false;
@@ -467,13 +571,34 @@ bool opensJson(const QString& line) {
   return false;
 }
 
-BlockEnd blockEnd(const QStringList& lines, int first, qint64* scanned) {
+std::vector<QStringView> splitLines(QStringView text) {
+  std::vector<QStringView> lines;
+  lines.reserve(size_t(text.count(u'\n')) + 1);
+  qsizetype start = 0;
+  for (;;) {
+    const qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) break;
+    lines.push_back(text.mid(start, end - start));
+    start = end + 1;
+  }
+  lines.push_back(text.mid(start));
+  return lines;
+}
+
+QStringList lineList(const std::vector<QStringView>& lines, size_t first, size_t end) {
+  QStringList list;
+  list.reserve(qsizetype(end - first));
+  for (size_t i = first; i < end; ++i) list += lines[i].toString();
+  return list;
+}
+
+BlockEnd blockEnd(const std::vector<QStringView>& lines, int first, qint64* scanned) {
   int depth = 0;
-  for (int i = first; i < lines.size(); ++i) {
-    const QString& line = lines.at(i);
+  for (int i = first; i < int(lines.size()); ++i) {
+    const QStringView line = lines[size_t(i)];
     if (scanned) *scanned += line.size() + 1;
     if (i > first && depth > 0) {
-      const QString t = trim(line);
+      const QStringView t = trimView(line);
       if (!startsJsonLine(t)) return {i, true};
     }
     bool inString = false;
@@ -496,7 +621,7 @@ BlockEnd blockEnd(const QStringList& lines, int first, qint64* scanned) {
         ++depth;
       } else if (c == u'}' || c == u']') {
         if (--depth <= 0) {
-          const QString rest = trim(line.mid(k + 1));
+          const QStringView rest = trimView(line.mid(k + 1));
           if (rest.isEmpty() || rest == u",") return {i + 1, true};
           return {first + 1, false};
         }
@@ -508,35 +633,11 @@ BlockEnd blockEnd(const QStringList& lines, int first, qint64* scanned) {
 }
 
 std::vector<Segment> segments(const QString& text) {
-  const QStringList lines = text.split(u'\n');
   std::vector<Segment> out;
-  ScanBudget budget(text.size());
-  int a = 0;
-  while (a < lines.size()) {
-    const QString& line = lines.at(a);
-    if (!budget.exhausted() && opensJson(line)) {
-      qint64 scanned = 0;
-      const BlockEnd block = blockEnd(lines, a, &scanned);
-      if (block.found) {
-        const QString joined = lines.mid(a, block.end - a).join(u'\n');
-        std::optional<Json> value = decodeLenient(joined);
-        if (isJsonContainer(value)) {
-          out.push_back(JsonBlock{std::move(*value)});
-          a = block.end;
-          continue;
-        }
-        if (block.end - a > 3 || quotedKeyPattern().match(line).hasMatch()) {
-          out.push_back(Broken{lines.mid(a, block.end - a)});
-          a = block.end;
-          continue;
-        }
-        scanned += 6 * joined.size();
-      }
-      budget.spend(scanned);
-    }
-    out.push_back(Prose{line});
-    ++a;
-  }
+  forEachSegment(
+      text, [&](QStringView line) { out.push_back(Prose{line.toString()}); },
+      [&](Json&& value) { out.push_back(JsonBlock{std::move(value)}); },
+      [&](QStringList&& lines) { out.push_back(Broken{std::move(lines)}); });
   return out;
 }
 
@@ -640,6 +741,7 @@ std::optional<Json> decodeLenient(const QString& text) {
 using namespace readable;
 
 QString readableLine(const QString& line, bool reference) {
+  if (isPlainLine(line)) return line;
   QString t = stripIds(stripSlugs(replaceInlineJson(line)), reference);
   if (t == line) return line;
   t = tidy(t);
@@ -649,39 +751,48 @@ QString readableLine(const QString& line, bool reference) {
 
 QString readableText(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return QString();
-  QStringList out;
+  // The non-blank output lines joined by '\n', built as they come.
+  QString kept;
+  kept.reserve(text->size());
+  bool first = true;
+  auto keep = [&](QStringView line) {
+    if (isBlank(line)) return;
+    if (!first) kept += u'\n';
+    kept += line;
+    first = false;
+  };
   bool changed = false;
-  for (const Segment& segment : segments(*text)) {
-    if (const auto* block = std::get_if<JsonBlock>(&segment)) {
-      out += inlineValue(block->value);
-      changed = true;
-    } else if (const auto* broken = std::get_if<Broken>(&segment)) {
-      out += inlineDetail(lenientDetail(broken->lines));
-      changed = true;
-    } else {
-      const QString& line = std::get<Prose>(segment).line;
-      const QString t = trim(line);
-      if (t.isEmpty()) {
-        out += line;
-        continue;
-      }
-      if (const auto f = fragment(t)) {
-        if (f->row) out += f->row->label + QStringLiteral(": ") + f->row->value;
-        if (f->value) out += *f->value;
+  forEachSegment(
+      *text,
+      [&](QStringView line) {
+        const QStringView t = trimView(line);
+        if (t.isEmpty()) return;  // blank, so never kept
+        // fragment() reads only garbage or a line that starts with a quote.
+        if (t.front() != u'"' && !isGarbage(t) && isPlainLine(line)) {
+          keep(line);
+          return;
+        }
+        if (const auto f = fragment(t.toString())) {
+          if (f->row) keep(QString(f->row->label + QStringLiteral(": ") + f->row->value));
+          if (f->value) keep(*f->value);
+          changed = true;
+        } else {
+          const QString whole = line.toString();
+          const QString cleaned = readableLine(whole);
+          if (cleaned != whole) changed = true;
+          keep(cleaned);
+        }
+      },
+      [&](Json&& value) {
+        keep(inlineValue(value));
         changed = true;
-      } else {
-        const QString cleaned = readableLine(line);
-        if (cleaned != line) changed = true;
-        out += cleaned;
-      }
-    }
-  }
+      },
+      [&](QStringList&& lines) {
+        keep(inlineDetail(lenientDetail(lines)));
+        changed = true;
+      });
   if (!changed) return *text;
-  QStringList kept;
-  for (const QString& line : out) {
-    if (!isBlank(line)) kept += line;
-  }
-  return trim(collapseNewlines(kept.join(u'\n')));
+  return trim(collapseNewlines(kept));
 }
 
 QString readableTitle(const std::optional<QString>& text) {

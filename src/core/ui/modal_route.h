@@ -37,6 +37,11 @@ public:
   void dismiss() { finish(std::nullopt); }
 
   void layoutIn(const QRect& area) override;
+  bool handleBack() override {
+    if (closed_) return false;
+    dismiss();
+    return true;
+  }
   // The result: a value, or nothing when dismissed.
   Future<std::optional<QVariant>> result() const { return result_.future(); }
 

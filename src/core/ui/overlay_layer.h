@@ -17,6 +17,9 @@ public:
   explicit OverlayEntry(QWidget* parent = nullptr) : QWidget(parent) {}
 
   virtual void layoutIn(const QRect& area) { setGeometry(area); }
+  // Back from the keyboard or the mouse (Escape, Alt+Left, the back button): true when the entry took
+  // it (a sheet or the drawer closes), so the page below is not popped.
+  virtual bool handleBack() { return false; }
 };
 
 // The overlay layer of a window: toast, sheets, dialogs and floating controls live here, above the page

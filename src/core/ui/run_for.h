@@ -68,7 +68,8 @@ QCoro::Task<> runForImpl(QPointer<QWidget> widget, QString widgetClass, QCoro::T
 
 // Runs a user action's task on behalf of a widget: the result reaches onDone only while the widget
 // lives (a reply for a closed screen is dropped), and a failure goes to onError, by default an error
-// toast (showError) in the widget's window. A failure after the widget is gone is only logged.
+// toast (showError) in the widget's window. A failure after the widget is gone is only logged; an aborted
+// call (Aborted) is no failure and reaches neither.
 // onDone and onError may touch the widget; nothing else may be captured that dies before the task ends.
 //
 //   runFor(this, api_.postJson(path, body), [this](Json reply) { close(); });

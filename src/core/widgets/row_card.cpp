@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
-#include "core/design/shadow_painter.h"
 #include "core/widgets/brand_picture.h"
 #include "core/widgets/color_fade.h"
+#include "core/widgets/shadow_halo.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
@@ -31,27 +31,21 @@ protected:
 
 }  // namespace
 
-QMargins RowCard::shadowRoom() {
-  const QMargins light = shadowMargins(AppPalette::light().cardShadow);
-  const QMargins dark = shadowMargins(AppPalette::dark().cardShadow);
-  return QMargins(qMax(light.left(), dark.left()), qMax(light.top(), dark.top()), qMax(light.right(), dark.right()),
-                  qMax(light.bottom(), dark.bottom()));
-}
-
 RowCard::RowCard(QList<QWidget*> rows, qreal cornerRadius, QMargins padding, bool dividers, QWidget* parent)
     : QWidget(parent), rows_(std::move(rows)), radius_(cornerRadius), dividers_(dividers) {
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(shadowRoom() + padding);
+  column->setContentsMargins(padding);
   column->setSpacing(0);
   for (qsizetype i = 0; i < rows_.size(); ++i) {
     if (i > 0 && dividers_) column->addWidget(new RowDivider(this));
     column->addWidget(rows_[i]);
   }
+  ShadowHalo::attach(this, radius_, &AppPalette::cardShadow);
 }
 
-QRectF RowCard::cardRect() const { return QRectF(rect()).marginsRemoved(shadowRoom().toMarginsF()); }
+QRectF RowCard::cardRect() const { return QRectF(rect()); }
 
 void RowCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -60,7 +54,6 @@ void RowCard::paintEvent(QPaintEvent*) {
   const qreal radius = radius_;
   drawCachedSurface(painter, QStringLiteral("row-card|%1|%2|%3").arg(radius).arg(p.card.rgba()).arg(p.hairline.rgba()),
                     size(), [&](QPainter& d) {
-                      paintShadows(d, card, radius, p.cardShadow);
                       d.setPen(QPen(p.hairline, 1));
                       d.setBrush(p.card);
                       d.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);

@@ -17,10 +17,9 @@ public:
                    QWidget* parent = nullptr);
 
   QList<QWidget*> rows() const { return rows_; }
-  // The card itself, inside the room kept for its shadow.
+  // The card: the whole widget. Its resting shadow is painted outside it (ShadowHalo), so the card lines
+  // up with unshadowed neighbours.
   QRectF cardRect() const;
-  // Room kept around the card for its resting shadow, the same in both themes.
-  static QMargins shadowRoom();
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,34 +4,10 @@
 
 #include "core/design/theme_mode.h"
 #include "core/platform/preference_store.h"
+#include "support/in_memory_preference_store.h"
 
 namespace vemba {
 namespace {
-
-// Strings only; enough for the theme mode.
-class MapStore : public PreferenceStore {
-public:
-  std::optional<QString> getString(const QString& key) const override {
-    if (!strings.contains(key)) return std::nullopt;
-    return strings.value(key);
-  }
-  std::optional<QStringList> getStringList(const QString&) const override { return std::nullopt; }
-  std::optional<bool> getBool(const QString&) const override { return std::nullopt; }
-  bool containsKey(const QString& key) const override { return strings.contains(key); }
-  QStringList keys() const override { return strings.keys(); }
-  QCoro::Task<> setString(QString key, QString value) override {
-    strings.insert(key, value);
-    co_return;
-  }
-  QCoro::Task<> setStringList(QString, QStringList) override { co_return; }
-  QCoro::Task<> setBool(QString, bool) override { co_return; }
-  QCoro::Task<> remove(QString key) override {
-    strings.remove(key);
-    co_return;
-  }
-
-  QHash<QString, QString> strings;
-};
 
 TEST(ThemeModeTest, StoredTextReadsExactlyElseSystem) {
   struct Case {
@@ -45,8 +21,9 @@ TEST(ThemeModeTest, StoredTextReadsExactlyElseSystem) {
       {QStringLiteral(" dark"), ThemeMode::system},  {std::nullopt, ThemeMode::system},
   };
   for (const Case& c : cases) {
-    MapStore store;
-    if (c.stored) store.strings.insert(kThemeModeKey, *c.stored);
+    QMap<QString, InMemoryPreferenceStore::Value> values;
+    if (c.stored) values.insert(kThemeModeKey, *c.stored);
+    InMemoryPreferenceStore store(values);
     EXPECT_EQ(readThemeMode(&store), c.expected) << c.stored.value_or(QStringLiteral("<absent>")).toStdString();
   }
   EXPECT_EQ(readThemeMode(nullptr), ThemeMode::system);

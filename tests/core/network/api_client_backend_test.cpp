@@ -114,5 +114,62 @@ TEST_F(ApiClientBackendTest, ADisposedEntrysRequestIsClosedAtOnceAndNeverRetried
   entryApi = nullptr;
 }
 
+// The API's headers (the bearer token, the capability header) never reach another origin.
+TEST_F(ApiClientBackendTest, RedirectsStayOnTheSameOrigin) {
+  FakeBackend elsewhere;
+  elsewhere.on("GET", "/steal", BackendReply::json({{"stolen", true}}));
+  backend.on("GET", "/api/v1/away",
+             BackendReply::status(302).header("Location", elsewhere.url(QStringLiteral("/steal")).toEncoded()));
+  backend.on("GET", "/api/v1/old", BackendReply::status(302).header("Location", "/api/v1/new"));
+  backend.on("GET", "/api/v1/new", BackendReply::json({{"moved", true}}));
+
+  auto away = run(client().getJson(QStringLiteral("/v1/away")));
+  ASSERT_TRUE(away->errorAs<NetworkException>());
+  EXPECT_TRUE(elsewhere.requests().isEmpty()) << "a request reached the other origin";
+  EXPECT_EQ(backend.requestsTo("GET", "/api/v1/away").size(), 1) << "a refused redirect is not retried";
+
+  auto moved = run(client().getJson(QStringLiteral("/v1/old")));
+  ASSERT_TRUE(moved->value);
+  EXPECT_EQ(*moved->value, (Json{{"moved", true}}));
+  ASSERT_EQ(backend.requestsTo("GET", "/api/v1/new").size(), 1);
+  EXPECT_EQ(backend.requestsTo("GET", "/api/v1/new").at(0).header("authorization"), "Bearer tok");
+}
+
+// Only the client's retry rules send again: Qt itself would repeat a GET whose connection dropped.
+TEST_F(ApiClientBackendTest, ADroppedGetReachesTheServerOnlyAsOftenAsTheRetriesSay) {
+  backend.on("GET", "/api/v1/drop",
+             BackendReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":"));
+  QtHttpClient http;
+  HttpRequest request;
+  request.url = backend.url(QStringLiteral("/api/v1/drop"));
+  auto once = run(http.send(request));
+  EXPECT_TRUE(once->errorAs<TransportError>());
+  EXPECT_EQ(backend.requests().size(), 1) << "the transport sent the request again on its own";
+
+  auto out = testing::runReal(client().getJson(QStringLiteral("/v1/drop")), 10s);
+  ASSERT_TRUE(out->done);
+  EXPECT_TRUE(out->errorAs<NetworkException>());
+  EXPECT_EQ(backend.requestsTo("GET", "/api/v1/drop").size(), 1 + 1 + ApiClient::kRetries);
+}
+
+// A reply past the cap is refused as it arrives: by its declared length, or by the bytes received
+// while the server would go on sending.
+TEST_F(ApiClientBackendTest, AnOversizedReplyIsRefusedWithoutBeingRead) {
+  const qint64 cap = 64 * 1024;
+  backend.on("GET", "/api/v1/declared", BackendReply::text(200, QByteArray(cap + 1, 'x'), "application/json"));
+  backend.on("GET", "/api/v1/endless",
+             BackendReply::chunked(200, "application/json").write(QByteArray(cap / 2, ' ')).write(QByteArray(cap, ' ')).holdOpen());
+  for (const char* path : {"/v1/declared", "/v1/endless"}) {
+    SCOPED_TRACE(path);
+    auto out = run(client().send("GET", QString::fromUtf8(path), ApiSendOptions().withMaxBodyBytes(cap)));
+    const auto* e = out->errorAs<NetworkException>();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message(), QStringLiteral("The reply was too large to read."));
+    EXPECT_TRUE(testing::runRealUntil([&] { return backend.openConnections() == 0; }, 2s)) << "still reading";
+  }
+  EXPECT_EQ(backend.requests().size(), 2) << "a refused reply is not asked for again";
+  EXPECT_EQ(ApiClient::kMaxBytesReplyBytes, 20971520);
+}
+
 }  // namespace
 }  // namespace vemba

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/app_config.h"
 #include "core/container/container.h"
 #include "core/container/state_error.h"
 #include "core/network/api_exception.h"
@@ -38,8 +37,14 @@ TEST(ApiProvidersTest, TheClientIsBuiltFromTheFourEntriesAndReportsOnTheHub) {
   }
   // Disposing the container closed its HTTP client.
   EXPECT_EQ(fake.closeCount(), 1);
+  // The base address comes from start-up's settings, never from a compiled default.
   Container plain({authTokenProvider.overrideWithValue(std::make_shared<NoTokens>())});
-  EXPECT_EQ(plain.read(apiBaseUrlProvider), AppConfig::apiBaseUrl());
+  try {
+    plain.read(apiClientProvider);
+    ADD_FAILURE() << "no error";
+  } catch (const StateError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("apiBaseUrlProvider must be overridden"));
+  }
 }
 
 TEST(ApiProvidersTest, WithoutATokenSourceTheClientCannotBeBuilt) {

@@ -169,6 +169,23 @@ TEST(TryDecode, IsStrict) {
   EXPECT_EQ(big->begin().key(), "n");  // input order kept
 }
 
+// tryDecode turns most non-JSON away before the parser; it must agree with the parser either way.
+TEST(TryDecode, AgreesWithTheParser) {
+  for (const char* text :
+       {"", " ", "1", "-0.5e+3", "-", "1-2", "1.2.3", "true", "tru", "truex", "nullx", " false ", "\"a\"", "\"a",
+        "\"a\\\"\"", "\"\\\"", "[]", "[ ]", "{}", "{ }", "[1,2]", "[1 2]", "[,1]", "[1,]", "[[[]]]", "[[[]]",
+        "{\"a\":1}", "{\"a\" : [1, {\"b\": null}]}", "{\"a\"}", "{\"a\":}", "{1:2}", "{\"a\":1,}", "{,}",
+        "[\"a\" x]", "[\"a\"]]", "{\"a\":1}}", "[1]\n", "\t[1]\r\n", "[1] x", "{\"a\": \"b\\u00e9\"}",
+        "[\"\\ud83d\\ude00\"]", "[1e400]", "[01]", "[.5]", "[\"a\nb\"]", "{\"a\":1 \"b\":2}", "[}", "{]"}) {
+    const bool parses = !vemba::Json::parse(std::string(text), nullptr, false).is_discarded();
+    EXPECT_EQ(readable::tryDecode(QString::fromUtf8(text)).has_value(), parses) << text;
+  }
+  // The parser stops at a NUL character outside a string.
+  const std::string stopped("[1]\0 x", 6);
+  EXPECT_EQ(readable::tryDecode(QString::fromUtf8(stopped.data(), 6)).has_value(),
+            !vemba::Json::parse(stopped, nullptr, false).is_discarded());
+}
+
 }  // namespace
 
 }  // namespace vemba

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "core/async/abort.h"
 #include "core/async/completer.h"
 #include "core/network/app_exception.h"
 #include "core/ui/async_view.h"
@@ -77,6 +78,17 @@ TEST_F(AsyncKitTest, AFailureBecomesAnErrorToastInTheWidgetsWindow) {
   clock.flush();
   EXPECT_FALSE(done);
   EXPECT_EQ(toastText(), u"Message could not be sent"_s);
+}
+
+TEST_F(AsyncKitTest, AnAbortedTaskIsNoFailure) {
+  auto* widget = new QWidget(host.page);
+  Completer<int> reply;
+  int calls = 0;
+  runFor(widget, reply.future().task(), [&](int) { ++calls; }, [&](std::exception_ptr) { ++calls; });
+  reply.completeError(Aborted());
+  clock.flush();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(VembaToast::current(), nullptr);
 }
 
 TEST_F(AsyncKitTest, AThrowingResultHandlerIsAFailureToo) {

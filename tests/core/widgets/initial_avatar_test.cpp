@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include "core/design/text_style.h"
 
 #include "core/widgets/avatar_stack.h"
 #include "core/widgets/color_fade.h"
@@ -25,6 +29,24 @@ TEST(InitialAvatar, InitialOfTakesTheFirstWholeCharacterInUpperCase) {
       {QStringLiteral("42 Street"), QStringLiteral("4")},
   };
   for (const auto& c : cases) EXPECT_EQ(InitialAvatar::initialOf(c.name), c.expected) << c.name.toStdString();
+}
+
+// DM Sans has no emoji: a flag initial is drawn from the emoji font the text falls back to, in colour.
+TEST(InitialAvatar, AFlagInitialIsDrawnInColourFromTheEmojiFallback) {
+  ASSERT_TRUE(QFontDatabase::families().contains(kEmojiFamily)) << "scripts/setup installs the emoji font";
+  EXPECT_TRUE(QFontMetricsF(QFont(kEmojiFamily)).inFontUcs4(0x1F1EE));
+  EXPECT_TRUE(TextStyle{}.font().families().contains(kEmojiFamily));
+
+  InitialAvatar avatar(QStringLiteral("\U0001F1EE\U0001F1F3 Trip"), 40);
+  avatar.resize(40, 40);
+  QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  avatar.render(&image);
+  // The flag's saffron and green: colours far from the avatar's grey fill and its ink.
+  int saturated = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) saturated += image.pixelColor(x, y).hsvSaturation() > 120;
+  EXPECT_GT(saturated, 20);
 }
 
 TEST(AvatarStack, KeepsTheFirstThreeNamesInAnOverlappingRow) {

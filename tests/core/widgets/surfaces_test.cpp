@@ -4,7 +4,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/widgets/back_circle.h"
+#include "core/widgets/glass_box.h"
+#include "core/widgets/row_card.h"
+#include "core/widgets/shadow_halo.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/ink_pill.h"
@@ -24,6 +29,47 @@ namespace {
 void showOffscreen(QWidget& widget) {
   widget.setAttribute(Qt::WA_DontShowOnScreen);
   widget.show();
+}
+
+// Shadowed surfaces take the same layout box as their plain neighbours in both themes; the shadow is
+// painted around them by a halo just below them.
+TEST(Shadows, AShadowedSurfaceLinesUpWithItsNeighboursInBothThemes) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ThemeAnimator::instance().apply(dark ? AppTheme::dark() : AppTheme::light(), false);
+    QWidget page;
+    page.resize(340, 400);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto* plain = new QWidget();
+    plain->setFixedHeight(40);
+    auto* card = new RowCard({new QWidget()});
+    auto* glass = new GlassBox(new QWidget(), 24, QMargins(18, 16, 18, 16), 24, &AppPalette::floatingShadow);
+    column->addWidget(plain);
+    column->addWidget(card);
+    column->addWidget(glass);
+    column->addStretch(1);
+    showOffscreen(page);
+    QCoreApplication::sendPostedEvents();
+    for (QWidget* w : {static_cast<QWidget*>(card), static_cast<QWidget*>(glass)}) {
+      EXPECT_EQ(w->x(), plain->x());
+      EXPECT_EQ(w->width(), 300);
+    }
+    const auto halos = page.findChildren<ShadowHalo*>();
+    ASSERT_EQ(halos.size(), 2);
+    for (ShadowHalo* halo : halos) {
+      EXPECT_EQ(halo->geometry(), halo->target()->geometry().marginsAdded(halo->reach()));
+      EXPECT_GT(halo->reach().bottom(), 0);
+      EXPECT_TRUE(halo->isVisible());
+      // Just below its surface in the stacking order.
+      const auto siblings = page.children();
+      EXPECT_EQ(siblings.indexOf(halo) + 1, siblings.indexOf(halo->target()));
+    }
+    // The halo follows: a hidden card hides its shadow, a moved one takes it along.
+    card->hide();
+    EXPECT_FALSE(halos.first()->target() == card ? halos.first()->isVisible() : halos.last()->isVisible());
+  }
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
 }
 
 TEST(InkPill, WithoutAnActionIsDisabledAndIgnoresClicks) {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/async/abort.h"
 #include "core/network/app_exception.h"
 #include "core/ui/overlay_layer.h"
 #include "core/widgets/vemba_toast.h"
@@ -95,6 +96,12 @@ TEST_F(VembaToastTest, ShowErrorShowsTheAppErrorsOwnSentence) {
   // A blank description still says something.
   showError(page, AppException(QStringLiteral("  ")));
   EXPECT_EQ(shownText(), VembaToast::fallbackError);
+}
+
+TEST_F(VembaToastTest, WorkStoppedOnPurposeShowsNoToast) {
+  showError(page, std::make_exception_ptr(Aborted()));
+  showError(page, Aborted());
+  EXPECT_EQ(VembaToast::current(), nullptr);
 }
 
 TEST_F(VembaToastTest, LinesAreJoinedAndAClickSendsItAway) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -15,5 +16,10 @@ struct AuthSession {
 
   bool operator==(const AuthSession&) const = default;
 };
+
+inline size_t qHash(const AuthSession& s, size_t seed = 0) {
+  auto part = [](const std::optional<QString>& v) { return v ? ::qHash(*v) : size_t(0x9e3779b9); };
+  return qHashMulti(seed, s.uid, part(s.email), part(s.displayName), part(s.photoUrl));
+}
 
 }  // namespace vemba

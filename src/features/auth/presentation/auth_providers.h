@@ -1,13 +1,36 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 #include "core/container/container.h"
+#include "core/network/session_rejection.h"
 #include "features/auth/domain/auth_service.h"
+#include "features/auth/domain/auth_session.h"
 
 namespace vemba {
 
 // The authentication service; start-up overrides it (and authTokenProvider) with the same object.
 inline const auto authServiceProvider = Provider<std::shared_ptr<AuthService>>::mustOverride("authServiceProvider");
+
+// The session as observable state: the service's current session, then every change; server
+// rejections of the session go to the account rules.
+class AuthSessionNotifier : public Notifier<std::optional<AuthSession>> {
+public:
+  std::optional<AuthSession> build() override;
+
+private:
+  void onRejected(SessionRejection rejection);
+};
+
+inline const auto authSessionProvider = NotifierProvider<AuthSessionNotifier>("authSessionProvider");
+
+// The signed-in uid alone: watchers hear only of a change of user, not of profile changes.
+inline const auto currentUidProvider = Provider<std::optional<QString>>("currentUidProvider", [](Ref& ref) {
+  return ref.watch(authSessionProvider.select(
+      [](const std::optional<AuthSession>& s) { return s ? std::optional<QString>(s->uid) : std::nullopt; }));
+});
 
 }  // namespace vemba

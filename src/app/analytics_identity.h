@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "core/async/broadcast.h"
+#include "features/auth/domain/auth_session.h"
+
+namespace vemba {
+
+class Analytics;
+class AuthService;
+class Container;
+
+// Keeps the analytics person in step with the signed-in user: identifies a new user id (and sends
+// "signed_in" on a real sign-in), and on sign-out sends "signed_out" before resetting analytics.
+// A session change that keeps the user id (a refreshed token) sends nothing.
+class AnalyticsIdentity : public QObject {
+public:
+  using AnalyticsSource = std::function<std::shared_ptr<Analytics>()>;
+
+  AnalyticsIdentity(AnalyticsSource analytics, QObject* parent = nullptr);
+
+  // After the current event (the first frame), syncs with the service's session, then with every
+  // change of it.
+  void follow(std::shared_ptr<AuthService> auth);
+  void sync(const std::optional<AuthSession>& session);
+
+  // The root view's wiring: analytics and the session from the container found through `owner`.
+  static AnalyticsIdentity* install(Container& container, QObject* owner);
+
+  const std::optional<QString>& rememberedUid() const { return remembered_; }
+
+private:
+  AnalyticsSource analytics_;
+  std::optional<QString> remembered_;
+  Broadcast<std::optional<AuthSession>>::Subscription changes_;
+};
+
+}  // namespace vemba

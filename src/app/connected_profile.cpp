@@ -1,0 +1,51 @@
+#include "app/connected_profile.h"
+
+#include <algorithm>
+
+namespace vemba {
+namespace {
+
+Json sortedList(QStringList items) {
+  // Plain character-code order, as QString's operator< compares.
+  std::sort(items.begin(), items.end());
+  Json out = Json::array();
+  for (const QString& s : items) out.push_back(s.toStdString());
+  return out;
+}
+
+}  // namespace
+
+Json connectedProfile(std::optional<int> connectedAccountsCount, std::optional<QStringList> connectedAppSlugs,
+                      std::optional<QStringList> signedInAppIds, std::optional<bool> callAssistantSetUp,
+                      std::optional<int> trustedPeopleCount, std::optional<int> trustedPlacesCount) {
+  Json out = Json::object();
+  if (connectedAppSlugs) {
+    out["connected_apps"] = sortedList(*connectedAppSlugs);
+    out["connected_apps_count"] = connectedAppSlugs->size();
+    out["connected_accounts_count"] = connectedAccountsCount.value_or(static_cast<int>(connectedAppSlugs->size()));
+  }
+  if (signedInAppIds) {
+    out["signed_in_apps"] = sortedList(*signedInAppIds);
+    out["signed_in_apps_count"] = signedInAppIds->size();
+  }
+  if (connectedAppSlugs && signedInAppIds) out["all_connected_count"] = connectedAppSlugs->size() + signedInAppIds->size();
+  if (trustedPeopleCount) out["trusted_people_count"] = *trustedPeopleCount;
+  if (trustedPlacesCount) out["trusted_places_count"] = *trustedPlacesCount;
+  if (callAssistantSetUp) out["call_assistant_set_up"] = *callAssistantSetUp;
+  return out;
+}
+
+std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
+  std::shared_ptr<AuthService> auth = ref().watch(authServiceProvider);
+  auto subscription = std::make_shared<Broadcast<std::optional<AuthSession>>::Subscription>(
+      auth->changes().listen([this](const std::optional<AuthSession>&) {
+        if (mounted()) ref().invalidateSelf();
+      }));
+  ref().onDispose([subscription] { subscription->cancel(); });
+  const std::optional<AuthSession> session = auth->current();
+  if (!session) return std::nullopt;
+  return ConnectedProfile{session->uid, connectedProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                         std::nullopt, std::nullopt)};
+}
+
+}  // namespace vemba

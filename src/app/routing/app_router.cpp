@@ -1,0 +1,166 @@
+#include "app/routing/app_router.h"
+
+#include <QVBoxLayout>
+
+#include "app/routing/app_redirect.h"
+#include "app/routing/app_routes.h"
+#include "app/routing/route_inputs.h"
+#include "app/shell/app_drawer.h"
+#include "app/shell/app_shell.h"
+#include "core/design/app_palette.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/widget_paint.h"
+
+namespace vemba {
+namespace {
+
+QStringList& notBuiltNames() {
+  static QStringList names;
+  return names;
+}
+
+Route page(QString pattern, ScreenFactory screen, PageKind kind = PageKind::noTransition, QList<Route> children = {}) {
+  Route r;
+  r.pattern = std::move(pattern);
+  r.screen = std::move(screen);
+  r.kind = kind;
+  r.children = std::move(children);
+  return r;
+}
+
+Route redirect(QString pattern, QString to) {
+  Route r;
+  r.pattern = std::move(pattern);
+  r.redirectTo = std::move(to);
+  return r;
+}
+
+Route keyed(Route r, QString prefix, QString param) {
+  r.pageKey = [prefix, param](const RouteState& s) { return prefix + s.param(param); };
+  return r;
+}
+
+Route onRoot(Route r) {
+  r.onRoot = true;
+  return r;
+}
+
+}  // namespace
+
+ScreenFactory notBuilt(const QString& screenName) {
+  if (!notBuiltNames().contains(screenName)) notBuiltNames().append(screenName);
+  return [screenName](const RouteState& s) -> QWidget* { return new NotBuiltPage(screenName, s.uri); };
+}
+
+QStringList notBuiltScreens() { return notBuiltNames(); }
+
+Route pushedPage(QString pattern, ScreenFactory screen, bool fullscreenDialog) {
+  Route r = page(std::move(pattern), std::move(screen), PageKind::pushed);
+  r.fullscreenDialog = fullscreenDialog;
+  return r;
+}
+
+const Route& mailRoute() {
+  static const Route route = pushedPage(QStringLiteral("/mail/:id"), notBuilt(QStringLiteral("MailScreen")));
+  return route;
+}
+
+RouterConfig appRouterConfig() {
+  RouterConfig config;
+  config.routes = {
+      page(QStringLiteral("/login"), notBuilt(QStringLiteral("LoginScreen")), PageKind::platformDefault),
+      page(QStringLiteral("/waitlist"), notBuilt(QStringLiteral("WaitlistScreen")), PageKind::platformDefault),
+      page(QStringLiteral("/onboarding"), notBuilt(QStringLiteral("OnboardingScreen")), PageKind::platformDefault),
+      redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
+      mailRoute(),
+  };
+  const Route browser = onRoot(pushedPage(QStringLiteral("browser"), notBuilt(QStringLiteral("LiveBrowserScreen")), true));
+  ShellRoute shell;
+  shell.frame = [](QWidget* navigator, QWidget* parent) -> QWidget* { return new AppShell(navigator, parent); };
+  shell.update = [](QWidget* frame, const RouteState& s) {
+    static_cast<AppShell*>(frame)->setLocation(s.path, !AppRoutes::leadsWithBack(s.path));
+  };
+  shell.routes = {
+      keyed(page(QStringLiteral("/"), notBuilt(QStringLiteral("ThreadScreen"))), QStringLiteral("new-chat"), QString()),
+      keyed(page(QStringLiteral("/c/:id"), notBuilt(QStringLiteral("ThreadScreen")), PageKind::noTransition, {browser}),
+            QStringLiteral("thread-"), QStringLiteral("id")),
+      page(QStringLiteral("/chats"), notBuilt(QStringLiteral("ConversationsScreen"))),
+      page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
+           {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
+            pushedPage(QStringLiteral(":slug"), notBuilt(QStringLiteral("AppDetailScreen")))}),
+      page(QStringLiteral("/memory"), notBuilt(QStringLiteral("MemoryScreen"))),
+      page(QStringLiteral("/routines"), notBuilt(QStringLiteral("RoutinesScreen"))),
+      page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
+      page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
+      page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
+      page(QStringLiteral("/intents"), notBuilt(QStringLiteral("IntentsScreen")), PageKind::noTransition,
+           {page(QStringLiteral("new"), notBuilt(QStringLiteral("NewIntentScreen"))),
+            keyed(page(QStringLiteral(":id"), notBuilt(QStringLiteral("IntentDetailScreen")), PageKind::noTransition, {browser}),
+                  QStringLiteral("intent-"), QStringLiteral("id"))}),
+      page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
+      page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
+           {pushedPage(QStringLiteral("settings"), notBuilt(QStringLiteral("CallSettingsScreen"))),
+            pushedPage(QStringLiteral(":id"), notBuilt(QStringLiteral("CallDetailScreen")))}),
+      redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
+      page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
+      page(QStringLiteral("/feed"), notBuilt(QStringLiteral("ForYouScreen"))),
+      page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
+      // connectionsRoute / discoverRoute: their owners give the routes below them.
+      page(QStringLiteral("/connections"), notBuilt(QStringLiteral("ConnectionsScreen")), PageKind::noTransition,
+           {page(QStringLiteral("new"), notBuilt(QStringLiteral("NewConnectionScreen"))),
+            page(QStringLiteral(":id"), notBuilt(QStringLiteral("ConnectionDetailScreen")), PageKind::noTransition,
+                 {page(QStringLiteral("edit"), notBuilt(QStringLiteral("EditConnectionScreen")))})}),
+      page(QStringLiteral("/discover"), notBuilt(QStringLiteral("DiscoverScreen"))),
+      page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
+      page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
+           {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
+      page(QStringLiteral("/notifications"), notBuilt(QStringLiteral("NotificationsScreen"))),
+      page(QStringLiteral("/invite"), notBuilt(QStringLiteral("InviteScreen"))),
+  };
+  // The WhatsApp pages sit below the link screen.
+  Route& apps = shell.routes[3];
+  apps.children[0].children = {pushedPage(QStringLiteral("chats"), notBuilt(QStringLiteral("WhatsAppChatsScreen"))),
+                               pushedPage(QStringLiteral("new"), notBuilt(QStringLiteral("WhatsAppNewChatsScreen")))};
+  config.shell = std::move(shell);
+  return config;
+}
+
+std::shared_ptr<Router> makeAppRouter(Ref& ref) {
+  Container* container = &ref.container();
+  RouterConfig config = appRouterConfig();
+  config.redirect = [container](const RouteState& s) {
+    return appRedirect({
+        .uri = s.uri,
+        .matchedLocation = s.path,
+        .session = container->read(routeSessionProvider),
+        .access = container->read(routeAccessProvider),
+        .onboarded = container->read(routeOnboardedProvider),
+        .captureInvite = container->read(routeInviteCaptureProvider),
+    });
+  };
+  auto router = std::make_shared<Router>(std::move(config));
+  std::weak_ptr<Router> weak = router;
+  ref.listen(routeSessionProvider, [weak](const std::optional<AuthSession>&) {
+    if (auto r = weak.lock()) r->refresh();
+  });
+  ref.listen(routeAccessProvider, [weak](const RouteAccess&) {
+    if (auto r = weak.lock()) r->refresh();
+  });
+  return router;
+}
+
+NotBuiltPage::NotBuiltPage(const QString& screenName, const QString& location, QWidget* parent)
+    : QWidget(parent), screenName_(screenName) {
+  setObjectName(QStringLiteral("not-built"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(32, 72, 32, 32);
+  layout->addStretch(1);
+  layout->addWidget(new PaletteText(QStringLiteral("Not built yet"),
+                                    {dmSans(20, 500), role(&AppPalette::ink), 1.3, 0, Qt::AlignHCenter}, this));
+  layout->addSpacing(8);
+  layout->addWidget(new PaletteText(screenName + QStringLiteral(" · ") + location,
+                                    {dmSans(13), role(&AppPalette::muted), 1.4, 0, Qt::AlignHCenter}, this));
+  layout->addStretch(1);
+}
+
+}  // namespace vemba

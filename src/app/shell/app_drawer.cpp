@@ -1,0 +1,464 @@
+#include "app/shell/app_drawer.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "app/app_config.h"
+#include "app/shell/app_shell.h"
+#include "core/async/fire_and_log.h"
+#include "core/design/app_palette.h"
+#include "core/design/icons.h"
+#include "core/design/theme_mode.h"
+#include "core/design/theme_mode_controller.h"
+#include "app/routing/app_routes.h"
+#include "core/navigation/router.h"
+#include "core/ui/virtual_list.h"
+#include "core/widgets/ink_pill.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/search_pill.h"
+#include "core/widgets/section_caps.h"
+#include "core/widgets/vemba_wordmark.h"
+#include "core/widgets/widget_paint.h"
+
+namespace vemba {
+namespace {
+
+// A rounded row: icon, label; filled with `secondary` when active.
+class DrawerRow : public QWidget {
+public:
+  DrawerRow(QString icon, QString label, std::function<void()> onTap, QWidget* parent)
+      : QWidget(parent), icon_(std::move(icon)), label_(std::move(label)), onTap_(std::move(onTap)) {
+    setFixedHeight(46);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+  }
+  void setActive(bool active) {
+    active_ = active;
+    update();
+  }
+  bool active() const { return active_; }
+  void setContent(QString icon, QString label) {
+    icon_ = std::move(icon);
+    label_ = std::move(label);
+    update();
+  }
+  QString label() const { return label_; }
+  void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    const QRectF r = QRectF(rect()).adjusted(12, 1, -12, -1);
+    if (active_ || underMouse()) {
+      QColor fill = active_ ? palette.secondary : palette.secondary;
+      if (!active_) fill.setAlphaF(fill.alphaF() * 0.5);
+      p.setPen(Qt::NoPen);
+      p.setBrush(fill);
+      p.drawRoundedRect(r, 16, 16);
+    }
+    const qreal iconSize = icon_.endsWith(QStringLiteral("_mode")) ? 18 : 20;
+    drawIcon(p, QRectF(r.left() + 12, r.center().y() - iconSize / 2, iconSize, iconSize), icon_, palette.ink);
+    p.setPen(palette.ink);
+    p.setFont(dmSans(15, active_ ? 500 : 400));
+    const QRectF text(r.left() + 12 + 20 + 16, r.top(), r.width() - 60, r.height());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(label_, Qt::ElideRight, int(text.width())));
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+
+private:
+  QString icon_;
+  QString label_;
+  std::function<void()> onTap_;
+  bool active_ = false;
+};
+
+// A small text button ("Try again").
+class TextAction : public QWidget {
+public:
+  TextAction(QString label, std::function<void()> onTap, QWidget* parent)
+      : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(QFontMetrics(dmSans(13, 500)).horizontalAdvance(label_) + 16, 32);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(AppPalette::of(this).ink);
+    p.setFont(dmSans(13, 500));
+    p.drawText(rect(), Qt::AlignCenter, label_);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+
+private:
+  QString label_;
+  std::function<void()> onTap_;
+};
+
+}  // namespace
+
+// One row of the drawer's list: the fixed head (search, toggle, destinations, captions) or a recent
+// conversation. A row widget the list hands to another row switches between the two.
+class DrawerSlot : public QWidget {
+public:
+  explicit DrawerSlot(QWidget* parent) : QWidget(parent) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+  }
+  void showHead(QWidget* head) {
+    recent_.reset();
+    if (head_ == head) return;
+    head_ = head;
+    head->setParent(this);
+    layout_->addWidget(head);
+    head->show();
+    setCursor(Qt::ArrowCursor);
+    updateGeometry();
+  }
+  void showRecent(const RecentConversation& c, bool active, std::function<void()> onTap) {
+    if (head_ && head_->parentWidget() == this) {
+      layout_->removeWidget(head_);
+      head_->hide();
+      head_->setParent(window());
+    }
+    head_ = nullptr;
+    recent_ = c;
+    active_ = active;
+    onTap_ = std::move(onTap);
+    setObjectName(QStringLiteral("recent-") + c.id);
+    setCursor(Qt::PointingHandCursor);
+    updateGeometry();
+    update();
+  }
+  bool isRecent() const { return recent_.has_value(); }
+  QWidget* head() const { return head_; }
+  QSize sizeHint() const override { return head_ ? layout_->sizeHint() : QSize(AppDrawer::width, 40); }
+  bool hasHeightForWidth() const override { return head_ != nullptr; }
+  int heightForWidth(int w) const override { return head_ ? layout_->totalHeightForWidth(w) : 40; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!recent_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    const QRectF r = QRectF(rect()).adjusted(12, 1, -12, -1);
+    if (active_) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(palette.secondary);
+      p.drawRoundedRect(r, 16, 16);
+    }
+    const bool dot = recent_->status != RecentConversation::Status::idle;
+    p.setFont(dmSans(14));
+    p.setPen(active_ ? palette.ink : palette.muted);
+    const QRectF text = r.adjusted(12, 0, dot ? -26 : -12, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(recent_->displayTitle(), Qt::ElideRight, int(text.width())));
+    if (dot) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(recent_->status == RecentConversation::Status::waiting ? palette.clay : palette.ink);
+      p.drawEllipse(QPointF(r.right() - 15, r.center().y()), 3, 3);
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (recent_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+
+private:
+  QVBoxLayout* layout_;
+  QPointer<QWidget> head_;
+  std::optional<RecentConversation> recent_;
+  bool active_ = false;
+  std::function<void()> onTap_;
+};
+
+bool AppNavDestination::isActive(const QString& location) const {
+  if (path == u"/") return location == u"/";
+  return location == path || location.startsWith(path + u'/');
+}
+
+const QList<AppNavDestination>& AppNavDestination::main() {
+  static const QList<AppNavDestination> rows = {
+      {QStringLiteral("/"), QStringLiteral("Home"), QStringLiteral("mic_none_rounded")},
+      {QStringLiteral("/chats"), QStringLiteral("All chats"), QStringLiteral("chat_bubble_outline_rounded"), true},
+      {QStringLiteral("/calls"), QStringLiteral("All Calls"), QStringLiteral("call_outlined")},
+      {QStringLiteral("/day-map"), QStringLiteral("Day Map"), QStringLiteral("calendar_today_outlined")},
+      {QStringLiteral("/feed"), QStringLiteral("For You"), QStringLiteral("wb_sunny_outlined")},
+      {QStringLiteral("/connectors"), QStringLiteral("Connected apps"), QStringLiteral("bolt_outlined")},
+      {QStringLiteral("/places"), QStringLiteral("Saved places"), QStringLiteral("place_outlined")},
+      {QStringLiteral("/connections"), QStringLiteral("Trusted People and Places"), QStringLiteral("people_outline_rounded")},
+      {QStringLiteral("/wallet"), QStringLiteral("Payment options"), QStringLiteral("credit_card_rounded")},
+      {QStringLiteral("/inputs"), QStringLiteral("What Vemba knows"), QStringLiteral("auto_awesome_outlined")},
+      {QStringLiteral("/invite"), QStringLiteral("Invite Friends"), QStringLiteral("card_giftcard_rounded")},
+  };
+  return rows;
+}
+
+const QList<AppNavDestination>& AppNavDestination::more() {
+  static const QList<AppNavDestination> rows = {
+      {QStringLiteral("/routines"), QStringLiteral("Routines"), QStringLiteral("schedule_rounded")},
+      {QStringLiteral("/passwords"), QStringLiteral("Passwords"), QStringLiteral("key_outlined")},
+  };
+  return rows;
+}
+
+bool drawerSearchMatches(const QString& displayTitle, const QString& lastMessage, const QString& query) {
+  const QString q = query.trimmed().toLower();
+  if (q.isEmpty()) return true;
+  return displayTitle.toLower().contains(q) || lastMessage.toLower().contains(q);
+}
+
+QString drawerEmptyNote(const QString& query) {
+  return query.trimmed().isEmpty() ? QStringLiteral("Nothing here yet.") : QStringLiteral("No chats found.");
+}
+
+AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
+  OverlayLayer* layer = OverlayLayer::of(shell);
+  auto* drawer = new AppDrawer(shell, location);
+  if (layer) {
+    layer->insert(drawer);
+  } else {
+    drawer->setParent(shell);
+    drawer->layoutIn(shell->rect());
+    drawer->show();
+  }
+  // The container is found once the drawer sits in the window.
+  drawer->syncToggle_();
+  drawer->watcher_.rebuildNow();
+  drawer->list_->scrollToStart();
+  return drawer;
+}
+
+AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), location_(std::move(location)) {
+  setObjectName(QStringLiteral("app-drawer"));
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("drawer-panel"));
+  panel_->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(panel_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* header = new QWidget(panel_);
+  auto* headerLayout = new QVBoxLayout(header);
+  headerLayout->setContentsMargins(20, 16, 20, 16);
+  headerLayout->setSpacing(2);
+  headerLayout->addWidget(new VembaWordmark(30, header), 0, Qt::AlignLeft);
+  headerLayout->addWidget(
+      new PaletteText(QStringLiteral("Your AI. On your side."), {dmSans(10), role(&AppPalette::muted)}, header));
+  column->addWidget(header);
+
+  // One scrolling list: the fixed rows as its first row, then one row per recent conversation; only
+  // the rows near the viewport have widgets, however many conversations there are.
+  list_ = new VirtualList(panel_);
+  list_->setObjectName(QStringLiteral("drawer-list"));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setEstimatedRowHeight(38);
+  head_ = new QWidget(this);
+  head_->hide();
+  auto* list = head_;
+  auto* rows = new QVBoxLayout(list);
+  rows->setContentsMargins(0, 0, 0, 12);
+  rows->setSpacing(0);
+  auto* search = new SearchPill(
+      QStringLiteral("Search chats"), [this](const QString& text) {
+        query_ = text;
+        syncRecents();
+      }, QStringLiteral("drawer-search"),
+      false, list);
+  auto* searchBox = new QWidget(list);
+  auto* searchLayout = new QVBoxLayout(searchBox);
+  searchLayout->setContentsMargins(16, 16, 16, 8);
+  searchLayout->addWidget(search);
+  rows->addWidget(searchBox);
+
+  auto* toggle = new DrawerRow(QString(), QString(), {}, list);
+  toggle->setObjectName(QStringLiteral("theme-toggle"));
+  auto syncToggle = [this, toggle] {
+    const Container* c = Container::find(this);
+    const ThemeMode mode = c ? const_cast<Container*>(c)->read(themeModeProvider) : ThemeMode::system;
+    const bool dark = effectiveBrightness(mode) == Brightness::dark;
+    toggle->setContent(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+                       dark ? QStringLiteral("Light mode") : QStringLiteral("Dark mode"));
+  };
+  toggle->setOnTap([this, syncToggle] {
+    Container& c = Container::of(this);
+    const bool dark = effectiveBrightness(c.read(themeModeProvider)) == Brightness::dark;
+    // The system mode is never chosen from here.
+    fireAndLog(c.read(themeModeProvider.notifier())->set(dark ? ThemeMode::light : ThemeMode::dark),
+               QStringLiteral("[drawer] theme change failed"));
+    syncToggle();
+  });
+  rows->addWidget(toggle);
+  for (const auto& d : AppNavDestination::main()) {
+    auto* row = new DrawerRow(d.icon, d.label, [this, d] { goTo(d.path); }, list);
+    row->setObjectName(QStringLiteral("nav-") + d.label);
+    rows_.append({d, row});
+    rows->addWidget(row);
+  }
+  rows->addWidget(new SectionCaps(QStringLiteral("More"), QMargins(24, 16, 24, 8), 0.3, list));
+  for (const auto& d : AppNavDestination::more()) {
+    auto* row = new DrawerRow(d.icon, d.label, [this, d] { goTo(d.path); }, list);
+    row->setObjectName(QStringLiteral("nav-") + d.label);
+    rows_.append({d, row});
+    rows->addWidget(row);
+  }
+  rows->addSpacing(8);
+  rows->addWidget(new SectionCaps(QStringLiteral("Recents"), QMargins(24, 16, 24, 8), 0.3, list));
+  note_ = new QWidget(list);
+  auto* noteRow = new QHBoxLayout(note_);
+  noteRow->setContentsMargins(24, 12, 24, 12);
+  noteText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 0}, note_);
+  noteText_->setObjectName(QStringLiteral("drawer-note"));
+  noteRow->addWidget(noteText_, 1);
+  retry_ = new TextAction(QStringLiteral("Try again"), [this] {
+    if (auto retry = watcher_.read(drawerRecentsRetryProvider)) retry();
+  }, note_);
+  noteRow->addWidget(retry_);
+  rows->addWidget(note_);
+  list_->setRows([this](int, QWidget* parent) -> QWidget* { return new DrawerSlot(parent); },
+                 [this](QWidget* row, int index) { fillSlot(static_cast<DrawerSlot*>(row), index); });
+  column->addWidget(list_, 1);
+
+  auto* footer = new QWidget(panel_);
+  auto* footerLayout = new QVBoxLayout(footer);
+  footerLayout->setContentsMargins(16, 16, 16, 16);
+  footerLayout->setSpacing(0);
+  auto* newChat = new InkPill(QStringLiteral("New chat"), [this] { goTo(QStringLiteral("/")); },
+                              [] {
+                                PillOptions o;
+                                o.icon = QStringLiteral("add");
+                                o.height = 44;
+                                o.fontSize = 14;
+                                o.padding = QMargins(20, 0, 20, 0);
+                                return o;
+                              }(),
+                              footer);
+  newChat->setObjectName(QStringLiteral("new-chat"));
+  footerLayout->addWidget(newChat);
+  footerLayout->addSpacing(10);
+  footerLayout->addWidget(new BuildLine(footer));
+  column->addWidget(footer);
+
+  syncToggle_ = syncToggle;
+  syncRows();
+}
+
+void AppDrawer::rebuild() {
+  recents_ = watcher_.watch(drawerRecentsProvider);
+  syncRecents();
+}
+
+void AppDrawer::syncRecents() {
+  matches_.clear();
+  for (const auto& c : recents_.items)
+    if (drawerSearchMatches(c.displayTitle(), c.lastMessage, query_)) matches_.append(c);
+  const bool listed = !recents_.loading && !recents_.failed && !matches_.isEmpty();
+  note_->setVisible(!listed);
+  retry_->setVisible(recents_.failed);
+  noteText_->setText(recents_.failed ? QStringLiteral("Couldn't load your chats.")
+                     : recents_.loading ? QString()
+                                        : drawerEmptyNote(query_));
+  QStringList keys{QStringLiteral("head")};
+  if (listed)
+    for (const auto& c : matches_) keys.append(QStringLiteral("c:") + c.id);
+  list_->setKeys(keys);
+  list_->refreshRow(QStringLiteral("head"));
+}
+
+void AppDrawer::fillSlot(DrawerSlot* slot, int index) {
+  if (index == 0) {
+    slot->showHead(head_);
+    return;
+  }
+  const RecentConversation& c = matches_.at(index - 1);
+  const QString thread = AppRoutes::thread(c.id);
+  const bool active = location_ == thread || location_.startsWith(thread + u'/');
+  slot->showRecent(c, active, [this, thread] { goTo(thread); });
+}
+
+void AppDrawer::syncRows() {
+  for (auto& [d, w] : rows_) static_cast<DrawerRow*>(w)->setActive(d.isActive(location_));
+}
+
+void AppDrawer::setLocation(const QString& location) {
+  location_ = location;
+  syncRows();
+  syncRecents();
+}
+
+void AppDrawer::close() {
+  if (OverlayLayer* layer = OverlayLayer::of(this); layer && layer->contains(this))
+    layer->remove(this);
+  else
+    deleteLater();
+}
+
+bool AppDrawer::handleBack() {
+  close();
+  return true;
+}
+
+void AppDrawer::goTo(const QString& location) {
+  Router* router = Router::of(shell_ ? static_cast<QWidget*>(shell_.data()) : this);
+  close();
+  if (!router) return;
+  if (location == u"/") {
+    router->go(location);
+  } else if (router->path() != location) {
+    fireAndLog(router->push(location), QStringLiteral("[drawer] push failed"));
+  }
+}
+
+void AppDrawer::layoutIn(const QRect& area) {
+  setGeometry(area);
+  panel_->setGeometry(0, 0, std::min(width, area.width()), area.height());
+}
+
+void AppDrawer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const AppPalette& palette = AppPalette::of(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 82));
+  p.fillRect(panel_->geometry(), palette.background);
+  p.setPen(palette.hairline);
+  p.drawLine(panel_->geometry().topRight(), panel_->geometry().bottomRight());
+}
+
+void AppDrawer::mousePressEvent(QMouseEvent* event) {
+  if (!panel_->geometry().contains(event->position().toPoint())) close();
+}
+
+BuildLine::BuildLine(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("drawer-build-line"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const QString version = QCoreApplication::applicationVersion();
+  line_ = new PaletteText(compose(version.isEmpty() ? std::nullopt : std::optional(version), AppConfig::envLabel()),
+                          {dmSans(11), role(&AppPalette::muted), 0, 1, Qt::AlignHCenter}, this);
+  layout->addWidget(line_);
+}
+
+QString AppDrawer::note() const { return note_->isHidden() ? QString() : noteText_->text(); }
+
+QString BuildLine::text() const { return line_->text(); }
+
+QString BuildLine::compose(const std::optional<QString>& version, const QString& envLabel) {
+  QStringList parts;
+  if (version) parts.append(u'v' + *version);
+  if (envLabel != u"prod") parts.append(envLabel);
+  return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+}  // namespace vemba

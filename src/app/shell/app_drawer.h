@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "app/shell/drawer_recents.h"
+#include "core/container/watcher.h"
+#include "core/ui/overlay_layer.h"
+
+class QVBoxLayout;
+
+namespace vemba {
+
+class AppShell;
+class DrawerSlot;
+class PaletteText;
+class VirtualList;
+
+struct AppNavDestination {
+  QString path;
+  QString label;
+  QString icon;
+  bool showsWaitingCount = false;
+
+  // "/" only on "/" itself; any other path on itself and below it ("/chats/…"), never on "/chatsx".
+  bool isActive(const QString& location) const;
+
+  static const QList<AppNavDestination>& main();
+  static const QList<AppNavDestination>& more();
+};
+
+// Whether a conversation with this display title and last message matches the drawer's search.
+bool drawerSearchMatches(const QString& displayTitle, const QString& lastMessage, const QString& query);
+// The note of the recents when nothing is listed.
+QString drawerEmptyNote(const QString& query);
+
+// The side drawer over the page: search, theme toggle, the destinations and the build line.
+class AppDrawer : public OverlayEntry {
+  Q_OBJECT
+public:
+  static AppDrawer* open(AppShell* shell, const QString& location);
+
+  void setLocation(const QString& location);
+  QString location() const { return location_; }
+  void close();
+  bool handleBack() override;
+  void layoutIn(const QRect& area) override;
+  QWidget* panel() const { return panel_; }
+  VirtualList* list() const { return list_; }
+  // The note under the destinations when no recent conversation is listed (empty while loading).
+  QString note() const;
+  // Closes the drawer, then: "/" replaces the location; any other location is pushed unless shown.
+  void goTo(const QString& location);
+
+  static constexpr int width = 320;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+private:
+  AppDrawer(AppShell* shell, QString location);
+  void syncRows();
+  void rebuild();
+  void syncRecents();
+  void fillSlot(DrawerSlot* slot, int index);
+
+  QPointer<AppShell> shell_;
+  QString location_;
+  QString query_;
+  QWidget* panel_ = nullptr;
+  QList<QPair<AppNavDestination, QWidget*>> rows_;
+  std::function<void()> syncToggle_;
+  VirtualList* list_ = nullptr;
+  QWidget* head_ = nullptr;
+  QWidget* note_ = nullptr;
+  PaletteText* noteText_ = nullptr;
+  QWidget* retry_ = nullptr;
+  DrawerRecents recents_;
+  QList<RecentConversation> matches_;
+  Watcher watcher_{this, [this] { rebuild(); }};
+};
+
+// One centred line with the version and, off production, the API environment.
+class BuildLine : public QWidget {
+  Q_OBJECT
+public:
+  explicit BuildLine(QWidget* parent = nullptr);
+  QString text() const;
+  static QString compose(const std::optional<QString>& version, const QString& envLabel);
+
+private:
+  class PaletteText* line_;
+};
+
+}  // namespace vemba

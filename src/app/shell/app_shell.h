@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/shell/app_drawer.h"
+#include "core/container/watcher.h"
+
+class QVBoxLayout;
+
+namespace vemba {
+
+class MenuButton;
+class OfflineBanner;
+
+// Whether the floating menu button is shown over the page (true when nothing says otherwise).
+struct MenuVisibility {
+  static bool of(const QWidget* widget);
+  static void set(QWidget* page, bool visible);
+};
+
+// The floating round 44×44 button: the menu (opens the drawer) or, with a back action, a back arrow.
+class MenuButton : public QWidget {
+  Q_OBJECT
+public:
+  explicit MenuButton(std::function<void()> back = {}, QWidget* parent = nullptr);
+  void setBack(std::function<void()> back);
+  // Opens the drawer of the shell around `context`; nothing without one.
+  static void openDrawer(QWidget* context);
+  // Where a page's content begins under the button: the top inset (0 on the desktop) plus 12.
+  static int clearance(const QWidget* context);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  std::function<void()> back_;
+  bool hovered_ = false;
+};
+
+// The offline banner over the page: the sentence of offlineMessageProvider and "Try again".
+class OfflineBanner : public QWidget {
+  Q_OBJECT
+public:
+  explicit OfflineBanner(QWidget* parent = nullptr);
+  QString message() const { return message_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void rebuild();
+  QString message_;
+  class PaletteText* text_ = nullptr;
+  Watcher watcher_{this, [this] { rebuild(); }};
+};
+
+// The frame of every signed-in page: a centred column at most 480 wide with the offline banner on top
+// and the page below, the floating menu button at the top left, and the drawer over the page.
+class AppShell : public QWidget {
+  Q_OBJECT
+public:
+  explicit AppShell(QWidget* navigator, QWidget* parent = nullptr);
+
+  void setLocation(const QString& path, bool showMenu);
+  QString location() const { return location_; }
+  bool showsMenu() const { return showMenu_; }
+  void openDrawer();
+  AppDrawer* drawer() const { return drawer_; }
+  QWidget* column() const { return column_; }
+  MenuButton* menuButton() const { return menu_; }
+
+  static constexpr int maxColumnWidth = 480;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void place();
+
+  QWidget* navigator_;
+  QWidget* column_ = nullptr;
+  OfflineBanner* banner_ = nullptr;
+  MenuButton* menu_ = nullptr;
+  QPointer<AppDrawer> drawer_;
+  QString location_;
+  bool showMenu_ = true;
+};
+
+}  // namespace vemba

@@ -1,0 +1,44 @@
+#include "app/shell/offline_message.h"
+
+#include <chrono>
+
+namespace vemba {
+
+std::optional<QString> offlineMessage(bool quiet, bool deviceOffline, const std::optional<QString>& accountNetworkError,
+                                      bool eventsDown) {
+  if (quiet) return std::nullopt;
+  if (deviceOffline) return QStringLiteral("You're offline. Vemba will reconnect when you're back online.");
+  if (accountNetworkError) return accountNetworkError;
+  if (eventsDown) return QStringLiteral("Can't reach Vemba right now. Reconnecting\u2026");
+  return std::nullopt;
+}
+
+bool EventsDownNotifier::build() {
+  ref().onDispose([this] {
+    timer_.cancel();
+    held_ = false;
+  });
+  ref().listen(eventsStatusProvider, [this](const EventsStatus& status) { update(status); });
+  arm(ref().read(eventsStatusProvider));
+  return false;
+}
+
+void EventsDownNotifier::arm(EventsStatus status) {
+  if (status != EventsStatus::connecting && status != EventsStatus::reconnecting) return;
+  if (held_) return;
+  held_ = true;
+  // A fired timer stays held, so later reconnect attempts start no second one.
+  timer_ = Clock::current().startTimer(std::chrono::seconds(120), [this] { setState(true); });
+}
+
+void EventsDownNotifier::update(EventsStatus status) {
+  if (status == EventsStatus::connecting || status == EventsStatus::reconnecting) {
+    arm(status);
+    return;
+  }
+  timer_.cancel();
+  held_ = false;
+  setState(false);
+}
+
+}  // namespace vemba

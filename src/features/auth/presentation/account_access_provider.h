@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "core/container/container.h"
+#include "core/network/session_rejection.h"
+#include "features/auth/domain/account_access.h"
+
+namespace vemba {
+
+// The signed-in account's access state: cached per user, refreshed in the background, held back
+// at once when the server refuses the session, and redeeming a pending invitation code.
+class AccountAccessNotifier : public AsyncNotifier<AccountAccess> {
+public:
+  static QString storageKey(const QString& uid) { return QStringLiteral("vemba.access.") + uid; }
+
+  QCoro::Task<AccountAccess> build() override;
+  // Never fails; a failed refresh keeps any known value.
+  QCoro::Task<> refresh();
+  // Fails with the request's error, touching nothing.
+  QCoro::Task<> redeemInvite(QString code);
+  void heldBack(SessionRejection rejection);
+  // The application came back to the foreground.
+  void resumed();
+
+private:
+  QCoro::Task<AccountAccess> fetch(QString uid);
+  QCoro::Task<std::optional<AccountAccess>> redeemPendingInvite();
+  std::optional<AccountAccess> readCache(const QString& uid);
+  void writeCache(const QString& uid, const AccountAccess& access);
+  bool stillFor(const QString& uid) const { return mounted() && uid_ == uid; }
+
+  std::optional<QString> uid_;
+};
+
+inline const auto accountAccessProvider = NotifierProvider<AccountAccessNotifier>("accountAccessProvider");
+
+}  // namespace vemba

@@ -1,0 +1,97 @@
+#include "features/conversations/domain/conversation.h"
+
+#include <array>
+
+#include "core/async/clock.h"
+#include "features/conversations/domain/record_json.h"
+
+namespace vemba {
+
+using namespace records;
+
+namespace {
+constexpr std::array<const char*, 3> kStatuses{"idle", "working", "waiting"};
+constexpr std::array<const char*, 3> kKinds{"chat", "routine", "call"};
+constexpr std::array<const char*, 7> kWeekdays{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+template <class E, size_t N>
+E parseWire(const std::optional<QString>& wire, const std::array<const char*, N>& values, E fallback) {
+  if (!wire) return fallback;
+  for (size_t i = 0; i < N; ++i)
+    if (*wire == QLatin1String(values[i])) return static_cast<E>(i);
+  return fallback;
+}
+}  // namespace
+
+QString wireValue(ConversationStatus status) { return QLatin1String(kStatuses[static_cast<size_t>(status)]); }
+QString wireValue(ConversationKind kind) { return QLatin1String(kKinds[static_cast<size_t>(kind)]); }
+ConversationStatus parseConversationStatus(const std::optional<QString>& wire) {
+  return parseWire(wire, kStatuses, ConversationStatus::idle);
+}
+ConversationKind parseConversationKind(const std::optional<QString>& wire) {
+  return parseWire(wire, kKinds, ConversationKind::chat);
+}
+
+Conversation Conversation::fromJson(const Json& json) {
+  Conversation c;
+  c.id = readString(json, "id");
+  c.title = readString(json, "title");
+  c.kind = parseConversationKind(readStringOrNull(json, "kind"));
+  c.status = parseConversationStatus(readStringOrNull(json, "status"));
+  c.activity = readStringOrNull(json, "activity");
+  c.lastMessage = readStringOrNull(json, "lastMessage");
+  c.emoji = trimmedOptional(json, "emoji");
+  c.category = trimmedOptional(json, "category");
+  c.needsYou = std::max(0, readInt(json, "needsYou"));
+  c.callId = readStringOrNull(json, "callId");
+  c.createdAt = readDate(json, "createdAt");
+  c.updatedAt = readDate(json, "updatedAt");
+  return c;
+}
+
+Json Conversation::toJson() const {
+  Json out = Json::object();
+  out["id"] = text(id);
+  out["title"] = text(title);
+  out["kind"] = text(wireValue(kind));
+  out["status"] = text(wireValue(status));
+  out["activity"] = textOrNull(activity);
+  out["lastMessage"] = textOrNull(lastMessage);
+  out["emoji"] = textOrNull(emoji);
+  out["category"] = textOrNull(category);
+  out["needsYou"] = needsYou;
+  out["callId"] = textOrNull(callId);
+  out["createdAt"] = text(iso(createdAt));
+  out["updatedAt"] = text(iso(updatedAt));
+  return out;
+}
+
+QString Conversation::displayTitle() const { return title.trimmed().isEmpty() ? QStringLiteral("New chat") : title; }
+
+Conversation Conversation::copyWith() const {
+  Conversation copy = *this;
+  copy.status = ConversationStatus::working;
+  copy.activity.reset();
+  return copy;
+}
+
+QString relativeDay(const QDateTime& time) {
+  const QDate day = time.toLocalTime().date();
+  const QDate today = Clock::current().now().toLocalTime().date();
+  // Whole days between the two local midnights (a 23- or 25-hour day still counts as one).
+  const qint64 days = day.daysTo(today);
+  if (days < 1) return QStringLiteral("Today");
+  if (days == 1) return QStringLiteral("Yesterday");
+  if (days < 7) return QLatin1String(kWeekdays[static_cast<size_t>(day.dayOfWeek() - 1)]);
+  return QString::number(day.day()) + u' ' + QLatin1String(kMonths[static_cast<size_t>(day.month() - 1)]);
+}
+
+QString threadCaption(const Conversation& conversation) {
+  QString category = conversation.category.value_or(QString()).trimmed();
+  QString day = relativeDay(conversation.updatedAt);
+  return (category.isEmpty() ? day : category + QStringLiteral(" · ") + day).toUpper();
+}
+
+}  // namespace vemba

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "core/utils/json.h"
+#include "features/conversations/domain/conversation.h"
+#include "features/conversations/domain/message_list.h"
+
+namespace vemba {
+
+// What the reducer reads of a live event (the envelope's type and conversation, and its data).
+struct ThreadEvent {
+  QString type;
+  std::optional<QString> conversationId;
+  Json data;
+
+  // Any event record with these three members (the live connection's AppEvent).
+  template <class E>
+  static ThreadEvent of(const E& event) {
+    return ThreadEvent{event.type, event.conversationId, event.data};
+  }
+};
+
+// Pure operations over message and conversation lists; inputs are never changed, and an operation
+// that changes nothing returns the very same list (MessageList::sameAs).
+namespace ThreadReducer {
+
+// Folds a fetched page into the current list: fetched messages win unless the current copy streamed
+// further; current messages missing from the page stay, except optimistic ones the page confirms;
+// stably sorted by createdAt (fetched first on ties). Linear when both inputs are in time order.
+MessageList merge(const MessageList& current, const MessageList& fetched);
+// Replaces by id, else the optimistic message with the same client id, else appends.
+MessageList upsert(const MessageList& messages, const Message& message);
+
+MessageList applyEvent(const MessageList& messages, const ThreadEvent& event, const QString& conversationId);
+template <class E>
+MessageList applyEvent(const MessageList& messages, const E& event, const QString& conversationId) {
+  return applyEvent(messages, ThreadEvent::of(event), conversationId);
+}
+MessageList appendDelta(const MessageList& messages, const QString& conversationId, const QString& delta,
+                        const QString& id, bool reset);
+
+QList<Conversation> upsertConversation(const QList<Conversation>& conversations, const Conversation& conversation);
+QList<Conversation> removeConversation(const QList<Conversation>& conversations, const QString& id);
+
+}  // namespace ThreadReducer
+
+}  // namespace vemba

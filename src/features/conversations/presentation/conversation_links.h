@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/container/container.h"
+#include "features/conversations/data/conversations_api.h"
+
+namespace vemba {
+
+// What conversations need of neighbouring subsystems that are not part of this build yet. Each is an
+// entry, so start-up (or a test) plugs the real service in with an override.
+
+// The signed-in user's uid; per-user conversation state is built again when it changes. To be fed
+// from the identity service's current uid.
+inline const auto conversationsUidProvider =
+    Provider<std::optional<QString>>("conversationsUidProvider", [](Ref&) { return std::optional<QString>(); });
+
+// Told after every message the server accepted (the push controller asks for notifications then).
+inline const auto afterMessageSentProvider =
+    Provider<std::function<void()>>("afterMessageSentProvider", [](Ref&) { return std::function<void()>([] {}); });
+
+// The fresh device fix to attach to a user message, or none. The location settings are not built
+// yet, so no message carries a fix.
+inline std::optional<GeoFix> hereForMessage(Ref&) { return std::nullopt; }
+
+// Gives the browser of a task back to the assistant: POST "/v1/tasks/<id>/handback".
+QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId);
+
+}  // namespace vemba

@@ -1,0 +1,410 @@
+#include "features/conversations/presentation/thread_notifier.h"
+
+#include <QUuid>
+
+#include "core/async/fire_and_log.h"
+#include "core/async/scheduler.h"
+#include "core/network/api_exception.h"
+#include "core/utils/json_helpers.h"
+#include "features/conversations/presentation/conversations_notifier.h"
+
+namespace vemba {
+
+namespace {
+
+QString freshClientId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QCoro::Task<std::optional<Message>> ready(Message message) { co_return message; }
+
+// Completes the turn however the queued send ends.
+struct TurnRelease {
+  Completer<> turn;
+  ~TurnRelease() { turn.complete(); }
+};
+
+}  // namespace
+
+std::optional<Message> ThreadState::streaming() const {
+  if (!streamingId) return std::nullopt;
+  return messageById(*streamingId);
+}
+
+std::optional<Message> ThreadState::messageById(const QString& id) const {
+  const int at = messages.lastIndexOf(id);
+  if (at < 0) return std::nullopt;
+  return messages.at(at);
+}
+
+ThreadState ThreadNotifier::build() {
+  ref().watch(conversationsUidProvider);
+  // The queue and the refresh order belong to one build.
+  sendTail_ = Completer<>();
+  sendTail_.complete();
+  refreshIssued_ = refreshApplied_ = 0;
+
+  std::optional<ThreadSeed> seed;
+  auto seeds = ref().read(threadSeedsProvider);
+  if (auto it = seeds->find(id_); it != seeds->end()) {
+    seed = *it;
+    seeds->erase(it);
+  }
+  std::optional<Conversation> listed;
+  if (!seed && ref().exists(conversationsProvider)) {
+    const auto list = ref().read(conversationsProvider);
+    if (list.isData() && list.value())
+      for (const Conversation& c : *list.value())
+        if (c.id == id_) {
+          listed = c;
+          break;
+        }
+  }
+  Scheduler::microtask([this, t = token()] {
+    if (t) fireAndLog(refresh(), QStringLiteral("[thread] refresh failed"));
+  });
+  ThreadState initial;
+  initial.conversationId = id_;
+  initial.conversation = seed ? std::optional<Conversation>(seed->conversation) : listed;
+  if (seed) initial.messages = seed->messages;
+  initial.loading = !seed;
+  return initial;
+}
+
+void ThreadNotifier::set(ThreadState next, bool textOnly) {
+  if (!mounted() || !hasState()) return;
+  if (!textOnly) next.revision = state().revision + 1;
+  setState(std::move(next));
+}
+
+void ThreadNotifier::replace(const QString& id, const std::function<Message(Message)>& change) {
+  ThreadState next = state();
+  MessageList messages = next.messages;
+  for (int i = 0; i < messages.size(); ++i)
+    if (messages.at(i).id == id) messages = messages.replaced(i, change(messages.at(i)));
+  next.messages = messages;
+  set(std::move(next));
+}
+
+QCoro::Task<> ThreadNotifier::refresh() {
+  const Token t = token();
+  if (!t) co_return;
+  const quint64 seq = ++refreshIssued_;
+  auto api = ref().read(conversationsApiProvider);
+  const QString id = id_;
+  // Both requests start before either is awaited.
+  QCoro::Task<Conversation> conversationTask = api->get(id);
+  QCoro::Task<MessageList> pageTask = api->messages(id);
+  std::optional<Conversation> conversation;
+  std::optional<MessageList> page;
+  std::exception_ptr failure;
+  try {
+    conversation = co_await std::move(conversationTask);
+    page = co_await std::move(pageTask);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!t) co_return;
+  // An older refresh answered after a newer one was applied would bring back what that one replaced.
+  if (seq < refreshApplied_) co_return;
+  refreshApplied_ = seq;
+  ThreadState next = state();
+  if (failure) {
+    bool gone = false;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+      gone = e.statusCode() == 404;
+    } catch (...) {
+    }
+    next.loading = false;
+    if (gone)
+      next.deleted = true;
+    else
+      next.error = failure;
+    set(std::move(next));
+    co_return;
+  }
+  next.conversation = *conversation;
+  next.messages = ThreadReducer::merge(next.messages, *page);
+  next.loading = false;
+  next.error = nullptr;
+  next.hasMore = page->size() >= kPageSize;
+  set(std::move(next));
+  if (ref().exists(conversationsProvider)) ref().read(conversationsProvider.notifier())->upsert(*conversation);
+}
+
+QCoro::Task<> ThreadNotifier::send(QString text, QList<MediaRef> media) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty() || !token()) co_return;
+  const Message message = Message::optimistic(freshClientId(), id_, trimmed, Delivery::sending, std::move(media));
+  ThreadState next = state();
+  const std::optional<Conversation> previous = next.conversation;
+  next.messages = next.messages.appended(message);
+  if (next.conversation) next.conversation = next.conversation->copyWith();
+  set(std::move(next));
+  co_await inTurn(ready(message), previous);
+}
+
+QCoro::Task<> ThreadNotifier::sendVoice(QCoro::Task<std::optional<QString>> transcript) {
+  if (!token()) co_return;
+  // Leaving the thread must not drop a voice message still being transcribed.
+  KeepAliveLink keep = ref().keepAlive();
+  const Message placeholder = Message::optimistic(freshClientId(), id_, QString(), Delivery::transcribing);
+  ThreadState next = state();
+  const std::optional<Conversation> previous = next.conversation;
+  next.messages = next.messages.appended(placeholder);
+  if (next.conversation) next.conversation = next.conversation->copyWith();
+  set(std::move(next));
+  co_await inTurn(awaitTranscript(std::move(transcript), placeholder, previous), previous);
+}
+
+void ThreadNotifier::dropPlaceholder(const Message& placeholder, const std::optional<Conversation>& previous) {
+  ThreadState next = state();
+  std::vector<Message> kept;
+  for (const Message& m : next.messages)
+    if (m.id != placeholder.id) kept.push_back(m);
+  next.messages = MessageList(std::move(kept));
+  if (previous && previous->status != ConversationStatus::working) next.conversation = previous;
+  set(std::move(next));
+}
+
+QCoro::Task<std::optional<Message>> ThreadNotifier::awaitTranscript(QCoro::Task<std::optional<QString>> transcript,
+                                                                    Message placeholder,
+                                                                    std::optional<Conversation> previous) {
+  const Token t = token();
+  std::optional<QString> text;
+  std::exception_ptr failure;
+  try {
+    text = co_await std::move(transcript);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!t) co_return std::nullopt;
+  if (failure || !text) {
+    // No transcript leaves no trace of the voice message.
+    dropPlaceholder(placeholder, previous);
+    if (failure) std::rethrow_exception(failure);
+    co_return std::nullopt;
+  }
+  Message message = placeholder;
+  message.text = *text;
+  message.delivery = Delivery::sending;
+  replace(placeholder.id, [&message](Message) { return message; });
+  co_return message;
+}
+
+QCoro::Task<> ThreadNotifier::inTurn(QCoro::Task<std::optional<Message>> producer,
+                                     std::optional<Conversation> previous) {
+  const Token t = token();
+  const Future<> before = sendTail_.future();
+  TurnRelease release{Completer<>()};
+  sendTail_ = release.turn;
+  std::optional<Message> message = co_await std::move(producer);
+  co_await before;
+  if (!message || !t) co_return;
+  // The next send may go as soon as this one has been issued, not when it is answered.
+  QCoro::Task<> delivery = deliver(*message, previous);
+  release.turn.complete();
+  co_await std::move(delivery);
+}
+
+QCoro::Task<> ThreadNotifier::deliver(Message message, std::optional<Conversation> previous) {
+  const Token t = token();
+  if (!t) co_return;
+  QStringList mediaIds;
+  for (const MediaRef& ref : message.media) mediaIds.append(ref.id);
+  const std::optional<GeoFix> at = hereForMessage(ref());
+  auto api = ref().read(conversationsApiProvider);
+  auto sent = ref().read(afterMessageSentProvider);
+  std::optional<Message> reply;
+  try {
+    reply = co_await api->send(id_, message.text, message.clientId.value_or(QString()), at, mediaIds);
+  } catch (...) {
+  }
+  if (!t) co_return;
+  if (reply) {
+    ThreadState next = state();
+    next.messages = ThreadReducer::upsert(next.messages, *reply);
+    set(std::move(next));
+    if (sent) sent();
+    co_return;
+  }
+  replace(message.id, [](Message m) {
+    m.delivery = Delivery::failed;
+    return m;
+  });
+  if (previous && previous->status != ConversationStatus::working) {
+    ThreadState next = state();
+    next.conversation = previous;
+    set(std::move(next));
+  }
+}
+
+QCoro::Task<> ThreadNotifier::retry(Message message) {
+  if (!token() || message.delivery != Delivery::failed || !message.clientId) co_return;
+  replace(message.id, [](Message m) {
+    m.delivery = Delivery::sending;
+    return m;
+  });
+  message.delivery = Delivery::sending;
+  co_await deliver(message, state().conversation);
+}
+
+QCoro::Task<bool> ThreadNotifier::stop() {
+  auto api = ref().read(conversationsApiProvider);
+  co_return co_await api->stop(id_);
+}
+
+QCoro::Task<> ThreadNotifier::loadOlder() {
+  const Token t = token();
+  if (!t) co_return;
+  ThreadState now = state();
+  if (now.loadingOlder || !now.hasMore) co_return;
+  std::optional<QDateTime> before;
+  for (const Message& m : now.messages)
+    if (!m.isLocal()) {
+      before = m.createdAt;
+      break;
+    }
+  if (!before) co_return;
+  now.loadingOlder = true;
+  set(std::move(now));
+  auto api = ref().read(conversationsApiProvider);
+  std::optional<MessageList> page;
+  try {
+    page = co_await api->messages(id_, before);
+  } catch (...) {
+  }
+  if (!t) co_return;
+  ThreadState next = state();
+  next.loadingOlder = false;
+  if (page) {
+    next.messages = ThreadReducer::merge(next.messages, *page);
+    next.hasMore = page->size() >= kPageSize;
+  }
+  set(std::move(next));
+}
+
+QCoro::Task<> ThreadNotifier::resolveCard(Message message, CardChoice choice, std::optional<QString> answer, bool save,
+                                          std::optional<QString> username) {
+  const Token t = token();
+  if (!t || state().resolving.contains(message.id)) co_return;
+  {
+    ThreadState next = state();
+    next.resolving.insert(message.id);
+    set(std::move(next));
+  }
+  auto api = ref().read(conversationsApiProvider);
+  std::optional<Message> reply;
+  std::exception_ptr failure;
+  try {
+    reply = co_await api->resolveCard(message.id, choice, answer, save, username);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!t) {
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  ThreadState next = state();
+  if (reply) {
+    next.messages = ThreadReducer::upsert(next.messages, *reply);
+    if (next.conversation && next.conversation->status == ConversationStatus::waiting)
+      next.conversation = next.conversation->copyWith();
+    set(next);
+    next = state();
+  }
+  next.resolving.remove(message.id);
+  set(std::move(next));
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ThreadNotifier::handBack(Message message) {
+  const Token t = token();
+  if (!t || !message.card || !message.card->taskId || message.card->taskId->isEmpty()) co_return;
+  if (state().resolving.contains(message.id)) co_return;
+  {
+    ThreadState next = state();
+    next.resolving.insert(message.id);
+    set(std::move(next));
+  }
+  auto api = ref().read(apiClientProvider);
+  std::exception_ptr failure;
+  try {
+    co_await handBackTask(api, *message.card->taskId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!t) {
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  ThreadState next = state();
+  next.resolving.remove(message.id);
+  if (!failure) {
+    const MessageCard& old = *message.card;
+    MessageCard card;
+    card.kind = old.kind;
+    card.title = old.title;
+    card.detail = old.detail;
+    card.options = old.options;
+    card.toolkit = old.toolkit;
+    card.url = old.url;
+    card.taskId = old.taskId;
+    card.secret = old.secret;
+    card.site = old.site;
+    card.askUsername = old.askUsername;
+    card.action = old.action;
+    card.alwaysAllows = old.alwaysAllows;
+    card.email = old.email;
+    card.signature = old.signature;
+    card.signatureImage = old.signatureImage;
+    card.payment = old.payment;
+    card.media = old.media;
+    card.status = CardStatus::answered;
+    card.answer = QStringLiteral("done");
+    Message answered = message;
+    answered.card = card;
+    next.messages = ThreadReducer::upsert(next.messages, answered);
+    if (next.conversation && next.conversation->status == ConversationStatus::waiting)
+      next.conversation = next.conversation->copyWith();
+  }
+  set(std::move(next));
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ThreadNotifier::applyEvent(const ThreadEvent& event) {
+  if (!mounted() || !hasState()) return;
+  if (event.conversationId && *event.conversationId != id_) return;
+  ThreadState next = state();
+  if (event.type == QLatin1String("conversation.updated")) {
+    // A record that is not an object would blank the conversation.
+    if (!event.data.is_object()) return;
+    Conversation conversation = Conversation::fromJson(event.data);
+    if (!conversation.id.isEmpty() && conversation.id != id_) return;
+    if (conversation.status == ConversationStatus::idle) next.streamingId.reset();
+    next.conversation = std::move(conversation);
+    set(std::move(next));
+    return;
+  }
+  if (event.type == QLatin1String("conversation.deleted")) {
+    next.deleted = true;
+    next.streamingId.reset();
+    set(std::move(next));
+    return;
+  }
+  MessageList messages = ThreadReducer::applyEvent(next.messages, event, id_);
+  if (messages.sameAs(next.messages)) return;
+  const QString dataId = readString(event.data, "id");
+  if (event.type == QLatin1String("message.delta")) {
+    const bool textOnly = next.streamingId == dataId && messages.size() == next.messages.size();
+    next.messages = std::move(messages);
+    next.streamingId = dataId;
+    set(std::move(next), textOnly);
+    return;
+  }
+  next.messages = std::move(messages);
+  if (event.type == QLatin1String("message.updated") && next.streamingId == dataId) next.streamingId.reset();
+  set(std::move(next));
+}
+
+}  // namespace vemba

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/completer.h"
+#include "core/container/container.h"
+#include "features/conversations/domain/conversation.h"
+#include "features/conversations/domain/message_list.h"
+#include "features/conversations/domain/thread_reducer.h"
+#include "features/conversations/presentation/conversation_links.h"
+
+namespace vemba {
+
+struct ThreadState {
+  QString conversationId;
+  std::optional<Conversation> conversation;
+  MessageList messages;
+  bool loading = false;
+  std::exception_ptr error;
+  bool hasMore = false;
+  bool loadingOlder = false;
+  bool deleted = false;
+  QSet<QString> resolving;
+  std::optional<QString> streamingId;
+  int revision = 0;
+
+  bool isWorking() const { return conversation && conversation->status == ConversationStatus::working; }
+  // The message being streamed, or none.
+  std::optional<Message> streaming() const;
+  // The newest message with this id, or none.
+  std::optional<Message> messageById(const QString& id) const;
+
+  bool operator==(const ThreadState&) const = default;
+};
+
+// What a just-started chat hands to its thread.
+struct ThreadSeed {
+  Conversation conversation;
+  MessageList messages;
+};
+using ThreadSeeds = QHash<QString, ThreadSeed>;
+
+// Conversation id -> seed, used once; emptied when the user changes.
+inline const auto threadSeedsProvider = Provider<std::shared_ptr<ThreadSeeds>>("threadSeedsProvider", [](Ref& ref) {
+  ref.watch(conversationsUidProvider);
+  return std::make_shared<ThreadSeeds>();
+});
+
+// The controller of one open conversation.
+class ThreadNotifier : public Notifier<ThreadState> {
+public:
+  static constexpr int kPageSize = 50;
+
+  explicit ThreadNotifier(QString conversationId) : id_(std::move(conversationId)) {}
+  ThreadState build() override;
+
+  const QString& conversationId() const { return id_; }
+
+  // Fetches the conversation and the newest page; never throws.
+  QCoro::Task<> refresh();
+  // Shows the message at once and delivers it after every earlier send was issued; never throws
+  // for a failed delivery.
+  QCoro::Task<> send(QString text, QList<MediaRef> media = {});
+  // A voice message whose transcript is still coming; holds later sends until it is known.
+  QCoro::Task<> sendVoice(QCoro::Task<std::optional<QString>> transcript);
+  QCoro::Task<> retry(Message message);
+  // Whether the service stopped something; throws the request's failure.
+  QCoro::Task<bool> stop();
+  QCoro::Task<> loadOlder();
+  // Throws the request's failure (after `resolving` is cleared).
+  QCoro::Task<> resolveCard(Message message, CardChoice choice, std::optional<QString> answer = std::nullopt,
+                            bool save = false, std::optional<QString> username = std::nullopt);
+  QCoro::Task<> handBack(Message message);
+
+  // A live event for (possibly) this conversation; synchronous.
+  void applyEvent(const ThreadEvent& event);
+  template <class E>
+  void applyEvent(const E& event) {
+    applyEvent(ThreadEvent::of(event));
+  }
+
+private:
+  using Token = Lifetime::Guard;
+  // Ends at the next build (another user) and at disposal: a result taken before is dropped.
+  Token token() const { return buildGuard(); }
+  // Publishes; revision raised unless textOnly. Ignored once disposed.
+  void set(ThreadState next, bool textOnly = false);
+  void replace(const QString& id, const std::function<Message(Message)>& change);
+  QCoro::Task<> deliver(Message message, std::optional<Conversation> previous);
+  QCoro::Task<> inTurn(QCoro::Task<std::optional<Message>> producer, std::optional<Conversation> previous);
+  QCoro::Task<std::optional<Message>> awaitTranscript(QCoro::Task<std::optional<QString>> transcript,
+                                                      Message placeholder, std::optional<Conversation> previous);
+  void dropPlaceholder(const Message& placeholder, const std::optional<Conversation>& previous);
+
+  QString id_;
+  Completer<> sendTail_;
+  // Refreshes overlap; one answered after a newer one was applied is dropped.
+  quint64 refreshIssued_ = 0;
+  quint64 refreshApplied_ = 0;
+};
+
+inline const auto threadProvider = NotifierProvider<ThreadNotifier>::family<QString>("threadProvider").autoDispose();
+
+// The thread state, re-evaluated only when its revision changes (not for streamed text).
+inline const auto threadLayoutProvider =
+    Provider<ThreadState>::family<QString>("threadLayoutProvider", [](Ref& ref, const QString& id) {
+      ref.watch(threadProvider(id).select([](const ThreadState& s) { return s.revision; }));
+      return ref.read(threadProvider(id));
+    }).autoDispose();
+
+// The conversation whose thread is on screen.
+inline const auto openConversationIdProvider = StateProvider<std::optional<QString>>(
+    "openConversationIdProvider", [](Ref&) { return std::optional<QString>(); });
+
+}  // namespace vemba

@@ -1,0 +1,301 @@
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/routing/app_redirect.h"
+#include "app/routing/app_router.h"
+#include "app/routing/app_routes.h"
+#include "app/routing/deep_links.h"
+#include "app/routing/route_inputs.h"
+#include "app/shell/app_shell.h"
+#include "core/async/fire_and_log.h"
+#include "core/container/container.h"
+#include "support/fake_clock.h"
+#include "support/run_task.h"
+
+namespace vemba {
+namespace {
+
+using Access = RouteAccess::State;
+
+AuthSession userSession(const QString& uid) {
+  AuthSession s;
+  s.uid = uid;
+  return s;
+}
+
+TEST(AppRoutes, EncodePathIdsAndFormQueries) {
+  EXPECT_EQ(AppRoutes::thread(QStringLiteral("a b/c")), QStringLiteral("/c/a%20b%2Fc"));
+  EXPECT_EQ(AppRoutes::thread(QStringLiteral("a b/c"), true), QStringLiteral("/c/a%20b%2Fc?at=start"));
+  EXPECT_EQ(AppRoutes::feedCard(QStringLiteral("a b")), QStringLiteral("/feed?card=a+b"));
+  EXPECT_EQ(AppRoutes::app(QStringLiteral("it's(!)~*")), QStringLiteral("/apps/it's(!)~*"));
+  EXPECT_EQ(AppRoutes::newIntentWith(QStringLiteral("a&b=c é")), QStringLiteral("/intents/new?outcome=a%26b%3Dc+%C3%A9"));
+  EXPECT_EQ(AppRoutes::editConnection(QStringLiteral("x/y")), QStringLiteral("/connections/x%2Fy/edit"));
+  EXPECT_EQ(AppRoutes::intentBrowser(QStringLiteral("i1")), QStringLiteral("/intents/i1/browser"));
+  EXPECT_EQ(AppRoutes::worldArea(QStringLiteral("home")), QStringLiteral("/inputs/world/home"));
+}
+
+TEST(AppRoutes, LeadsWithBack) {
+  for (const char* p : {"/c/x", "/apps/gmail", "/inputs/world/home"}) EXPECT_TRUE(AppRoutes::leadsWithBack(QString::fromUtf8(p))) << p;
+  for (const char* p : {"/apps", "/c", "/inputs", "/"}) EXPECT_FALSE(AppRoutes::leadsWithBack(QString::fromUtf8(p))) << p;
+}
+
+TEST(DeepLinks, OneTable) {
+  const QString id64(64, u'a');
+  const QString id65(65, u'a');
+  struct Row {
+    QString link;
+    std::optional<QString> known;
+  };
+  const std::vector<Row> rows = {
+      {"vemba://c/abc", "/c/abc"},
+      {"vemba:c/abc", "/c/abc"},
+      {"vemba:///c/abc", "/c/abc"},
+      {"vemba://c", std::nullopt},
+      {"vemba://c/a%20b", std::nullopt},
+      {"vemba://c/" + id64, "/c/" + id64},
+      {"vemba://c/" + id65, std::nullopt},
+      {"vemba://apps/gmail/extra", "/apps"},
+      {"vemba://apps/whatsapp", "/apps/whatsapp"},
+      {"vemba://apps/whatsapp/chats", "/apps/whatsapp/chats"},
+      {"vemba://me/world/home", "/inputs/world/home"},
+      {"vemba://inputs/world/home", "/inputs/world/home"},
+      {"vemba://me", "/inputs"},
+      {"vemba://settings/anything", "/memory"},
+      {"vemba://discover?idea=x1", "/discover?idea=x1"},
+      {"vemba://discover?idea=x.1", "/discover"},
+      {"vemba://browser/abc", "/c/abc/browser"},
+      {"vemba://intents/new", "/intents/new"},
+      {"vemba://intents/i-1", "/intents/i-1"},
+      {"vemba://calls/settings", "/calls/settings"},
+      {"vemba://feed/card_1", "/feed?card=card_1"},
+      {"vemba://connections/new", "/connections/new"},
+      {"vemba://join/ABCD1234", "/"},
+      {"vemba:", "/"},
+      {"vemba://nowhere", std::nullopt},
+      {"vemba://C/abc", "/c/abc"},  // the host is normalised to lower case
+  };
+  for (const auto& row : rows) {
+    const QUrl url(row.link);
+    EXPECT_EQ(knownDeepLinkLocation(url), row.known) << row.link.toStdString();
+    EXPECT_EQ(deepLinkLocation(url), row.known.value_or(QStringLiteral("/"))) << row.link.toStdString();
+  }
+  EXPECT_EQ(knownDeepLinkLocation(QUrl("https://vemba.app/c/abc")), std::nullopt);
+  EXPECT_EQ(deepLinkLocation(QUrl("https://vemba.app/c/abc")), std::nullopt);
+  EXPECT_EQ(deepLinkLocation(QUrl("/c/abc")), std::nullopt);
+}
+
+TEST(AppRedirect, Table) {
+  const AuthSession user = userSession(QStringLiteral("u1"));
+  struct Row {
+    const char* name;
+    QString uri;
+    std::optional<AuthSession> session;
+    RouteAccess access;
+    bool onboarded;
+    std::optional<QString> expected;
+  };
+  const RouteAccess active{Access::active, false};
+  const std::vector<Row> rows = {
+      {"signed out → login", "/c/abc", std::nullopt, {}, true, "/login"},
+      {"signed out at login stays", "/login", std::nullopt, {}, true, std::nullopt},
+      {"waitlisted → waitlist", "/", user, {Access::waitlisted, false}, true, "/waitlist"},
+      {"waitlisted at waitlist stays", "/waitlist", user, {Access::waitlisted, false}, true, std::nullopt},
+      {"disabled → waitlist", "/chats", user, {Access::disabled, false}, true, "/waitlist"},
+      {"a reload keeping waitlisted is known", "/", user, {Access::waitlisted, true}, true, "/waitlist"},
+      {"first load at login stays", "/login", user, {std::nullopt, true}, true, std::nullopt},
+      {"reload keeping active at login stays", "/login", user, {Access::active, true}, true, std::nullopt},
+      {"failed first load does not hold", "/login", user, {std::nullopt, false}, true, "/"},
+      {"active at waitlist → home", "/waitlist", user, active, true, "/"},
+      {"onboarded at onboarding → home", "/onboarding", user, active, true, "/"},
+      {"onboarded at login → home", "/login", user, active, true, "/"},
+      {"onboarded app link → its location", "vemba://c/abc", user, active, true, "/c/abc"},
+      {"onboarded elsewhere stays", "/chats", user, active, true, std::nullopt},
+      {"not onboarded → onboarding, link dropped", "vemba://c/abc", user, active, false, "/onboarding"},
+      {"not onboarded at onboarding stays", "/onboarding", user, active, false, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    const QUrl url(row.uri);
+    const QString matched = url.path().isEmpty() ? QStringLiteral("/") : url.path();
+    EXPECT_EQ(appRedirect({row.uri, matched, row.session, row.access, row.onboarded, {}}), row.expected) << row.name;
+  }
+}
+
+TEST(AppRedirect, SavesAJoinCodeBeforeSignIn) {
+  QList<QUrl> captured;
+  const auto result = appRedirect({QStringLiteral("vemba://join/ABCD1234"), QStringLiteral("/ABCD1234"), std::nullopt,
+                                   {}, false, [&](const QUrl& u) { captured.append(u); }});
+  EXPECT_EQ(result, QStringLiteral("/login"));
+  ASSERT_EQ(captured.size(), 1);
+  EXPECT_EQ(captured[0], QUrl(QStringLiteral("vemba://join/ABCD1234")));
+}
+
+// The account state the router reads, as tests set it.
+inline const auto testSession = StateProvider<std::optional<AuthSession>>(
+    "testSession", [](Ref&) { return std::optional<AuthSession>(userSession(QStringLiteral("u1"))); });
+inline const auto testAccess =
+    StateProvider<RouteAccess>("testAccess", [](Ref&) { return RouteAccess{Access::active, false}; });
+inline const auto testOnboarded = StateProvider<bool>("testOnboarded", [](Ref&) { return true; });
+
+struct AppRouterTest : ::testing::Test {
+  FakeClock clock;
+  QWidget window;
+  std::unique_ptr<Container> container;
+  std::shared_ptr<Router> router;
+
+  void SetUp() override {
+    container = std::make_unique<Container>(std::vector<Override>{
+        routeSessionProvider.overrideWith([](Ref& r) { return r.watch(testSession); }),
+        routeAccessProvider.overrideWith([](Ref& r) { return r.watch(testAccess); }),
+        routeOnboardedProvider.overrideWith([](Ref& r) { return r.watch(testOnboarded); }),
+    });
+    container->attachTo(&window);
+    window.resize(900, 700);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    router = container->read(routerProvider);
+    RouterView* view = router->view();
+    view->setParent(&window);
+    view->setGeometry(window.rect());
+    view->show();
+    clock.flush();
+  }
+  void TearDown() override {
+    router.reset();
+    container.reset();
+  }
+
+  QString screen() const {
+    QWidget* page = router->currentPage();
+    if (!page) return QStringLiteral("<none>");
+    if (auto* nb = qobject_cast<NotBuiltPage*>(page)) return nb->screenName();
+    if (auto* nb = page->findChild<NotBuiltPage*>()) return nb->screenName();
+    if (qobject_cast<RouterErrorPage*>(page)) return QStringLiteral("<error>");
+    return QStringLiteral("<other>");
+  }
+  AppShell* shell() const { return router->view()->findChild<AppShell*>(); }
+  bool shellShown() const { return shell() && shell()->isVisible(); }
+};
+
+TEST_F(AppRouterTest, PrecedenceRedirectsAndTheErrorPage) {
+  struct Row {
+    const char* location;
+    const char* path;
+    const char* screen;
+  };
+  const Row rows[] = {
+      {"/", "/", "ThreadScreen"},
+      {"/apps/whatsapp", "/apps/whatsapp", "WhatsAppLinkScreen"},
+      {"/apps/whatsapp/chats", "/apps/whatsapp/chats", "WhatsAppChatsScreen"},
+      {"/apps/gmail", "/apps/gmail", "AppDetailScreen"},
+      {"/calls/settings", "/calls/settings", "CallSettingsScreen"},
+      {"/calls/c9", "/calls/c9", "CallDetailScreen"},
+      {"/intents/new", "/intents/new", "NewIntentScreen"},
+      {"/intents/i1", "/intents/i1", "IntentDetailScreen"},
+      {"/settings", "/memory", "MemoryScreen"},
+      {"/me", "/inputs", "InputsScreen"},
+      {"/inputs/world/home", "/inputs/world/home", "WorldAreaScreen"},
+      {"/connectors", "/connectors", "AppsScreen"},
+      {"/mail/abc?mailbox=a%40b.c", "/mail/abc", "MailScreen"},
+      {"/nowhere/at/all", "/nowhere/at/all", "<error>"},
+  };
+  for (const auto& row : rows) {
+    router->go(QString::fromUtf8(row.location));
+    EXPECT_EQ(router->path(), QString::fromUtf8(row.path)) << row.location;
+    EXPECT_EQ(screen(), QString::fromUtf8(row.screen)) << row.location;
+  }
+  router->go(QStringLiteral("/apps/whatsapp"));
+  // A nested page sits on its parent: back leads to /apps.
+  ASSERT_TRUE(router->canPop());
+  router->pop();
+  EXPECT_EQ(router->path(), QStringLiteral("/apps"));
+}
+
+TEST_F(AppRouterTest, PathParametersArriveDecodedAndPageKeysFollowTheId) {
+  router->go(AppRoutes::thread(QStringLiteral("a b/c"), true));
+  const RouteState top = router->stack().back();
+  EXPECT_EQ(top.param(QStringLiteral("id")), QStringLiteral("a b/c"));
+  EXPECT_EQ(top.query(QStringLiteral("at")), QStringLiteral("start"));
+  EXPECT_EQ(top.pageKey, QStringLiteral("thread-a b/c"));
+  EXPECT_EQ(top.pattern, QStringLiteral("/c/:id"));
+  router->go(QStringLiteral("/"));
+  EXPECT_EQ(router->stack().back().pageKey, QStringLiteral("new-chat"));
+  router->go(QStringLiteral("/intents/x"));
+  EXPECT_EQ(router->stack().back().pageKey, QStringLiteral("intent-x"));
+  router->go(QStringLiteral("/feed?card=a+b"));
+  EXPECT_EQ(router->stack().back().query(QStringLiteral("card")), QStringLiteral("a b"));
+  EXPECT_EQ(router->stack().back().query(QStringLiteral("at")), std::nullopt);
+}
+
+TEST_F(AppRouterTest, AQueryChangeKeepsTheOpenPage) {
+  router->go(QStringLiteral("/feed?card=a"));
+  QWidget* page = router->currentPage();
+  router->go(QStringLiteral("/feed?card=b"));
+  EXPECT_EQ(router->currentPage(), page);
+  EXPECT_EQ(router->location(), QStringLiteral("/feed?card=b"));
+}
+
+TEST_F(AppRouterTest, AFullScreenPageCoversTheShell) {
+  router->go(QStringLiteral("/c/abc"));
+  EXPECT_TRUE(shellShown());
+  EXPECT_FALSE(shell()->showsMenu());  // a thread carries its own back control
+  router->go(AppRoutes::browser(QStringLiteral("abc")));
+  EXPECT_EQ(screen(), QStringLiteral("LiveBrowserScreen"));
+  EXPECT_FALSE(shellShown());
+  EXPECT_EQ(router->currentPage()->parentWidget()->objectName(), QStringLiteral("root"));
+  router->pop();
+  EXPECT_EQ(router->path(), QStringLiteral("/c/abc"));
+  EXPECT_TRUE(shellShown());
+  router->go(QStringLiteral("/chats"));
+  EXPECT_TRUE(shell()->showsMenu());
+  EXPECT_TRUE(MenuVisibility::of(router->currentPage()));
+}
+
+TEST_F(AppRouterTest, AnAwaitedPushReturnsThePoppedValue) {
+  router->go(QStringLiteral("/chats"));
+  auto task = router->push(QStringLiteral("/calls/settings"));
+  EXPECT_EQ(screen(), QStringLiteral("CallSettingsScreen"));
+  router->pop(QVariant(42));
+  const auto result = runTask(std::move(task));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->toInt(), 42);
+  EXPECT_EQ(router->path(), QStringLiteral("/chats"));
+  // Replacing the stack ends a pushed page without a value.
+  auto dropped = router->push(QStringLiteral("/calls/settings"));
+  router->go(QStringLiteral("/"));
+  EXPECT_EQ(runTask(std::move(dropped)), std::nullopt);
+}
+
+TEST_F(AppRouterTest, RefreshSignalsReRunTheRedirect) {
+  router->go(QStringLiteral("/chats"));
+  container->read(testSession.notifier())->setState(std::nullopt);
+  clock.flush();
+  EXPECT_EQ(router->path(), QStringLiteral("/login"));
+  EXPECT_EQ(screen(), QStringLiteral("LoginScreen"));
+  // Signed in while the access answer loads: held on /login.
+  container->read(testAccess.notifier())->setState(RouteAccess{std::nullopt, true});
+  container->read(testSession.notifier())->setState(userSession(QStringLiteral("u2")));
+  clock.flush();
+  EXPECT_EQ(router->path(), QStringLiteral("/login"));
+  container->read(testOnboarded.notifier())->setState(false);
+  container->read(testAccess.notifier())->setState(RouteAccess{Access::active, false});
+  clock.flush();
+  EXPECT_EQ(router->path(), QStringLiteral("/onboarding"));
+}
+
+TEST_F(AppRouterTest, EscapeAndAltLeftPop) {
+  router->go(QStringLiteral("/calls"));
+  fireAndLog(router->push(QStringLiteral("/calls/settings")), QStringLiteral("push"));
+  fireAndLog(router->push(QStringLiteral("/calls/c1")), QStringLiteral("push"));
+  QWidget* page = router->currentPage();
+  QTest::keyClick(page, Qt::Key_Escape);
+  EXPECT_EQ(router->path(), QStringLiteral("/calls/settings"));
+  QTest::keyClick(router->currentPage(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(router->path(), QStringLiteral("/calls"));
+  QTest::keyClick(router->currentPage(), Qt::Key_Escape);  // nothing left to pop
+  EXPECT_EQ(router->path(), QStringLiteral("/calls"));
+}
+
+}  // namespace
+}  // namespace vemba
