@@ -7,6 +7,7 @@
 #include "core/platform/window_activation.h"
 #include "main_window.h"
 #include "plugins/app_links_plugin.h"
+#include "plugins/qt_audio_recorder_plugin.h"
 #include "plugins/register_plugins.h"
 #include "single_instance.h"
 
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
   using namespace vemba;
+  QtAudioRecorderPlugin::useFfmpegBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vemba"));
   QApplication::setQuitOnLastWindowClosed(true);

@@ -10,6 +10,7 @@
 #include "plugins/ini_preference_store.h"
 #include "plugins/network_connectivity_plugin.h"
 #include "plugins/package_info_plugin.h"
+#include "plugins/qt_audio_recorder_plugin.h"
 #include "plugins/url_launcher_plugin.h"
 #include "plugins/window_activation_plugin.h"
 #include "plugins/window_lifecycle_plugin.h"
@@ -38,7 +39,7 @@ HostServices registerPlugins(PlatformRegistry& registry, QWidget& window, const 
   registry.registerPlugin(QStringLiteral("PackageInfoPlugin"),
                           std::make_shared<PackageInfoPlugin>(info.version(), info.buildNumber()));
   registry.registerPlugin(QStringLiteral("PostHogPlugin"), inert());
-  registry.registerPlugin(QStringLiteral("AudioRecorderPlugin"), inert());
+  registry.registerPlugin(QStringLiteral("AudioRecorderPlugin"), std::make_shared<QtAudioRecorderPlugin>());
   registry.registerPlugin(QStringLiteral("ShareSheetPlugin"), inert());
   registry.registerPlugin(QStringLiteral("PreferencesPlugin"), std::make_shared<PreferencesPlugin>(preferencesPath));
   registry.registerPlugin(QStringLiteral("AppleSignInPlugin"), inert());

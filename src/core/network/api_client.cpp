@@ -182,13 +182,14 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
   bool refreshed = false;
   bool signedOut = false;
   int attempt = 0;
+  const int retries = options.retries ? ApiClient::kRetries : 0;
 
   for (;;) {
     HttpRequest request;
     request.method = method;
     request.url = url;
     request.headers.append(Header("Accept", options.accept));
-    request.headers.append(Header("X-Vemba-Caps", ApiClient::kCapabilities));
+    if (options.capabilities) request.headers.append(Header("X-Vemba-Caps", ApiClient::kCapabilities));
     request.headers.append(options.headers);
     if (token) request.headers.append(Header("Authorization", "Bearer " + token->toUtf8()));
     if (options.bytes) {
@@ -199,7 +200,7 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
       request.body = QByteArray::fromStdString(options.body->dump());
     }
     request.headTimeout = options.deadline;
-    request.bodyTimeout = options.deadline;
+    request.bodyTimeout = options.bodyDeadline.value_or(options.deadline);
     request.abort = abort;
     request.maxBodyBytes = options.maxBodyBytes;
 
@@ -215,7 +216,7 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
     abort.throwIfAborted();
     if (failure) {
       if (isAppException(failure) || isAborted(failure)) std::rethrow_exception(failure);
-      if (attempt < ApiClient::kRetries && worthRetrying(failure, retryable)) {
+      if (attempt < retries && worthRetrying(failure, retryable)) {
         co_await Clock::current().sleep(retryDelay(attempt), abort);
         ++attempt;
         continue;
@@ -235,9 +236,9 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
       }
       if (!fresh) signedOut = true;
     }
-    if (status >= 200 && status <= 299) co_return response;
+    if (options.anyStatus || (status >= 200 && status <= 299)) co_return response;
     if (status != 401 && status != 403) {
-      if (retryable && attempt < ApiClient::kRetries && (status == 502 || status == 503 || status == 504)) {
+      if (retryable && attempt < retries && (status == 502 || status == 503 || status == 504)) {
         co_await Clock::current().sleep(retryDelay(attempt), abort);
         ++attempt;
         continue;

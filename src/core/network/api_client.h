@@ -44,6 +44,17 @@ public:
   ApiSendOptions withDeadline(std::chrono::milliseconds value) && { return std::move(set(deadline, value)); }
   ApiSendOptions asIdempotent(bool value = true) && { return std::move(set(idempotent, value)); }
   ApiSendOptions withAbort(AbortSignal value) && { return std::move(set(abort, std::move(value))); }
+  // The body's own limit once the head is in (the deadline covers only the head then).
+  ApiSendOptions withBodyDeadline(std::chrono::milliseconds value) && {
+    return std::move(set(bodyDeadline, std::optional<std::chrono::milliseconds>(value)));
+  }
+  // No repeat after a transport failure or a 502-504 (the 401 refresh still applies).
+  ApiSendOptions withoutRetries() && { return std::move(set(retries, false)); }
+  // Without the capability header (endpoints that are not the app's own API).
+  ApiSendOptions withoutCapabilities() && { return std::move(set(capabilities, false)); }
+  // Every reply comes back, whatever its status, once the 401 refresh is done: the caller reads its
+  // errors, and nothing is reported on the session-rejection hub.
+  ApiSendOptions withAnyStatus() && { return std::move(set(anyStatus, true)); }
   ApiSendOptions withMaxBodyBytes(qint64 value) && { return std::move(set(maxBodyBytes, value)); }
 
   ApiQuery query;
@@ -57,6 +68,10 @@ public:
   bool idempotent = false;
   // Stops the call at once (see HttpRequest::abort); a default signal means the client's own.
   AbortSignal abort;
+  std::optional<std::chrono::milliseconds> bodyDeadline;
+  bool retries = true;
+  bool capabilities = true;
+  bool anyStatus = false;
   // A longer reply is refused as it arrives (NetworkException "The reply was too large to read.").
   qint64 maxBodyBytes = 8 * 1024 * 1024;
 

@@ -1,0 +1,167 @@
+#include "features/dictation/presentation/widgets/mic_or_send.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QShortcut>
+
+#include "core/async/fire_and_log.h"
+#include "core/async/scheduler.h"
+#include "core/network/connection_supervisor.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/auth/presentation/session_uid.h"
+#include "features/dictation/presentation/dictation_providers.h"
+#include "features/dictation/presentation/widgets/ai_consent_sheet.h"
+#include "features/dictation/presentation/widgets/composer_action_button.h"
+
+namespace vemba {
+
+QString consentUserKey(Container& container) {
+  // identity's currentUidProvider replaces this stand-in when it lands.
+  std::optional<QString> uid;
+  try {
+    uid = container.read(sessionUidProvider);
+  } catch (...) {
+  }
+  return uid && !uid->isEmpty() ? *uid : QStringLiteral("signed-out");
+}
+
+MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars, QString micKey,
+                     QString sendKey, QWidget* parent)
+    : QWidget(parent), onSend_(std::move(onSend)), enabled_(enabled), busy_(busy), minChars_(minChars),
+      micKey_(std::move(micKey)), sendKey_(std::move(sendKey)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  button_ = new ComposerActionButton(ComposerAction::mic, nullptr, false, false, this);
+  row->addWidget(button_);
+  escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape_->setContext(Qt::WindowShortcut);
+  escape_->setEnabled(false);
+  connect(escape_, &QShortcut::activated, this, [this] {
+    if (dictation_ && dictation_->holds(token_)) fireAndLog(dictation_->cancel(token_), QStringLiteral("[dictation] cancel failed"));
+  });
+  dictation_ = watcher_.read(dictationProvider.notifier());
+  lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) { lifecycleChanged(s); });
+  setField(field);
+  watcher_.rebuildNow();
+}
+
+MicOrSend::~MicOrSend() {
+  // A recording this control started never outlives it; one started elsewhere is left running.
+  if (dictation_ && dictation_->holds(token_)) {
+    Scheduler::microtask([d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
+  }
+}
+
+DictationNotifier& MicOrSend::dictation() { return *dictation_; }
+
+void MicOrSend::setField(QLineEdit* field) {
+  if (field_ == field) return;
+  disconnect(textListener_);
+  field_ = field;
+  if (field_) textListener_ = connect(field_, &QLineEdit::textChanged, this, [this] { watcher_.scheduleRebuild(); });
+  watcher_.scheduleRebuild();
+}
+
+void MicOrSend::setEnabledFlag(bool enabled) {
+  enabled_ = enabled;
+  watcher_.scheduleRebuild();
+}
+
+void MicOrSend::setBusy(bool busy) {
+  busy_ = busy;
+  watcher_.scheduleRebuild();
+}
+
+void MicOrSend::rebuild() {
+  const DictationState state = watcher_.watch(dictationProvider);
+  const bool mine = dictation_->holds(token_);
+  // A notice that ends this control's dictation is shown once, as an error toast.
+  if (state.notice != lastNotice_) {
+    lastNotice_ = state.notice;
+    if (state.notice && token_ && dictation_->noticeOwner() == token_) VembaToast::error(this, *state.notice);
+  }
+  if (!mine && token_ && !preparing_) token_ = DictationToken{};
+  escape_->setEnabled(mine);
+
+  const QString text = field_ ? field_->text().trimmed() : QString();
+  if (mine && (state.phase == DictationPhase::recording || state.phase == DictationPhase::transcribing)) {
+    button_->setObjectName(sendKey_);
+    button_->set(ComposerAction::send, state.phase == DictationPhase::recording, false);
+    button_->setOnTap([this] { stop(true); });
+  } else if (text.size() < minChars_ || preparing_ || (mine && state.phase == DictationPhase::starting)) {
+    button_->setObjectName(micKey_);
+    button_->set(ComposerAction::mic, enabled_ && !busy_, preparing_ || (mine && state.phase == DictationPhase::starting));
+    button_->setOnTap([this] { tapMic(); });
+  } else {
+    button_->setObjectName(sendKey_);
+    button_->set(ComposerAction::send, enabled_, busy_);
+    button_->setOnTap([this] {
+      if (onSend_) onSend_();
+    });
+  }
+}
+
+QCoro::Task<> MicOrSend::tapMic() {
+  if (!enabled_ || busy_ || preparing_ || dictation_->state().phase != DictationPhase::idle) co_return;
+  QPointer<MicOrSend> self(this);
+  std::shared_ptr<DictationNotifier> dictation = dictation_;
+  preparing_ = true;
+  watcher_.scheduleRebuild();
+  bool agreed = false;
+  try {
+    std::shared_ptr<AiConsentGate> gate = watcher_.read(aiConsentGateProvider);
+    agreed = co_await gate->ensure(consentUserKey(watcher_.container()), [self]() -> QCoro::Task<bool> {
+      return self ? showAiConsentSheet(self) : QCoro::Task<bool>([]() -> QCoro::Task<bool> { co_return false; }());
+    });
+  } catch (...) {
+    if (self) {
+      preparing_ = false;
+      watcher_.scheduleRebuild();
+      showError(self, std::current_exception());
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  if (!agreed) {
+    preparing_ = false;
+    dictation->say(DictationNotifier::kDeclinedNotice);
+    // Declining is this control's own answer: it tells the user here.
+    VembaToast::error(this, DictationNotifier::kDeclinedNotice);
+    watcher_.scheduleRebuild();
+    co_return;
+  }
+  DictationStart start = dictation->start();
+  token_ = start.token;
+  watcher_.scheduleRebuild();
+  co_await std::move(start.started);
+  if (!self) co_return;
+  preparing_ = false;
+  watcher_.scheduleRebuild();
+}
+
+QCoro::Task<> MicOrSend::stop(bool send) {
+  if (!dictation_->holds(token_)) co_return;
+  QPointer<MicOrSend> self(this);
+  std::shared_ptr<DictationNotifier> dictation = dictation_;
+  const std::optional<QString> words = co_await dictation->finish(token_);
+  if (!self) co_return;
+  watcher_.scheduleRebuild();
+  if (!words || !field_) co_return;
+  QString typed = field_->text();
+  while (!typed.isEmpty() && typed.back().isSpace()) typed.chop(1);
+  field_->setText(typed.isEmpty() ? *words : typed + QLatin1Char(' ') + *words);
+  if (send && onSend_) onSend_();
+}
+
+void MicOrSend::lifecycleChanged(AppLifecycleState state) {
+  if (state != AppLifecycleState::hidden && state != AppLifecycleState::paused) return;
+  if (!dictation_->holds(token_)) return;
+  const DictationPhase phase = dictation_->state().phase;
+  // Nothing is sent without the user: a hidden window keeps the transcript in the field.
+  if (phase == DictationPhase::recording)
+    stop(false);
+  else if (phase == DictationPhase::starting)
+    fireAndLog(dictation_->cancel(token_, true), QStringLiteral("[dictation] cancel failed"));
+}
+
+}  // namespace vemba

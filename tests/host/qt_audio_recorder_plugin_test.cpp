@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <iostream>
+#include <numbers>
+
+#include "core/utils/json.h"
+#include "features/dictation/data/device_voice_recorder.h"
+#include "features/dictation/data/recording_files.h"
+#include "plugins/qt_audio_recorder_plugin.h"
+#include "support/run_task.h"
+
+namespace vemba {
+namespace {
+
+bool inCi() { return qEnvironmentVariable("CI") == QStringLiteral("true"); }
+
+// A PulseAudio server of the test's own whose microphone is a pipe source: what the test writes into the
+// pipe is what it hears. (Qt lists no monitor sources, so a null sink's monitor is not offered as an
+// input, and a remapped or virtual source over that monitor delivers no samples on PulseAudio 16.)
+class PulseServer {
+public:
+  bool start(QString* why) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
+      *why = QStringLiteral("pulseaudio is not installed");
+      return false;
+    }
+    socket_ = dir_.filePath(QStringLiteral("native"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.path());
+    daemon_.setProcessEnvironment(env);
+    daemon_.setProcessChannelMode(QProcess::MergedChannels);
+    daemon_.start(QStringLiteral("pulseaudio"),
+                  {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                   QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
+                   QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_),
+                   QStringLiteral("-L"),
+                   QStringLiteral("module-pipe-source source_name=vemba_test_mic file=%1 format=s16le rate=16000 channels=1")
+                       .arg(dir_.filePath(QStringLiteral("mic.fifo")))});
+    if (!daemon_.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFile::exists(socket_); }, 10000)) {
+      *why = QStringLiteral("pulseaudio did not start: ") + QString::fromLocal8Bit(daemon_.readAll());
+      return false;
+    }
+    if (QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("-s"), server(), QStringLiteral("set-default-source"),
+                                                   QStringLiteral("vemba_test_mic")}) != 0) {
+      *why = QStringLiteral("pactl could not choose the source");
+      return false;
+    }
+    return true;
+  }
+  ~PulseServer() {
+    if (player_.state() != QProcess::NotRunning) {
+      player_.kill();
+      player_.waitForFinished(2000);
+    }
+    if (daemon_.state() != QProcess::NotRunning) {
+      daemon_.terminate();
+      if (!daemon_.waitForFinished(3000)) daemon_.kill();
+      daemon_.waitForFinished(2000);
+    }
+  }
+  QString server() const { return QStringLiteral("unix:") + socket_; }
+
+  // Feeds a 440 Hz tone at half of full scale, `seconds` long, into the microphone.
+  bool playTone(int seconds) {
+    QByteArray pcm;
+    for (int i = 0; i < 16000 * seconds; ++i) {
+      const auto sample = qint16(16384 * std::sin(2 * std::numbers::pi * 440 * i / 16000.0));
+      pcm.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    QFile tone(dir_.filePath(QStringLiteral("tone.raw")));
+    if (!tone.open(QIODevice::WriteOnly) || tone.write(pcm) != pcm.size()) return false;
+    tone.close();
+    // Through a child, so the pipe's back-pressure never blocks the test's event loop.
+    player_.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), tone.fileName(),
+                                        dir_.filePath(QStringLiteral("mic.fifo"))});
+    return player_.waitForStarted(5000);
+  }
+
+private:
+  QTemporaryDir dir_;
+  QString socket_;
+  QProcess daemon_;
+  QProcess player_;
+};
+
+Json probe(const QString& path) {
+  QProcess ffprobe;
+  ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=codec_name,profile,sample_rate,channels:format=format_name,duration"),
+                                            QStringLiteral("-of"), QStringLiteral("json"), path});
+  if (!ffprobe.waitForFinished(10000)) return Json();
+  return Json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
+}
+
+TEST(QtAudioRecorderPluginTest, LevelOfSamples) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(QtAudioRecorderPlugin::dbfsOf(QByteArray()), -inf);
+  EXPECT_EQ(QtAudioRecorderPlugin::dbfsOf(QByteArray(200, '\0')), -inf);
+  QByteArray full;
+  for (int i = 0; i < 100; ++i) {
+    const qint16 s = i % 2 ? 32767 : -32768;
+    full.append(reinterpret_cast<const char*>(&s), 2);
+  }
+  EXPECT_NEAR(QtAudioRecorderPlugin::dbfsOf(full), 0.0, 0.01);
+}
+
+// A real two-second recording from a real audio server, checked with ffprobe.
+TEST(QtAudioRecorderPluginTest, RecordsAacInM4aFromARealInput) {
+  if (!qEnvironmentVariableIsEmpty("VEMBA_AUDIO_CHILD")) GTEST_SKIP() << "child run";
+  PulseServer pulse;
+  QString why;
+  if (!pulse.start(&why)) {
+    if (inCi()) FAIL() << why.toStdString();
+    GTEST_SKIP() << why.toStdString();
+  }
+  // The media backend and the audio server are looked up at the first use of Qt Multimedia, which is here.
+  qputenv("PULSE_SERVER", pulse.server().toUtf8());
+  QtAudioRecorderPlugin::useFfmpegBackend();
+  auto plugin = std::make_shared<QtAudioRecorderPlugin>();
+  ASSERT_TRUE(runTask(plugin->hasPermission()));
+
+  QTemporaryDir base;
+  DeviceVoiceRecorder recorder([plugin] { return plugin; }, [&] { return RecordingFiles::privateFolder(base.path()); });
+  QList<double> levels;
+  auto sub = recorder.levels().listen([&](const double& v) { levels << v; });
+  ASSERT_TRUE(pulse.playTone(4));
+  ASSERT_TRUE(runTask(recorder.start()));
+  QTest::qWait(2000);  // the recording itself takes real time
+  std::shared_ptr<VoiceClip> clip = runTask(recorder.stop());
+  ASSERT_TRUE(clip);
+  EXPECT_TRUE(clip->path().startsWith(base.path()));
+
+  const Json info = probe(clip->path());
+  ASSERT_TRUE(info.is_object()) << info.dump();
+  const Json& stream = info["streams"][0];
+  EXPECT_NE(info["format"]["format_name"].get<std::string>().find("m4a"), std::string::npos);
+  EXPECT_EQ(stream["codec_name"], "aac");
+  // Qt 6.4's FFmpeg encoder takes the rate and channel count of the input device rather than the
+  // recorder's settings: the input here runs at 16 kHz; Qt opens it with two channels.
+  EXPECT_EQ(stream["sample_rate"], "16000");
+  EXPECT_GE(stream["channels"].get<int>(), 1);
+  EXPECT_GT(std::stod(info["format"]["duration"].get<std::string>()), 1.0);
+  std::cout << "[recorder] " << info.dump() << std::endl;
+
+  EXPECT_GE(levels.size(), 15);
+  EXPECT_GT(*std::max_element(levels.begin(), levels.end()), 0.7);  // the tone is about -9 dBFS
+  runTask(clip->delete_());
+  EXPECT_FALSE(QFile::exists(clip->path()));
+}
+
+// Without an audio server the microphone is refused. Qt Multimedia looks the server up once per
+// process, so this runs in a child process of its own.
+TEST(QtAudioRecorderPluginTest, WithoutAnAudioServerRecordingIsRefused) {
+  if (qEnvironmentVariableIsEmpty("VEMBA_AUDIO_CHILD")) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEMBA_AUDIO_CHILD"), QStringLiteral("1"));
+    QTemporaryDir nowhere;
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + nowhere.filePath(QStringLiteral("none")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), nowhere.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=QtAudioRecorderPluginTest.WithoutAnAudioServerRecordingIsRefused")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    return;
+  }
+  QtAudioRecorderPlugin::useFfmpegBackend();
+  auto plugin = std::make_shared<QtAudioRecorderPlugin>();
+  EXPECT_FALSE(runTask(plugin->hasPermission()));
+  QTemporaryDir base;
+  DeviceVoiceRecorder recorder([plugin] { return plugin; }, [&] { return RecordingFiles::privateFolder(base.path()); });
+  EXPECT_FALSE(runTask(recorder.start()));
+  EXPECT_THROW(runTask(plugin->start(base.filePath(QStringLiteral("x.m4a")), AudioRecordConfig{})), AudioRecorderError);
+}
+
+}  // namespace
+}  // namespace vemba
