@@ -8,7 +8,7 @@
 #include "core/async/scheduler.h"
 #include "core/network/connection_supervisor.h"
 #include "core/widgets/vemba_toast.h"
-#include "features/auth/presentation/session_uid.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/dictation/presentation/dictation_providers.h"
 #include "features/dictation/presentation/widgets/ai_consent_sheet.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
@@ -16,10 +16,9 @@
 namespace vemba {
 
 QString consentUserKey(Container& container) {
-  // identity's currentUidProvider replaces this stand-in when it lands.
   std::optional<QString> uid;
   try {
-    uid = container.read(sessionUidProvider);
+    uid = container.read(currentUidProvider);
   } catch (...) {
   }
   return uid && !uid->isEmpty() ? *uid : QStringLiteral("signed-out");
