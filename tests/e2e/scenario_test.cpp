@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/require_peer.h"
 #include "support/auth_emulator.h"
 #include "support/fake_backend.h"
 #include "support/secret_service.h"
@@ -90,10 +91,7 @@ QString shotPath(const QString& step) {
 
 TEST(EndToEnd, SignedOutStartShowsTheLoginPage) {
   auto keyring = SecretService::start();
-  if (!keyring) {
-    if (qEnvironmentVariableIsSet("CI")) FAIL() << SecretService::error().toStdString();
-    GTEST_SKIP() << SecretService::error().toStdString();
-  }
+  REQUIRE_PEER(keyring, SecretService::error());
   REQUIRE_AUTH_EMULATOR(emulator);
   emulator->reset();
   FakeBackend backend;

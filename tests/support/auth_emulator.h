@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/require_peer.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -48,10 +50,7 @@ private:
 
 // Skips (or fails in CI) when the emulator is missing; else `emulator` points at it.
 #define REQUIRE_AUTH_EMULATOR(emulator)                                            \
-  AuthEmulator* emulator = AuthEmulator::shared();                                  \
-  if (!emulator) {                                                                  \
-    if (qEnvironmentVariableIsSet("CI")) FAIL() << AuthEmulator::error().toStdString(); \
-    GTEST_SKIP() << AuthEmulator::error().toStdString();                           \
-  }
+  AuthEmulator* emulator = AuthEmulator::shared();        \
+  REQUIRE_PEER(emulator, AuthEmulator::error())
 
 }  // namespace vemba

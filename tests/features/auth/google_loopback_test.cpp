@@ -23,10 +23,7 @@ class GoogleLoopbackTest : public ::testing::Test {
 protected:
   void SetUp() override {
     emulator_ = AuthEmulator::shared();
-    if (!emulator_) {
-      if (qEnvironmentVariableIsSet("CI")) FAIL() << AuthEmulator::error().toStdString();
-      GTEST_SKIP() << AuthEmulator::error().toStdString();
-    }
+    REQUIRE_PEER(emulator_, AuthEmulator::error());
     emulator_->reset();
     http_ = std::shared_ptr<HttpClient>(HttpClient::create());
     gateway_ = std::make_shared<FirebaseAuthGateway>(emulator_->config(), http_, std::make_shared<MemorySessionStore>());

@@ -43,10 +43,7 @@ class IdentityEmulatorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     emulator_ = AuthEmulator::shared();
-    if (!emulator_) {
-      if (qEnvironmentVariableIsSet("CI")) FAIL() << AuthEmulator::error().toStdString();
-      GTEST_SKIP() << AuthEmulator::error().toStdString();
-    }
+    REQUIRE_PEER(emulator_, AuthEmulator::error());
     emulator_->reset();
   }
 

@@ -4,6 +4,7 @@
 
 #include "core/utils/debug_log.h"
 #include "features/auth/data/session_store.h"
+#include "support/require_peer.h"
 #include "support/run_task.h"
 #include "support/secret_service.h"
 
@@ -12,10 +13,7 @@ namespace {
 
 TEST(KeyringSessionStore, KeepsTheSessionAcrossStoresAndClearsIt) {
   std::unique_ptr<SecretService> secrets = SecretService::start();
-  if (!secrets) {
-    if (qEnvironmentVariableIsSet("CI")) FAIL() << SecretService::error().toStdString();
-    GTEST_SKIP() << SecretService::error().toStdString();
-  }
+  REQUIRE_PEER(secrets, SecretService::error());
   DebugLogCapture log;
   const StoredSession session{QStringLiteral("uid-1"), QStringLiteral("refresh-secret-xyz")};
   {
