@@ -15,7 +15,7 @@ class FakeVoiceClip : public VoiceClip {
 public:
   explicit FakeVoiceClip(QByteArray bytes) : bytes_(std::move(bytes)) {}
   QString path() const override { return QStringLiteral("memory.m4a"); }
-  QCoro::Task<QByteArray> bytes() override { co_return bytes_; }
+  QCoro::Task<QByteArray> bytes() override { co_return QByteArray(bytes_); }
   QCoro::Task<> delete_() override {
     deleted = true;
     co_return;

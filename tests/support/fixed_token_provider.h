@@ -10,7 +10,7 @@ namespace vemba {
 class FixedTokenProvider : public AuthTokenProvider {
 public:
   explicit FixedTokenProvider(std::optional<QString> token = QStringLiteral("t1")) : token_(std::move(token)) {}
-  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return token_; }
+  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::optional<QString>(token_); }
 
 private:
   std::optional<QString> token_;
