@@ -70,10 +70,12 @@ public:
   }
   QString server() const { return QStringLiteral("unix:") + socket_; }
 
-  // Feeds a 440 Hz tone at half of full scale, `seconds` long, into the microphone.
-  bool playTone(int seconds) {
+  // Feeds a 440 Hz tone at half of full scale into the microphone, 100 ms at a time at about the pace of
+  // real time: the pipe source reads as fast as it is written, so a tone written at once would be heard
+  // before the recording begins.
+  bool playTone() {
     QByteArray pcm;
-    for (int i = 0; i < 16000 * seconds; ++i) {
+    for (int i = 0; i < 1600; ++i) {
       const auto sample = qint16(16384 * std::sin(2 * std::numbers::pi * 440 * i / 16000.0));
       pcm.append(reinterpret_cast<const char*>(&sample), 2);
     }
@@ -81,8 +83,8 @@ public:
     if (!tone.open(QIODevice::WriteOnly) || tone.write(pcm) != pcm.size()) return false;
     tone.close();
     // Through a child, so the pipe's back-pressure never blocks the test's event loop.
-    player_.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), tone.fileName(),
-                                        dir_.filePath(QStringLiteral("mic.fifo"))});
+    player_.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; sleep 0.1; done > \"$1\""),
+                                        tone.fileName(), dir_.filePath(QStringLiteral("mic.fifo"))});
     return player_.waitForStarted(5000);
   }
 
@@ -133,7 +135,7 @@ TEST(QtAudioRecorderPluginTest, RecordsAacInM4aFromARealInput) {
   DeviceVoiceRecorder recorder([plugin] { return plugin; }, [&] { return RecordingFiles::privateFolder(base.path()); });
   QList<double> levels;
   auto sub = recorder.levels().listen([&](const double& v) { levels << v; });
-  ASSERT_TRUE(pulse.playTone(4));
+  ASSERT_TRUE(pulse.playTone());
   ASSERT_TRUE(runTask(recorder.start()));
   QTest::qWait(2000);  // the recording itself takes real time
   std::shared_ptr<VoiceClip> clip = runTask(recorder.stop());
