@@ -22,6 +22,7 @@ QCoro::Task<std::optional<ConversationAction>> chooseConversationAction(QWidget*
   const AppPalette& p = AppPalette::of(context);
   auto* menu = new QMenu(context->window());
   menu->setObjectName(QStringLiteral("conversation-actions"));
+  menu->setStyleSheet(QStringLiteral("QMenu::icon { padding-left: 14px; }"));
   QAction* title = menu->addAction(menu->fontMetrics().elidedText(conversation.displayTitle(), Qt::ElideRight, 240));
   title->setEnabled(false);
   menu->addSeparator();

@@ -17,6 +17,7 @@
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/widgets/conversation_tile.h"
+#include "features/conversations/presentation/widgets/list_column.h"
 #include "features/conversations/presentation/widgets/round_icon_button.h"
 
 namespace vemba {
@@ -54,7 +55,6 @@ ConversationsScreen::ConversationsScreen(QWidget* parent) : QWidget(parent) {
   list_->setObjectName(QStringLiteral("conversations-list"));
   list_->setSpacing(12);
   list_->setEstimatedRowHeight(104);
-  list_->setContentsMargins(pad.left(), 0, pad.right(), 0);
   list_->setRows(
       [this](int, QWidget* parent) {
         auto* tile = new ConversationTile(parent);
@@ -69,7 +69,8 @@ ConversationsScreen::ConversationsScreen(QWidget* parent) : QWidget(parent) {
                          QStringLiteral("Ask Vemba something on Home and your chats will show up here."),
                          VembaPose::sleeping, content);
   empty_->setObjectName(QStringLiteral("conversations-empty"));
-  body_->addWidget(list_);
+  listPage_ = listColumn(list_, pad, content);
+  body_->addWidget(listPage_);
   body_->addWidget(empty_);
 
   view_ = new AsyncView<QList<Conversation>>(
@@ -99,7 +100,7 @@ void ConversationsScreen::rebuild() { view_->setValue(watcher_.watch(conversatio
 
 void ConversationsScreen::fill(const QList<Conversation>& items) {
   items_ = items;
-  body_->setCurrentWidget(items_.isEmpty() ? empty_ : list_);
+  body_->setCurrentWidget(items_.isEmpty() ? empty_ : listPage_);
   QStringList keys;
   keys.reserve(items_.size());
   for (const Conversation& c : items_) keys.append(c.id);

@@ -45,6 +45,7 @@ private:
   AsyncView<QList<Conversation>>* view_;
   QStackedLayout* body_;
   VirtualList* list_;
+  QWidget* listPage_;
   QWidget* empty_;
   Watcher watcher_{this, [this] { rebuild(); }};
 };

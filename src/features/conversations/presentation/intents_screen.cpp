@@ -23,6 +23,7 @@
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/widgets/intent_row.h"
+#include "features/conversations/presentation/widgets/list_column.h"
 #include "features/conversations/presentation/widgets/round_icon_button.h"
 
 namespace vemba {
@@ -140,7 +141,6 @@ IntentsScreen::IntentsScreen(QWidget* parent) : QWidget(parent) {
   list_->setObjectName(QStringLiteral("intents-list"));
   list_->setSpacing(2);
   list_->setEstimatedRowHeight(96);
-  list_->setContentsMargins(pad.left(), 0, pad.right(), 0);
   list_->setRows(
       [this](int, QWidget* parent) {
         auto* row = new IntentRow(parent);
@@ -155,7 +155,8 @@ IntentsScreen::IntentsScreen(QWidget* parent) : QWidget(parent) {
   noMatchText_ = new PaletteText(QString(), {dmSans(14), role(&AppPalette::muted), 1.4, 0, Qt::AlignHCenter}, content);
   noMatchText_->setObjectName(QStringLiteral("intents-no-match"));
   noMatch_ = below(noMatchText_, 32, content);
-  body_->addWidget(list_);
+  listPage_ = listColumn(list_, pad, content);
+  body_->addWidget(listPage_);
   body_->addWidget(empty_);
   body_->addWidget(noMatch_);
 
@@ -207,7 +208,7 @@ void IntentsScreen::applySearch() {
     noMatchText_->setText(QStringLiteral("No intents match \"") + query_.trimmed() + QStringLiteral("\"."));
     body_->setCurrentWidget(noMatch_);
   } else {
-    body_->setCurrentWidget(list_);
+    body_->setCurrentWidget(listPage_);
   }
   list_->setKeys(keys);
 }

@@ -54,6 +54,7 @@ private:
   AsyncView<QList<Conversation>>* view_;
   QStackedLayout* body_;
   VirtualList* list_;
+  QWidget* listPage_;
   QWidget* empty_;
   QWidget* noMatch_;
   PaletteText* noMatchText_;
