@@ -225,6 +225,18 @@ TEST_F(ScreensTest, AnEmptyListSaysSoAndALongListMakesWidgetsOnlyForTheRowsInVie
   EXPECT_FALSE(page->showsEmpty());
   EXPECT_EQ(page->list()->rowCount(), 5000);
   EXPECT_LT(page->list()->liveRowCount(), 40);
+
+  // The first tiles come in one after another; the thirteenth and later take 350 + 12 × 60 ms.
+  auto* first = find<ConversationTile>(QStringLiteral("conversation-c0"));
+  ASSERT_TRUE(first);
+  EXPECT_LT(first->entrance(), 1.0);
+  ConversationTile later;
+  later.enter(20);
+  clock.advance(1000ms);
+  EXPECT_EQ(first->entrance(), 1.0);
+  EXPECT_LT(later.entrance(), 1.0);
+  clock.advance(70ms);
+  EXPECT_EQ(later.entrance(), 1.0);
 }
 
 TEST_F(ScreensTest, IntentsSearchFiltersByTitleLastMessageAndCategory) {

@@ -105,6 +105,15 @@ void ConversationsScreen::fill(const QList<Conversation>& items) {
   keys.reserve(items_.size());
   for (const Conversation& c : items_) keys.append(c.id);
   list_->setKeys(keys);
+  if (!entered_ && !items_.isEmpty()) {
+    // The tiles on screen when the list first shows come in one after another.
+    entered_ = true;
+    for (int i = 0; i < items_.size(); ++i) {
+      QWidget* row = list_->rowWidget(items_.at(i).id);
+      if (!row) break;
+      static_cast<ConversationTile*>(row)->enter(i);
+    }
+  }
 }
 
 void ConversationsScreen::fillRow(QWidget* row, int index) const {

@@ -40,6 +40,7 @@ private:
 
   bool started_ = false;
   bool refreshing_ = false;
+  bool entered_ = false;
   QList<Conversation> items_;
   RoundIconButton* refresh_;
   AsyncView<QList<Conversation>>* view_;

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
+#include "core/design/curves.h"
+#include "core/ui/animation_controller.h"
 #include "core/design/glass.h"
 #include "core/design/icons.h"
 #include "core/design/text_painter.h"
@@ -62,7 +64,27 @@ ConversationTile::ConversationTile(QWidget* parent) : PressableRow(parent) {
   setSizePolicy(policy);
 }
 
+void ConversationTile::enter(int position) {
+  if (!entrance_) {
+    entrance_ = new AnimationController(Duration(350), this);
+    entrance_->setCurve(&Curves::easeOutCubic);
+    connect(entrance_, &AnimationController::valueChanged, this, [this] { update(); });
+  }
+  entrance_->setDuration(Duration(enterMs(position)));
+  entrance_->setValue(0);
+  entrance_->forward();
+}
+
+int ConversationTile::enterMs(int position) { return 350 + 60 * std::clamp(position, 0, 12); }
+
+qreal ConversationTile::entrance() const { return entrance_ ? entrance_->curved() : 1.0; }
+
 void ConversationTile::setConversation(const Conversation& conversation) {
+  // A widget handed to another row shows that row settled.
+  if (entrance_ && conversation.id != conversation_.id) {
+    entrance_->stop();
+    entrance_->setValue(1);
+  }
   const bool sameSize = conversation_.id == conversation.id && conversation_.title == conversation.title &&
                         conversation_.status == conversation.status && conversation_.kind == conversation.kind &&
                         conversation_.activity == conversation.activity &&
@@ -103,6 +125,12 @@ QSize ConversationTile::sizeHint() const { return QSize(360, heightForWidth(360)
 void ConversationTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  const qreal shown = entrance();
+  if (shown <= 0) return;
+  if (shown < 1) {
+    painter.setOpacity(shown);
+    painter.translate(0, 18 * (1 - shown));
+  }
   const AppPalette& p = AppPalette::of(this);
   const QRectF box = QRectF(rect());
   drawCachedSurface(painter, QStringLiteral("tile-glass|%1|%2").arg(p.glass.rgba()).arg(p.hairline.rgba()), size(),

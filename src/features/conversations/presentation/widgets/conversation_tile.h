@@ -27,6 +27,12 @@ public:
   QString lineText() const { return line_; }
   std::optional<QString> chipText() const { return chip_; }
 
+  // Fades in and slides up 18 px over 350 ms plus 60 ms for each position before it (at most 12).
+  void enter(int position);
+  static int enterMs(int position);
+  // 0 at the start of the entrance, 1 when settled.
+  qreal entrance() const;
+
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
@@ -40,6 +46,7 @@ private:
   const Layout& layoutFor(int width) const;
 
   Conversation conversation_;
+  class AnimationController* entrance_ = nullptr;
   QString time_;
   QString line_;
   std::optional<QString> chip_;
