@@ -256,6 +256,7 @@ void NewIntentScreen::continueNow() {
         }
         starting_ = false;
         sync();
+        field_->setFocus();
         showMessage(this, QStringLiteral("Couldn't start that. Try again."));
       },
       [this](std::exception_ptr) {
