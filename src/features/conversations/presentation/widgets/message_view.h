@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QHash>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+#include "core/design/text_style.h"
+#include "features/conversations/domain/message.h"
+
+class QVBoxLayout;
+
+namespace vemba {
+
+// The view of a card message; may return nullptr (nothing is drawn then).
+using CardBuilder = std::function<QWidget*(const Message&, QWidget* parent)>;
+// What "Not sent. Tap to retry" does with the failed message.
+using RetryAction = std::function<void(const Message&)>;
+
+// The one markdown view of assistant-written text: readable markdown, selectable, links through the
+// link rules, pictures as MarkdownImage (a picture wrapped in a link opens the link).
+class AssistantMarkdown : public QWidget {
+  Q_OBJECT
+public:
+  AssistantMarkdown(QString markdown, TextStyle base, QWidget* parent = nullptr);
+  void setMarkdown(const QString& markdown);
+  // The text as shown (readableMarkdown of the input).
+  const QString& shown() const { return shown_; }
+  // Image address -> link target, for pictures wrapped in a link.
+  const QHash<QString, QUrl>& linkedImages() const { return linked_; }
+
+  // HTML of one markdown piece in the current palette (tests read what a piece renders to).
+  static QString renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+private:
+  void rebuild();
+  void restyle();
+
+  QString input_;
+  QString shown_;
+  TextStyle base_;
+  QHash<QString, QUrl> linked_;
+  QVBoxLayout* column_;
+  bool darkShown_ = false;
+};
+
+// Shared by both layouts: a message drawn by role, rebuilt in place when the message changes.
+class MessageViewBase : public QWidget {
+  Q_OBJECT
+public:
+  void setMessage(const Message& message);
+  const Message& message() const { return message_; }
+  // Draws nothing at all (blank assistant text without media, an empty system line, no card view).
+  bool isBlank() const { return blank_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+protected:
+  MessageViewBase(CardBuilder cards, RetryAction retry, QWidget* parent);
+  // Fills the column for the message; returns false when nothing is drawn.
+  virtual bool build(QVBoxLayout* column) = 0;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  void retry();
+
+  CardBuilder cards_;
+  RetryAction retry_;
+  Message message_;
+
+private:
+  void rebuild();
+  QWidget* content_ = nullptr;
+  bool blank_ = true;
+  bool built_ = false;
+};
+
+// The chat layout: the user's bubble at the right, assistant text at the left, activity lines,
+// system notes, and cards at most 520 wide. Object name "message-<id>".
+class MessageView : public MessageViewBase {
+  Q_OBJECT
+public:
+  MessageView(CardBuilder cards, RetryAction retry, QWidget* parent = nullptr);
+
+protected:
+  bool build(QVBoxLayout* column) override;
+};
+
+// The group (intent) layout: a name row over every message, bubbles alike for both sides, links as
+// chips. Object name "message-<id>".
+class GroupMessageView : public MessageViewBase {
+  Q_OBJECT
+public:
+  GroupMessageView(CardBuilder cards, RetryAction retry, QWidget* parent = nullptr);
+  // "Sending…", the clock label, or "Not sent".
+  static QString statusText(const Message& message);
+
+protected:
+  bool build(QVBoxLayout* column) override;
+};
+
+}  // namespace vemba
