@@ -70,7 +70,7 @@ bool GroupMessageView::build(QVBoxLayout* column) {
   column->addWidget(full(name));
 
   if (m.role == MessageRole::card) {
-    QWidget* card = cards_ ? cards_(m, nullptr) : nullptr;
+    QWidget* card = cards_ ? cards_(m, busy_, nullptr) : nullptr;
     if (card) column->addWidget(new FractionBox(card, 1.0, 520, Qt::AlignLeft));
   } else if (m.role == MessageRole::user || !blankText) {
     const TextStyle base = TextStyle().withSize(14).withHeight(1.5);

@@ -255,9 +255,10 @@ MessageViewBase::MessageViewBase(CardBuilder cards, RetryAction retry, QWidget* 
   setSizePolicy(policy);
 }
 
-void MessageViewBase::setMessage(const Message& message) {
-  if (built_ && message == message_) return;
+void MessageViewBase::setMessage(const Message& message, bool busy) {
+  if (built_ && busy == busy_ && message == message_) return;
   message_ = message;
+  busy_ = busy;
   built_ = true;
   setObjectName(QStringLiteral("message-") + message_.id);
   rebuild();
@@ -364,7 +365,7 @@ bool MessageView::build(QVBoxLayout* column) {
       return true;
     }
     case MessageRole::card: {
-      QWidget* card = cards_ ? cards_(m, nullptr) : nullptr;
+      QWidget* card = cards_ ? cards_(m, busy_, nullptr) : nullptr;
       if (!card) return false;
       column->addWidget(aligned(card, Qt::AlignLeft, 1.0, 520));
       return true;

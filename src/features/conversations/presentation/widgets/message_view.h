@@ -13,8 +13,9 @@ class QVBoxLayout;
 
 namespace vemba {
 
-// The view of a card message; may return nullptr (nothing is drawn then).
-using CardBuilder = std::function<QWidget*(const Message&, QWidget* parent)>;
+// The view of a card message; may return nullptr (nothing is drawn then). `busy`: the thread is
+// resolving this card (its choice buttons are disabled).
+using CardBuilder = std::function<QWidget*(const Message&, bool busy, QWidget* parent)>;
 // What "Not sent. Tap to retry" does with the failed message.
 using RetryAction = std::function<void(const Message&)>;
 
@@ -54,8 +55,10 @@ private:
 class MessageViewBase : public QWidget {
   Q_OBJECT
 public:
-  void setMessage(const Message& message);
+  // Rebuilds in place when the message or the busy flag changed; nothing to do when both are equal.
+  void setMessage(const Message& message, bool busy = false);
   const Message& message() const { return message_; }
+  bool busy() const { return busy_; }
   // Draws nothing at all (blank assistant text without media, an empty system line, no card view).
   bool isBlank() const { return blank_; }
 
@@ -75,6 +78,7 @@ protected:
   CardBuilder cards_;
   RetryAction retry_;
   Message message_;
+  bool busy_ = false;
 
 private:
   void rebuild();
