@@ -38,7 +38,7 @@ QString cardFallbackTitle(CardKind kind) {
 }
 
 QString cardTitle(const MessageCard& card) {
-  const QString title = readableTitle(card.title);
+  const QString title = readableTitle(card.title).trimmed();
   return title.isEmpty() ? cardFallbackTitle(card.kind) : title;
 }
 
