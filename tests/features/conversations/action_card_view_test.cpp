@@ -161,7 +161,10 @@ TEST(ActionCards, MediaOnlyRowsAndAccountAddress) {
   card.media = media;
   CardHost host(card);
   QStringList labels;
-  for (auto* row : host.view->findChildren<CardRow*>()) labels.append(row->label());
+  for (auto* row : host.view->findChildren<CardRow*>()) {
+    labels.append(row->label());
+    EXPECT_GT(row->height(), 0);  // laid out, not squeezed away
+  }
   EXPECT_FALSE(labels.contains(QStringLiteral("Files")));
   EXPECT_TRUE(labels.contains(QStringLiteral("To")));
 

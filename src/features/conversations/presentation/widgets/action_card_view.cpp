@@ -44,8 +44,7 @@ public:
     heightForWidthPolicy(this);
   }
   QVBoxLayout* column() const { return column_; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return column_->totalHeightForWidth(width); }
+  int heightForWidth(int width) const override { return layoutHeightFor(column_, width); }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -86,7 +85,8 @@ private:
 
 PaletteText* text(const QString& words, qreal size, int weight, ColorRole color, int maxLines = 0, qreal height = 1.4) {
   auto* label = new PaletteText(words, PaletteText::Style{dmSans(size, weight), std::move(color), height, maxLines});
-  heightForWidthPolicy(label);
+  // One line is as tall at every width.
+  if (maxLines != 1) heightForWidthPolicy(label);
   return label;
 }
 
@@ -251,7 +251,7 @@ CardRow::CardRow(QString label, QString value, QWidget* parent)
   column->addWidget(new DraftScroll(shown, 240));
 }
 
-int CardRow::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int CardRow::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 // ---- ActionCardView
 
@@ -396,7 +396,7 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
   column->addWidget(frame);
 }
 
-int ActionCardView::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int ActionCardView::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 // ---- InfoCardView
 
@@ -413,7 +413,7 @@ InfoCardView::InfoCardView(const MessageCard& card, QWidget* parent) : QWidget(p
   column->addWidget(frame);
 }
 
-int InfoCardView::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int InfoCardView::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 // ---- BrowserApprovalCard
 
@@ -475,7 +475,7 @@ BrowserApprovalCard::BrowserApprovalCard(const MessageCard& card, BrowserApprova
   column->addWidget(frame);
 }
 
-int BrowserApprovalCard::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int BrowserApprovalCard::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 // ---- MeetingInviteCard
 
@@ -528,7 +528,7 @@ MeetingInviteCard::MeetingInviteCard(QString question, QStringList options, bool
   if (!pending && !said.isEmpty()) column->addWidget(replyTile(said));
 }
 
-int MeetingInviteCard::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int MeetingInviteCard::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 // ---- builder
 

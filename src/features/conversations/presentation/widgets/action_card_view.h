@@ -56,7 +56,6 @@ public:
   bool stacked() const { return stacked_; }
   QString label() const { return label_; }
   QString value() const { return value_; }
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
 private:
@@ -76,7 +75,6 @@ public:
   Form form() const { return form_; }
   static Form formOf(const MessageCard& card, const std::optional<QString>& pageAddress);
 
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
 private:
@@ -88,7 +86,6 @@ class InfoCardView : public QWidget {
   Q_OBJECT
 public:
   explicit InfoCardView(const MessageCard& card, QWidget* parent = nullptr);
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 };
 
@@ -99,7 +96,6 @@ class BrowserApprovalCard : public QWidget {
 public:
   BrowserApprovalCard(const MessageCard& card, BrowserApproval approval, std::function<void(CardChoice)> resolve,
                       bool busy, std::function<void()> edit, QWidget* parent = nullptr);
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 };
 
@@ -109,7 +105,6 @@ class MeetingInviteCard : public QWidget {
 public:
   MeetingInviteCard(QString question, QStringList options, bool pending, std::optional<QString> answer, bool expired,
                     bool busy, std::function<void(QString)> choose, QWidget* parent = nullptr);
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 };
 

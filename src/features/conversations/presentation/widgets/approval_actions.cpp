@@ -8,6 +8,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/widgets/flow_layout.h"
+#include "features/conversations/presentation/widgets/message_parts.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_loader.h"
@@ -100,6 +101,6 @@ void ApprovalActions::setAlways(bool value) {
   if (dontAsk_) dontAsk_->setValue(value);
 }
 
-int ApprovalActions::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int ApprovalActions::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 }  // namespace vemba

@@ -49,7 +49,6 @@ public:
   DontAskAgain* dontAskAgain() const { return dontAsk_; }
   QWidget* spinner() const { return spinner_; }
 
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
 private:

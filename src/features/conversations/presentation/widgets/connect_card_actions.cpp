@@ -1,6 +1,7 @@
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 
 #include "core/widgets/flow_layout.h"
+#include "features/conversations/presentation/widgets/message_parts.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 
@@ -50,6 +51,6 @@ ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
   flow->addWidget(decline);
 }
 
-int ConnectCardActions::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int ConnectCardActions::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 }  // namespace vemba

@@ -17,7 +17,6 @@ public:
   ConnectCardActions(const MessageCard& card, bool busy,
                      std::function<void(CardChoice, std::optional<QString>)> resolve,
                      std::function<void(QString url)> connect, QWidget* parent = nullptr);
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 };
 

@@ -1,6 +1,7 @@
 #include "features/conversations/presentation/widgets/message_parts.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,12 @@
 #include "features/dictation/presentation/widgets/typing_dots.h"
 
 namespace vemba {
+
+int layoutHeightFor(const QLayout* layout, int width) {
+  if (!layout) return 0;
+  auto* mutableLayout = const_cast<QLayout*>(layout);
+  return layout->hasHeightForWidth() ? mutableLayout->totalHeightForWidth(width) : mutableLayout->totalSizeHint().height();
+}
 
 // ---- FractionBox
 

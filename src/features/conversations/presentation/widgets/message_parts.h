@@ -13,8 +13,12 @@
 #include "features/conversations/domain/media_ref.h"
 
 class QGraphicsOpacityEffect;
+class QLayout;
 
 namespace vemba {
+
+// A layout's height at a width, whether or not its items trade height for width.
+int layoutHeightFor(const QLayout* layout, int width);
 
 // Lays one child in its width: at most `fraction` of the row (and `maxWidth` when set), no wider than
 // the child wants unless it expands, placed by `alignment`. Bubbles size against the content column

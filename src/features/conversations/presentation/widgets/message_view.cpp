@@ -244,7 +244,7 @@ QSize AssistantMarkdown::sizeHint() const {
   return QSize(width, heightForWidth(std::max(1, width)));
 }
 
-int AssistantMarkdown::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }
+int AssistantMarkdown::heightForWidth(int width) const { return layoutHeightFor(column_, width); }
 
 // ---- MessageViewBase
 
@@ -286,7 +286,7 @@ void MessageViewBase::retry() {
 int MessageViewBase::heightForWidth(int width) const {
   if (blank_ || !content_) return 0;
   QLayout* layout = content_->layout();
-  return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+  return layoutHeightFor(layout, width);
 }
 
 QSize MessageViewBase::sizeHint() const {

@@ -36,7 +36,6 @@ public:
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return QSize(0, 0); }
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
 private:
