@@ -301,11 +301,16 @@ TEST(ActionCards, ConnectCardWithoutUrlKeepsItsOtherChoices) {
 
 TEST(ActionCards, TakeoverAndHumanCheck) {
   int opened = 0;
-  CardHost takeover(cardOf(CardKind::takeover), false, with([&](CardCallbacks& k) { k.openBrowser = [&] { ++opened; }; }));
-  EXPECT_FALSE(takeover.button(QStringLiteral("card-hand-back"))->isEnabled());  // no task: no hand-back action
+  CardHost takeover(cardOf(CardKind::takeover), false, with([&](CardCallbacks& k) {
+    k.openBrowser = [&] { ++opened; };
+    k.handBack = [](const Message&) {};
+  }));
+  EXPECT_FALSE(takeover.button(QStringLiteral("card-hand-back"))->isEnabled());  // no task id: nothing to hand back
   takeover.button(QStringLiteral("card-approve"))->click();
   QList<Message> handedBack;
-  CardHost withTask(cardOf(CardKind::takeover), false,
+  MessageCard withTaskCard = cardOf(CardKind::takeover);
+  withTaskCard.taskId = QStringLiteral("t1");
+  CardHost withTask(withTaskCard, false,
                     with([&](CardCallbacks& k) { k.handBack = [&](const Message& m) { handedBack.append(m); }; }));
   withTask.button(QStringLiteral("card-hand-back"))->click();
   EXPECT_EQ(handedBack.size(), 1);

@@ -384,7 +384,8 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
       drive->setObjectName(QStringLiteral("card-approve"));
       body->addWidget(drive);
       std::function<void()> onHandBack;
-      if (!busy && callbacks.handBack) onHandBack = [handBack = callbacks.handBack, message] { handBack(message); };
+      const bool hasTask = card.taskId && !card.taskId->trimmed().isEmpty();
+      if (!busy && hasTask && callbacks.handBack) onHandBack = [handBack = callbacks.handBack, message] { handBack(message); };
       auto* handBack = new OutlinePill(QStringLiteral("Hand back"), onHandBack,
                                        pill(QStringLiteral("keyboard_return"), true));
       handBack->setObjectName(QStringLiteral("card-hand-back"));
