@@ -186,6 +186,25 @@ TEST(MessageViews, SetMessageIsANoOpWhenEqualAndRebuildsOnChange) {
   EXPECT_EQ(view->findChildren<SentAt*>().size(), 1);
 }
 
+TEST(MessageViews, StreamedTextGrowsTheMarkdownInPlace) {
+  Host host;
+  Message m = sample(MessageRole::assistant, QStringLiteral("Looking at two"));
+  auto* view = host.put(make<MessageView>(m));
+  auto* label = view->findChild<SelectableText*>(QStringLiteral("assistant-text"));
+  ASSERT_TRUE(label);
+  m.text += QStringLiteral(" flights for you");
+  view->setMessage(m);
+  EXPECT_EQ(view->findChild<SelectableText*>(QStringLiteral("assistant-text")), label);
+  EXPECT_TRUE(label->text().contains(QStringLiteral("flights for you")));
+
+  // In the group layout a new link changes the chips, so the view is built again.
+  auto* group = host.put(make<GroupMessageView>(m));
+  m.text += QStringLiteral(" at https://fly.test");
+  group->setMessage(m);
+  QApplication::processEvents();
+  EXPECT_EQ(group->findChildren<LinkChip*>().size(), 1);
+}
+
 TEST(MessageViews, GroupLinksBecomeChipsButNotOnCards) {
   Host host;
   auto* group = host.put(make<GroupMessageView>(

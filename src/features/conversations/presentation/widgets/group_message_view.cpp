@@ -44,6 +44,10 @@ QString GroupMessageView::statusText(const Message& message) {
   return QString();
 }
 
+bool GroupMessageView::growsInPlace(const Message& before, const Message& after) const {
+  return linksIn(before.text) == linksIn(after.text);
+}
+
 bool GroupMessageView::build(QVBoxLayout* column) {
   const Message& m = message_;
   if (m.role == MessageRole::activity || m.role == MessageRole::system) {
@@ -76,7 +80,7 @@ bool GroupMessageView::build(QVBoxLayout* column) {
     const TextStyle base = TextStyle().withSize(14).withHeight(1.5);
     QWidget* inside = nullptr;
     if (m.delivery == Delivery::transcribing) inside = new VoiceNoteDots(AppPalette::of(this).ink);
-    else if (m.role == MessageRole::assistant) inside = new AssistantMarkdown(m.text, base);
+    else if (m.role == MessageRole::assistant) inside = markdown_ = new AssistantMarkdown(m.text, base);
     else inside = new SelectableText(m.text, Qt::PlainText, base, role(&AppPalette::ink));
     auto* bubble = new BubbleBox(inside, role(&AppPalette::sunken), 16, QMargins(14, 10, 14, 10));
     bubble->setObjectName(QStringLiteral("group-bubble"));

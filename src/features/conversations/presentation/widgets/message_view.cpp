@@ -199,26 +199,24 @@ QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& 
 }
 
 void AssistantMarkdown::rebuild() {
-  darkShown_ = AppPalette::of(this).isDark();
+  const bool dark = AppPalette::of(this).isDark();
+  const bool restyled = dark != darkShown_;
+  darkShown_ = dark;
   shown_ = readableMarkdown(input_);
   linked_.clear();
   for (auto it = linkedImagePattern().globalMatch(shown_); it.hasNext();) {
     const auto match = it.next();
     if (auto key = normalisedImage(match.captured(1))) linked_.insert(*key, QUrl(match.captured(2)));
   }
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  auto addText = [this](const QString& piece) {
-    if (piece.trimmed().isEmpty()) return;
-    auto* label = new SelectableText(renderHtml(piece, base_, this), Qt::RichText, base_, {}, this);
-    label->setObjectName(QStringLiteral("assistant-text"));
-    connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
-    column_->addWidget(label);
+  struct Piece {
+    QString text;  // markdown, when not a picture
+    QUrl image;
+    QString alt;
+    std::optional<QUrl> target;
+  };
+  QList<Piece> pieces;
+  auto addText = [&pieces](const QString& piece) {
+    if (!piece.trimmed().isEmpty()) pieces.append({piece, {}, {}, std::nullopt});
   };
   int at = 0;
   for (auto it = imagePattern().globalMatch(shown_); it.hasNext();) {
@@ -227,13 +225,44 @@ void AssistantMarkdown::rebuild() {
     at = match.capturedEnd();
     const bool wrapped = !match.captured(2).isEmpty();
     const QString address = wrapped ? match.captured(2) : match.captured(5);
-    const QString alt = wrapped ? match.captured(1) : match.captured(4);
     std::optional<QUrl> target;
     if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
-    auto* image = new MarkdownImage(QUrl(address, QUrl::StrictMode), alt, target, this);
-    column_->addWidget(image, 0, Qt::AlignLeft);
+    pieces.append({QString(), QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
   }
   addText(shown_.mid(at));
+
+  // Streamed text mostly grows the last paragraph: keep the widgets when the pieces line up.
+  bool same = !restyled && column_->count() == pieces.size();
+  for (int i = 0; same && i < pieces.size(); ++i) {
+    QWidget* w = column_->itemAt(i)->widget();
+    auto* image = qobject_cast<MarkdownImage*>(w);
+    same = pieces[i].text.isEmpty() ? image && image->address() == pieces[i].image && image->target() == pieces[i].target
+                                    : qobject_cast<SelectableText*>(w) != nullptr;
+  }
+  if (same) {
+    for (int i = 0; i < pieces.size(); ++i)
+      if (auto* label = qobject_cast<SelectableText*>(column_->itemAt(i)->widget()))
+        label->setContent(renderHtml(pieces[i].text, base_, this));
+    updateGeometry();
+    return;
+  }
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  for (const Piece& piece : pieces) {
+    if (piece.text.isEmpty()) {
+      column_->addWidget(new MarkdownImage(piece.image, piece.alt, piece.target, this), 0, Qt::AlignLeft);
+      continue;
+    }
+    auto* label = new SelectableText(renderHtml(piece.text, base_, this), Qt::RichText, base_, {}, this);
+    label->setObjectName(QStringLiteral("assistant-text"));
+    connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
+    column_->addWidget(label);
+  }
   updateGeometry();
 }
 
@@ -257,6 +286,18 @@ MessageViewBase::MessageViewBase(CardBuilder cards, RetryAction retry, QWidget* 
 
 void MessageViewBase::setMessage(const Message& message, bool busy) {
   if (built_ && busy == busy_ && message == message_) return;
+  if (built_ && busy == busy_ && markdown_ && message.text != message_.text &&
+      !readableMarkdown(message.text).trimmed().isEmpty()) {
+    Message sameText = message;
+    sameText.text = message_.text;
+    if (sameText == message_ && growsInPlace(message_, message)) {
+      // Only the text moved on (a streamed reply): the markdown takes it in place.
+      message_ = message;
+      markdown_->setMarkdown(message_.text);
+      updateGeometry();
+      return;
+    }
+  }
   message_ = message;
   busy_ = busy;
   built_ = true;
@@ -269,6 +310,7 @@ void MessageViewBase::rebuild() {
     content_->hide();
     content_->deleteLater();
   }
+  markdown_ = nullptr;
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -344,8 +386,8 @@ bool MessageView::build(QVBoxLayout* column) {
       const bool blankText = readableMarkdown(m.text).trimmed().isEmpty();
       if (blankText && m.media.isEmpty()) return false;
       if (!blankText) {
-        auto* markdown = new AssistantMarkdown(m.text, TextStyle().withSize(16).withHeight(1.55));
-        column->addWidget(aligned(markdown, Qt::AlignLeft, 0.94));
+        markdown_ = new AssistantMarkdown(m.text, TextStyle().withSize(16).withHeight(1.55));
+        column->addWidget(aligned(markdown_, Qt::AlignLeft, 0.94));
       }
       if (!m.media.isEmpty()) column->addWidget(aligned(new MediaTiles(m.media, 96), Qt::AlignLeft));
       column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));

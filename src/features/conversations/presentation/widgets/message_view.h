@@ -70,6 +70,8 @@ protected:
   MessageViewBase(CardBuilder cards, RetryAction retry, QWidget* parent);
   // Fills the column for the message; returns false when nothing is drawn.
   virtual bool build(QVBoxLayout* column) = 0;
+  // Whether a change of text alone can go straight into the markdown.
+  virtual bool growsInPlace(const Message&, const Message&) const { return true; }
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
   void retry();
@@ -78,6 +80,8 @@ protected:
   RetryAction retry_;
   Message message_;
   bool busy_ = false;
+  // The markdown of the text, when build() drew one: streamed text only grows it.
+  AssistantMarkdown* markdown_ = nullptr;
 
 private:
   void rebuild();
@@ -108,6 +112,8 @@ public:
 
 protected:
   bool build(QVBoxLayout* column) override;
+  // The link chips follow the text.
+  bool growsInPlace(const Message& before, const Message& after) const override;
 };
 
 }  // namespace vemba
