@@ -99,6 +99,46 @@ QWidget* activityLine(const QString& sentence, int fontSize) {
   return row;
 }
 
+// A block quote: its text after a 3-pixel bar in clay.
+class QuoteBar : public QWidget {
+public:
+  explicit QuoteBar(SelectableText* label, QWidget* parent) : QWidget(parent), label_(label) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 2, 0, 2);
+    row->addWidget(label);
+    setObjectName(QStringLiteral("assistant-quote"));
+  }
+  SelectableText* label() const { return label_; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, 3, height()), AppPalette::of(this).clay);
+  }
+
+private:
+  SelectableText* label_;
+};
+
+// Splits text into runs of plain markdown and runs of quoted lines (without their "> ").
+QList<std::pair<QString, bool>> quoteRuns(const QString& text) {
+  QList<std::pair<QString, bool>> runs;
+  bool fence = false;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"))) fence = !fence;
+    const bool quoted = !fence && trimmed.startsWith(QLatin1Char('>'));
+    QString content = line;
+    if (quoted) {
+      content = trimmed.mid(1);
+      if (content.startsWith(QLatin1Char(' '))) content = content.mid(1);
+    }
+    if (runs.isEmpty() || runs.last().second != quoted) runs.append({content, quoted});
+    else runs.last().first += QLatin1Char('\n') + content;
+  }
+  return runs;
+}
+
 FractionBox* aligned(QWidget* child, Qt::Alignment alignment, qreal fraction = 1.0, int maxWidth = 0) {
   return new FractionBox(child, fraction, maxWidth, alignment);
 }
@@ -210,13 +250,15 @@ void AssistantMarkdown::rebuild() {
   }
   struct Piece {
     QString text;  // markdown, when not a picture
+    bool quote = false;
     QUrl image;
     QString alt;
     std::optional<QUrl> target;
   };
   QList<Piece> pieces;
   auto addText = [&pieces](const QString& piece) {
-    if (!piece.trimmed().isEmpty()) pieces.append({piece, {}, {}, std::nullopt});
+    for (const auto& [run, quote] : quoteRuns(piece))
+      if (!run.trimmed().isEmpty()) pieces.append({run, quote, {}, {}, std::nullopt});
   };
   int at = 0;
   for (auto it = imagePattern().globalMatch(shown_); it.hasNext();) {
@@ -227,22 +269,28 @@ void AssistantMarkdown::rebuild() {
     const QString address = wrapped ? match.captured(2) : match.captured(5);
     std::optional<QUrl> target;
     if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
-    pieces.append({QString(), QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
+    pieces.append({QString(), false, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
   }
   addText(shown_.mid(at));
 
   // Streamed text mostly grows the last paragraph: keep the widgets when the pieces line up.
+  auto labelOf = [](QWidget* w) -> SelectableText* {
+    if (auto* quote = dynamic_cast<QuoteBar*>(w)) return quote->label();
+    return qobject_cast<SelectableText*>(w);
+  };
   bool same = !restyled && column_->count() == pieces.size();
   for (int i = 0; same && i < pieces.size(); ++i) {
     QWidget* w = column_->itemAt(i)->widget();
     auto* image = qobject_cast<MarkdownImage*>(w);
     same = pieces[i].text.isEmpty() ? image && image->address() == pieces[i].image && image->target() == pieces[i].target
-                                    : qobject_cast<SelectableText*>(w) != nullptr;
+                                    : labelOf(w) && (dynamic_cast<QuoteBar*>(w) != nullptr) == pieces[i].quote;
   }
   if (same) {
     for (int i = 0; i < pieces.size(); ++i)
-      if (auto* label = qobject_cast<SelectableText*>(column_->itemAt(i)->widget()))
-        label->setContent(renderHtml(pieces[i].text, base_, this));
+      if (auto* label = labelOf(column_->itemAt(i)->widget())) {
+        TextStyle style = pieces[i].quote ? base_.withColor(AppPalette::of(this).muted) : base_;
+        label->setContent(renderHtml(pieces[i].text, style, this));
+      }
     updateGeometry();
     return;
   }
@@ -258,10 +306,12 @@ void AssistantMarkdown::rebuild() {
       column_->addWidget(new MarkdownImage(piece.image, piece.alt, piece.target, this), 0, Qt::AlignLeft);
       continue;
     }
-    auto* label = new SelectableText(renderHtml(piece.text, base_, this), Qt::RichText, base_, {}, this);
+    const TextStyle style = piece.quote ? base_.withColor(AppPalette::of(this).muted) : base_;
+    auto* label = new SelectableText(renderHtml(piece.text, style, this), Qt::RichText, base_, {}, this);
     label->setObjectName(QStringLiteral("assistant-text"));
     connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
-    column_->addWidget(label);
+    if (piece.quote) column_->addWidget(new QuoteBar(label, this));
+    else column_->addWidget(label);
   }
   updateGeometry();
 }
