@@ -127,12 +127,14 @@ TEST_F(LiveWiringTest, TheSupervisorReadsTheAccountAgain) {
                       ListenOptions{.fireImmediately = true});
   c->read(eventsConnectionProvider);
   c->read(connectionSupervisorProvider);
+  connectivity->report({NetworkLink::wifi});
   clock.flush();
   ASSERT_TRUE(c->read(meProvider).hasError());
   EXPECT_EQ(accountLoads, 1);
   accountDown = false;
   // A network change reads a failed record again...
   connectivity->report({NetworkLink::ethernet});
+  c->flush();
   clock.flush();
   ASSERT_TRUE(c->read(meProvider).hasValue());
   EXPECT_EQ(accountLoads, 2);
@@ -143,8 +145,10 @@ TEST_F(LiveWiringTest, TheSupervisorReadsTheAccountAgain) {
   // Coming back from the background reads it in any case.
   lifecycle->move(AppLifecycleState::paused);
   lifecycle->move(AppLifecycleState::resumed);
+  c->flush();
   clock.flush();
   EXPECT_EQ(accountLoads, 3);
+  EXPECT_TRUE(c->read(meProvider).hasValue());
 }
 
 }  // namespace
