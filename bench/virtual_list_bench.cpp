@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.woff")}))
+  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}))
     if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
