@@ -10,6 +10,8 @@
 #include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/waitlist_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
 
 namespace vemba {
@@ -69,8 +71,8 @@ const Route& mailRoute() {
 RouterConfig appRouterConfig() {
   RouterConfig config;
   config.routes = {
-      page(QStringLiteral("/login"), notBuilt(QStringLiteral("LoginScreen")), PageKind::platformDefault),
-      page(QStringLiteral("/waitlist"), notBuilt(QStringLiteral("WaitlistScreen")), PageKind::platformDefault),
+      page(QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new LoginScreen(); }, PageKind::platformDefault),
+      page(QStringLiteral("/waitlist"), [](const RouteState&) -> QWidget* { return new WaitlistScreen(); }, PageKind::platformDefault),
       page(QStringLiteral("/onboarding"), notBuilt(QStringLiteral("OnboardingScreen")), PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
