@@ -13,6 +13,7 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/onboarding/presentation/onboarding_screen.h"
 
 namespace vemba {
 namespace {
@@ -73,7 +74,7 @@ RouterConfig appRouterConfig() {
   config.routes = {
       page(QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new LoginScreen(); }, PageKind::platformDefault),
       page(QStringLiteral("/waitlist"), [](const RouteState&) -> QWidget* { return new WaitlistScreen(); }, PageKind::platformDefault),
-      page(QStringLiteral("/onboarding"), notBuilt(QStringLiteral("OnboardingScreen")), PageKind::platformDefault),
+      page(QStringLiteral("/onboarding"), [](const RouteState&) -> QWidget* { return new OnboardingScreen(); }, PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
   };
