@@ -14,6 +14,7 @@
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/invites/presentation/invite_screen.h"
+#include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
 
 namespace vemba {
@@ -123,7 +124,7 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
-      page(QStringLiteral("/notifications"), notBuilt(QStringLiteral("NotificationsScreen"))),
+      page(QStringLiteral("/notifications"), [](const RouteState&) -> QWidget* { return new NotificationsScreen(); }),
       page(QStringLiteral("/invite"), [](const RouteState&) -> QWidget* { return new InviteScreen(); }),
   };
   // The WhatsApp pages sit below the link screen.
