@@ -276,12 +276,12 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   waitingRow->setContentsMargins(0, 10, 0, 0);
   waitingRow->setSpacing(6);
   waitingRow->addStretch(1);
-  waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_));
+  waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_), 0, Qt::AlignVCenter);
   cancel_ = new TextButton(QStringLiteral("Cancel"), role(&AppPalette::ink), 13, [this] {
     if (auto service = watcher_.read(authServiceProvider)) service->cancelSignIn();
   }, waiting_);
   cancel_->setObjectName(QStringLiteral("login-cancel"));
-  waitingRow->addWidget(cancel_);
+  waitingRow->addWidget(cancel_, 0, Qt::AlignVCenter);
   waitingRow->addStretch(1);
   column->addWidget(waiting_);
 
@@ -291,6 +291,13 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
   column->addWidget(tagline, 0, Qt::AlignHCenter);
 
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  // Set up once the screen is in its window, where the container is found.
+  started_ = true;
   watcher_.rebuildNow();
 }
 

@@ -88,7 +88,11 @@ public:
   std::optional<SignInProvider> running() const { return running_; }
   std::optional<QString> error() const { return error_; }
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
+  bool started_ = false;
   void rebuild();
   void sync();
   void signIn(SignInProvider provider);

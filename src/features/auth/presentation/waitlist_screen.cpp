@@ -130,6 +130,13 @@ WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this
   actions->addStretch(1);
   column->addLayout(actions);
 
+}
+
+void WaitlistScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  // Set up once the screen is in its window, where the container is found.
+  started_ = true;
   // A pending code from a join link first, else the one the server refused, so the user can retry it.
   const std::shared_ptr<PreferenceStore> store = watcher_.read(sharedPreferencesProvider);
   if (std::optional<QString> prefill = PendingInvite::pending(store) ? PendingInvite::pending(store)

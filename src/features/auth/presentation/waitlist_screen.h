@@ -33,7 +33,11 @@ public:
   std::optional<QString> codeError() const { return codeError_; }
   QString code() const;
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
+  bool started_ = false;
   void rebuild();
   void sync();
   void redeem();

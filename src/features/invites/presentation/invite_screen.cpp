@@ -127,6 +127,13 @@ InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [t
   pills->addWidget(share_, 1);
   column->addLayout(pills);
 
+}
+
+void InviteScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  // Set up once the screen is in its window, where the container is found.
+  started_ = true;
   watcher_.rebuildNow();
 }
 

@@ -27,7 +27,11 @@ public:
   void copy(const QString& confirmation = kCopied);
   void share();
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
+  bool started_ = false;
   void rebuild();
 
   Watcher watcher_;

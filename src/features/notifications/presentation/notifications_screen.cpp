@@ -108,7 +108,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   const qreal knob = box.height() - 6;
   const qreal x = box.left() + 3 + t * (box.width() - knob - 6);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(isChecked() ? p.onPrimary : p.card);
+  painter.setBrush(isChecked() ? p.onPrimary : p.muted);
   painter.drawEllipse(QRectF(x, box.top() + 3, knob, knob));
   if (hasFocus()) {
     painter.setBrush(Qt::NoBrush);
@@ -188,6 +188,13 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
     fireAndLog(watcher_.read(notificationPrefsProvider.notifier())->refresh(), QStringLiteral("[notifications] refresh"));
   });
 
+}
+
+void NotificationsScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  // Set up once the screen is in its window, where the container is found.
+  started_ = true;
   watcher_.rebuildNow();
 }
 

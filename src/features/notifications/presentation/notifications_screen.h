@@ -39,7 +39,11 @@ public:
   explicit NotificationsScreen(QWidget* parent = nullptr);
   ToggleSwitch* toggle(NotificationToggle toggle) const;
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
+  bool started_ = false;
   void rebuild();
   void flip(NotificationToggle toggle, bool value);
 
