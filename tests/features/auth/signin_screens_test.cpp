@@ -183,7 +183,8 @@ TEST(WaitlistScreenTest, AFailedSignOutGivesTheButtonsBackAndSaysSo) {
   EXPECT_FALSE(h.screen->leaving());
   for (const char* name : {"waitlist-sign-out", "waitlist-delete", "waitlist-check", "waitlist-redeem"})
     EXPECT_TRUE(h.find(name)->isEnabled()) << name;
-  EXPECT_TRUE(VembaToast::current());
+  ASSERT_TRUE(VembaToast::current());
+  EXPECT_EQ(VembaToast::current()->accessibleName(), VembaToast::fallbackError);
   VembaToast::hide();
 }
 
