@@ -100,7 +100,7 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
       page(QStringLiteral("/intents"), notBuilt(QStringLiteral("IntentsScreen")), PageKind::noTransition,
            {page(QStringLiteral("new"), notBuilt(QStringLiteral("NewIntentScreen"))),
-            keyed(page(QStringLiteral(":id"), notBuilt(QStringLiteral("IntentDetailScreen")), PageKind::noTransition, {browser}),
+            keyed(page(QStringLiteral(":id"), [](const RouteState& s) -> QWidget* { return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group, false); }, PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
       page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
