@@ -185,12 +185,20 @@ void VirtualList::scrollContentsBy(int, int) {
 
 bool VirtualList::viewportEvent(QEvent* event) {
   // A row's updateGeometry() (new text, a grown child) asks its parent, the viewport, for a layout.
-  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure();
+  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure(true);
   return QAbstractScrollArea::viewportEvent(event);
 }
 
 bool VirtualList::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure();
+  // A child of one row asked for a new layout: only that row is measured again.
+  if (event->type() == QEvent::LayoutRequest) {
+    for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
+      if (it.value() != watched) continue;
+      remeasureKeys_.insert(it.key());
+      scheduleRemeasure(false);
+      break;
+    }
+  }
   return QAbstractScrollArea::eventFilter(watched, event);
 }
 
@@ -360,14 +368,25 @@ void VirtualList::release(Row& row) {
   }
 }
 
-void VirtualList::scheduleRemeasure() {
+void VirtualList::scheduleRemeasure(bool all) {
+  remeasureAll_ |= all;
   if (remeasurePending_ || syncing_) return;
   remeasurePending_ = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
         remeasurePending_ = false;
-        remeasure();
+        const QSet<QString> keys = std::exchange(remeasureKeys_, {});
+        if (std::exchange(remeasureAll_, false)) {
+          remeasure();
+          return;
+        }
+        const Anchor before = anchor();
+        for (const QString& key : keys) {
+          const int v = visualOf(key);
+          if (v >= 0) rows_[static_cast<std::size_t>(v)].measuredWidth = -1;
+        }
+        sync(before);
       },
       Qt::QueuedConnection);
 }

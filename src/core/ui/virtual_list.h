@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -110,7 +111,7 @@ private:
   void place();
   void sync(const Anchor& before);
   void release(Row& row);
-  void scheduleRemeasure();
+  void scheduleRemeasure(bool all);
 
   Create create_;
   Update update_;
@@ -127,6 +128,8 @@ private:
   bool syncing_ = false;
   bool remeasurePending_ = false;
   bool versioned_ = false;
+  bool remeasureAll_ = false;
+  QSet<QString> remeasureKeys_;
   quint64 measures_ = 0;
 };
 

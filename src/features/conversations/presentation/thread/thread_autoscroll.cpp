@@ -39,8 +39,11 @@ bool ThreadAutoscroll::isAnimating() const { return animation_->isAnimating(); }
 bool ThreadAutoscroll::awayFromLatest() const { return list_ && isAway(list_->offset()); }
 
 void ThreadAutoscroll::afterFrame(std::function<void()> step) {
-  // Posted behind the layout work of this turn, so the move measures the rows that show the change.
-  QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+  // Behind the layout work of this turn, so the move measures the rows that show the change.
+  QPointer<ThreadAutoscroll> self = this;
+  Clock::current().startTimer(Duration(0), [self, step = std::move(step)] {
+    if (self) step();
+  });
 }
 
 void ThreadAutoscroll::follow(const MessageList& messages, bool skipActivity, const QString& tail) {
