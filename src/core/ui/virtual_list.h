@@ -47,6 +47,8 @@ public:
   // The height counted for a row not measured yet.
   void setEstimatedRowHeight(int height);
   void setSpacing(int spacing);
+  // Room around the rows inside the scrolling area.
+  void setPadding(const QMargins& padding) { setViewportMargins(padding); }
   // How far beyond the viewport (each side) rows get widgets.
   void setOverscan(int pixels);
 

@@ -65,7 +65,7 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setReversed(true);
   list_->setSpacing(18);
   list_->setEstimatedRowHeight(48);
-  list_->setContentsMargins(20, 8, 20, 28);
+  list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
   auto cards = [](const Message&, QWidget*) -> QWidget* { return nullptr; };
   auto retry = [this](const Message& m) { fireAndLog(thread()->retry(m), QStringLiteral("thread retry")); };

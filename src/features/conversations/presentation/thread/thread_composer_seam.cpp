@@ -37,10 +37,10 @@ PlainThreadComposer::PlainThreadComposer(ThreadComposerActions actions, QWidget*
   field_->setTabChangesFocus(true);
   field_->installEventFilter(this);
   const int line = field_->fontMetrics().lineSpacing();
-  field_->setFixedHeight(line + 16);
+  field_->setFixedHeight(line + 24);
   connect(field_, &QPlainTextEdit::textChanged, this, [this, line] {
     const int lines = std::clamp(static_cast<int>(field_->document()->size().height()), 1, kMaxLines);
-    field_->setFixedHeight(lines * line + 16);
+    field_->setFixedHeight(lines * line + 24);
     updateSend();
   });
   send_ = new QPushButton(QStringLiteral("Send"), this);

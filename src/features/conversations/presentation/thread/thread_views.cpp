@@ -269,9 +269,11 @@ WorkingOrbRow::WorkingOrbRow(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(20, 0, 20, 4);
   row->setSpacing(10);
   orb_ = new MascotOrb(MascotState::thinking, 64, this);
+  orb_->setFixedSize(orb_->sizeHint());
   text_ = paletteText(QString(), 13, 400, &AppPalette::muted, 2, this);
-  row->addWidget(orb_);
-  row->addWidget(text_, 1);
+  row->addWidget(orb_, 0, Qt::AlignVCenter);
+  row->addWidget(text_, 1, Qt::AlignVCenter);
+  setFixedHeight(orb_->sizeHint().height() + 4);
 }
 
 QString WorkingOrbRow::textFor(const Conversation& conversation) {
