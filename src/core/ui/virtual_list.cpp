@@ -1,5 +1,6 @@
 #include "core/ui/virtual_list.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QSet>
@@ -110,6 +111,12 @@ void VirtualList::refreshRow(const QString& key) {
   if (!row.widget) return;
   const Anchor before = anchor();
   if (update_) update_(row.widget, indexOfVisual(v));
+  // Measured now: the layout request the refill posted would only measure it once more. (A row with
+  // a layout of its own needs that request to place its children.)
+  if (!row.widget->layout()) {
+    QCoreApplication::removePostedEvents(row.widget, QEvent::LayoutRequest);
+    remeasureKeys_.remove(key);
+  }
   row.measuredWidth = -1;
   sync(before);
 }

@@ -9,6 +9,7 @@
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/conversations/presentation/widgets/thread_message_row.h"
 
 namespace vemba::conversations_test {
 namespace {
@@ -117,8 +118,15 @@ TEST_F(ThreadScreenTest, StreamedDeltasRepaintOnlyTheStreamingRowAndKeepTheRevis
     if (it.key() == QStringLiteral("r1")) continue;
     EXPECT_EQ(row(it.key())->paintCount(), it.value()) << it.key().toStdString();
   }
-  // Only the streaming row was measured again: no relayout of the list per piece.
+  // Only the streaming row was measured again (the refill, then its own layout request): no relayout
+  // of the list per piece.
   EXPECT_LE(screen->list()->measureCount() - measured, 2u * kDeltas);
+  // Pieces that arrive together are laid out once.
+  const quint64 beforeBurst = screen->list()->measureCount();
+  for (int i = 0; i < kDeltas; ++i) stream("r1", QStringLiteral("!"));
+  clock.flush();
+  EXPECT_LE(screen->list()->measureCount() - beforeBurst, 2u);
+  EXPECT_TRUE(static_cast<ThreadMessageRow*>(streaming->content())->text().endsWith(QString(kDeltas, QLatin1Char('!'))));
 
   // Another thread marked itself since: leaving this one keeps that mark.
   container.read(openConversationIdProvider.notifier())->setState(std::optional<QString>("c2"));

@@ -330,8 +330,14 @@ void ThreadScreen::onThread(const ThreadState& next) {
   const auto streaming = next.streaming();
   if (!streaming || streaming->text == streamingText_) return;
   streamingText_ = streaming->text;
-  list_->refreshRow(*next.streamingId);
-  autoscroll_->follow(next.messages, layout_ == ThreadLayout::group, tail());
+  streamed_ = next.messages;
+  if (streamFrame_.isActive()) return;
+  // Pieces that arrive within one turn are laid out and painted once, in the next frame.
+  streamFrame_ = Clock::current().startTimer(Duration(0), [this, id = *next.streamingId] {
+    list_->refreshRow(id);
+    autoscroll_->follow(streamed_, layout_ == ThreadLayout::group, tail());
+    streamed_ = MessageList();
+  });
 }
 
 void ThreadScreen::fillRow(QWidget* widget, int index) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/container/watcher.h"
+#include "core/ui/scoped_timer.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
 
@@ -91,6 +92,8 @@ private:
   QHash<QString, Seen> seen_;        // the row cache's inputs: message id -> last shown message
   quint64 versions_ = 0;
   QString streamingText_;
+  MessageList streamed_;     // the thread as of the newest streamed piece not shown yet
+  ScopedTimer streamFrame_;
   bool thinking_ = false;
   GroupTab tab_ = GroupTab::conversation;
   bool editing_ = false;
