@@ -1,9 +1,14 @@
 #include "conversations_fixture.h"
 
 #include <QScrollBar>
+#include <QTest>
 
 #include "core/async/fire_and_log.h"
+#include "app/shell/offline_message.h"
+#include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
@@ -231,6 +236,88 @@ TEST_F(ThreadScreenTest, GroupLayoutHidesActivityCountsPendingCardsAndShowsTheHa
   EXPECT_FALSE(screen->jumpButton()->isVisible());
   EXPECT_TRUE(screen->beingHandled()->isVisible());
   EXPECT_TRUE(screen->beingHandled()->emptyText().isEmpty());
+}
+
+TEST_F(ThreadScreenTest, ReconnectingShowsOnAStallUnlessTheOfflineBannerExplainsIt) {
+  scriptThread(conversationJson("working"), page(2));
+  openScreen();
+  EXPECT_FALSE(screen->reconnectingHint()->isShown());
+  // The watchdog's first nudge refreshes quietly; a silence that goes on shows the hint.
+  clock.advance(std::chrono::seconds(20 + 100 + 1));
+  EXPECT_TRUE(container.read(threadStallProvider(QStringLiteral("c1"))));
+  EXPECT_TRUE(screen->reconnectingHint()->isShown());
+  clock.advance(std::chrono::milliseconds(ReconnectingHint::kFadeMs));
+  EXPECT_TRUE(screen->reconnectingHint()->isVisible());
+
+  container.read(shellAccountNetworkErrorProvider.notifier())->setState(std::optional<QString>("No connection"));
+  clock.flush();
+  EXPECT_FALSE(screen->reconnectingHint()->isShown());
+  clock.advance(std::chrono::milliseconds(ReconnectingHint::kFadeMs));
+  EXPECT_FALSE(screen->reconnectingHint()->isVisible());
+}
+
+TEST_F(ThreadScreenTest, EndShowsWhileActiveAndAFailedStopShowsTheErrorAndStays) {
+  scriptThread(conversationJson("waiting"), page(2));
+  OverlayLayer::install(&root);
+  openScreen();
+  EndButton* end = screen->header()->endButton();
+  EXPECT_TRUE(end->isVisible());
+  EXPECT_EQ(screen->header()->title(), QStringLiteral("Trip"));
+
+  http->on("POST", "/v1/conversations/c1/stop", Reply::status(500));
+  end->click();
+  EXPECT_TRUE(end->isBusy());
+  end->click();  // ignored while it runs
+  runTaskOnClock(clock.sleep(std::chrono::seconds(1)));
+  EXPECT_FALSE(end->isBusy());
+  const auto stops = std::count_if(http->requests().begin(), http->requests().end(), [](const HttpRequest& r) {
+    return r.method == "POST" && r.url.path() == QStringLiteral("/v1/conversations/c1/stop");
+  });
+  EXPECT_EQ(stops, 1);
+  ASSERT_TRUE(VembaToast::current());
+
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("conversation.updated"), QStringLiteral("c1"), conversationJson("idle")});
+  clock.flush();
+  EXPECT_FALSE(end->isVisible());
+}
+
+TEST_F(ThreadScreenTest, ADeletedConversationSaysSoOnce) {
+  scriptThread(conversationJson(), page(2));
+  OverlayLayer::install(&root);
+  openScreen();
+  auto notifier = container.read(threadProvider(QStringLiteral("c1")).notifier());
+  notifier->applyEvent(ThreadEvent{QStringLiteral("conversation.deleted"), QStringLiteral("c1"), Json::object()});
+  clock.flush();
+  ASSERT_TRUE(VembaToast::current());
+  EXPECT_EQ(VembaToast::current()->accessibleName(), QStringLiteral("That conversation was deleted."));
+}
+
+TEST_F(ThreadScreenTest, KeysScrollTheListAndEndFollowsTheNewestAgain) {
+  scriptThread(conversationJson(), page(60));
+  openScreen();
+  VirtualList* list = screen->list();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_PageUp);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  EXPECT_GT(list->offset(), 0);
+  EXPECT_FALSE(screen->autoscroll()->isPinned());
+  QTest::keyClick(list, Qt::Key_Home);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  EXPECT_EQ(list->offset(), list->maxOffset());
+  QTest::keyClick(list, Qt::Key_End);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  EXPECT_EQ(list->offset(), 0);
+  EXPECT_TRUE(screen->autoscroll()->isPinned());
+
+  // The jump button brings the list back after reading older messages.
+  QTest::keyClick(list, Qt::Key_PageUp);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  ASSERT_TRUE(screen->jumpButton()->isVisible());
+  screen->jumpButton()->click();
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  EXPECT_EQ(list->offset(), 0);
+  EXPECT_TRUE(screen->autoscroll()->isPinned());
 }
 
 TEST(ThreadEntries, ThinkingRowAndLiveCardPlacement) {

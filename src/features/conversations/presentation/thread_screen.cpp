@@ -67,7 +67,7 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setEstimatedRowHeight(48);
   list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
-  auto cards = [](const Message&, QWidget*) -> QWidget* { return nullptr; };
+  auto cards = [](const Message&, bool, QWidget*) -> QWidget* { return nullptr; };
   auto retry = [this](const Message& m) { fireAndLog(thread()->retry(m), QStringLiteral("thread retry")); };
   auto loadOlder = [this] { fireAndLog(thread()->loadOlder(), QStringLiteral("thread load older")); };
   list_->setRows(
@@ -239,14 +239,17 @@ quint64 ThreadScreen::versionOf(const ThreadEntry& entry) {
     case Kind::thinking: return thinking_ ? 1 : 2;
     case Kind::message: break;
   }
+  // A row's inputs: its message and whether its card is being resolved.
   const Message& message = shown_.messages.at(entry.message);
+  const bool busy = shown_.resolving.contains(message.id);
   auto it = seen_.find(message.id);
   if (it == seen_.end()) {
-    seen_.insert(message.id, Seen{message, ++versions_});
+    seen_.insert(message.id, Seen{message, busy, ++versions_});
     return versions_;
   }
-  if (!(it->message == message)) {
+  if (!(it->message == message) || it->busy != busy) {
     it->message = message;
+    it->busy = busy;
     it->version = ++versions_;
   }
   return it->version;
@@ -352,7 +355,7 @@ void ThreadScreen::fillRow(QWidget* widget, int index) {
   }
   Message message = shown_.messages.at(entry.message);
   if (shown_.streamingId && message.id == *shown_.streamingId) message.text = streamingText_;
-  row->showMessage(message);
+  row->showMessage(message, shown_.resolving.contains(message.id));
 }
 
 bool ThreadScreen::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }

@@ -87,6 +87,7 @@ private:
   QStringList keys_;                 // newest first (the list is reversed)
   struct Seen {
     Message message;
+    bool busy = false;
     quint64 version = 0;
   };
   QHash<QString, Seen> seen_;        // the row cache's inputs: message id -> last shown message

@@ -15,7 +15,7 @@ QWidget* makeMessageRow(ThreadLayout, ThreadCardBuilder, ThreadRetry, QWidget* p
   return new ThreadMessageRow(parent);
 }
 
-void fillMessageRow(QWidget* row, const Message& message) {
+void fillMessageRow(QWidget* row, const Message& message, bool) {
   row->setObjectName(QStringLiteral("message-") + message.id);
   static_cast<ThreadMessageRow*>(row)->show(message);
 }
@@ -37,10 +37,10 @@ void ThreadEntryRow::become(ThreadEntry::Kind kind, QWidget* content) {
   updateGeometry();
 }
 
-void ThreadEntryRow::showMessage(const Message& message) {
+void ThreadEntryRow::showMessage(const Message& message, bool busy) {
   if (kind_ != ThreadEntry::Kind::message || !content_)
     become(ThreadEntry::Kind::message, makeMessageRow(layout_, cards_, retry_, this));
-  fillMessageRow(content_, message);
+  fillMessageRow(content_, message, busy);
 }
 
 void ThreadEntryRow::showLoadOlder(bool loading) {

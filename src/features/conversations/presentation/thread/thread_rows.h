@@ -11,12 +11,13 @@
 
 namespace vemba {
 
-using ThreadCardBuilder = std::function<QWidget*(const Message&, QWidget* parent)>;
+using ThreadCardBuilder = std::function<QWidget*(const Message&, bool busy, QWidget* parent)>;
 using ThreadRetry = std::function<void(const Message&)>;
 
 // The view of one message in the layout; the one place that names the message view classes.
 QWidget* makeMessageRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry, QWidget* parent);
-void fillMessageRow(QWidget* row, const Message& message);
+// busy: the message's card is being resolved.
+void fillMessageRow(QWidget* row, const Message& message, bool busy);
 
 class ThreadStatus;
 
@@ -28,7 +29,7 @@ public:
   ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry, std::function<void()> loadOlder,
                  QWidget* parent = nullptr);
 
-  void showMessage(const Message& message);
+  void showMessage(const Message& message, bool busy = false);
   void showLoadOlder(bool loading);
   // Takes the card (none: an empty entry).
   void showLive(QWidget* card);

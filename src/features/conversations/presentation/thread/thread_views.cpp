@@ -419,7 +419,7 @@ void BeingHandledView::show(const std::optional<Conversation>& conversation, con
     column->addWidget(paletteText(QStringLiteral("Needs you"), 12, 600, &AppPalette::muted, 1, content_, 1.1));
     column->addSpacing(8);
     for (int i : pending) {
-      QWidget* card = cards ? cards(messages.at(i), content_) : nullptr;
+      QWidget* card = cards ? cards(messages.at(i), false, content_) : nullptr;
       if (!card) card = paletteText(messages.at(i).card->title, 14, 500, &AppPalette::ink, 0, content_);
       column->addWidget(card);
       column->addSpacing(12);

@@ -146,7 +146,7 @@ private:
 class BeingHandledView : public QWidget {
   Q_OBJECT
 public:
-  using CardBuilder = std::function<QWidget*(const Message&, QWidget* parent)>;
+  using CardBuilder = std::function<QWidget*(const Message&, bool busy, QWidget* parent)>;
   explicit BeingHandledView(QWidget* parent = nullptr);
   void show(const std::optional<Conversation>& conversation, const MessageList& messages, const CardBuilder& cards,
             QWidget* liveCard);
