@@ -14,7 +14,6 @@
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_screen.h"
-#include "features/conversations/presentation/widgets/thread_message_row.h"
 
 namespace vemba::conversations_test {
 namespace {
@@ -131,7 +130,8 @@ TEST_F(ThreadScreenTest, StreamedDeltasRepaintOnlyTheStreamingRowAndKeepTheRevis
   for (int i = 0; i < kDeltas; ++i) stream("r1", QStringLiteral("!"));
   clock.flush();
   EXPECT_LE(screen->list()->measureCount() - beforeBurst, 2u);
-  EXPECT_TRUE(static_cast<ThreadMessageRow*>(streaming->content())->text().endsWith(QString(kDeltas, QLatin1Char('!'))));
+  EXPECT_TRUE(thread().messageById(QStringLiteral("r1"))->text.endsWith(QString(kDeltas, QLatin1Char('!'))));
+  EXPECT_EQ(thread().revision, revision);
 
   // Another thread marked itself since: leaving this one keeps that mark.
   container.read(openConversationIdProvider.notifier())->setState(std::optional<QString>("c2"));
