@@ -38,9 +38,12 @@ PlainThreadComposer::PlainThreadComposer(ThreadComposerActions actions, QWidget*
   field_->installEventFilter(this);
   const int line = field_->fontMetrics().lineSpacing();
   field_->setFixedHeight(line + 24);
+  field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(field_, &QPlainTextEdit::textChanged, this, [this, line] {
     const int lines = std::clamp(static_cast<int>(field_->document()->size().height()), 1, kMaxLines);
     field_->setFixedHeight(lines * line + 24);
+    // A scroll bar only once the field stops growing.
+    field_->setVerticalScrollBarPolicy(lines < kMaxLines ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     updateSend();
   });
   send_ = new QPushButton(QStringLiteral("Send"), this);
