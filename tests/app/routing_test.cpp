@@ -175,7 +175,8 @@ struct AppRouterTest : ::testing::Test {
     if (qobject_cast<RouterErrorPage*>(page)) return QStringLiteral("<error>");
     auto* thread = qobject_cast<ThreadScreen*>(page) ? qobject_cast<ThreadScreen*>(page) : page->findChild<ThreadScreen*>();
     if (thread && thread->layout() == ThreadLayout::group) return QStringLiteral("ThreadScreen(group)");
-    return QStringLiteral("<other>");
+    // A built screen by its class name.
+    return QString::fromLatin1(page->metaObject()->className()).section(QStringLiteral("::"), -1);
   }
   AppShell* shell() const { return router->view()->findChild<AppShell*>(); }
   bool shellShown() const { return shell() && shell()->isVisible(); }
