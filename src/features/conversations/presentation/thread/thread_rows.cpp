@@ -7,17 +7,18 @@
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/thread/thread_views.h"
-#include "features/conversations/presentation/widgets/thread_message_row.h"
+#include "features/conversations/presentation/widgets/message_view.h"
 
 namespace vemba {
 
-QWidget* makeMessageRow(ThreadLayout, ThreadCardBuilder, ThreadRetry, QWidget* parent) {
-  return new ThreadMessageRow(parent);
+QWidget* makeMessageRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry, QWidget* parent) {
+  if (layout == ThreadLayout::group) return new GroupMessageView(std::move(cards), std::move(retry), parent);
+  return new MessageView(std::move(cards), std::move(retry), parent);
 }
 
-void fillMessageRow(QWidget* row, const Message& message, bool) {
+void fillMessageRow(QWidget* row, const Message& message, bool busy) {
   row->setObjectName(QStringLiteral("message-") + message.id);
-  static_cast<ThreadMessageRow*>(row)->show(message);
+  static_cast<MessageViewBase*>(row)->setMessage(message, busy);
 }
 
 ThreadEntryRow::ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry,
