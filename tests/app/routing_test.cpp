@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "features/conversations/presentation/thread_screen.h"
 #include "app/routing/app_redirect.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
@@ -176,6 +177,8 @@ struct AppRouterTest : ::testing::Test {
     if (auto* nb = qobject_cast<NotBuiltPage*>(page)) return nb->screenName();
     if (auto* nb = page->findChild<NotBuiltPage*>()) return nb->screenName();
     if (qobject_cast<RouterErrorPage*>(page)) return QStringLiteral("<error>");
+    auto* thread = qobject_cast<ThreadScreen*>(page) ? qobject_cast<ThreadScreen*>(page) : page->findChild<ThreadScreen*>();
+    if (thread && thread->layout() == ThreadLayout::group) return QStringLiteral("ThreadScreen(group)");
     // A built screen by its class name.
     return QString::fromLatin1(page->metaObject()->className()).section(QStringLiteral("::"), -1);
   }
@@ -197,7 +200,7 @@ TEST_F(AppRouterTest, PrecedenceRedirectsAndTheErrorPage) {
       {"/calls/settings", "/calls/settings", "CallSettingsScreen"},
       {"/calls/c9", "/calls/c9", "CallDetailScreen"},
       {"/intents/new", "/intents/new", "NewIntentScreen"},
-      {"/intents/i1", "/intents/i1", "IntentDetailScreen"},
+      {"/intents/i1", "/intents/i1", "ThreadScreen(group)"},
       {"/settings", "/memory", "MemoryScreen"},
       {"/me", "/inputs", "InputsScreen"},
       {"/inputs/world/home", "/inputs/world/home", "WorldAreaScreen"},

@@ -111,7 +111,7 @@ RouterConfig appRouterConfig() {
                  [](const RouteState& s) -> QWidget* {
                    return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
                  }),
-            keyed(page(QStringLiteral(":id"), notBuilt(QStringLiteral("IntentDetailScreen")), PageKind::noTransition, {browser}),
+            keyed(page(QStringLiteral(":id"), [](const RouteState& s) -> QWidget* { return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group, false); }, PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
       page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
