@@ -15,13 +15,10 @@
 #include "core/widgets/error_view.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/loading_view.h"
+#include "features/conversations/presentation/composer/chat_call_composer.h"
 #include "features/conversations/presentation/widgets/thread_message_row.h"
 
 namespace vemba {
-
-namespace {
-constexpr int kComposerMaxLines = 8;
-}
 
 ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atStart, QWidget* parent)
     : QWidget(parent), id_(std::move(conversationId)), layout_(layout), atStart_(atStart) {
@@ -60,29 +57,21 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   body_->addWidget(list_);
   column->addWidget(bodyHost, 1);
 
-  auto* composer = new QWidget(this);
-  auto* composerRow = new QHBoxLayout(composer);
-  composerRow->setContentsMargins(16, 8, 16, 12);
-  field_ = new QPlainTextEdit(composer);
-  field_->setPlaceholderText(layout_ == ThreadLayout::group ? QStringLiteral("Talk inside this intent…")
-                                                            : QStringLiteral("Continue this conversation…"));
-  field_->setTabChangesFocus(true);
-  field_->installEventFilter(this);
-  const int line = field_->fontMetrics().lineSpacing();
-  field_->setFixedHeight(line + 16);
-  connect(field_, &QPlainTextEdit::textChanged, this, [this, line] {
-    // Grows with its text up to a few lines, then scrolls.
-    const int lines = std::clamp(static_cast<int>(field_->document()->size().height()), 1, kComposerMaxLines);
-    field_->setFixedHeight(lines * line + 16);
-    updateSend();
-  });
-  send_ = new QPushButton(QStringLiteral("Send"), composer);
-  send_->setToolTip(QStringLiteral("Send"));
-  connect(send_, &QPushButton::clicked, this, [this] { sendNow(); });
-  composerRow->addWidget(field_, 1);
-  composerRow->addWidget(send_, 0, Qt::AlignBottom);
-  column->addWidget(composer);
-  updateSend();
+  ChatCallComposerOptions composerOptions;
+  composerOptions.conversationId = id_;
+  composerOptions.callAvailable = layout_ == ThreadLayout::chat;
+  composerOptions.hint = layout_ == ThreadLayout::group ? QStringLiteral("Talk inside this intent…") : QStringLiteral("Continue this conversation…");
+  composerOptions.onSend = [this](QString text) {
+    fireAndLog(watcher_.read(threadProvider(id_).notifier())->send(text), QStringLiteral("thread send"));
+  };
+  composerOptions.onVoice = [this](QCoro::Task<std::optional<QString>> transcript) {
+    fireAndLog(watcher_.read(threadProvider(id_).notifier())->sendVoice(std::move(transcript)), QStringLiteral("thread voice send"));
+  };
+  composerOptions.onSendWithMedia = [this](QString text, QList<MediaRef> media) {
+    fireAndLog(watcher_.read(threadProvider(id_).notifier())->send(text, media), QStringLiteral("thread send"));
+  };
+  composer_ = new ChatCallComposer(std::move(composerOptions), this);
+  column->addWidget(composer_);
 
 }
 
@@ -161,26 +150,6 @@ void ThreadScreen::fillRow(QWidget* row, int index) {
   Message message = shown_.messages.at(at);
   if (shown_.streamingId && message.id == *shown_.streamingId) message.text = streamingText_;
   static_cast<ThreadMessageRow*>(row)->show(message);
-}
-
-bool ThreadScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == field_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-      sendNow();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void ThreadScreen::updateSend() { send_->setEnabled(!field_->toPlainText().trimmed().isEmpty()); }
-
-void ThreadScreen::sendNow() {
-  const QString text = field_->toPlainText().trimmed();
-  if (text.isEmpty()) return;
-  field_->clear();
-  fireAndLog(watcher_.read(threadProvider(id_).notifier())->send(text), QStringLiteral("thread send"));
 }
 
 }  // namespace vemba

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+namespace vemba { class ChatCallComposer; }
 class QPushButton;
 class QStackedLayout;
 
@@ -28,8 +29,7 @@ public:
 
   const QString& conversationId() const { return id_; }
   VirtualList* list() const { return list_; }
-  QPlainTextEdit* composerField() const { return field_; }
-  QPushButton* sendButton() const { return send_; }
+  ChatCallComposer* composer() const { return composer_; }
   // The list's keys, newest first.
   const QStringList& keys() const { return keys_; }
   // Whether the list (not the loader or the error) is shown.
@@ -39,15 +39,12 @@ public:
   static QString titleOf(const ThreadState& state);
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
 private:
   void rebuild();
   void onThread(const ThreadState& next);
   void fillRow(QWidget* row, int index);
-  void sendNow();
-  void updateSend();
 
   QString id_;
   ThreadLayout layout_;
@@ -63,8 +60,7 @@ private:
   QWidget* loading_;
   QWidget* error_ = nullptr;
   VirtualList* list_;
-  QPlainTextEdit* field_;
-  QPushButton* send_;
+  ChatCallComposer* composer_;
   Watcher watcher_{this, [this] { rebuild(); }};
 };
 
