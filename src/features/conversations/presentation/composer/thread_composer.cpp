@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -76,6 +77,8 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
   pal.setColor(QPalette::PlaceholderText, withAlpha(p.muted, 0.8));
   setPalette(pal);
   connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+  // Wrapped lines are known only once the document is laid out at the field's width.
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
   fit();
 }
 
@@ -149,6 +152,7 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent) :
   row_->addWidget(leadGap_, 0, Qt::AlignBottom);
   QHBoxLayout* row = row_;
   auto* mainBox = new QWidget(panel_);
+  mainBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   main_ = new QStackedLayout(mainBox);
   field_ = new ComposerField(mainBox);
   field_->setPlaceholderText(options_.hint);
