@@ -11,6 +11,7 @@
 #include "app/shell/app_shell.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
+#include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
 #include "support/run_task.h"
 
@@ -140,6 +141,7 @@ inline const auto testOnboarded = StateProvider<bool>("testOnboarded", [](Ref&) 
 
 struct AppRouterTest : ::testing::Test {
   FakeClock clock;
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   QWidget window;
   std::unique_ptr<Container> container;
   std::shared_ptr<Router> router;
@@ -149,6 +151,8 @@ struct AppRouterTest : ::testing::Test {
         routeSessionProvider.overrideWith([](Ref& r) { return r.watch(testSession); }),
         routeAccessProvider.overrideWith([](Ref& r) { return r.watch(testAccess); }),
         routeOnboardedProvider.overrideWith([](Ref& r) { return r.watch(testOnboarded); }),
+        // The sign-in screens read the identity service itself.
+        authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
     });
     container->attachTo(&window);
     window.resize(900, 700);
@@ -172,7 +176,8 @@ struct AppRouterTest : ::testing::Test {
     if (auto* nb = qobject_cast<NotBuiltPage*>(page)) return nb->screenName();
     if (auto* nb = page->findChild<NotBuiltPage*>()) return nb->screenName();
     if (qobject_cast<RouterErrorPage*>(page)) return QStringLiteral("<error>");
-    return QStringLiteral("<other>");
+    // A built screen by its class name.
+    return QString::fromLatin1(page->metaObject()->className()).section(QStringLiteral("::"), -1);
   }
   AppShell* shell() const { return router->view()->findChild<AppShell*>(); }
   bool shellShown() const { return shell() && shell()->isVisible(); }

@@ -10,7 +10,15 @@
 #include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/waitlist_screen.h"
+#include "features/conversations/presentation/conversations_screen.h"
+#include "features/conversations/presentation/intents_screen.h"
+#include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/invites/presentation/invite_screen.h"
+#include "features/notifications/presentation/notifications_screen.h"
+#include "features/onboarding/presentation/onboarding_screen.h"
 
 namespace vemba {
 namespace {
@@ -69,9 +77,9 @@ const Route& mailRoute() {
 RouterConfig appRouterConfig() {
   RouterConfig config;
   config.routes = {
-      page(QStringLiteral("/login"), notBuilt(QStringLiteral("LoginScreen")), PageKind::platformDefault),
-      page(QStringLiteral("/waitlist"), notBuilt(QStringLiteral("WaitlistScreen")), PageKind::platformDefault),
-      page(QStringLiteral("/onboarding"), notBuilt(QStringLiteral("OnboardingScreen")), PageKind::platformDefault),
+      page(QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new LoginScreen(); }, PageKind::platformDefault),
+      page(QStringLiteral("/waitlist"), [](const RouteState&) -> QWidget* { return new WaitlistScreen(); }, PageKind::platformDefault),
+      page(QStringLiteral("/onboarding"), [](const RouteState&) -> QWidget* { return new OnboardingScreen(); }, PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
   };
@@ -89,7 +97,7 @@ RouterConfig appRouterConfig() {
                                            s.query(QStringLiteral("at")) == QStringLiteral("start"));
                  }, PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
-      page(QStringLiteral("/chats"), notBuilt(QStringLiteral("ConversationsScreen"))),
+      page(QStringLiteral("/chats"), [](const RouteState&) -> QWidget* { return new ConversationsScreen(); }),
       page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
             pushedPage(QStringLiteral(":slug"), notBuilt(QStringLiteral("AppDetailScreen")))}),
@@ -98,8 +106,11 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
       page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
       page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
-      page(QStringLiteral("/intents"), notBuilt(QStringLiteral("IntentsScreen")), PageKind::noTransition,
-           {page(QStringLiteral("new"), notBuilt(QStringLiteral("NewIntentScreen"))),
+      page(QStringLiteral("/intents"), [](const RouteState&) -> QWidget* { return new IntentsScreen(); }, PageKind::noTransition,
+           {page(QStringLiteral("new"),
+                 [](const RouteState& s) -> QWidget* {
+                   return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
+                 }),
             keyed(page(QStringLiteral(":id"), notBuilt(QStringLiteral("IntentDetailScreen")), PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
@@ -119,8 +130,8 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
-      page(QStringLiteral("/notifications"), notBuilt(QStringLiteral("NotificationsScreen"))),
-      page(QStringLiteral("/invite"), notBuilt(QStringLiteral("InviteScreen"))),
+      page(QStringLiteral("/notifications"), [](const RouteState&) -> QWidget* { return new NotificationsScreen(); }),
+      page(QStringLiteral("/invite"), [](const RouteState&) -> QWidget* { return new InviteScreen(); }),
   };
   // The WhatsApp pages sit below the link screen.
   Route& apps = shell.routes[3];
