@@ -41,6 +41,12 @@ ThreadState ThreadNotifier::build() {
   sendTail_ = Completer<>();
   sendTail_.complete();
   refreshIssued_ = refreshApplied_ = 0;
+  if (id_.isEmpty()) {
+    // Home: no conversation yet, so nothing to fetch (the first message starts one).
+    ThreadState home;
+    home.loading = false;
+    return home;
+  }
 
   std::optional<ThreadSeed> seed;
   auto seeds = ref().read(threadSeedsProvider);
@@ -86,7 +92,7 @@ void ThreadNotifier::replace(const QString& id, const std::function<Message(Mess
 
 QCoro::Task<> ThreadNotifier::refresh() {
   const Token t = token();
-  if (!t) co_return;
+  if (!t || id_.isEmpty()) co_return;
   const quint64 seq = ++refreshIssued_;
   auto api = ref().read(conversationsApiProvider);
   const QString id = id_;

@@ -20,6 +20,8 @@
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 
 namespace vemba {
@@ -67,7 +69,20 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setEstimatedRowHeight(48);
   list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
-  auto cards = [](const Message&, bool, QWidget*) -> QWidget* { return nullptr; };
+  CardCallbacks callbacks;
+  callbacks.resolve = [this](const Message& m, CardChoice choice, std::optional<QString> answer) {
+    runFor(this, thread()->resolveCard(m, choice, std::move(answer)));
+  };
+  callbacks.answerWithSave = [this](const Message& m, QString answer, bool save, std::optional<QString> username) {
+    runFor(this, thread()->resolveCard(m, CardChoice::answer, std::move(answer), save, std::move(username)));
+  };
+  callbacks.handBack = [this](const Message& m) { runFor(this, thread()->handBack(m)); };
+  callbacks.edit = [this] { startEditing(); };
+  callbacks.openBrowser = [this] {
+    const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
+    if (Router* router = Router::of(this)) fireAndLog(router->push(location), QStringLiteral("open browser"));
+  };
+  CardBuilder cards = actionCardBuilder(std::move(callbacks));
   auto retry = [this](const Message& m) { fireAndLog(thread()->retry(m), QStringLiteral("thread retry")); };
   auto loadOlder = [this] { fireAndLog(thread()->loadOlder(), QStringLiteral("thread load older")); };
   list_->setRows(
@@ -83,16 +98,27 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   }
 
   ThreadComposerActions actions;
-  actions.send = [this](QString text) {
+  // Home (no conversation yet): the first message starts a chat, then its thread opens.
+  auto startChat = [this](QCoro::Task<std::optional<QString>> started) {
+    runFor(this, std::move(started), [this](std::optional<QString> id) {
+      if (id && !id->isEmpty())
+        if (Router* router = Router::of(this)) router->go(AppRoutes::thread(*id));
+    });
+  };
+  actions.send = [this, startChat](QString text) {
     endEditing();
+    if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->start(std::move(text)));
     fireAndLog(thread()->send(std::move(text)), QStringLiteral("thread send"));
   };
-  actions.sendVoice = [this](QCoro::Task<std::optional<QString>> transcript) {
+  actions.sendVoice = [this, startChat](QCoro::Task<std::optional<QString>> transcript) {
     endEditing();
+    if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->startVoice(std::move(transcript)));
     fireAndLog(thread()->sendVoice(std::move(transcript)), QStringLiteral("thread voice send"));
   };
-  actions.sendWithMedia = [this](QString text, QList<MediaRef> media) {
+  actions.sendWithMedia = [this, startChat](QString text, QList<MediaRef> media) {
     endEditing();
+    if (id_.isEmpty())
+      return startChat(watcher_.read(newChatProvider.notifier())->start(std::move(text), std::move(media)));
     fireAndLog(thread()->send(std::move(text), std::move(media)), QStringLiteral("thread send"));
   };
   composer_ = makeThreadComposer(id_, std::move(actions), this);

@@ -44,6 +44,10 @@ ChatCallComposer::ChatCallComposer(ChatCallComposerOptions options, QWidget* par
   column->addWidget(composer_);
 }
 
+void ChatCallComposer::scheduleRebuild() {
+  if (started_) watcher_.scheduleRebuild();
+}
+
 void ChatCallComposer::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (started_) return;
@@ -54,7 +58,7 @@ void ChatCallComposer::showEvent(QShowEvent* event) {
 
 void ChatCallComposer::setHint(const QString& hint) {
   options_.hint = hint;
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 void ChatCallComposer::setNote(std::optional<QString> note) {
@@ -64,7 +68,7 @@ void ChatCallComposer::setNote(std::optional<QString> note) {
 
 void ChatCallComposer::setCallAvailable(bool available) {
   options_.callAvailable = available;
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 void ChatCallComposer::rebuild() {

@@ -40,6 +40,8 @@ protected:
 
 private:
   void rebuild();
+  // Before the first show there is no container to read yet: the first show builds.
+  void scheduleRebuild();
   bool started_ = false;
 
   ChatCallComposerOptions options_;

@@ -175,7 +175,7 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent) :
   });
   setOnCall(options_.onCall);
 
-  connect(field_, &QPlainTextEdit::textChanged, this, [this] { watcher_.scheduleRebuild(); });
+  connect(field_, &QPlainTextEdit::textChanged, this, [this] { scheduleRebuild(); });
   connect(field_, &ComposerField::submitted, this, [this] {
     // Enter acts like the round button when it offers send.
     if (action_->action() == ComposerAction::send && action_->tapsEnabled() && !mine()) send();
@@ -193,6 +193,10 @@ ThreadComposer::~ThreadComposer() {
   if (dictation_ && dictation_->holds(token_)) {
     Scheduler::microtask([d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
   }
+}
+
+void ThreadComposer::scheduleRebuild() {
+  if (started_) watcher_.scheduleRebuild();
 }
 
 void ThreadComposer::showEvent(QShowEvent* event) {
@@ -218,7 +222,7 @@ void ThreadComposer::showEvent(QShowEvent* event) {
     chipsPad->addWidget(chips_);
     inner->insertWidget(0, chipsBox);
     chipsBox->hide();
-    connect(attachments_.get(), &ComposerAttachments::changed, this, [this] { watcher_.scheduleRebuild(); });
+    connect(attachments_.get(), &ComposerAttachments::changed, this, [this] { scheduleRebuild(); });
 
     auto* box = new QWidget(panel_);
     box->setFixedHeight(kRowHeight);
@@ -256,7 +260,7 @@ void ThreadComposer::setHint(const QString& hint) {
 
 void ThreadComposer::setNote(std::optional<QString> note) {
   options_.note = std::move(note);
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 void ThreadComposer::setEnabledFlag(bool enabled) {
@@ -264,13 +268,13 @@ void ThreadComposer::setEnabledFlag(bool enabled) {
   field_->setEnabled(enabled);
   if (attach_) attach_->setEnabled(enabled);
   call_->setTapsEnabled(enabled);
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 void ThreadComposer::setOnCall(std::function<void()> onCall) {
   options_.onCall = std::move(onCall);
   call_->setOnCall(options_.onCall);
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 void ThreadComposer::setSendActions(std::function<void(QString)> onSend, std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
@@ -364,7 +368,7 @@ void ThreadComposer::send() {
       dictation_->state().phase != DictationPhase::idle)
     return;
   field_->clear();
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
   deliver(text);
 }
 
@@ -381,7 +385,7 @@ QCoro::Task<> ThreadComposer::tapMic() {
   QPointer<ThreadComposer> self(this);
   std::shared_ptr<DictationNotifier> dictation = dictation_;
   micStarting_ = true;
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
   bool agreed = false;
   try {
     QCoro::Task<bool> consent = askConsent(watcher_.read(aiConsentGateProvider), consentUserKey(watcher_.container()), QPointer<QWidget>(this));
@@ -390,7 +394,7 @@ QCoro::Task<> ThreadComposer::tapMic() {
     if (agreed) {
       DictationStart start = dictation->start();
       token_ = start.token;
-      watcher_.scheduleRebuild();
+      scheduleRebuild();
       co_await std::move(start.started);
     } else {
       ownNotice_ = DictationNotifier::kDeclinedNotice;
@@ -399,21 +403,21 @@ QCoro::Task<> ThreadComposer::tapMic() {
   } catch (...) {
     if (self) {
       micStarting_ = false;
-      watcher_.scheduleRebuild();
+      scheduleRebuild();
       showError(self, std::current_exception());
     }
     co_return;
   }
   if (!self) co_return;
   micStarting_ = false;
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 QCoro::Task<> ThreadComposer::stopAndSend() {
   if (!mine()) co_return;
   if (options_.onVoice && options_.enabled && !hasDrafts()) {
     std::optional<QCoro::Task<std::optional<QString>>> pending = dictation_->release(token_);
-    watcher_.scheduleRebuild();
+    scheduleRebuild();
     if (pending) options_.onVoice(std::move(*pending));
     co_return;
   }
@@ -421,7 +425,7 @@ QCoro::Task<> ThreadComposer::stopAndSend() {
   std::shared_ptr<DictationNotifier> dictation = dictation_;
   const std::optional<QString> words = co_await dictation->finish(token_);
   if (!self) co_return;
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
   if (!words) co_return;
   if (options_.enabled && (!attachments_ || attachments_->ready()))
     deliver(*words);
@@ -435,7 +439,7 @@ QCoro::Task<> ThreadComposer::stopIntoField() {
   std::shared_ptr<DictationNotifier> dictation = dictation_;
   const std::optional<QString> words = co_await dictation->finish(token_);
   if (!self) co_return;
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
   if (words) appendToField(*words);
 }
 
@@ -444,7 +448,7 @@ void ThreadComposer::appendToField(const QString& words) {
   while (!typed.isEmpty() && typed.back().isSpace()) typed.chop(1);
   field_->setPlainText(typed.isEmpty() ? words : typed + QLatin1Char(' ') + words);
   field_->moveCursor(QTextCursor::End);
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 void ThreadComposer::cancel(bool quiet) {
@@ -467,7 +471,7 @@ void ThreadComposer::prefill(const std::optional<QString>& text) {
   field_->setPlainText(*text);
   field_->moveCursor(QTextCursor::End);
   field_->setFocus();
-  watcher_.scheduleRebuild();
+  scheduleRebuild();
 }
 
 void ThreadComposer::lifecycleChanged(AppLifecycleState state) {

@@ -98,6 +98,8 @@ protected:
 
 private:
   void rebuild();
+  // Before the first show there is no container to read yet: the first show builds.
+  void scheduleRebuild();
   void send();
   void deliver(const QString& text);
   QCoro::Task<> tapMic();
