@@ -119,7 +119,7 @@ inline const auto testRecents = StateProvider<DrawerRecents>("testRecents", [](R
 
 struct DrawerTest : ::testing::Test {
   FakeClock clock;
-  test::OverlayWindow window{QSize(900, 800)};
+  test::OverlayWindow window{QSize(900, 1400)};  // tall enough to show recents under the destinations
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   Container container{drawerRecentsProvider.overrideWith([](Ref& r) { return r.watch(testRecents); }),
                       authServiceProvider.overrideWithValue(auth)};
