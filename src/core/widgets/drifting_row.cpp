@@ -45,6 +45,11 @@ QWidget* DriftingRow::build(qint64 position) {
   return w;
 }
 
+int DriftingRow::widthOf(QWidget* item) {
+  // An item without a width still takes room, so filling the view always ends.
+  return std::max(1, item->sizeHint().width());
+}
+
 void DriftingRow::clear() {
   for (auto& p : items_) delete p.widget;
   items_.clear();
@@ -58,17 +63,17 @@ void DriftingRow::fill() {
   const qreal left = offset_ - kMargin, right = offset_ + width() + kMargin;
   if (items_.empty()) {
     QWidget* w = build(0);
-    items_.push_back({0, 0, w->sizeHint().width(), w});
+    items_.push_back({0, 0, widthOf(w), w});
   }
   while (items_.back().x + items_.back().width + options_.gap < right) {
     const Placed& last = items_.back();
     QWidget* w = build(last.position + 1);
-    items_.push_back({last.position + 1, last.x + last.width + options_.gap, w->sizeHint().width(), w});
+    items_.push_back({last.position + 1, last.x + last.width + options_.gap, widthOf(w), w});
   }
   while (items_.front().x > left) {
     const Placed& first = items_.front();
     QWidget* w = build(first.position - 1);
-    const int width = w->sizeHint().width();
+    const int width = widthOf(w);
     items_.push_front({first.position - 1, first.x - options_.gap - width, width, w});
   }
   // Items well out of view go; they are built again when they come back.

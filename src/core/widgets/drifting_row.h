@@ -74,6 +74,7 @@ private:
   void fill();
   void place();
   QWidget* build(qint64 position);
+  static int widthOf(QWidget* item);
   void clear();
   void sync();
 
