@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The latin subsets only: the latin-ext files share their family names and would shadow them.
   const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.woff")}))
+  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}))
     if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -124,6 +124,28 @@ void BM_ScrollStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep)->ArgName("px")->Arg(40)->Arg(120)->Arg(800)->Unit(benchmark::kMillisecond);
 
+// The same step as the window meets it: the posted events run the row layouts and the window's own
+// repaint into its backing store, which is the one paint a scroll costs (the step above paints the
+// viewport a second time into an image).
+void BM_ScrollStepRepaint(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  auto list = openList(keys(), false);
+  QScrollBar* bar = list->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  QCoreApplication::sendPostedEvents();
+  const int step = static_cast<int>(state.range(0));
+  int direction = 1;
+  int value = bar->value();
+  for (auto _ : state) {
+    if (value > bar->maximum() / 2 + 4000 || value < bar->maximum() / 2 - 4000) direction = -direction;
+    value += direction * step;
+    bar->setValue(value);
+    QCoreApplication::sendPostedEvents();
+  }
+  state.counters["live_rows"] = list->liveRowCount();
+}
+BENCHMARK(BM_ScrollStepRepaint)->ArgName("px")->Arg(40)->Arg(120)->Arg(800)->Unit(benchmark::kMillisecond);
+
 // The parts of a step: painting the viewport alone, at rest.
 void BM_PaintViewport(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
@@ -145,7 +167,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.woff")}))
+  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}))
     if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

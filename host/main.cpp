@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "after_first_frame.h"
 #include "app/vemba_main.h"
 #include "bundle_info.h"
+#include "core/design/icons.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/window_activation.h"
 #include "main_window.h"
@@ -46,9 +48,12 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&] { activation->bringToFront(); });
 
   vembaMain(window, registry);
+  window.show();
+  // What the first frame did not need loads once it is on screen.
+  afterFirstFrame(window, [] { Icons::loadFonts(); });
 #ifdef VEMBA_FIRST_FRAME_PROBE
+  // Installed last, so that its filter sees the first paint before the deferred start-up work does.
   new FirstFrameQuit(&window);
 #endif
-  window.show();
   return app.exec();
 }

@@ -19,7 +19,13 @@ QList<NetworkLink> linksFor(QNetworkInformation::Reachability reachability,
   return {NetworkLink::other};
 }
 
-NetworkConnectivityPlugin::NetworkConnectivityPlugin() {
+NetworkConnectivityPlugin::NetworkConnectivityPlugin(bool startNow) {
+  if (startNow) start();
+}
+
+void NetworkConnectivityPlugin::start() {
+  if (isStarted()) return;
+  started_.complete();
   if (!QNetworkInformation::instance())
     QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
   info_ = QNetworkInformation::instance();
@@ -37,6 +43,10 @@ void NetworkConnectivityPlugin::report() {
 }
 
 QCoro::Task<QList<NetworkLink>> NetworkConnectivityPlugin::check() {
+  if (!isStarted()) {
+    const Future<> started = started_.future();
+    co_await started;
+  }
   if (!info_) throw std::runtime_error("no network information backend on this system");
   co_return linksFor(info_->reachability(), info_->transportMedium());
 }

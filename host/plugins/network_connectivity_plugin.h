@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/async/completer.h"
 #include "core/platform/connectivity.h"
 
 namespace vemba {
@@ -14,11 +15,19 @@ QList<NetworkLink> linksFor(QNetworkInformation::Reachability reachability,
 
 // Network connectivity from Qt's network information backend (NetworkManager on Linux). Without a
 // backend the service is unavailable and `check` fails.
+//
+// Loading the backend costs start-up time the first frame does not need: with `startNow` false it loads
+// at `start()` (the host calls it after the first frame); a `check` before that waits for it, and
+// `changes` reports from then on.
 class NetworkConnectivityPlugin : public Connectivity {
 public:
-  NetworkConnectivityPlugin();
+  explicit NetworkConnectivityPlugin(bool startNow = true);
 
-  bool isAvailable() const override { return info_ != nullptr; }
+  void start();
+  bool isStarted() const { return started_.isCompleted(); }
+
+  // Unknown until started: the service counts as available until the backend is known to be missing.
+  bool isAvailable() const override { return !isStarted() || info_ != nullptr; }
   QCoro::Task<QList<NetworkLink>> check() override;
   Broadcast<QList<NetworkLink>> changes() override { return changes_; }
 
@@ -29,6 +38,7 @@ private:
   QObject context_;
   QList<NetworkLink> last_;
   Broadcast<QList<NetworkLink>> changes_;
+  Completer<> started_;
 };
 
 }  // namespace vemba

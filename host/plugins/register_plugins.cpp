@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "after_first_frame.h"
 #include "bundle_info.h"
 #include "core/platform/inert_plugin.h"
 #include "core/platform/platform_registry.h"
@@ -22,7 +23,12 @@ HostServices registerPlugins(PlatformRegistry& registry, QWidget& window, const 
   auto inert = [] { return std::make_shared<InertPlugin>(); };
   // Services still inert here are replaced by their own implementations as the app comes to need them.
   registry.registerPlugin(QStringLiteral("AudioSessionPlugin"), inert());
-  registry.registerPlugin(QStringLiteral("NetworkConnectivityPlugin"), std::make_shared<NetworkConnectivityPlugin>());
+  // The network status backend loads after the first frame; a check before that waits for it.
+  auto connectivity = std::make_shared<NetworkConnectivityPlugin>(false);
+  afterFirstFrame(window, [weak = std::weak_ptr<NetworkConnectivityPlugin>(connectivity)] {
+    if (auto plugin = weak.lock()) plugin->start();
+  });
+  registry.registerPlugin(QStringLiteral("NetworkConnectivityPlugin"), connectivity);
   registry.registerPlugin(QStringLiteral("WebViewWindowPlugin"), inert());
   registry.registerPlugin(QStringLiteral("FileSelectorPlugin"), inert());
   registry.registerPlugin(QStringLiteral("FirebaseAuthPlugin"), inert());

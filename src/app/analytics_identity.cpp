@@ -27,14 +27,17 @@ QCoro::Task<> signOutSequence(std::shared_ptr<Analytics> analytics) {
 AnalyticsIdentity::AnalyticsIdentity(AnalyticsSource analytics, QObject* parent)
     : QObject(parent), analytics_(std::move(analytics)) {}
 
-void AnalyticsIdentity::follow(std::shared_ptr<AuthService> auth) {
+void AnalyticsIdentity::follow(Container& container) {
   QPointer<AnalyticsIdentity> self(this);
-  QTimer::singleShot(0, this, [self, auth] {
+  Container* c = &container;
+  QTimer::singleShot(0, this, [self, c] {
     if (!self) return;
-    self->sync(auth->current());
-    self->changes_ = auth->changes().listen([self](const std::optional<AuthSession>& session) {
-      if (self) self->sync(session);
-    });
+    self->changes_ = c->listen(
+        authSessionProvider,
+        [self](const std::optional<AuthSession>& session) {
+          if (self) self->sync(session);
+        },
+        ListenOptions{.fireImmediately = true});
   });
 }
 
@@ -61,7 +64,7 @@ void AnalyticsIdentity::sync(const std::optional<AuthSession>& session) {
 AnalyticsIdentity* AnalyticsIdentity::install(Container& container, QObject* owner) {
   Container* c = &container;
   auto* identity = new AnalyticsIdentity([c] { return c->read(analyticsProvider); }, owner);
-  identity->follow(container.read(authServiceProvider));
+  identity->follow(container);
   return identity;
 }
 

@@ -6,14 +6,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/async/broadcast.h"
+#include "core/container/container.h"
 #include "features/auth/domain/auth_session.h"
 
 namespace vemba {
 
 class Analytics;
-class AuthService;
-class Container;
 
 // Keeps the analytics person in step with the signed-in user: identifies a new user id (and sends
 // "signed_in" on a real sign-in), and on sign-out sends "signed_out" before resetting analytics.
@@ -24,9 +22,9 @@ public:
 
   AnalyticsIdentity(AnalyticsSource analytics, QObject* parent = nullptr);
 
-  // After the current event (the first frame), syncs with the service's session, then with every
+  // After the current event (the first frame), syncs with the container's session, then with every
   // change of it.
-  void follow(std::shared_ptr<AuthService> auth);
+  void follow(Container& container);
   void sync(const std::optional<AuthSession>& session);
 
   // The root view's wiring: analytics and the session from the container found through `owner`.
@@ -37,7 +35,7 @@ public:
 private:
   AnalyticsSource analytics_;
   std::optional<QString> remembered_;
-  Broadcast<std::optional<AuthSession>>::Subscription changes_;
+  Subscription changes_;
 };
 
 }  // namespace vemba

@@ -4,25 +4,39 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 
+#include "core/design/icons.h"
 #include "core/design/text_style.h"
 #include "core/utils/debug_log.h"
 
 namespace vemba {
 
-bool installAppFonts() {
+namespace {
+
+// The build embeds the fonts unpacked to TrueType and uncompressed (only the latin files: a latin-ext
+// subset registers under the same family and style but lacks the basic letters), so the font database
+// reads them in place: nothing is inflated or copied.
+int addEmbeddedFont(const QString& path) {
+  const QResource resource(path);
+  if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
+  return QFontDatabase::addApplicationFont(path);
+}
+
+}  // namespace
+
+bool installAppFonts(bool withIcons) {
   static bool loaded = false;
   static bool allLoaded = true;
   if (!loaded) {
     loaded = true;
     const QDir dir(QStringLiteral(":/fonts"));
-    const QStringList files = dir.entryList({QStringLiteral("*.woff")}, QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList({QStringLiteral("dm-sans*.ttf")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) allLoaded = false;
     for (const auto& file : files) {
-      // A latin-ext subset registers under the same family and style as its latin file but lacks the
-      // basic letters; should Qt pick it, plain text falls back to another font. Only latin is loaded.
-      if (file.contains(QStringLiteral("latin-ext"))) continue;
-      if (QFontDatabase::addApplicationFont(dir.filePath(file)) < 0) {
+      if (addEmbeddedFont(dir.filePath(file)) < 0) {
         debugLog(QStringLiteral("[fonts] cannot load ") + file);
         allLoaded = false;
       }
@@ -31,7 +45,14 @@ bool installAppFonts() {
   QFont font = QApplication::font();
   font.setFamilies({kDmSans, kEmojiFamily});
   QApplication::setFont(font);
-  return allLoaded && QFontDatabase::families().contains(kDmSans);
+  const QStringList families = QFontDatabase::families();
+  bool ok = allLoaded && families.contains(kDmSans);
+  if (withIcons) {
+    Icons::loadFonts();
+    const QStringList withIconFamilies = QFontDatabase::families();
+    ok = ok && withIconFamilies.contains(kMaterialIcons) && withIconFamilies.contains(kMaterialIconsOutlined);
+  }
+  return ok;
 }
 
 }  // namespace vemba

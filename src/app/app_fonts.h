@@ -10,6 +10,8 @@ inline const QString kMaterialIconsOutlined = QStringLiteral("Material Icons Out
 
 // Loads the embedded fonts (DM Sans and the two Material Icons families) and makes DM Sans the
 // application font. False when a font file is missing or could not be loaded. Safe to call again.
-bool installAppFonts();
+// Without `withIcons` the icon fonts register when the first icon is drawn or measured (Icons::loadFonts),
+// which start-up uses to keep them out of the time before its first frame.
+bool installAppFonts(bool withIcons = true);
 
 }  // namespace vemba

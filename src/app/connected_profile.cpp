@@ -36,15 +36,9 @@ Json connectedProfile(std::optional<int> connectedAccountsCount, std::optional<Q
 }
 
 std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
-  std::shared_ptr<AuthService> auth = ref().watch(authServiceProvider);
-  auto subscription = std::make_shared<Broadcast<std::optional<AuthSession>>::Subscription>(
-      auth->changes().listen([this](const std::optional<AuthSession>&) {
-        if (mounted()) ref().invalidateSelf();
-      }));
-  ref().onDispose([subscription] { subscription->cancel(); });
-  const std::optional<AuthSession> session = auth->current();
-  if (!session) return std::nullopt;
-  return ConnectedProfile{session->uid, connectedProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+  const std::optional<QString> uid = ref().watch(currentUidProvider);
+  if (!uid) return std::nullopt;
+  return ConnectedProfile{*uid, connectedProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                          std::nullopt, std::nullopt)};
 }
 

@@ -32,7 +32,7 @@ const T* knownProfileValue(const AsyncValue<T>& value) {
   return value.hasValue() ? &*value.value() : nullptr;
 }
 
-// The signed-in user's connected profile, or nothing while signed out. Recomputed when the session
+// The signed-in user's connected profile, or nothing while signed out. Recomputed when the user
 // changes. The groups' entries (apps, saved sign-ins, trusted connections, call forwarding) join
 // through knownProfileValue as their features arrive; until then the map is empty.
 class ConnectedProfileNotifier : public Notifier<std::optional<ConnectedProfile>> {

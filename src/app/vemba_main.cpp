@@ -9,7 +9,8 @@
 namespace vemba {
 
 void vembaMain(QMainWindow& window, PlatformRegistry& registry) {
-  installAppFonts();
+  // The icon fonts follow at the first icon drawn, or after the first frame (the host asks).
+  installAppFonts(false);
   fireAndLog(bootstrap(window, registry), QStringLiteral("[bootstrap] start-up failed"));
 }
 

@@ -44,11 +44,12 @@ protected:
   FakeClock clock;
   std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
   std::shared_ptr<ScriptedAuthService> auth = std::make_shared<ScriptedAuthService>(session("u1"));
+  Container container{{authServiceProvider.overrideWithValue(auth)}};
   std::unique_ptr<AnalyticsIdentity> identity;
 };
 
 TEST_F(AnalyticsIdentityTest, TheSignInAndSignOutSequence) {
-  identity->follow(auth);
+  identity->follow(container);
   EXPECT_TRUE(analytics->calls.empty()) << "nothing before the first frame";
   QCoreApplication::processEvents();
   clock.flush();
@@ -232,7 +233,7 @@ TEST(ConnectedProfileTest, AnEntryIsKnownWheneverItHoldsAValue) {
   }
 }
 
-TEST(ConnectedProfileTest, FollowsTheSessionOfTheAuthService) {
+TEST(ConnectedProfileTest, FollowsTheSignedInUser) {
   FakeClock clock;
   auto auth = std::make_shared<ScriptedAuthService>();
   Container container({authServiceProvider.overrideWithValue(auth)});

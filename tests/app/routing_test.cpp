@@ -183,9 +183,8 @@ struct AppRouterTest : ::testing::Test {
     if (auto* nb = qobject_cast<NotBuiltPage*>(page)) return nb->screenName();
     if (auto* nb = page->findChild<NotBuiltPage*>()) return nb->screenName();
     if (qobject_cast<RouterErrorPage*>(page)) return QStringLiteral("<error>");
-    if (qobject_cast<HomePage*>(page)) return QStringLiteral("HomePage");
-    if (qobject_cast<ThreadScreen*>(page)) return QStringLiteral("ThreadScreen");
-    return QStringLiteral("<other>");
+    // A built screen by its class name.
+    return QString::fromLatin1(page->metaObject()->className()).section(QStringLiteral("::"), -1);
   }
   AppShell* shell() const { return router->view()->findChild<AppShell*>(); }
   bool shellShown() const { return shell() && shell()->isVisible(); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/async/scheduler.h"
+#include "support/task_outcome.h"
+
 namespace vemba {
 
 TEST(NetworkConnectivityPlugin, ReportsNoneOnlyWhenDisconnected) {
@@ -22,6 +25,24 @@ TEST(NetworkConnectivityPlugin, ReportsNoneOnlyWhenDisconnected) {
       {R::Disconnected, M::WiFi, {NetworkLink::none}},
   };
   for (const auto& c : cases) EXPECT_EQ(linksFor(c.reachability, c.medium), c.links) << int(c.reachability);
+}
+
+// Start-up loads the backend after its first frame; a check asked before that waits for it rather than
+// failing or reporting no link.
+TEST(NetworkConnectivityPlugin, ACheckBeforeTheBackendLoadsWaitsForIt) {
+  NetworkConnectivityPlugin plugin(false);
+  EXPECT_TRUE(plugin.isAvailable());
+  auto check = testing::start(plugin.check());
+  Scheduler::drain();
+  EXPECT_FALSE(check->done);
+  plugin.start();
+  Scheduler::drain();
+  ASSERT_TRUE(check->done);
+  // This machine may have no NetworkManager: then the check fails as an unstarted one would have.
+  EXPECT_EQ(check->error == nullptr, plugin.isAvailable());
+  if (check->value) {
+    EXPECT_FALSE(check->value->isEmpty());
+  }
 }
 
 }  // namespace vemba

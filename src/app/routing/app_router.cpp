@@ -12,6 +12,9 @@
 #include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/conversations/presentation/conversations_screen.h"
+#include "features/conversations/presentation/intents_screen.h"
+#include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
 
 namespace vemba {
@@ -102,7 +105,7 @@ RouterConfig appRouterConfig() {
                                            s.query(QStringLiteral("at")) == QStringLiteral("start"));
                  }, PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
-      page(QStringLiteral("/chats"), notBuilt(QStringLiteral("ConversationsScreen"))),
+      page(QStringLiteral("/chats"), [](const RouteState&) -> QWidget* { return new ConversationsScreen(); }),
       page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
             pushedPage(QStringLiteral(":slug"), notBuilt(QStringLiteral("AppDetailScreen")))}),
@@ -111,8 +114,11 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
       page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
       page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
-      page(QStringLiteral("/intents"), notBuilt(QStringLiteral("IntentsScreen")), PageKind::noTransition,
-           {page(QStringLiteral("new"), notBuilt(QStringLiteral("NewIntentScreen"))),
+      page(QStringLiteral("/intents"), [](const RouteState&) -> QWidget* { return new IntentsScreen(); }, PageKind::noTransition,
+           {page(QStringLiteral("new"),
+                 [](const RouteState& s) -> QWidget* {
+                   return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
+                 }),
             keyed(page(QStringLiteral(":id"), notBuilt(QStringLiteral("IntentDetailScreen")), PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),

@@ -1,7 +1,9 @@
 #include "core/design/icons.h"
 
 #include <QCache>
+#include <QDir>
 #include <QFontDatabase>
+#include <QResource>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -29,7 +31,24 @@ IconName parse(const QString& name) {
 
 }  // namespace
 
+void Icons::loadFonts() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  const QDir dir(QStringLiteral(":/fonts"));
+  for (const QString& file : dir.entryList({QStringLiteral("material-icons*.ttf")}, QDir::Files, QDir::Name)) {
+    // The build embeds the fonts uncompressed: the font database reads them in place, without a copy.
+    const QResource resource(dir.filePath(file));
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+      QFontDatabase::addApplicationFontFromData(
+          QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
+    else
+      QFontDatabase::addApplicationFont(dir.filePath(file));
+  }
+}
+
 QFont Icons::fontFor(const QString& name, qreal size) {
+  loadFonts();
   QFont font(parse(name).family);
   font.setPixelSize(std::max(1, qRound(size)));
   font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
@@ -40,6 +59,7 @@ QFont Icons::fontFor(const QString& name, qreal size) {
 QString Icons::ligatureFor(const QString& name) { return parse(name).ligature; }
 
 bool Icons::exists(const QString& name) {
+  loadFonts();
   static QHash<QString, bool> known;
   if (auto it = known.constFind(name); it != known.constEnd()) return *it;
   QTextLayout layout(ligatureFor(name), fontFor(name, 24));

@@ -19,6 +19,10 @@ namespace Icons {
 inline const QString regularFamily = QStringLiteral("Material Icons");
 inline const QString outlinedFamily = QStringLiteral("Material Icons Outlined");
 
+// Registers the embedded icon fonts (once; later calls do nothing). Everything that draws or measures an
+// icon calls it first, so start-up need not pay for the fonts before its first frame.
+void loadFonts();
+
 // The font and ligature that draw the icon at the size (in logical pixels).
 QFont fontFor(const QString& name, qreal size);
 QString ligatureFor(const QString& name);

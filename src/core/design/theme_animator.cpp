@@ -48,7 +48,7 @@ void ThemeAnimator::apply(const AppTheme& theme, bool animate) {
 void ThemeAnimator::show(const AppPalette& palette, bool styleControls) {
   palette_ = palette;
   const qint64 took = applyThemeNow(theme_, palette_, styleControls);
-  if (styleControls) lastSheetMs_ = took;
+  if (took >= 0) lastSheetMs_ = took;
   emit changed();
 }
 

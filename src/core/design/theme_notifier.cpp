@@ -60,16 +60,24 @@ Brightness platformBrightness() {
 qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styleControls) {
   platformBrightness();
   setDisplayedTheme(theme, palette);
-  qint64 sheetMs = 0;
+  qint64 sheetMs = -1;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     installThemeStyle(*app);
     if (styleControls) {
+      // Setting an unchanged style sheet still re-polishes every widget: only a changed one is set.
       QElapsedTimer took;
       took.start();
-      app->setFont(theme.text.bodyMedium.font());
-      app->setPalette(themeQtPalette(palette));
-      app->setStyleSheet(themeStyleSheet(palette, theme));
-      sheetMs = took.elapsed();
+      const QFont font = theme.text.bodyMedium.font();
+      if (!(app->font() == font)) app->setFont(font);
+      const QPalette qtPalette = themeQtPalette(palette);
+      if (!(app->palette() == qtPalette)) app->setPalette(qtPalette);
+      const QString sheet = themeStyleSheet(palette, theme);
+      if (app->styleSheet() != sheet) {
+        app->setStyleSheet(sheet);
+        sheetMs = took.elapsed();
+      } else {
+        sheetMs = -1;
+      }
     }
     for (QWidget* widget : QApplication::allWidgets()) widget->update();
   }

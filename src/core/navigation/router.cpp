@@ -139,8 +139,15 @@ Router* Router::of(const QWidget* widget) {
   return nullptr;
 }
 
+bool Router::knows(const QString& location) const {
+  if (!location.startsWith(QLatin1Char('/')) || location.startsWith(QStringLiteral("//"))) return false;
+  QString error;
+  std::optional<QString> routeRedirect;
+  return !pagesFor(location, &error, &routeRedirect).empty() || routeRedirect.has_value();
+}
+
 std::vector<Router::Entry> Router::pagesFor(const QString& location, QString* error,
-                                            std::optional<QString>* routeRedirect) {
+                                            std::optional<QString>* routeRedirect) const {
   const QUrl url(location);
   const QString path = url.path(QUrl::FullyEncoded).isEmpty() ? QStringLiteral("/") : url.path(QUrl::FullyEncoded);
   const QStringList segs = segmentsOf(path);

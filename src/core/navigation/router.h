@@ -114,6 +114,8 @@ public:
   // Takes the top page away with `result`; does nothing when it is the only page.
   void pop(const QVariant& result = {});
   bool canPop() const;
+  // Whether some route matches the location (redirects are not run).
+  bool knows(const QString& location) const;
   // The full location of the top page, and its path.
   QString location() const;
   QString path() const;
@@ -154,7 +156,7 @@ private:
   };
 
   Resolved resolve(const QString& location);
-  std::vector<Entry> pagesFor(const QString& location, QString* error, std::optional<QString>* routeRedirect);
+  std::vector<Entry> pagesFor(const QString& location, QString* error, std::optional<QString>* routeRedirect) const;
   void finish(Entry& entry, const std::optional<QVariant>& result);
   void sync();
   void buildWidget(Entry& entry);

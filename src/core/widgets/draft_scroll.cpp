@@ -1,7 +1,8 @@
 #include "core/widgets/draft_scroll.h"
 
-#include <QEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace vemba {
 
@@ -10,38 +11,31 @@ DraftScroll::DraftScroll(QWidget* child, int maxHeight, QWidget* parent) : QScro
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-  setMaximumHeight(maxHeight);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  child->setContentsMargins(0, 0, 10, 0);
-  child->installEventFilter(this);
+  child->setAutoFillBackground(false);
   setWidget(child);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
-int DraftScroll::contentHeight(int width) const {
+int DraftScroll::contentHeightFor(int width) const {
   const QWidget* child = widget();
   if (!child) return 0;
-  const int w = std::max(0, width - verticalScrollBar()->sizeHint().width());
-  const int h = child->hasHeightForWidth() ? child->heightForWidth(w) : child->sizeHint().height();
-  return std::max(h, child->minimumHeight());
+  return child->hasHeightForWidth() ? child->heightForWidth(std::max(1, width)) : child->sizeHint().height();
 }
+
+bool DraftScroll::scrollsAt(int width) const { return contentHeightFor(width) > maxHeight_; }
+
+int DraftScroll::heightForWidth(int width) const { return std::min(contentHeightFor(width), maxHeight_); }
 
 QSize DraftScroll::sizeHint() const {
-  const int w = width() > 0 ? width() : 320;
-  return {w, std::min(maxHeight_, contentHeight(w))};
+  const QSize child = widget() ? widget()->sizeHint() : QSize();
+  return QSize(child.width(), std::min(child.height(), maxHeight_));
 }
 
-QSize DraftScroll::minimumSizeHint() const { return {0, 0}; }
-
-bool DraftScroll::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-  return QScrollArea::eventFilter(watched, event);
-}
-
-void DraftScroll::resizeEvent(QResizeEvent* event) {
-  QScrollArea::resizeEvent(event);
-  updateGeometry();
-}
+QSize DraftScroll::minimumSizeHint() const { return QSize(0, 0); }
 
 }  // namespace vemba

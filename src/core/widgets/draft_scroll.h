@@ -4,21 +4,24 @@
 
 namespace vemba {
 
-// A long draft in a box at most `maxHeight` high: as tall as its content below that, scrolling with
-// an always visible scrollbar above it.
+// A scroll area no taller than maxHeight around a long draft: shorter content is exactly as tall as
+// itself, longer content scrolls with its scroll bar in view. Object name "draft-scroll".
 class DraftScroll : public QScrollArea {
   Q_OBJECT
 public:
   explicit DraftScroll(QWidget* child, int maxHeight = 240, QWidget* parent = nullptr);
+
+  int maxHeight() const { return maxHeight_; }
+  // Whether the content is taller than the area at this width.
+  bool scrollsAt(int width) const;
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
 private:
-  int contentHeight(int width) const;
+  int contentHeightFor(int width) const;
   int maxHeight_;
 };
 

@@ -1,14 +1,19 @@
 #include "features/push/push_controller.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "core/async/fire_and_log.h"
 #include "core/async/scheduler.h"
+#include "core/analytics/analytics_provider.h"
 #include "core/async/time_limit.h"
 #include "core/network/connection_supervisor.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
+#include "core/utils/json_helpers.h"
+#include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/conversations/presentation/thread_notifier.h"
 
 namespace vemba {
 
@@ -16,7 +21,47 @@ namespace {
 
 const QString kAskedKey = QStringLiteral("vemba.push.asked");
 
+bool validId(const QString& id) {
+  static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_-]{1,64}\\z"));
+  return rule.match(id).hasMatch();
+}
+
+// An app link as given, or an in-app path ("/c/abc?at=start") turned into one; none for anything
+// else (web addresses, other schemes, relative paths).
+std::optional<QUrl> linkOf(const std::optional<QString>& text) {
+  const QString trimmed = text.value_or(QString()).trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  const QUrl uri(trimmed, QUrl::StrictMode);
+  if (!uri.isValid()) return std::nullopt;
+  if (uri.scheme() == u"vemba") return uri;
+  if (!uri.scheme().isEmpty() || !uri.authority().isEmpty() || !uri.path().startsWith(u'/')) return std::nullopt;
+  QStringList segments = uri.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts);
+  if (segments.isEmpty()) return std::nullopt;
+  QUrl link;
+  link.setScheme(QStringLiteral("vemba"));
+  link.setHost(QUrl::fromPercentEncoding(segments.takeFirst().toUtf8()));
+  if (!segments.isEmpty()) link.setPath(u'/' + segments.join(u'/'), QUrl::TolerantMode);
+  if (uri.hasQuery()) link.setQuery(uri.query(QUrl::FullyEncoded), QUrl::TolerantMode);
+  if (!link.isValid()) return std::nullopt;
+  return link;
+}
+
+std::optional<QString> knownLocation(const Json& data, const char* key, const PushRoutes& routes) {
+  if (!routes.knownLocation) return std::nullopt;
+  const std::optional<QUrl> link = linkOf(readStringOrNull(data, key));
+  return link ? routes.knownLocation(*link) : std::nullopt;
+}
+
 }  // namespace
+
+std::optional<QString> pushLocation(const Json& data, const PushRoutes& routes) {
+  if (auto route = knownLocation(data, "route", routes)) return route;
+  const char* linkKey = data.is_object() && data.contains("link") ? "link" : "deeplink";
+  if (auto link = knownLocation(data, linkKey, routes)) return link;
+  const QString id = readStringOrNull(data, "conversationId").value_or(QString());
+  if (validId(id) && routes.thread) return routes.thread(id);
+  return std::nullopt;
+}
 
 PushState PushController::build() {
   const std::optional<QString> uid = ref().watch(currentUidProvider);
@@ -25,6 +70,7 @@ PushState PushController::build() {
   // A change of user without signing out: this device's token must not stay with the old user.
   if (previousUid_ && uid != previousUid_ && !signingOut_) {
     fireAndLog(gateway_->deleteToken(), QStringLiteral("[push] delete token failed"));
+    fireAndLog(ref().read(analyticsProvider)->forgetPushToken(), QStringLiteral("[push] forget push token"));
   }
   previousUid_ = uid;
   uid_ = uid;
@@ -37,9 +83,7 @@ PushState PushController::build() {
   auto tokens = std::make_shared<Broadcast<QString>::Subscription>(gateway_->tokenRefreshes().listen(
       [this](const QString& token) { fireAndLog(registerToken(token), QStringLiteral("[push] register failed")); }));
   auto foreground = std::make_shared<Broadcast<PushMessage>::Subscription>(
-      gateway_->foregroundMessages().listen([this](const PushMessage& message) {
-        fireAndLog(gateway_->show(message), QStringLiteral("[push] could not show"));
-      }));
+      gateway_->foregroundMessages().listen([this](const PushMessage& message) { onForeground(message); }));
   auto opened = std::make_shared<Broadcast<PushMessage>::Subscription>(
       gateway_->openedMessages().listen([this](const PushMessage& message) { open(message); }));
   auto lifecycle = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
@@ -159,6 +203,7 @@ QCoro::Task<> PushController::signOut() {
   signingOut_ = true;
   auto gateway = gateway_;
   auto api = ref().read(notificationsApiProvider);
+  auto analytics = ref().read(analyticsProvider);
   std::optional<QString> token = registeredToken_;
   if (!token) {
     try {
@@ -178,6 +223,10 @@ QCoro::Task<> PushController::signOut() {
     } catch (...) {
       debugLog(QStringLiteral("[push] unregister failed: ") + errorText(std::current_exception()));
     }
+  }
+  {
+    QCoro::Task<> forget = analytics->forgetPushToken();
+    co_await std::move(forget);
   }
   try {
     co_await withTimeout(gateway->deleteToken(), Duration(4000));
@@ -206,14 +255,56 @@ QCoro::Task<> PushController::sendPresence(std::shared_ptr<NotificationsApi> api
   }
 }
 
+void PushController::accessNews(const PushMessage& message) {
+  if (message.kind() != PushKind::access) return;
+  fireAndLog(ref().read(accountAccessProvider.notifier())->refresh(), QStringLiteral("[push] access refresh"));
+}
+
+void PushController::onForeground(const PushMessage& message) {
+  accessNews(message);
+  if (isOnScreen(message)) return;
+  fireAndLog(gateway_->show(message), QStringLiteral("[push] could not show"));
+}
+
 void PushController::open(const PushMessage& message) {
-  if (!uid_) return;
-  lastPresence_ = true;
-  const auto kind = message.data.find("kind");
-  std::optional<QString> pushKind;
-  if (kind != message.data.end() && kind->is_string()) pushKind = QString::fromStdString(kind->get<std::string>());
-  fireAndLog(ref().read(notificationsApiProvider)->reportPresence(true, kPlatform, QStringLiteral("notification"), pushKind),
-             QStringLiteral("[push] open source failed"));
+  accessNews(message);
+  if (uid_) {
+    // Sent even when the last report already was foreground: it names the push that brought the user.
+    lastPresence_ = true;
+    const auto kind = message.data.find("kind");
+    std::optional<QString> pushKind;
+    if (kind != message.data.end() && kind->is_string()) pushKind = QString::fromStdString(kind->get<std::string>());
+    fireAndLog(ref().read(notificationsApiProvider)->reportPresence(true, kPlatform, QStringLiteral("notification"), pushKind),
+               QStringLiteral("[push] open source failed"));
+  }
+  if (message.tracked && message.fromPostHog()) {
+    fireAndLog(ref().read(analyticsProvider)->pushOpened(message.title, message.body, message.data),
+               QStringLiteral("[push] push opened"));
+  }
+  const PushRoutes routes = ref().read(pushRoutesProvider);
+  const std::optional<QString> location = pushLocation(message.data, routes);
+  if (!location || !routes.go) return;
+  try {
+    routes.go(ref().container(), *location);
+  } catch (...) {
+    debugLog(QStringLiteral("[push] could not open ") + *location + QStringLiteral(": ") + errorText(std::current_exception()));
+  }
+}
+
+bool PushController::isOnScreen(const PushMessage& message) {
+  const std::optional<QString> id = message.conversationId();
+  if (id && id == ref().read(openConversationIdProvider)) return true;
+  const PushRoutes routes = ref().read(pushRoutesProvider);
+  const std::optional<QString> location = pushLocation(message.data, routes);
+  if (!location || !routes.currentLocation) return false;
+  try {
+    const QUrl current(routes.currentLocation(ref().container()));
+    const QUrl target(*location);
+    if (!current.isValid() || !target.isValid()) return false;
+    return current.path() == target.path();
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace vemba

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +16,20 @@
 #include "features/push/notifications_api.h"
 
 namespace vemba {
+
+// How a push finds its place in the app; start-up plugs in the app's links and router. Each member
+// may be empty (no links known, no router yet).
+struct PushRoutes {
+  std::function<std::optional<QString>(const QUrl&)> knownLocation;  // a recognised app link's location
+  std::function<QString(const QString&)> thread;                    // a conversation's location
+  std::function<QString(Container&)> currentLocation;               // throws when the router is not ready
+  std::function<void(Container&, const QString&)> go;
+};
+inline const auto pushRoutesProvider = Provider<PushRoutes>("pushRoutesProvider", [](Ref&) { return PushRoutes{}; });
+
+// The in-app location a push's data points to: "route", else "link" or "deeplink" as an app link or
+// an in-app path, else the thread of a well-formed "conversationId"; none otherwise.
+std::optional<QString> pushLocation(const Json& data, const PushRoutes& routes);
 
 struct PushState {
   PushPermission permission = PushPermission::unsupported;
@@ -34,11 +50,15 @@ public:
   QCoro::Task<> afterMessageSent();
   QCoro::Task<> registerNow();
   // Unregisters this device for the signed-in user (sign-out's push step).
-  QCoro::Task<> signOut();
+  virtual QCoro::Task<> signOut();
   void open(const PushMessage& message);
+  // Whether the user already looks at what the push is about.
+  bool isOnScreen(const PushMessage& message);
 
 private:
   QCoro::Task<> start();
+  void onForeground(const PushMessage& message);
+  void accessNews(const PushMessage& message);
   QCoro::Task<> registerToken(std::optional<QString> token);
   void reportPresence(bool foreground);
   QCoro::Task<> sendPresence(std::shared_ptr<NotificationsApi> api, bool foreground, quint64 generation);

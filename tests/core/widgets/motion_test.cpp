@@ -147,7 +147,7 @@ TEST(MotionWidgets, FadeInSlideRunsOnceAndDraftScrollCapsItsHeight) {
   EXPECT_EQ(scroll->sizeHint().height(), 100);
   draft->setFixedHeight(900);
   EXPECT_EQ(scroll->sizeHint().height(), 240);
-  EXPECT_EQ(scroll->maximumHeight(), 240);
+  EXPECT_TRUE(scroll->scrollsAt(300));
   EXPECT_EQ(scroll->objectName(), QStringLiteral("draft-scroll"));
 }
 

@@ -12,7 +12,12 @@
 #include "features/auth/presentation/auth_providers.h"
 #include "features/invites/data/pending_invite.h"
 #include "core/async/completer.h"
+#include "core/network/connection_supervisor.h"
+#include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
+#include "support/fake_clock.h"
+#include "support/fake_lifecycle.h"
+#include "support/task_outcome.h"
 #include "support/fake_backend.h"
 #include "support/in_memory_preference_store.h"
 #include "support/run_task.h"
@@ -41,7 +46,7 @@ class AccountTest : public ::testing::Test {
 protected:
   AccountTest()
       : container_({authServiceProvider.overrideWithValue(auth_), authTokenProvider.overrideWithValue(auth_),
-                    sharedPreferencesProvider.overrideWithValue(store_),
+                    sharedPreferencesProvider.overrideWithValue(store_), appLifecycleProvider.overrideWithValue(lifecycle_),
                     apiBaseUrlProvider.overrideWithValue(QStringLiteral("http://127.0.0.1:%1").arg(backend_.port()))}) {}
 
   void signIn(const QString& uid) {
@@ -54,6 +59,7 @@ protected:
   std::shared_ptr<AccountAccessNotifier> notifier() { return container_.read(accountAccessProvider.notifier()); }
 
   FakeBackend backend_;
+  std::shared_ptr<FakeLifecycle> lifecycle_ = std::make_shared<FakeLifecycle>();
   std::shared_ptr<FakeAuthService> auth_ = std::make_shared<FakeAuthService>();
   std::shared_ptr<StuckKeyStore> store_ = std::make_shared<StuckKeyStore>();
   Container container_;
@@ -121,6 +127,16 @@ TEST_F(AccountTest, RedemptionOfThePendingCode) {
     for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(code)) << line.toStdString();
     runTask(PendingInvite::clear(store_));
   }
+  // A dropped connection fails the check and keeps the code for the next one.
+  runTask(PendingInvite::save(store_, code));
+  backend_.on("GET", QStringLiteral("/v1/me"), BackendReply::json(meWith("waitlisted", true)));
+  backend_.on("POST", QStringLiteral("/v1/me/invite"), BackendReply::raw("").dropConnection());
+  signIn(QStringLiteral("r-net"));
+  EXPECT_ANY_THROW(settled());
+  EXPECT_TRUE(access().hasError());
+  EXPECT_EQ(PendingInvite::pending(store_), code);
+  EXPECT_EQ(PendingInvite::refused(store_), std::nullopt);
+  runTask(PendingInvite::clear(store_));
   // Without canRedeemInvite the code is never posted.
   const qsizetype posts = backend_.requestsTo("POST", QStringLiteral("/v1/me/invite")).size();
   runTask(PendingInvite::save(store_, code));
@@ -229,6 +245,60 @@ TEST(AccountActionsTest, SignOutIsSingleFlight) {
   runTask(std::move(first));
   EXPECT_EQ(auth->signOuts, 1);
   EXPECT_FALSE(actions->signingOut());
+}
+
+// A push step that never finishes.
+class SilentPush : public PushController {
+public:
+  PushState build() override { return PushState{}; }
+  QCoro::Task<> signOut() override {
+    ++calls;
+    co_await never.future();
+  }
+  int calls = 0;
+  Completer<> never;
+};
+
+TEST(AccountActionsTest, ThePushStepGetsTenSecondsAtMost) {
+  FakeClock clock;
+  auto auth = std::make_shared<FakeAuthService>();
+  auto push = std::make_shared<SilentPush>();
+  Container container({authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
+                       pushControllerProvider.overrideWith([push] { return push; })});
+  auth->signInAs(QStringLiteral("u"));
+  clock.flush();
+  DebugLogCapture log;
+  auto out = testing::start(container.read(accountActionsProvider)->signOut());
+  clock.flush();
+  EXPECT_EQ(push->calls, 1);
+  clock.advance(std::chrono::milliseconds(9999));
+  EXPECT_FALSE(out->done);
+  EXPECT_EQ(auth->signOuts, 0);
+  clock.advance(std::chrono::milliseconds(1));
+  clock.flush();
+  EXPECT_TRUE(out->done);
+  EXPECT_EQ(auth->signOuts, 1);
+  EXPECT_TRUE(log.contains(QStringLiteral("[auth] push sign-out failed")));
+}
+
+TEST_F(AccountTest, AResumeRefreshesOnlyAnAccessThatIsNotActive) {
+  backend_.on("GET", QStringLiteral("/v1/me"), BackendReply::json(meWith("waitlisted")));
+  signIn(QStringLiteral("w"));
+  EXPECT_EQ(settled(), AccessState::waitlisted);
+  auto reads = [&] { return backend_.requestsTo("GET", QStringLiteral("/v1/me")).size(); };
+  const qsizetype before = reads();
+  // Focus coming back is no resume.
+  lifecycle_->move(AppLifecycleState::inactive);
+  QTest::qWait(50);
+  EXPECT_EQ(reads(), before);
+  backend_.on("GET", QStringLiteral("/v1/me"), BackendReply::json(meWith("active")));
+  lifecycle_->move(AppLifecycleState::resumed);
+  ASSERT_TRUE(eventually([&] { return access().value()->state == AccessState::active; }));
+  EXPECT_EQ(reads(), before + 1);
+  lifecycle_->move(AppLifecycleState::hidden);
+  lifecycle_->move(AppLifecycleState::resumed);
+  QTest::qWait(50);
+  EXPECT_EQ(reads(), before + 1);
 }
 
 TEST_F(AccountTest, SignOutForgetsEvenWhenTheIdentitySignOutFails) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "app/wiring/live_wiring.h"
+#include "core/analytics/analytics_provider.h"
 #include "core/network/connection_supervisor.h"
+#include "core/utils/debug_log.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/conversations/presentation/thread_notifier.h"
 #include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
@@ -10,6 +14,7 @@
 #include "support/fake_lifecycle.h"
 #include "support/fake_messaging_gateway.h"
 #include "support/in_memory_preference_store.h"
+#include "support/recording_analytics.h"
 
 using namespace std::chrono_literals;
 
@@ -25,6 +30,11 @@ protected:
     auth->session = AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt};
     http->on("POST", "/v1/presence", Reply::json(Json::object()));
     http->on("POST", "/v1/devices", Reply::json(Json::object()));
+    http->on("GET", "/v1/me", Reply::json(Json{{"id", "u1"}, {"access", {{"state", "active"}}}}));
+    // The app's links, and a router the test reads and records.
+    routes = pushRoutes();
+    routes.currentLocation = [this](Container&) { return currentLocation; };
+    routes.go = [this](Container&, const QString& location) { visited << location; };
   }
   std::unique_ptr<Container> make(std::shared_ptr<MessagingGateway> gateway) {
     auto c = std::make_unique<Container>(std::vector<Override>{
@@ -35,6 +45,8 @@ protected:
         appLifecycleProvider.overrideWithValue(lifecycle),
         sharedPreferencesProvider.overrideWithValue(prefs),
         messagingGatewayProvider.overrideWithValue(gateway),
+        analyticsProvider.overrideWithValue(analytics),
+        pushRoutesProvider.overrideWithValue(routes),
     });
     c->read(pushControllerProvider);
     clock.flush();
@@ -51,6 +63,10 @@ protected:
   std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
   std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
   std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
+  std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+  PushRoutes routes;
+  QString currentLocation = QStringLiteral("/chats");
+  QStringList visited;
 };
 
 TEST_F(PushTest, OnTheDesktopOnlyPresenceReachesTheBackEnd) {
@@ -135,6 +151,7 @@ TEST_F(PushTest, AChangeOfUserDeletesTheTokenOnceAndSignOutNotAgain) {
   c->read(pushControllerProvider);
   clock.flush();
   EXPECT_EQ(gateway->deletes, 1);
+  EXPECT_EQ(analytics->summary(), QStringList{"forgetPushToken"});
   // A new user always gets its first presence report.
   EXPECT_EQ(presence().size(), 2);
   http->on("DELETE", "/v1/devices/token-0123456789", Reply::status(204));
@@ -142,10 +159,81 @@ TEST_F(PushTest, AChangeOfUserDeletesTheTokenOnceAndSignOutNotAgain) {
   clock.flush();
   EXPECT_EQ(http->requestsTo("DELETE", "/v1/devices/token-0123456789").size(), 1);
   EXPECT_EQ(gateway->deletes, 2);
+  EXPECT_EQ(analytics->summary(), (QStringList{"forgetPushToken", "forgetPushToken"}));
   auth->set(std::nullopt);
   clock.flush();
   EXPECT_EQ(c->read(pushControllerProvider), (PushState{PushPermission::unsupported, false}));
   EXPECT_EQ(gateway->deletes, 2);
+  EXPECT_EQ(analytics->calls.size(), 2u);
+}
+
+PushMessage push(Json data, bool tracked = false) {
+  return PushMessage{QStringLiteral("Title"), QStringLiteral("Body"), std::move(data), tracked};
+}
+
+TEST_F(PushTest, APushInFrontIsShownUnlessTheUserAlreadyLooksAtIt) {
+  auto gateway = std::make_shared<FakeMessagingGateway>();
+  auto c = make(gateway);
+  c->read(openConversationIdProvider.notifier())->setState(QStringLiteral("open1"));
+  currentLocation = QStringLiteral("/apps/gmail?tab=mail");
+  struct Case {
+    const char* name;
+    Json data;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"the open conversation", {{"conversationId", "open1"}}, false},
+      {"the page on screen, queries aside", {{"link", "/apps/gmail"}}, false},
+      {"another conversation", {{"conversationId", "other"}}, true},
+      {"another page", {{"route", "vemba://chats"}}, true},
+      {"nowhere in particular", Json::object(), true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int before = gateway->shown;
+    gateway->foreground.add(push(k.data));
+    clock.flush();
+    EXPECT_EQ(gateway->shown - before, k.shown ? 1 : 0);
+  }
+  // Without a router nothing counts as on screen.
+  routes.currentLocation = [](Container&) -> QString { throw std::runtime_error("no router"); };
+  auto bare = make(gateway);
+  EXPECT_FALSE(bare->read(pushControllerProvider.notifier())->isOnScreen(push({{"link", "/apps/gmail"}})));
+}
+
+TEST_F(PushTest, AnAccessPushRefreshesTheAccessStateInFrontOrOpened) {
+  auto gateway = std::make_shared<FakeMessagingGateway>();
+  auto c = make(gateway);
+  auto reads = [&] { return http->requestsTo("GET", "/v1/me").size(); };
+  gateway->foreground.add(push({{"kind", "done"}}));
+  clock.flush();
+  EXPECT_EQ(reads(), 0);
+  gateway->foreground.add(push({{"kind", "access"}}));
+  clock.flush();
+  const qsizetype inFront = reads();
+  EXPECT_GE(inFront, 1);
+  gateway->opened.add(push({{"kind", "access"}}));
+  clock.flush();
+  EXPECT_EQ(reads(), inFront + 1);
+}
+
+TEST_F(PushTest, OpeningAPushLeadsToItsPlaceAndReportsTrackedOnes) {
+  auto gateway = std::make_shared<FakeMessagingGateway>();
+  auto c = make(gateway);
+  gateway->opened.add(push({{"route", "vemba://c/abc"}, {"posthog", ""}}, true));
+  gateway->opened.add(push({{"conversationId", "a b"}, {"posthog", "x"}}));
+  gateway->opened.add(push({{"link", "/apps/gmail"}}, true));
+  clock.flush();
+  EXPECT_EQ(visited, (QStringList{"/c/abc", "/apps/gmail"}));
+  ASSERT_EQ(analytics->summary(), QStringList{"pushOpened"});
+  EXPECT_EQ(analytics->calls[0].properties, (Json{{"route", "vemba://c/abc"}, {"posthog", ""}}));
+  // A router that refuses leaves one line and nothing else.
+  routes.go = [](Container&, const QString&) { throw std::runtime_error("not ready"); };
+  auto refusing = make(gateway);
+  DebugLogCapture log;
+  refusing->read(pushControllerProvider.notifier())->open(push({{"conversationId", "abc"}}));
+  clock.flush();
+  EXPECT_EQ(log.lines(), QStringList{"[push] could not open /c/abc: not ready"});
 }
 
 TEST(PushKindTest, FromWire) {

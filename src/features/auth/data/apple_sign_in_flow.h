@@ -8,19 +8,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include "features/auth/domain/coded_auth_error.h"
+
 namespace vemba {
 
 // An Apple authorization failure: code "canceled", "failed", "notHandled", "notInteractive", …
-class AppleAuthorizationError : public std::runtime_error {
+class AppleAuthorizationError : public CodedAuthError {
 public:
-  AppleAuthorizationError(QString code, QString message)
-      : std::runtime_error(code.toStdString()), code_(std::move(code)), message_(std::move(message)) {}
-  const QString& code() const { return code_; }
-  const QString& message() const { return message_; }
-
-private:
-  QString code_;
-  QString message_;
+  using CodedAuthError::CodedAuthError;
 };
 
 struct AppleCredential {

@@ -12,6 +12,7 @@
 #include "core/network/http_client.h"
 #include "features/auth/data/session_store.h"
 #include "features/auth/domain/auth_gateway.h"
+#include "features/auth/domain/coded_auth_error.h"
 
 namespace vemba {
 
@@ -27,16 +28,9 @@ struct FirebaseAuthConfig {
 
 // An error answer of the identity service: code "TOKEN_EXPIRED", "USER_DISABLED", … (the part of
 // the service's message before any " : ").
-class FirebaseAuthError : public std::runtime_error {
+class FirebaseAuthError : public CodedAuthError {
 public:
-  FirebaseAuthError(QString code, QString message)
-      : std::runtime_error(code.toStdString()), code_(std::move(code)), message_(std::move(message)) {}
-  const QString& code() const { return code_; }
-  const QString& message() const { return message_; }
-
-private:
-  QString code_;
-  QString message_;
+  using CodedAuthError::CodedAuthError;
 };
 
 // Firebase Authentication over its REST API: Identity Toolkit accounts:* and the Secure Token

@@ -1,11 +1,10 @@
 #include "features/auth/presentation/account_access_provider.h"
 
-#include <QGuiApplication>
-
 #include "core/async/fire_and_log.h"
 #include "core/async/scheduler.h"
 #include "core/network/api_exception.h"
 #include "core/network/api_providers.h"
+#include "core/network/connection_supervisor.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
 #include "features/auth/data/account_api.h"
@@ -27,12 +26,12 @@ QCoro::Task<AccountAccess> AccountAccessNotifier::build() {
   uid_ = uid;
   if (!uid) co_return AccountAccess::active();
 
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    auto connection = std::make_shared<QMetaObject::Connection>(QObject::connect(
-        app, &QGuiApplication::applicationStateChanged, app, [this, alive = lifetime().guard()](Qt::ApplicationState s) {
-          if (alive && s == Qt::ApplicationActive) resumed();
+  if (std::shared_ptr<AppLifecycle> lifecycle = ref().read(appLifecycleProvider)) {
+    auto subscription = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
+        lifecycle->changes().listen([this, alive = lifetime().guard()](const AppLifecycleState& state) {
+          if (alive && state == AppLifecycleState::resumed) resumed();
         }));
-    ref().onDispose([connection] { QObject::disconnect(*connection); });
+    ref().onDispose([subscription] { subscription->cancel(); });
   }
 
   if (std::optional<AccountAccess> cached = readCache(*uid)) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "core/container/watcher.h"
+#include "features/conversations/presentation/new_chat_notifier.h"
+
+class QPlainTextEdit;
+
+namespace vemba {
+
+class ChipPill;
+class InkPill;
+
+// "/intents/new": one sentence of what the user wants to make happen, eight suggestions, and Continue,
+// which starts the chat and opens it as an intent. Named "new-intent-screen".
+class NewIntentScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit NewIntentScreen(QString outcome = {}, QWidget* parent = nullptr);
+
+  QPlainTextEdit* field() const { return field_; }
+  InkPill* continueButton() const { return continue_; }
+  const QList<ChipPill*>& chips() const { return chips_; }
+  bool starting() const { return starting_; }
+
+  static const QStringList& suggestions();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void fillWith(const QString& text);
+  void continueNow();
+  void sync();
+
+  bool started_ = false;
+  bool starting_ = false;
+  QPlainTextEdit* field_;
+  InkPill* continue_;
+  QList<ChipPill*> chips_;
+  // Keeps the new chat's entry alive while the form is open.
+  Watcher watcher_{this, [this] { watcher_.watch(newChatProvider); }};
+};
+
+}  // namespace vemba

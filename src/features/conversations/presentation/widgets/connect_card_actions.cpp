@@ -1,0 +1,56 @@
+#include "features/conversations/presentation/widgets/connect_card_actions.h"
+
+#include "core/widgets/flow_layout.h"
+#include "features/conversations/presentation/widgets/message_parts.h"
+#include "core/widgets/ink_pill.h"
+#include "core/widgets/outline_pill.h"
+
+namespace vemba {
+
+namespace {
+PillOptions pillOptions(QString icon = {}) {
+  PillOptions options;
+  options.icon = std::move(icon);
+  options.expand = false;
+  options.height = 42;
+  options.fontSize = 14;
+  options.padding = QMargins(18, 0, 18, 0);
+  return options;
+}
+}  // namespace
+
+ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
+                                       std::function<void(CardChoice, std::optional<QString>)> resolve,
+                                       std::function<void(QString)> connect, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("connect-card-actions"));
+  auto* flow = new FlowLayout(this, 8, 8);
+  const QString url = card.url.value_or(QString()).trimmed();
+  std::function<void()> onConnect;
+  if (!url.isEmpty() && connect) onConnect = [connect, url] { connect(url); };
+  auto* primary = new InkPill(card.opensInApp() ? QStringLiteral("Connect") : QStringLiteral("Open sign-in"),
+                              onConnect, pillOptions(card.opensInApp() ? QStringLiteral("link") : QStringLiteral("open_in_new")),
+                              this);
+  primary->setObjectName(QStringLiteral("card-approve"));
+  flow->addWidget(primary);
+  if (card.accounts)
+    for (const AccountRef& account : card.accounts->use) {
+      std::function<void()> onUse;
+      if (!busy && resolve) onUse = [resolve, id = account.id] { resolve(CardChoice::answer, id); };
+      PillOptions options = pillOptions();
+      options.fit = true;
+      auto* use = new OutlinePill(QStringLiteral("Use ") + account.address, onUse, options, this);
+      use->setObjectName(QStringLiteral("card-use-") + account.id);
+      use->setMaximumWidth(320);
+      flow->addWidget(use);
+    }
+  std::function<void()> onDecline;
+  if (!busy && resolve) onDecline = [resolve] { resolve(CardChoice::deny, std::nullopt); };
+  auto* decline = new OutlinePill(QStringLiteral("Not now"), onDecline, pillOptions(), this);
+  decline->setObjectName(QStringLiteral("card-decline"));
+  flow->addWidget(decline);
+}
+
+int ConnectCardActions::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
+
+}  // namespace vemba

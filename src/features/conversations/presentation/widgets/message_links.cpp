@@ -1,0 +1,35 @@
+#include "features/conversations/presentation/widgets/message_links.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/page_kit/url_opener_provider.h"
+#include "core/async/fire_and_log.h"
+#include "core/navigation/router.h"
+#include "core/utils/debug_log.h"
+
+namespace vemba {
+
+void openMessageLink(QWidget* context, const QString& address) {
+  if (address.trimmed().isEmpty()) return;
+  Container* container = Container::find(context);
+  UrlOpener opener = container ? container->read(urlOpenerProvider) : UrlOpener(&openExternalUrl);
+  fireAndLog(opener(context, address), QStringLiteral("open link"));
+}
+
+void openCardUrl(QWidget* context, const QString& url) {
+  const QString trimmed = url.trimmed();
+  if (trimmed.isEmpty()) return;
+  if (trimmed.startsWith(QLatin1Char('/')) && !trimmed.startsWith(QStringLiteral("//"))) {
+    Router* router = Router::of(context);
+    if (!router || !router->knows(trimmed)) {
+      debugLog(QStringLiteral("[conversations] card location not in the app: ") + trimmed);
+      return;
+    }
+    fireAndLog(router->push(trimmed), QStringLiteral("card location"));
+    return;
+  }
+  openMessageLink(context, trimmed);
+}
+
+}  // namespace vemba

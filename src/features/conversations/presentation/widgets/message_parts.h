@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QLabel>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+#include "core/design/text_style.h"
+#include "core/widgets/color_role.h"
+#include "features/conversations/domain/media_ref.h"
+
+class QGraphicsOpacityEffect;
+class QLayout;
+
+namespace vemba {
+
+// A layout's height at a width, whether or not its items trade height for width.
+int layoutHeightFor(const QLayout* layout, int width);
+
+// Lays one child in its width: at most `fraction` of the row (and `maxWidth` when set), no wider than
+// the child wants unless it expands, placed by `alignment`. Bubbles size against the content column
+// this way, never against the window.
+class FractionBox : public QWidget {
+  Q_OBJECT
+public:
+  FractionBox(QWidget* child, qreal fraction, int maxWidth, Qt::Alignment alignment, QWidget* parent = nullptr);
+  QWidget* child() const { return child_; }
+  int childWidthFor(int width) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  QWidget* child_;
+  qreal fraction_;
+  int maxWidth_;
+  Qt::Alignment alignment_;
+};
+
+// Selectable, wrapping text (plain or rich) whose preferred width is its unwrapped width, so a
+// bubble fits short text and wraps long text. Text colour comes from the style's palette role.
+class SelectableText : public QLabel {
+  Q_OBJECT
+public:
+  SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent = nullptr);
+  void setContent(const QString& text);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+private:
+  void recolor();
+  int natural_ = -1;
+  ColorRole color_;
+};
+
+// A rounded box on a palette fill around one child; optionally dimmed to 0.7 (a send in flight).
+class BubbleBox : public QWidget {
+  Q_OBJECT
+public:
+  BubbleBox(QWidget* child, ColorRole fill, qreal radius, QMargins padding, QWidget* parent = nullptr);
+  void setDimmed(bool dimmed);
+  qreal opacity() const;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  ColorRole fill_;
+  qreal radius_;
+  QGraphicsOpacityEffect* effect_ = nullptr;
+};
+
+// When a message was sent: its clock label, small, muted, at 70 % opacity.
+class SentAt : public QWidget {
+  Q_OBJECT
+public:
+  explicit SentAt(const QDateTime& time, QWidget* parent = nullptr);
+  QString text() const { return text_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString text_;
+};
+
+// A microphone and pulsing dots: a voice note whose words are still coming.
+class VoiceNoteDots : public QWidget {
+  Q_OBJECT
+public:
+  explicit VoiceNoteDots(QColor color, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QColor color_;
+};
+
+// "Not sent. Tap to retry" with a refresh icon.
+class RetryLine : public QAbstractButton {
+  Q_OBJECT
+public:
+  explicit RetryLine(std::function<void()> onTap, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Stand-in for the media thumbnails of attachments until the media views land: one tile per file
+// (a picture or document mark and the file name), `tile` pixels square.
+class MediaTiles : public QWidget {
+  Q_OBJECT
+public:
+  MediaTiles(QList<MediaRef> media, int tile, QWidget* parent = nullptr);
+  const QList<MediaRef>& media() const { return media_; }
+  void setDimmed(bool dimmed);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QList<MediaRef> media_;
+  int tile_;
+  bool dimmed_ = false;
+};
+
+// An outlined stadium chip for a link in a message: its short label, the full address on hover and for
+// assistive technology; a click opens the address through the link rules.
+class LinkChip : public QAbstractButton {
+  Q_OBJECT
+public:
+  static constexpr int kMaxWidth = 220;
+  explicit LinkChip(QUrl url, QWidget* parent = nullptr);
+  const QUrl& url() const { return url_; }
+  QString label() const { return label_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QUrl url_;
+  QString label_;
+};
+
+// The name (upper case, letter-spaced) and the delivery status of a group message.
+class GroupNameRow : public QWidget {
+  Q_OBJECT
+public:
+  GroupNameRow(QString name, QString status, QWidget* parent = nullptr);
+  QString name() const { return name_; }
+  QString status() const { return status_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString name_;
+  QString status_;
+};
+
+
+}  // namespace vemba

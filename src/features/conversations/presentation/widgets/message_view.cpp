@@ -1,0 +1,469 @@
+#include "features/conversations/presentation/widgets/message_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/design/app_palette.h"
+#include "core/design/theme_notifier.h"
+#include "core/text/readable_text.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/section_caps.h"
+#include "core/widgets/widget_paint.h"
+#include "features/conversations/presentation/widgets/markdown_image.h"
+#include "features/conversations/presentation/widgets/message_links.h"
+#include "features/conversations/presentation/widgets/message_parts.h"
+#include "features/tasks/domain/task_texts.h"
+
+namespace vemba {
+
+namespace {
+
+const QRegularExpression& linkedImagePattern() {
+  static const QRegularExpression pattern(QStringLiteral("\\[!\\[[^\\]]*\\]\\((\\S+)\\)\\]\\((\\S+)\\)"));
+  return pattern;
+}
+
+// A linked picture (groups 1 alt, 2 image, 3 target) or a plain one (groups 4 alt, 5 image).
+const QRegularExpression& imagePattern() {
+  static const QRegularExpression pattern(
+      QStringLiteral("\\[!\\[([^\\]]*)\\]\\((\\S+)\\)\\]\\((\\S+)\\)|!\\[([^\\]]*)\\]\\(([^)\\s]+)\\)"));
+  return pattern;
+}
+
+std::optional<QString> normalisedImage(const QString& address) {
+  const QUrl url(address, QUrl::StrictMode);
+  if (!url.isValid() || address.isEmpty()) return std::nullopt;
+  return url.toString(QUrl::FullyEncoded);
+}
+
+// Markdown joins single line breaks into one paragraph; assistant text means them as breaks.
+QString withHardBreaks(const QString& markdown) {
+  const QStringList lines = markdown.split(QLatin1Char('\n'));
+  QStringList out;
+  bool fence = false;
+  for (int i = 0; i < lines.size(); ++i) {
+    QString line = lines.at(i);
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"))) fence = !fence;
+    const bool nextIsText = i + 1 < lines.size() && !lines.at(i + 1).trimmed().isEmpty();
+    if (!fence && !trimmed.isEmpty() && nextIsText && !trimmed.startsWith(QLatin1Char('|')) &&
+        !trimmed.startsWith(QStringLiteral("```")) && !line.endsWith(QStringLiteral("  ")))
+      line += QStringLiteral("  ");
+    out.append(line);
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+QFont monoFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(13);
+  return font;
+}
+
+class Dot : public QWidget {
+public:
+  explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 18); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppPalette::of(this).muted);
+    painter.drawEllipse(QRectF(0, 6, 6, 6));
+  }
+};
+
+QWidget* activityLine(const QString& sentence, int fontSize) {
+  auto* row = new QWidget();
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  layout->addWidget(new Dot(row), 0, Qt::AlignTop);
+  auto* text = new PaletteText(sentence, PaletteText::Style{dmSans(fontSize), role(&AppPalette::muted), 0, 2}, row);
+  text->setObjectName(QStringLiteral("activity-text"));
+  layout->addWidget(text, 1);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  row->setSizePolicy(policy);
+  return row;
+}
+
+// A block quote: its text after a 3-pixel bar in clay.
+class QuoteBar : public QWidget {
+public:
+  explicit QuoteBar(SelectableText* label, QWidget* parent) : QWidget(parent), label_(label) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 2, 0, 2);
+    row->addWidget(label);
+    setObjectName(QStringLiteral("assistant-quote"));
+  }
+  SelectableText* label() const { return label_; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, 3, height()), AppPalette::of(this).clay);
+  }
+
+private:
+  SelectableText* label_;
+};
+
+// Splits text into runs of plain markdown and runs of quoted lines (without their "> ").
+QList<std::pair<QString, bool>> quoteRuns(const QString& text) {
+  QList<std::pair<QString, bool>> runs;
+  bool fence = false;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"))) fence = !fence;
+    const bool quoted = !fence && trimmed.startsWith(QLatin1Char('>'));
+    QString content = line;
+    if (quoted) {
+      content = trimmed.mid(1);
+      if (content.startsWith(QLatin1Char(' '))) content = content.mid(1);
+    }
+    if (runs.isEmpty() || runs.last().second != quoted) runs.append({content, quoted});
+    else runs.last().first += QLatin1Char('\n') + content;
+  }
+  return runs;
+}
+
+FractionBox* aligned(QWidget* child, Qt::Alignment alignment, qreal fraction = 1.0, int maxWidth = 0) {
+  return new FractionBox(child, fraction, maxWidth, alignment);
+}
+
+QWidget* callOutcomeCard(const Message& message) {
+  // Stands in for the call feature's result card until calls land.
+  auto* column = new QWidget();
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(new SectionCaps(readableTitle(message.title)));
+  layout->addWidget(new PaletteText(readableText(message.text),
+                                    PaletteText::Style{dmSans(14), role(&AppPalette::ink), 1.45, 0}));
+  auto* card = new BubbleBox(column, role(&AppPalette::card), 20, QMargins(16, 14, 16, 14));
+  card->setObjectName(QStringLiteral("call-result-card"));
+  return card;
+}
+
+}  // namespace
+
+// ---- AssistantMarkdown
+
+AssistantMarkdown::AssistantMarkdown(QString markdown, TextStyle base, QWidget* parent)
+    : QWidget(parent), input_(std::move(markdown)), base_(std::move(base)) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(8);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  rebuild();
+  // Colours are part of the rendered text: render again once a theme change has settled.
+  onThemeChange(this, [this] { restyle(); });
+}
+
+void AssistantMarkdown::setMarkdown(const QString& markdown) {
+  if (markdown == input_) return;
+  input_ = markdown;
+  rebuild();
+}
+
+void AssistantMarkdown::restyle() {
+  const AppPalette& now = AppPalette::of(this);
+  const bool settled = now == AppPalette::light() || now == AppPalette::dark();
+  if (settled && now.isDark() != darkShown_) rebuild();
+}
+
+QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context) {
+  const AppPalette& palette = AppPalette::of(context);
+  QTextDocument doc;
+  doc.setDocumentMargin(0);
+  doc.setDefaultFont(base.font());
+  doc.setMarkdown(withHardBreaks(markdown), QTextDocument::MarkdownDialectGitHub);
+  const QColor text = base.color.isValid() ? base.color : palette.ink;
+  struct Change {
+    int from, length;
+    QTextCharFormat format;
+  };
+  QList<Change> changes;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    QTextCursor cursor(block);
+    QTextBlockFormat blockFormat = block.blockFormat();
+    const bool code = blockFormat.hasProperty(QTextFormat::BlockCodeFence) || blockFormat.nonBreakableLines();
+    if (code) {
+      blockFormat.setBackground(palette.sunken);
+      blockFormat.setLeftMargin(10);
+      blockFormat.setRightMargin(10);
+    } else if (base.height) {
+      blockFormat.setLineHeight(*base.height * 100, QTextBlockFormat::ProportionalHeight);
+    }
+    if (blockFormat.hasProperty(QTextFormat::BlockQuoteLevel)) blockFormat.setLeftMargin(14);
+    cursor.setBlockFormat(blockFormat);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      QTextCharFormat format = fragment.charFormat();
+      if (format.isAnchor()) {
+        format.setForeground(palette.primary);
+        format.setFontUnderline(true);
+      } else if (code || format.fontFixedPitch()) {
+        format.setFont(monoFont(), QTextCharFormat::FontPropertiesSpecifiedOnly);
+        format.setForeground(text);
+        if (!code) format.setBackground(palette.sunken);
+      } else if (blockFormat.hasProperty(QTextFormat::BlockQuoteLevel)) {
+        format.setForeground(palette.muted);
+      } else {
+        format.setForeground(text);
+      }
+      changes.append({fragment.position(), fragment.length(), format});
+    }
+  }
+  for (const Change& change : changes) {
+    QTextCursor cursor(&doc);
+    cursor.setPosition(change.from);
+    cursor.setPosition(change.from + change.length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(change.format);
+  }
+  return doc.toHtml();
+}
+
+void AssistantMarkdown::rebuild() {
+  const bool dark = AppPalette::of(this).isDark();
+  const bool restyled = dark != darkShown_;
+  darkShown_ = dark;
+  shown_ = readableMarkdown(input_);
+  linked_.clear();
+  for (auto it = linkedImagePattern().globalMatch(shown_); it.hasNext();) {
+    const auto match = it.next();
+    if (auto key = normalisedImage(match.captured(1))) linked_.insert(*key, QUrl(match.captured(2)));
+  }
+  struct Piece {
+    QString text;  // markdown, when not a picture
+    bool quote = false;
+    QUrl image;
+    QString alt;
+    std::optional<QUrl> target;
+  };
+  QList<Piece> pieces;
+  auto addText = [&pieces](const QString& piece) {
+    for (const auto& [run, quote] : quoteRuns(piece))
+      if (!run.trimmed().isEmpty()) pieces.append({run, quote, {}, {}, std::nullopt});
+  };
+  int at = 0;
+  for (auto it = imagePattern().globalMatch(shown_); it.hasNext();) {
+    const auto match = it.next();
+    addText(shown_.mid(at, match.capturedStart() - at));
+    at = match.capturedEnd();
+    const bool wrapped = !match.captured(2).isEmpty();
+    const QString address = wrapped ? match.captured(2) : match.captured(5);
+    std::optional<QUrl> target;
+    if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
+    pieces.append({QString(), false, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
+  }
+  addText(shown_.mid(at));
+
+  // Streamed text mostly grows the last paragraph: keep the widgets when the pieces line up.
+  auto labelOf = [](QWidget* w) -> SelectableText* {
+    if (auto* quote = dynamic_cast<QuoteBar*>(w)) return quote->label();
+    return qobject_cast<SelectableText*>(w);
+  };
+  bool same = !restyled && column_->count() == pieces.size();
+  for (int i = 0; same && i < pieces.size(); ++i) {
+    QWidget* w = column_->itemAt(i)->widget();
+    auto* image = qobject_cast<MarkdownImage*>(w);
+    same = pieces[i].text.isEmpty() ? image && image->address() == pieces[i].image && image->target() == pieces[i].target
+                                    : labelOf(w) && (dynamic_cast<QuoteBar*>(w) != nullptr) == pieces[i].quote;
+  }
+  if (same) {
+    for (int i = 0; i < pieces.size(); ++i)
+      if (auto* label = labelOf(column_->itemAt(i)->widget())) {
+        TextStyle style = pieces[i].quote ? base_.withColor(AppPalette::of(this).muted) : base_;
+        label->setContent(renderHtml(pieces[i].text, style, this));
+      }
+    updateGeometry();
+    return;
+  }
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  for (const Piece& piece : pieces) {
+    if (piece.text.isEmpty()) {
+      column_->addWidget(new MarkdownImage(piece.image, piece.alt, piece.target, this), 0, Qt::AlignLeft);
+      continue;
+    }
+    const TextStyle style = piece.quote ? base_.withColor(AppPalette::of(this).muted) : base_;
+    auto* label = new SelectableText(renderHtml(piece.text, style, this), Qt::RichText, base_, {}, this);
+    label->setObjectName(QStringLiteral("assistant-text"));
+    connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
+    if (piece.quote) column_->addWidget(new QuoteBar(label, this));
+    else column_->addWidget(label);
+  }
+  updateGeometry();
+}
+
+QSize AssistantMarkdown::sizeHint() const {
+  int width = 0;
+  for (int i = 0; i < column_->count(); ++i)
+    if (QWidget* w = column_->itemAt(i)->widget(); w && !w->isHidden()) width = std::max(width, w->sizeHint().width());
+  return QSize(width, heightForWidth(std::max(1, width)));
+}
+
+int AssistantMarkdown::heightForWidth(int width) const { return layoutHeightFor(column_, width); }
+
+// ---- MessageViewBase
+
+MessageViewBase::MessageViewBase(CardBuilder cards, RetryAction retry, QWidget* parent)
+    : QWidget(parent), cards_(std::move(cards)), retry_(std::move(retry)) {
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void MessageViewBase::setMessage(const Message& message, bool busy) {
+  if (built_ && busy == busy_ && message == message_) return;
+  if (built_ && busy == busy_ && markdown_ && message.text != message_.text &&
+      !readableMarkdown(message.text).trimmed().isEmpty()) {
+    Message sameText = message;
+    sameText.text = message_.text;
+    if (sameText == message_ && growsInPlace(message_, message)) {
+      // Only the text moved on (a streamed reply): the markdown takes it in place.
+      message_ = message;
+      markdown_->setMarkdown(message_.text);
+      updateGeometry();
+      return;
+    }
+  }
+  message_ = message;
+  busy_ = busy;
+  built_ = true;
+  setObjectName(QStringLiteral("message-") + message_.id);
+  rebuild();
+}
+
+void MessageViewBase::rebuild() {
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  markdown_ = nullptr;
+  content_ = new QWidget(this);
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  blank_ = !build(column);
+  content_->setVisible(!blank_);
+  content_->setGeometry(rect());
+  updateGeometry();
+}
+
+void MessageViewBase::retry() {
+  if (retry_) retry_(message_);
+}
+
+int MessageViewBase::heightForWidth(int width) const {
+  if (blank_ || !content_) return 0;
+  QLayout* layout = content_->layout();
+  return layoutHeightFor(layout, width);
+}
+
+QSize MessageViewBase::sizeHint() const {
+  if (blank_ || !content_) return QSize(0, 0);
+  const QSize hint = content_->layout()->totalSizeHint();
+  return QSize(hint.width(), heightForWidth(std::max(1, hint.width())));
+}
+
+void MessageViewBase::resizeEvent(QResizeEvent*) {
+  if (content_) content_->setGeometry(rect());
+}
+
+bool MessageViewBase::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(event);
+}
+
+// ---- MessageView
+
+MessageView::MessageView(CardBuilder cards, RetryAction retry, QWidget* parent)
+    : MessageViewBase(std::move(cards), std::move(retry), parent) {}
+
+bool MessageView::build(QVBoxLayout* column) {
+  const Message& m = message_;
+  const bool inFlight = m.delivery == Delivery::sending || m.delivery == Delivery::transcribing;
+  switch (m.role) {
+    case MessageRole::user: {
+      column->setSpacing(4);
+      if (!m.media.isEmpty()) {
+        auto* tiles = new MediaTiles(m.media, 96);
+        tiles->setDimmed(inFlight);
+        column->addWidget(aligned(tiles, Qt::AlignRight));
+      }
+      QWidget* inside = nullptr;
+      if (m.delivery == Delivery::transcribing) inside = new VoiceNoteDots(AppPalette::of(this).onPrimary);
+      else if (!m.text.trimmed().isEmpty())
+        inside = new SelectableText(m.text, Qt::PlainText, TextStyle().withSize(15).withHeight(1.45),
+                                    role(&AppPalette::onPrimary));
+      if (inside) {
+        auto* bubble = new BubbleBox(inside, role(&AppPalette::primary), 20, QMargins(16, 10, 16, 10));
+        bubble->setObjectName(QStringLiteral("user-bubble"));
+        bubble->setDimmed(inFlight);
+        column->addWidget(aligned(bubble, Qt::AlignRight, 0.78));
+      }
+      if (m.delivery == Delivery::delivered) column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignRight));
+      if (m.delivery == Delivery::failed)
+        column->addWidget(aligned(new RetryLine([this] { retry(); }), Qt::AlignRight));
+      return true;
+    }
+    case MessageRole::assistant: {
+      if (isCallOutcome(m.title, m.text)) {
+        column->addWidget(aligned(callOutcomeCard(m), Qt::AlignLeft, 1.0, 520));
+        return true;
+      }
+      const bool blankText = readableMarkdown(m.text).trimmed().isEmpty();
+      if (blankText && m.media.isEmpty()) return false;
+      if (!blankText) {
+        markdown_ = new AssistantMarkdown(m.text, TextStyle().withSize(16).withHeight(1.55));
+        column->addWidget(aligned(markdown_, Qt::AlignLeft, 0.94));
+      }
+      if (!m.media.isEmpty()) column->addWidget(aligned(new MediaTiles(m.media, 96), Qt::AlignLeft));
+      column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));
+      return true;
+    }
+    case MessageRole::activity:
+      column->addWidget(aligned(activityLine(narrateActivity(m.text, m.title), 13), Qt::AlignLeft));
+      return true;
+    case MessageRole::system: {
+      const QString text = readableText(m.text).trimmed();
+      if (text.isEmpty()) return false;
+      auto* words = new PaletteText(
+          text, PaletteText::Style{dmSans(13), role(&AppPalette::muted), 1.3, 0, Qt::AlignHCenter}, nullptr);
+      auto* pill = new BubbleBox(words, role(&AppPalette::sunken), 15, QMargins(14, 6, 14, 6));
+      pill->setObjectName(QStringLiteral("system-note"));
+      column->addWidget(aligned(pill, Qt::AlignHCenter, 0.94));
+      return true;
+    }
+    case MessageRole::card: {
+      QWidget* card = cards_ ? cards_(m, busy_, nullptr) : nullptr;
+      if (!card) return false;
+      column->addWidget(aligned(card, Qt::AlignLeft, 1.0, 520));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace vemba

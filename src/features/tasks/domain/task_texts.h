@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "features/conversations/domain/message_card.h"
+
+namespace vemba {
+
+// Texts of the browser-task subsystem that conversation views show. The task feature owns their
+// full rules; these forms cover what threads need until it lands.
+
+// A thread message that reports how a phone call went (shown as a call card, not as text).
+bool isCallOutcome(const std::optional<QString>& title, const QString& text);
+
+// The host an address names ("https://www.shop.com/x" and "shop.com" give "shop.com"); none otherwise.
+std::optional<QString> hostOf(const std::optional<QString>& address);
+// How a host reads in a sentence.
+QString siteName(const QString& host);
+
+// One readable sentence for an activity line; "Working on it" when nothing readable is left.
+QString narrateActivity(const QString& text, const std::optional<QString>& title = std::nullopt);
+
+// An approval about an action in the assistant's own browser, restated for the user.
+struct BrowserApproval {
+  QString question;
+  QString note;
+  std::optional<QString> site;
+  std::optional<QString> task;
+  bool operator==(const BrowserApproval&) const = default;
+};
+// None when the approval is not about the browser (the generic approval card shows it then).
+std::optional<BrowserApproval> browserApproval(const std::optional<CardAction>& action,
+                                               const std::optional<QString>& pageAddress,
+                                               const std::optional<QString>& detail,
+                                               const std::optional<QString>& taskId, const QString& title);
+
+}  // namespace vemba

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+
+#include "conversations_fixture.h"
+#include "core/async/fire_and_log.h"
+#include "core/widgets/pill_button.h"
+#include "features/conversations/domain/card_rules.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
+#include "features/conversations/presentation/widgets/approval_actions.h"
+#include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "support/widget_texts.h"
+
+namespace vemba {
+namespace {
+
+MessageCard cardOf(CardKind kind, CardStatus status = CardStatus::pending) {
+  MessageCard card;
+  card.kind = kind;
+  card.status = status;
+  card.title = QStringLiteral("Send the e-mail to Ann");
+  return card;
+}
+
+Message messageWith(MessageCard card, QString id = QStringLiteral("m1")) {
+  Message m;
+  m.id = std::move(id);
+  m.conversationId = QStringLiteral("c1");
+  m.role = MessageRole::card;
+  m.card = std::move(card);
+  return m;
+}
+
+MediaRef mediaId(const char* id) {
+  MediaRef ref;
+  ref.id = QString::fromUtf8(id);
+  return ref;
+}
+
+template <class F>
+CardCallbacks with(F fill) {
+  CardCallbacks callbacks;
+  fill(callbacks);
+  return callbacks;
+}
+
+struct Resolved {
+  CardChoice choice;
+  std::optional<QString> answer;
+};
+
+struct CardHost {
+  explicit CardHost(const MessageCard& card, bool busy = false, CardCallbacks extra = {}) {
+    CardCallbacks callbacks = std::move(extra);
+    callbacks.resolve = [this](const Message&, CardChoice c, std::optional<QString> a) { resolved.push_back({c, a}); };
+    view = new ActionCardView(messageWith(card), busy, callbacks, &root);
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    root.resize(420, 800);
+    view->setGeometry(0, 0, 420, view->heightForWidth(420));
+    root.show();
+    QApplication::processEvents();
+  }
+  template <class T = PillButton>
+  T* button(const QString& name) const { return view->findChild<T*>(name); }
+  PillButton* pillLabelled(const QString& label) const {
+    for (auto* b : view->findChildren<PillButton*>())
+      if (b->text() == label) return b;
+    return nullptr;
+  }
+  QWidget root;
+  ActionCardView* view;
+  std::vector<Resolved> resolved;
+};
+
+TEST(ActionCards, DispatchOrder) {
+  using Form = ActionCardView::Form;
+  struct Case {
+    MessageCard card;
+    Form form;
+  };
+  MessageCard invite = cardOf(CardKind::question);
+  invite.look = QStringLiteral("invite");
+  MessageCard countdownWithSend = cardOf(CardKind::countdown);
+  countdownWithSend.send = PendingSend{};
+  MessageCard browserAction = cardOf(CardKind::approval);
+  browserAction.action = CardAction{QStringLiteral("Place order"), QString(), QStringLiteral("shop.com"), QString()};
+  MessageCard openInBrowser = cardOf(CardKind::approval);
+  openInBrowser.title = QStringLiteral("Open shop.com in its browser");
+  const Case cases[] = {
+      {cardOf(CardKind::question), Form::taskQuestion},
+      {invite, Form::meetingInvite},
+      {countdownWithSend, Form::sendCountdown},
+      {cardOf(CardKind::countdown), Form::generic},
+      {cardOf(CardKind::payment), Form::payment},
+      {browserAction, Form::browserApproval},
+      {openInBrowser, Form::browserApproval},
+      {cardOf(CardKind::approval), Form::generic},
+      {cardOf(CardKind::connect), Form::generic},
+      {cardOf(CardKind::humanCheck), Form::generic},
+      {cardOf(CardKind::takeover), Form::generic},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ActionCardView::formOf(c.card, std::nullopt), c.form) << wireValue(c.card.kind).toStdString();
+
+  MessageCard info = cardOf(CardKind::approval);
+  info.rows = {Json{{"title", "x"}}};
+  QWidget parent;
+  QWidget* built = actionCardBuilder({})(messageWith(info), false, &parent);
+  EXPECT_EQ(built->objectName(), QStringLiteral("info-card"));
+  EXPECT_TRUE(test::showsText(built, QStringLiteral("Send the e-mail to Ann")));
+}
+
+TEST(ActionCards, KindLabelsTitlesAndStatusChips) {
+  MessageCard connect = cardOf(CardKind::connect);
+  EXPECT_EQ(cardKindLabel(connect), QStringLiteral("Connect an app"));
+  connect.toolkit = QStringLiteral("gmail");
+  EXPECT_EQ(cardKindLabel(connect), QStringLiteral("Connect Gmail"));
+  EXPECT_EQ(cardKindLabel(cardOf(CardKind::humanCheck)), QStringLiteral("Human check"));
+  MessageCard untitled = cardOf(CardKind::approval);
+  untitled.title = QStringLiteral("  ");
+  EXPECT_EQ(cardTitle(untitled), QStringLiteral("Vemba needs your OK to carry on"));
+
+  struct Case {
+    CardKind kind;
+    CardStatus status;
+    bool email;
+    std::optional<QString> answer;
+    CardChip chip;
+  };
+  const Case cases[] = {
+      {CardKind::payment, CardStatus::answered, false, QStringLiteral(" PAID "), {QStringLiteral("Marked paid"), ChipTone::green}},
+      {CardKind::payment, CardStatus::approved, false, std::nullopt, {QStringLiteral("Marked paid"), ChipTone::green}},
+      {CardKind::payment, CardStatus::answered, false, QStringLiteral("later"), {QStringLiteral("Not paid"), ChipTone::softFill}},
+      {CardKind::approval, CardStatus::pending, false, std::nullopt, {QStringLiteral("Pending"), ChipTone::clay}},
+      {CardKind::approval, CardStatus::approved, false, std::nullopt, {QStringLiteral("Approved"), ChipTone::green}},
+      {CardKind::approval, CardStatus::denied, true, std::nullopt, {QStringLiteral("Not sent"), ChipTone::softFill}},
+      {CardKind::approval, CardStatus::denied, false, std::nullopt, {QStringLiteral("Denied"), ChipTone::danger}},
+      {CardKind::question, CardStatus::answered, false, std::nullopt, {QStringLiteral("Answered"), ChipTone::green}},
+      {CardKind::question, CardStatus::expired, false, std::nullopt, {QStringLiteral("Expired"), ChipTone::softFill}},
+      {CardKind::question, CardStatus::cancelled, false, std::nullopt, {QStringLiteral("Cancelled"), ChipTone::softFill}},
+      {CardKind::question, CardStatus::changed, false, std::nullopt, {QStringLiteral("Changed"), ChipTone::softFill}},
+  };
+  for (const Case& c : cases) {
+    MessageCard card = cardOf(c.kind, c.status);
+    card.email = c.email;
+    card.answer = c.answer;
+    EXPECT_EQ(cardStatusChip(card), c.chip) << c.chip.label.toStdString();
+  }
+}
+
+TEST(ActionCards, MediaOnlyRowsAndAccountAddress) {
+  const QList<MediaRef> media{mediaId("a1"), mediaId("b2")};
+  EXPECT_TRUE(onlyMediaIds(QStringLiteral("a1, b2"), media));
+  EXPECT_FALSE(onlyMediaIds(QStringLiteral("a1, zz"), media));
+  EXPECT_FALSE(onlyMediaIds(QStringLiteral("a1, b2"), {}));
+  EXPECT_FALSE(onlyMediaIds(QStringLiteral(" , "), media));
+
+  MessageCard card = cardOf(CardKind::approval);
+  card.detail = QStringLiteral("Files: a1, b2\nTo: ann@example.com");
+  card.media = media;
+  CardHost host(card);
+  QStringList labels;
+  for (auto* row : host.view->findChildren<CardRow*>()) {
+    labels.append(row->label());
+    EXPECT_GT(row->height(), 0);  // laid out, not squeezed away
+  }
+  EXPECT_FALSE(labels.contains(QStringLiteral("Files")));
+  EXPECT_TRUE(labels.contains(QStringLiteral("To")));
+
+  ConnectAccounts accounts;
+  accounts.use = {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}};
+  EXPECT_EQ(useAddressOf(accounts, QStringLiteral("acc1")), std::optional<QString>(QStringLiteral("a@x.com")));
+  EXPECT_EQ(useAddressOf(accounts, QStringLiteral("gone")), std::nullopt);
+  MessageCard answered = cardOf(CardKind::connect, CardStatus::answered);
+  answered.accounts = accounts;
+  answered.answer = QStringLiteral("gone");
+  CardHost using_(answered);
+  EXPECT_FALSE(test::showsText(using_.view, QStringLiteral("Using")));
+}
+
+TEST(ActionCards, CardRowStaysBesideItsLabelUpTo64Characters) {
+  EXPECT_FALSE(CardRow(QStringLiteral("To"), QString(64, QLatin1Char('x'))).stacked());
+  EXPECT_TRUE(CardRow(QStringLiteral("To"), QString(65, QLatin1Char('x'))).stacked());
+  CardRow broken(QStringLiteral("To"), QStringLiteral("short\nline"));
+  EXPECT_TRUE(broken.stacked());
+  EXPECT_TRUE(broken.findChild<QWidget*>(QStringLiteral("draft-scroll")));
+}
+
+TEST(ActionCards, EmailApprovalSaysNotNowAndAlwaysHints) {
+  MessageCard card = cardOf(CardKind::approval);
+  card.email = true;
+  CardHost host(card);
+  EXPECT_EQ(host.button(QStringLiteral("card-decline"))->text(), QStringLiteral("Not now"));
+  EXPECT_TRUE(test::showsText(host.view, QStringLiteral("Want it different? Just tell me.")));
+  host.button(QStringLiteral("card-decline"))->click();
+  ASSERT_EQ(host.resolved.size(), 1u);
+  EXPECT_EQ(host.resolved[0].choice, CardChoice::deny);
+
+  CardHost plain(cardOf(CardKind::approval));
+  EXPECT_EQ(plain.button(QStringLiteral("card-decline"))->text(), QStringLiteral("Deny"));
+  EXPECT_FALSE(test::showsText(plain.view, QStringLiteral("Want it different?")));
+}
+
+TEST(ActionCards, DontAskAgainTurnsApproveIntoAlways) {
+  for (bool browser : {false, true}) {
+    SCOPED_TRACE(browser);
+    MessageCard card = cardOf(CardKind::approval);
+    card.alwaysAllows = QStringLiteral("Send e-mails to Ann");
+    if (browser) card.action = CardAction{QStringLiteral("Send"), QString(), QStringLiteral("mail.com"), QString()};
+    CardHost host(card);
+    auto* dontAsk = host.view->findChild<DontAskAgain*>(QStringLiteral("dont-ask-again"));
+    ASSERT_TRUE(dontAsk);
+    EXPECT_EQ(dontAsk->label(), QStringLiteral("Don’t ask again: Send e-mails to Ann"));
+    auto* approve = host.button(QStringLiteral("card-approve"));
+    EXPECT_EQ(approve->text(), browser ? QStringLiteral("Yes, go ahead") : QStringLiteral("Approve"));
+    dontAsk->box()->click();
+    approve->click();
+    dontAsk->box()->click();
+    approve->click();
+    ASSERT_EQ(host.resolved.size(), 2u);
+    EXPECT_EQ(host.resolved[0].choice, CardChoice::always);
+    EXPECT_EQ(host.resolved[1].choice, CardChoice::approve);
+  }
+  MessageCard withoutPermission = cardOf(CardKind::approval);
+  withoutPermission.action = CardAction{QStringLiteral("Send"), QString(), QStringLiteral("mail.com"), QString()};
+  CardHost host(withoutPermission);
+  EXPECT_FALSE(host.view->findChild<DontAskAgain*>());
+  host.button(QStringLiteral("card-approve"))->click();
+  ASSERT_EQ(host.resolved.size(), 1u);
+  EXPECT_EQ(host.resolved[0].choice, CardChoice::approve);
+}
+
+class CardWire : public conversations_test::ConversationsFixture {};
+
+TEST_F(CardWire, TheTickedApprovalIsSentAsAlways) {
+  MessageCard card = cardOf(CardKind::approval);
+  card.alwaysAllows = QStringLiteral("Book rides");
+  Json cardMessage = Message(messageWith(card)).toJson();
+  scriptThread(conversations_test::conversationJson("waiting"), Json{{"items", Json::array({cardMessage})}});
+  auto thread = open();
+  http->on("POST", "/v1/cards/m1", conversations_test::Reply::json(Json{{"message", cardMessage}}));
+  CardCallbacks callbacks;
+  callbacks.resolve = [thread](const Message& m, CardChoice c, std::optional<QString> a) {
+    fireAndLog(thread->resolveCard(m, c, a), QStringLiteral("resolve"));
+  };
+  QWidget root;
+  auto* view = new ActionCardView(messageWith(card), false, callbacks, &root);
+  view->findChild<DontAskAgain*>()->box()->click();
+  view->findChild<PillButton*>(QStringLiteral("card-approve"))->click();
+  clock.flush();
+  auto posts = http->requestsTo("POST", "/v1/cards/m1");
+  ASSERT_EQ(posts.size(), 1);
+  EXPECT_EQ(conversations_test::bodyOf(posts.first())["choice"], "always");
+}
+
+TEST(ActionCards, BusyDisablesEveryChoice) {
+  MessageCard approval = cardOf(CardKind::approval);
+  approval.alwaysAllows = QStringLiteral("Book rides");
+  MessageCard connect = cardOf(CardKind::connect);
+  connect.url = QStringLiteral("https://connect.test/x");
+  connect.accounts = ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
+  MessageCard browser = approval;
+  browser.action = CardAction{QStringLiteral("Pay"), QString(), QStringLiteral("shop.com"), QString()};
+  for (const MessageCard& card : {approval, connect, browser}) {
+    CardHost host(card, true, with([&](CardCallbacks& k) { k.edit = [] {}; }));
+    for (auto* b : host.view->findChildren<PillButton*>()) {
+      // Only a connect card's way to sign in stays open while the answer is on its way.
+      const bool stays = card.kind == CardKind::connect && b->objectName() == QStringLiteral("card-approve");
+      EXPECT_EQ(b->isEnabled(), stays) << b->text().toStdString();
+    }
+    if (auto* dontAsk = host.view->findChild<DontAskAgain*>()) {
+      EXPECT_FALSE(dontAsk->box()->isEnabled());
+    }
+    if (card.kind != CardKind::connect) {
+      EXPECT_TRUE(host.view->findChild<QWidget*>(QStringLiteral("card-busy")));
+    }
+  }
+}
+
+TEST(ActionCards, ConnectCardWithoutUrlKeepsItsOtherChoices) {
+  MessageCard card = cardOf(CardKind::connect);
+  card.accounts = ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
+  CardHost host(card);
+  EXPECT_FALSE(host.button(QStringLiteral("card-approve"))->isEnabled());
+  EXPECT_EQ(host.button(QStringLiteral("card-approve"))->text(), QStringLiteral("Open sign-in"));
+  host.pillLabelled(QStringLiteral("Use a@x.com"))->click();
+  host.button(QStringLiteral("card-decline"))->click();
+  ASSERT_EQ(host.resolved.size(), 2u);
+  EXPECT_EQ(host.resolved[0].choice, CardChoice::answer);
+  EXPECT_EQ(host.resolved[0].answer, std::optional<QString>(QStringLiteral("acc1")));
+  EXPECT_EQ(host.resolved[1].choice, CardChoice::deny);
+
+  card.url = QStringLiteral("/apps/gmail");
+  QStringList connected;
+  CardHost inApp(card, false, with([&](CardCallbacks& k) { k.connect = [&](const Message&, QString url) { connected.append(url); }; }));
+  EXPECT_EQ(inApp.button(QStringLiteral("card-approve"))->text(), QStringLiteral("Connect"));
+  inApp.button(QStringLiteral("card-approve"))->click();
+  EXPECT_EQ(connected, QStringList{QStringLiteral("/apps/gmail")});
+}
+
+TEST(ActionCards, TakeoverAndHumanCheck) {
+  int opened = 0;
+  CardHost takeover(cardOf(CardKind::takeover), false, with([&](CardCallbacks& k) {
+    k.openBrowser = [&] { ++opened; };
+    k.handBack = [](const Message&) {};
+  }));
+  EXPECT_FALSE(takeover.button(QStringLiteral("card-hand-back"))->isEnabled());  // no task id: nothing to hand back
+  takeover.button(QStringLiteral("card-approve"))->click();
+  QList<Message> handedBack;
+  MessageCard withTaskCard = cardOf(CardKind::takeover);
+  withTaskCard.taskId = QStringLiteral("t1");
+  CardHost withTask(withTaskCard, false,
+                    with([&](CardCallbacks& k) { k.handBack = [&](const Message& m) { handedBack.append(m); }; }));
+  withTask.button(QStringLiteral("card-hand-back"))->click();
+  EXPECT_EQ(handedBack.size(), 1);
+  CardHost check(cardOf(CardKind::humanCheck), true, with([&](CardCallbacks& k) { k.openBrowser = [&] { ++opened; }; }));
+  EXPECT_EQ(check.button(QStringLiteral("card-approve"))->text(), QStringLiteral("Open and tap the check"));
+  check.button(QStringLiteral("card-approve"))->click();  // not held back while busy
+  EXPECT_EQ(opened, 2);
+
+  CardHost countdown(cardOf(CardKind::countdown));
+  EXPECT_TRUE(test::showsText(countdown.view, QStringLiteral("SENDING")));
+  EXPECT_TRUE(countdown.view->findChildren<PillButton*>().isEmpty());
+}
+
+TEST(ActionCards, ASecretAnswerIsNeverShown) {
+  for (CardKind kind : {CardKind::question, CardKind::approval, CardKind::humanCheck}) {
+    MessageCard card = cardOf(kind, CardStatus::answered);
+    card.secret = true;
+    card.answer = QStringLiteral("hunter2-4242");
+    CardHost host(card);
+    EXPECT_FALSE(test::showsText(host.view, QStringLiteral("hunter2"))) << wireValue(kind).toStdString();
+    EXPECT_TRUE(test::showsText(host.view, QStringLiteral("Your answer")));
+  }
+  MessageCard open = cardOf(CardKind::approval, CardStatus::answered);
+  open.answer = QStringLiteral("done");
+  CardHost host(open);
+  EXPECT_TRUE(test::showsText(host.view, QStringLiteral("done")));
+}
+
+TEST(ActionCards, BrowserApprovalShowsItsRulesAndOnlyPendingExtras) {
+  MessageCard card = cardOf(CardKind::approval);
+  card.action = CardAction{QStringLiteral("Place order"), QString(), QStringLiteral("www.shop.com"), QString()};
+  card.title = QStringLiteral("Place the order");
+  card.detail = QStringLiteral("Your rule: ask before paying\nThe cart holds 2 items.\n");
+  CardHost pending(card);
+  EXPECT_TRUE(test::showsText(pending.view, QStringLiteral("WAITING FOR YOU")));
+  EXPECT_TRUE(test::showsText(pending.view, QStringLiteral("The cart holds 2 items.")));
+  EXPECT_TRUE(test::showsText(pending.view, QStringLiteral("shop.com")));
+  EXPECT_EQ(pending.view->findChildren<QWidget*>(QStringLiteral("browser-approval-rule")).size(), 1);
+  card.status = CardStatus::approved;
+  CardHost done(card);
+  EXPECT_TRUE(test::showsText(done.view, QStringLiteral("VEMBA · BROWSING")));
+  EXPECT_TRUE(test::showsText(done.view, QStringLiteral("Approved")));
+  EXPECT_FALSE(test::showsText(done.view, QStringLiteral("The cart holds")));
+  EXPECT_TRUE(done.view->findChildren<PillButton*>().isEmpty());
+}
+
+TEST(ActionCards, ExpiredMeetingInviteHasNoChoicesAndNoReply) {
+  MessageCard card = cardOf(CardKind::question, CardStatus::expired);
+  card.look = QStringLiteral("invite");
+  card.options = QStringList{QStringLiteral("Accept"), QStringLiteral("Decline")};
+  CardHost expired(card);
+  EXPECT_TRUE(test::showsText(expired.view, QStringLiteral("MEETING INVITE · NO ANSWER")));
+  EXPECT_TRUE(expired.view->findChildren<PillButton*>().isEmpty());
+  EXPECT_FALSE(expired.view->findChild<QWidget*>(QStringLiteral("task-reply-tile")));
+  card.status = CardStatus::pending;
+  CardHost pending(card);
+  pending.button(QStringLiteral("meeting-invite-Decline"))->click();
+  ASSERT_EQ(pending.resolved.size(), 1u);
+  EXPECT_EQ(pending.resolved[0].answer, std::optional<QString>(QStringLiteral("Decline")));
+}
+
+}  // namespace
+}  // namespace vemba

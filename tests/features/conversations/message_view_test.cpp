@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTest>
+
+#include "app/page_kit/url_opener_provider.h"
+#include "core/container/container.h"
+#include "core/network/api_providers.h"
+#include "core/utils/time_labels.h"
+#include "features/conversations/presentation/widgets/group_message_view.h"
+#include "features/conversations/presentation/widgets/markdown_image.h"
+#include "features/conversations/presentation/widgets/message_parts.h"
+#include "features/conversations/presentation/widgets/message_view.h"
+#include "support/fake_backend.h"
+#include "support/fake_http_client.h"
+#include "support/fixed_token_provider.h"
+#include "support/run_task.h"
+#include "support/widget_texts.h"
+
+namespace vemba {
+namespace {
+
+Message sample(MessageRole role, QString text, Delivery delivery = Delivery::delivered, QList<MediaRef> media = {}) {
+  Message m;
+  m.id = QStringLiteral("m1");
+  m.conversationId = QStringLiteral("c1");
+  m.role = role;
+  m.text = std::move(text);
+  m.createdAt = QDateTime(QDate(2025, 6, 11), QTime(8, 0), Qt::UTC);
+  m.delivery = delivery;
+  m.media = std::move(media);
+  return m;
+}
+
+MediaRef photo() { return MediaRef{QStringLiteral("p1"), QStringLiteral("beach.jpg"), QStringLiteral("image/jpeg"), 10, 10, 100}; }
+
+QByteArray png(QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "png").write(image);
+  return bytes;
+}
+
+// A window holding one view at a width, with a container whose link opener records what it is given.
+struct Host {
+  Host()
+      : container({httpClientProvider.overrideWithValue(std::make_shared<FakeHttpClient>()),
+                   urlOpenerProvider.overrideWithValue(UrlOpener([this](QWidget*, QString url) -> QCoro::Task<bool> {
+          opened.append(url);
+          co_return true;
+        }))}) {
+    container.attachTo(&root);
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+  }
+  template <class V>
+  V* put(V* view, int width = 400) {
+    view->setParent(&root);
+    root.resize(width, 600);
+    view->setGeometry(0, 0, width, view->heightForWidth(width));
+    root.show();
+    return view;
+  }
+  QWidget root;
+  QStringList opened;
+  Container container;
+};
+
+template <class V>
+V* make(const Message& m, RetryAction retry = {}, CardBuilder cards = {}) {
+  auto* view = new V(std::move(cards), std::move(retry));
+  view->setMessage(m);
+  return view;
+}
+
+TEST(MessageViews, BlankAssistantTextDrawsNothingUnlessItHasMedia) {
+  for (const QString& text : {QString(), QStringLiteral("   \n  ")}) {
+    Host host;
+    auto* chat = host.put(make<MessageView>(sample(MessageRole::assistant, text)));
+    auto* group = host.put(make<GroupMessageView>(sample(MessageRole::assistant, text)));
+    EXPECT_TRUE(chat->isBlank());
+    EXPECT_TRUE(group->isBlank());
+    EXPECT_EQ(chat->heightForWidth(400), 0);
+    EXPECT_EQ(group->heightForWidth(400), 0);
+    EXPECT_TRUE(chat->findChildren<SentAt*>().isEmpty());
+    EXPECT_TRUE(group->findChildren<GroupNameRow*>().isEmpty());
+  }
+  Host host;
+  auto* chat = host.put(make<MessageView>(sample(MessageRole::assistant, QStringLiteral(" "), Delivery::delivered, {photo()})));
+  EXPECT_FALSE(chat->isBlank());
+  EXPECT_EQ(chat->findChildren<MediaTiles*>().size(), 1);
+  EXPECT_TRUE(chat->findChildren<AssistantMarkdown*>().isEmpty());
+  auto* group = host.put(make<GroupMessageView>(sample(MessageRole::assistant, QString(), Delivery::delivered, {photo()})));
+  EXPECT_EQ(group->findChildren<MediaTiles*>().size(), 1);
+  EXPECT_TRUE(group->findChildren<BubbleBox*>().isEmpty());
+}
+
+TEST(MessageViews, DeliveryStatesInBothLayouts) {
+  struct Case {
+    Delivery delivery;
+    qreal opacity;
+    bool sentAt, retry, voice;
+    QString groupStatus;
+  };
+  const Case cases[] = {
+      {Delivery::sending, 0.7, false, false, false, QStringLiteral("Sending…")},
+      {Delivery::transcribing, 0.7, false, false, true, QStringLiteral("Sending…")},
+      {Delivery::delivered, 1.0, true, false, false, QString()},
+      {Delivery::failed, 1.0, false, true, false, QStringLiteral("Not sent")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.delivery));
+    Host host;
+    QList<Message> retried;
+    const Message m = sample(MessageRole::user, QStringLiteral("Book it"), c.delivery);
+    auto* chat = host.put(make<MessageView>(m, [&](const Message& r) { retried.append(r); }));
+    auto bubbles = chat->findChildren<BubbleBox*>();
+    ASSERT_EQ(bubbles.size(), 1);
+    EXPECT_DOUBLE_EQ(bubbles.first()->opacity(), c.opacity);
+    EXPECT_EQ(chat->findChildren<SentAt*>().size(), c.sentAt ? 1 : 0);
+    EXPECT_EQ(chat->findChildren<VoiceNoteDots*>().size(), c.voice ? 1 : 0);
+    EXPECT_EQ(test::showsText(chat, QStringLiteral("Book it")), !c.voice);
+    auto retries = chat->findChildren<RetryLine*>();
+    ASSERT_EQ(retries.size(), c.retry ? 1 : 0);
+    if (c.retry) {
+      EXPECT_EQ(retries.first()->text(), QStringLiteral("Not sent. Tap to retry"));
+      retries.first()->click();
+      ASSERT_EQ(retried.size(), 1);
+      EXPECT_EQ(retried.first(), m);
+    }
+
+    auto* group = host.put(make<GroupMessageView>(m, [&](const Message& r) { retried.append(r); }));
+    auto rows = group->findChildren<GroupNameRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->name(), QStringLiteral("You"));
+    EXPECT_EQ(rows.first()->status(), c.groupStatus.isEmpty() ? clockLabel(m.createdAt) : c.groupStatus);
+    EXPECT_DOUBLE_EQ(group->findChildren<BubbleBox*>().first()->opacity(), c.opacity);
+    EXPECT_EQ(group->findChildren<RetryLine*>().size(), c.retry ? 1 : 0);
+    EXPECT_EQ(group->findChildren<VoiceNoteDots*>().size(), c.voice ? 1 : 0);
+  }
+}
+
+TEST(MessageViews, WidthsAreFractionsOfTheRowAndCardsStopAt520) {
+  Host host;
+  const QString longText = QString(QStringLiteral("word ")).repeated(80);
+  auto* user = host.put(make<MessageView>(sample(MessageRole::user, longText)), 300);
+  QApplication::processEvents();
+  auto* bubble = user->findChildren<BubbleBox*>().first();
+  EXPECT_LE(bubble->width(), qRound(300 * 0.78));
+  EXPECT_GT(bubble->width(), 200);
+  EXPECT_EQ(bubble->geometry().right(), 300 - 1);  // at the right
+
+  Host wide;
+  auto* cardView = wide.put(make<MessageView>(sample(MessageRole::card, QString()), {},
+                                              [](const Message&, bool, QWidget* parent) {
+                                                auto* w = new QWidget(parent);
+                                                w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                                                w->setFixedHeight(80);
+                                                w->setObjectName(QStringLiteral("the-card"));
+                                                return w;
+                                              }),
+                            900);
+  QApplication::processEvents();
+  auto* card = cardView->findChild<QWidget*>(QStringLiteral("the-card"));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->width(), 520);
+  EXPECT_EQ(card->mapTo(cardView, QPoint(0, 0)).x(), 0);
+  EXPECT_EQ(cardView->objectName(), QStringLiteral("message-m1"));
+}
+
+TEST(MessageViews, SetMessageIsANoOpWhenEqualAndRebuildsOnChange) {
+  Host host;
+  const Message m = sample(MessageRole::user, QStringLiteral("Hi"), Delivery::sending);
+  auto* view = host.put(make<MessageView>(m));
+  BubbleBox* before = view->findChildren<BubbleBox*>().first();
+  view->setMessage(m);
+  EXPECT_EQ(view->findChildren<BubbleBox*>().first(), before);
+  Message delivered = m;
+  delivered.delivery = Delivery::delivered;
+  view->setMessage(delivered);
+  QApplication::processEvents();
+  EXPECT_EQ(view->findChildren<SentAt*>().size(), 1);
+}
+
+TEST(MessageViews, StreamedTextGrowsTheMarkdownInPlace) {
+  Host host;
+  Message m = sample(MessageRole::assistant, QStringLiteral("Looking at two"));
+  auto* view = host.put(make<MessageView>(m));
+  auto* label = view->findChild<SelectableText*>(QStringLiteral("assistant-text"));
+  ASSERT_TRUE(label);
+  m.text += QStringLiteral(" flights for you");
+  view->setMessage(m);
+  EXPECT_EQ(view->findChild<SelectableText*>(QStringLiteral("assistant-text")), label);
+  EXPECT_TRUE(label->text().contains(QStringLiteral("flights for you")));
+
+  // In the group layout a new link changes the chips, so the view is built again.
+  auto* group = host.put(make<GroupMessageView>(m));
+  m.text += QStringLiteral(" at https://fly.test");
+  group->setMessage(m);
+  QApplication::processEvents();
+  EXPECT_EQ(group->findChildren<LinkChip*>().size(), 1);
+}
+
+TEST(MessageViews, GroupLinksBecomeChipsButNotOnCards) {
+  Host host;
+  auto* group = host.put(make<GroupMessageView>(
+      sample(MessageRole::assistant, QStringLiteral("See https://www.shop.com/a and https://shop.com/a."))));
+  auto chips = group->findChildren<LinkChip*>();
+  ASSERT_EQ(chips.size(), 2);
+  EXPECT_EQ(chips.at(0)->label(), QStringLiteral("shop.com"));
+  EXPECT_EQ(chips.at(0)->accessibleName(), QStringLiteral("https://www.shop.com/a"));
+  chips.at(1)->click();
+  EXPECT_EQ(host.opened, QStringList{QStringLiteral("https://shop.com/a")});
+  EXPECT_EQ(group->findChildren<GroupNameRow*>().first()->name(), QStringLiteral("Vemba"));
+
+  Message card = sample(MessageRole::card, QStringLiteral("https://shop.com"));
+  auto* cardView = host.put(make<GroupMessageView>(card, {}, [](const Message&, bool, QWidget* p) { return new QWidget(p); }));
+  EXPECT_TRUE(cardView->findChildren<LinkChip*>().isEmpty());
+}
+
+TEST(MessageViews, ActivityAndSystemLines) {
+  Host host;
+  auto* system = host.put(make<MessageView>(sample(MessageRole::system, QStringLiteral("  "))));
+  EXPECT_TRUE(system->isBlank());
+  auto* note = host.put(make<MessageView>(sample(MessageRole::system, QStringLiteral("Conversation renamed"))));
+  EXPECT_TRUE(test::showsText(note, QStringLiteral("Conversation renamed")));
+  auto* activity = host.put(make<MessageView>(sample(MessageRole::activity, QString())));
+  EXPECT_TRUE(test::showsText(activity, QStringLiteral("Working on it")));
+}
+
+TEST(AssistantMarkdown, SelectableLinksGoThroughTheOpenerAndLinkedPicturesOpenTheirTarget) {
+  Host host;
+  auto* markdown = host.put(new AssistantMarkdown(
+      QStringLiteral("# Plan\n**Bold** and `code`\n[site](https://a.com/x)\n\n"
+                     "[![map](https://img.test/m.png)](https://maps.test/place) ![plain](http://img.test/p.png)"),
+      TextStyle().withSize(16)));
+  auto labels = markdown->findChildren<SelectableText*>();
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_TRUE(labels.first()->textInteractionFlags() & Qt::TextSelectableByMouse);
+  emit labels.first()->linkActivated(QStringLiteral("https://a.com/x"));
+  EXPECT_EQ(host.opened, QStringList{QStringLiteral("https://a.com/x")});
+
+  auto images = markdown->findChildren<MarkdownImage*>();
+  ASSERT_EQ(images.size(), 2);
+  EXPECT_EQ(images.at(0)->opens(), QUrl(QStringLiteral("https://maps.test/place")));
+  EXPECT_EQ(images.at(0)->accessibleName(), QStringLiteral("map"));
+  EXPECT_EQ(images.at(1)->phase(), MarkdownImage::Phase::hidden);  // plain http is never shown
+  QTest::mouseClick(images.at(0), Qt::LeftButton);
+  EXPECT_EQ(host.opened.last(), QStringLiteral("https://maps.test/place"));
+}
+
+TEST(MarkdownImage, OnlyHttpsWithAHostIsFetchedAndNeverWithTheSessionToken) {
+  FakeBackend backend;
+  backend.on("GET", "/pic.png", BackendReply::text(200, png(QSize(800, 400)), "image/png"));
+  Container container({authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>(QStringLiteral("secret-token"))),
+                       apiBaseUrlProvider.overrideWithValue(backend.url(QStringLiteral("/")).toString())});
+  QWidget root;
+  container.attachTo(&root);
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  for (const QString& address : {backend.url(QStringLiteral("/pic.png")).toString(), QStringLiteral("file:///etc/passwd"),
+                                 QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("https:///nohost.png")}) {
+    auto* image = new MarkdownImage(QUrl(address), {}, std::nullopt, &root);
+    EXPECT_EQ(image->phase(), MarkdownImage::Phase::hidden) << address.toStdString();
+  }
+  root.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(backend.requests().isEmpty());
+
+  // The loader itself, pointed at the loopback server: no Authorization, decoded at the shown size.
+  auto images = container.read(markdownImagesProvider);
+  QImage image = runTask(images->fetch(backend.url(QStringLiteral("/pic.png")), QSize(320, 320)));
+  ASSERT_EQ(backend.requests().size(), 1);
+  EXPECT_TRUE(backend.requests().first().header("Authorization").isEmpty());
+  EXPECT_EQ(image.size(), QSize(320, 160));
+  EXPECT_TRUE(images->cached(backend.url(QStringLiteral("/pic.png")), QSize(320, 320)).has_value());
+}
+
+TEST(MarkdownImage, DecodedCacheKeepsToItsByteBudget) {
+  QImage picture(QSize(100, 100), QImage::Format_ARGB32);  // 40,000 bytes
+  MarkdownImages images(nullptr, 100000);
+  const QSize box(160, 160);
+  images.put(QUrl(QStringLiteral("https://a.test/1")), box, picture);
+  images.put(QUrl(QStringLiteral("https://a.test/2")), box, picture);
+  ASSERT_TRUE(images.cached(QUrl(QStringLiteral("https://a.test/1")), box));  // 1 is now the newest
+  images.put(QUrl(QStringLiteral("https://a.test/3")), box, picture);
+  EXPECT_LE(images.cachedBytes(), images.budget());
+  EXPECT_TRUE(images.cached(QUrl(QStringLiteral("https://a.test/1")), box));
+  EXPECT_FALSE(images.cached(QUrl(QStringLiteral("https://a.test/2")), box));
+  EXPECT_TRUE(images.cached(QUrl(QStringLiteral("https://a.test/3")), box));
+  images.put(QUrl(QStringLiteral("https://a.test/huge")), box, QImage(QSize(400, 400), QImage::Format_ARGB32));
+  EXPECT_FALSE(images.cached(QUrl(QStringLiteral("https://a.test/huge")), box));
+  EXPECT_TRUE(images.cached(QUrl(QStringLiteral("https://a.test/3")), box));
+}
+
+}  // namespace
+}  // namespace vemba
