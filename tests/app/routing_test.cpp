@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 #include "app/routing/deep_links.h"
 #include "app/routing/route_inputs.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/home_page.h"
+#include "core/analytics/screen_view_observer.h"
+#include "core/navigation/page_refresh.h"
+#include "features/conversations/presentation/thread_screen.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "support/fake_auth_service.h"
@@ -146,9 +151,12 @@ struct AppRouterTest : ::testing::Test {
   QWidget window;
   std::unique_ptr<Container> container;
   std::shared_ptr<Router> router;
+  QStringList screenViews;
 
   void SetUp() override {
     container = std::make_unique<Container>(std::vector<Override>{
+        screenViewObserverProvider.overrideWithValue(std::make_shared<ScreenViewObserver>(
+            [this](const QString& name) { screenViews.append(name); }, ScreenViewObserver::Foreground())),
         routeSessionProvider.overrideWith([](Ref& r) { return r.watch(testSession); }),
         routeAccessProvider.overrideWith([](Ref& r) { return r.watch(testAccess); }),
         routeOnboardedProvider.overrideWith([](Ref& r) { return r.watch(testOnboarded); }),
@@ -167,6 +175,9 @@ struct AppRouterTest : ::testing::Test {
     clock.flush();
   }
   void TearDown() override {
+    // Pages go before the container they read.
+    delete router->view();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     router.reset();
     container.reset();
   }
@@ -193,7 +204,7 @@ TEST_F(AppRouterTest, PrecedenceRedirectsAndTheErrorPage) {
     const char* screen;
   };
   const Row rows[] = {
-      {"/", "/", "ThreadScreen"},
+      {"/", "/", "HomePage"},
       {"/apps/whatsapp", "/apps/whatsapp", "WhatsAppLinkScreen"},
       {"/apps/whatsapp/chats", "/apps/whatsapp/chats", "WhatsAppChatsScreen"},
       {"/apps/gmail", "/apps/gmail", "AppDetailScreen"},
@@ -303,6 +314,40 @@ TEST_F(AppRouterTest, EscapeAndAltLeftPop) {
   EXPECT_EQ(router->path(), QStringLiteral("/calls"));
   QTest::keyClick(router->currentPage(), Qt::Key_Escape);  // nothing left to pop
   EXPECT_EQ(router->path(), QStringLiteral("/calls"));
+}
+
+TEST_F(AppRouterTest, ScreenViewsNameEveryPageShownByItsPattern) {
+  EXPECT_EQ(screenViews, QStringList{QStringLiteral("/")});  // the first page too
+  screenViews.clear();
+  router->go(QStringLiteral("/calls"));
+  fireAndLog(router->push(QStringLiteral("/calls/c1")), QStringLiteral("push"));
+  router->go(QStringLiteral("/calls?tab=2"));  // same page, only the query: no new view
+  router->go(QStringLiteral("/c/abc"));
+  fireAndLog(router->push(QStringLiteral("/apps/gmail")), QStringLiteral("push"));
+  router->pop();  // uncovers the thread
+  EXPECT_EQ(screenViews, (QStringList{QStringLiteral("/calls"), QStringLiteral("/calls/:id"), QStringLiteral("/calls"),
+                                      QStringLiteral("/c/:id"), QStringLiteral("/apps/:slug"), QStringLiteral("/c/:id")}));
+}
+
+TEST_F(AppRouterTest, F5RefreshesThePartOfThePageNearestTheFocus) {
+  router->go(QStringLiteral("/chats"));
+  QWidget* page = router->currentPage();
+  ASSERT_NE(page, nullptr);
+  QStringList ran;
+  auto* inner = new QWidget(page);
+  auto* field = new QLineEdit(inner);
+  inner->show();
+  PageRefresh::set(page, [&] { ran.append(QStringLiteral("page")); });
+  QTest::keyClick(page, Qt::Key_F5);
+  PageRefresh::set(inner, [&] { ran.append(QStringLiteral("inner")); });
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_F5);
+  QTest::keyClick(field, Qt::Key_Escape);  // F5 is not back
+  EXPECT_EQ(ran, (QStringList{QStringLiteral("page"), QStringLiteral("inner")}));
+  EXPECT_EQ(router->path(), QStringLiteral("/chats"));
+  // A page without an action lets the key through.
+  router->go(QStringLiteral("/calls"));
+  EXPECT_FALSE(PageRefresh::run(router->currentPage(), nullptr));
 }
 
 }  // namespace

@@ -9,6 +9,15 @@
 #include "support/fake_clock.h"
 #include "core/ui/virtual_list.h"
 #include "support/overlay_window.h"
+#include "app/shell/drawer_account_card.h"
+#include "core/network/api_providers.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/pill_button.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/conversations/presentation/home_fresh_start.h"
+#include "support/fake_auth_service.h"
+#include "support/fake_backend.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -110,8 +119,10 @@ inline const auto testRecents = StateProvider<DrawerRecents>("testRecents", [](R
 
 struct DrawerTest : ::testing::Test {
   FakeClock clock;
-  test::OverlayWindow window{QSize(900, 800)};
-  Container container{drawerRecentsProvider.overrideWith([](Ref& r) { return r.watch(testRecents); })};
+  test::OverlayWindow window{QSize(900, 1400)};  // tall enough to show recents under the destinations
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  Container container{drawerRecentsProvider.overrideWith([](Ref& r) { return r.watch(testRecents); }),
+                      authServiceProvider.overrideWithValue(auth)};
   AppShell* shell = nullptr;
 
   void SetUp() override {
@@ -135,7 +146,7 @@ struct DrawerTest : ::testing::Test {
   int recentWidgets() const {
     int n = 0;
     for (auto* w : window.window.findChildren<QWidget*>())
-      if (w->objectName().startsWith(QStringLiteral("recent-")) && !w->isHidden()) ++n;
+      if (w->objectName().startsWith(QStringLiteral("drawer-conversation-")) && !w->isHidden()) ++n;
     return n;
   }
 };
@@ -190,6 +201,111 @@ TEST_F(DrawerTest, BackAndEscapeCloseTheDrawer) {
   clock.flush();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(shell->drawer(), nullptr);
+}
+
+TEST_F(DrawerTest, WaitingConversationsCountOnAllChatsAndNewChatStartsHomeAfresh) {
+  setRecents(many(7));  // c0, c3, c6 are waiting
+  shell->openDrawer();
+  clock.flush();
+  EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/chats")), 3);
+  EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/calls")), 0);
+  setRecents(DrawerRecents{false, false, {{QStringLiteral("a"), QStringLiteral("A"), {}, RecentConversation::Status::working}}});
+  EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/chats")), 0);
+  auto* newChat = shell->drawer()->findChild<QWidget*>(QStringLiteral("new-chat"));
+  ASSERT_NE(newChat, nullptr);
+  QTest::mouseClick(newChat, Qt::LeftButton);
+  EXPECT_EQ(container.read(homeFreshStartProvider), 1);
+}
+
+TEST(DrawerAccountNames, FirstFilledNameAndMail) {
+  AuthSession session{QStringLiteral("uid-9"), QStringLiteral("s@x.io"), QStringLiteral("Sam"), std::nullopt};
+  AppUser user;
+  user.name = QStringLiteral(" Ana ");
+  user.email = QStringLiteral("ana@x.io");
+  EXPECT_EQ(DrawerAccountCard::displayName(user, session), QStringLiteral("Ana"));
+  user.name = QStringLiteral("  ");
+  EXPECT_EQ(DrawerAccountCard::displayName(user, session), QStringLiteral("Sam"));
+  session.displayName.reset();
+  EXPECT_EQ(DrawerAccountCard::displayName(std::nullopt, session), QStringLiteral("uid-9"));
+  EXPECT_EQ(DrawerAccountCard::email(user, session), QStringLiteral("ana@x.io"));
+  EXPECT_EQ(DrawerAccountCard::email(std::nullopt, session), QStringLiteral("s@x.io"));
+  session.email.reset();
+  EXPECT_EQ(DrawerAccountCard::email(std::nullopt, session), QString());
+  EXPECT_TRUE(DrawerAccountCard::deleteWarning(QString()).startsWith(QStringLiteral("Delete this account and everything")));
+  EXPECT_TRUE(DrawerAccountCard::deleteWarning(QStringLiteral("a@b.c")).startsWith(QStringLiteral("Delete a@b.c and")));
+}
+
+// The drawer of a signed-in user against a local server.
+struct DrawerAccountTest : ::testing::Test {
+  FakeBackend backend;
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  test::OverlayWindow window{QSize(900, 800)};
+  Container container{
+      authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
+      apiBaseUrlProvider.overrideWithValue(QStringLiteral("http://127.0.0.1:%1").arg(backend.port())),
+      drawerRecentsProvider.overrideWith([](Ref&) { return DrawerRecents{}; })};
+  AppShell* shell = nullptr;
+
+  void SetUp() override {
+    backend.on("GET", QStringLiteral("/v1/me"),
+               BackendReply::json(Json{{"id", "u1"}, {"name", "Ana Lima"}, {"email", "ana@x.io"}}));
+    auth->setSession(AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt});
+    container.attachTo(&window.window);
+    shell = new AppShell(new QWidget, window.page);
+    shell->setGeometry(window.page->rect());
+    shell->show();
+    shell->setLocation(QStringLiteral("/"), true);
+    shell->openDrawer();
+  }
+  DrawerAccountCard* card() const { return shell->drawer() ? shell->drawer()->findChild<DrawerAccountCard*>() : nullptr; }
+  template <class W = QWidget>
+  W* part(const char* name) const {
+    return card()->findChild<W*>(QString::fromUtf8(name));
+  }
+  static bool eventually(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+};
+
+TEST_F(DrawerAccountTest, AFailedDeleteReturnsTheCardToItsExpandedState) {
+  backend.on("DELETE", QStringLiteral("/v1/me"), BackendReply::json(Json{{"error", {{"message", "Not now"}}}}, 500));
+  ASSERT_NE(card(), nullptr);
+  ASSERT_TRUE(eventually([&] { return card()->shownName() == QStringLiteral("Ana Lima"); }));
+  EXPECT_FALSE(part("account-email")->isVisible());
+  QTest::mouseClick(part("account-row"), Qt::LeftButton);
+  EXPECT_TRUE(part("account-email")->isVisible());
+  EXPECT_TRUE(part("drawer-sign-out")->isVisible());
+  // Collapsing while confirming forgets the confirmation.
+  QTest::mouseClick(part("delete-account"), Qt::LeftButton);
+  EXPECT_TRUE(card()->confirmingDelete());
+  QTest::mouseClick(part("account-row"), Qt::LeftButton);
+  QTest::mouseClick(part("account-row"), Qt::LeftButton);
+  EXPECT_FALSE(card()->confirmingDelete());
+  EXPECT_TRUE(part("drawer-sign-out")->isVisible());
+
+  QTest::mouseClick(part("delete-account"), Qt::LeftButton);
+  EXPECT_TRUE(part<PaletteText>("delete-warning")->text().startsWith(QStringLiteral("Delete ana@x.io and everything")));
+  auto* confirm = part<PillButton>("confirm-delete-account");
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  EXPECT_TRUE(card()->deleting());
+  EXPECT_EQ(confirm->text(), QStringLiteral("Deleting…"));
+  EXPECT_FALSE(part("keep-account")->isEnabled());
+  EXPECT_FALSE(confirm->isEnabled());
+  ASSERT_TRUE(eventually([&] { return !card()->deleting(); }));
+  EXPECT_TRUE(card()->expanded());
+  EXPECT_FALSE(card()->confirmingDelete());
+  EXPECT_TRUE(part("drawer-sign-out")->isEnabled());
+  EXPECT_NE(VembaToast::current(), nullptr);
+  EXPECT_EQ(auth->signOuts, 0);
+  EXPECT_TRUE(auth->current().has_value());
+}
+
+TEST_F(DrawerAccountTest, SignOutClosesTheDrawerThenSignsOut) {
+  ASSERT_NE(card(), nullptr);
+  QTest::mouseClick(part("account-row"), Qt::LeftButton);
+  QTest::mouseClick(part("drawer-sign-out"), Qt::LeftButton);
+  EXPECT_TRUE(eventually([&] { return auth->signOuts == 1; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shell->drawer(), nullptr);
+  EXPECT_FALSE(auth->current().has_value());
 }
 
 }  // namespace

@@ -10,13 +10,43 @@
 #include "app/shell/offline_message.h"
 #include "core/container/container.h"
 #include "gallery/gallery.h"
+#include "app/shell/drawer_account_card.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/settings/presentation/me_provider.h"
+#include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"
+
+#include <QAbstractButton>
 
 namespace vemba {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The banner's account error as the shot gives it.
+class FixedAccountError : public ShellAccountErrorNotifier {
+public:
+  explicit FixedAccountError(std::optional<QString> message) : message_(std::move(message)) {}
+  std::optional<QString> build() override { return message_; }
+
+private:
+  std::optional<QString> message_;
+};
+
+std::shared_ptr<FakeAuthService> signedIn() {
+  auto auth = std::make_shared<FakeAuthService>();
+  auth->session = AuthSession{QStringLiteral("u1"), QStringLiteral("ana.lima@example.com"), QStringLiteral("Ana"), std::nullopt};
+  return auth;
+}
+
+AppUser anaLima() {
+  AppUser user;
+  user.id = QStringLiteral("u1");
+  user.name = QStringLiteral("Ana Lima");
+  user.email = QStringLiteral("ana.lima@example.com");
+  return user;
+}
 
 // A signed-in, onboarded user with a few conversations, in a 900×720 window.
 struct RoutedWindow {
@@ -29,7 +59,9 @@ struct RoutedWindow {
             }),
             routeAccessProvider.overrideWith([](Ref&) { return RouteAccess{RouteAccess::State::active, false}; }),
             routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
-            shellAccountNetworkErrorProvider.overrideWith([offline](Ref&) { return offline; }),
+            shellAccountNetworkErrorProvider.overrideWith([offline] { return std::make_shared<FixedAccountError>(offline); }),
+            authServiceProvider.overrideWithValue(signedIn()),
+            meProvider.overrideWithValue(anaLima()),
             drawerRecentsProvider.overrideWith([](Ref&) {
               DrawerRecents r;
               const char* titles[] = {"Dinner for Friday", "", "Electricity bill", "Flight check-in", "Dentist",
@@ -66,7 +98,21 @@ VEMBA_SHOT(navShell) {
   shot.clock.advance(400ms);
   shot.save(&w.window.window, QStringLiteral("nav-drawer"));
 
-  w.router->view()->findChild<AppShell*>()->drawer()->close();
+  // The account card opened, then asking to delete.
+  AppDrawer* drawer = w.router->view()->findChild<AppShell*>()->drawer();
+  auto* card = drawer->findChild<DrawerAccountCard*>();
+  card->toggleExpanded();
+  shot.clock.advance(400ms);
+  shot.save(&w.window.window, QStringLiteral("nav-drawer-account"));
+  card->askDelete();
+  shot.clock.advance(400ms);
+  shot.save(&w.window.window, QStringLiteral("nav-drawer-delete"));
+
+  drawer->close();
+  w.router->go(QStringLiteral("/"));
+  shot.clock.advance(400ms);
+  shot.save(&w.window.window, QStringLiteral("nav-home"));
+
   w.router->go(QStringLiteral("/nowhere"));
   shot.clock.advance(400ms);
   shot.save(&w.window.window, QStringLiteral("nav-error-page"));
@@ -84,8 +130,15 @@ VEMBA_SHOT(navOffline) {
 
 #include <QVBoxLayout>
 
+#include "core/design/app_palette.h"
+#include "core/widgets/chip_pill.h"
+#include "core/widgets/draft_scroll.h"
+#include "core/widgets/drifting_row.h"
+#include "core/widgets/fade_in_slide.h"
 #include "core/widgets/page_kit.h"
+#include "core/widgets/palette_text.h"
 #include "core/widgets/vault_components.h"
+#include "core/widgets/widget_paint.h"
 #include "core/widgets/vemba_toast.h"
 
 namespace vemba {
@@ -137,6 +190,38 @@ VEMBA_SHOT(meterBarsVault) {
         column->addWidget(new VaultLine);
         column->addWidget(new MailSignature(QStringLiteral("Sent by Vemba on behalf of Ana"), true));
         column->addWidget(new MailSignature(QStringLiteral("Plain signature"), false));
+        return body;
+      },
+      400);
+}
+
+VEMBA_SHOT(motionWidgets) {
+  shot.sheet(
+      QStringLiteral("motion-widgets"),
+      [] {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        const QStringList ideas = {QStringLiteral("Book a table"), QStringLiteral("Pay the electricity bill"),
+                                   QStringLiteral("Plan Lisbon"), QStringLiteral("Call the dentist")};
+        DriftingRow::Options options;
+        column->addWidget(new DriftingRow(
+            int(ideas.size()),
+            [ideas](int index, bool, QWidget* parent) -> QWidget* {
+              auto* chip = new ChipPill(ideas[index], false, {}, nullptr, 13, parent);
+              return chip;
+            },
+            options));
+        column->addWidget(new FadeInSlide(new PaletteText(QStringLiteral("Good morning, Ana"), {dmSans(22, 500), role(&AppPalette::ink)}),
+                                          std::chrono::milliseconds(300), 16));
+        auto* draft = new PaletteText(
+            QStringLiteral("Hi Marta,\n\nThanks for the quick reply. Friday works for us; we'll be four people and would love a "
+                           "table by the window if there is one. Could you also tell me whether the kitchen can do a "
+                           "gluten-free main? One of us can't have wheat.\n\nIf Friday fills up, Saturday at the same "
+                           "time would be our second choice.\n\nBest,\nAna"),
+            {dmSans(14), role(&AppPalette::ink), 1.45, 0});
+        column->addWidget(new DraftScroll(draft, 120));
         return body;
       },
       400);

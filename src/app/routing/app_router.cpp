@@ -7,6 +7,8 @@
 #include "app/routing/route_inputs.h"
 #include "app/shell/app_drawer.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/home_page.h"
+#include "core/analytics/screen_view_observer.h"
 #include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
@@ -54,6 +56,16 @@ Route onRoot(Route r) {
   return r;
 }
 
+// Screen views: the page now shown (pushed, replacing others, or uncovered by a pop), by its pattern.
+class ScreenViews : public RouteObserver {
+public:
+  explicit ScreenViews(std::shared_ptr<ScreenViewObserver> views) : views_(std::move(views)) {}
+  void didShow(const RouteState& top) override { views_->pageShown(top.pattern); }
+
+private:
+  std::shared_ptr<ScreenViewObserver> views_;
+};
+
 }  // namespace
 
 ScreenFactory notBuilt(const QString& screenName) {
@@ -90,7 +102,8 @@ RouterConfig appRouterConfig() {
     static_cast<AppShell*>(frame)->setLocation(s.path, !AppRoutes::leadsWithBack(s.path));
   };
   shell.routes = {
-      keyed(page(QStringLiteral("/"), notBuilt(QStringLiteral("ThreadScreen"))), QStringLiteral("new-chat"), QString()),
+      keyed(page(QStringLiteral("/"), [](const RouteState&) -> QWidget* { return new HomePage(); }),
+            QStringLiteral("new-chat"), QString()),
       keyed(page(QStringLiteral("/c/:id"),
                  [](const RouteState& s) -> QWidget* {
                    return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::chat,
@@ -154,6 +167,7 @@ std::shared_ptr<Router> makeAppRouter(Ref& ref) {
         .captureInvite = container->read(routeInviteCaptureProvider),
     });
   };
+  if (auto views = ref.read(screenViewObserverProvider)) config.observers.push_back(std::make_shared<ScreenViews>(views));
   auto router = std::make_shared<Router>(std::move(config));
   std::weak_ptr<Router> weak = router;
   ref.listen(routeSessionProvider, [weak](const std::optional<AuthSession>&) {

@@ -9,6 +9,8 @@
 
 #include "app/app_config.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/drawer_account_card.h"
+#include "features/conversations/presentation/home_fresh_start.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
@@ -47,6 +49,12 @@ public:
     update();
   }
   QString label() const { return label_; }
+  void setBadge(int count) {
+    if (badge_ == count) return;
+    badge_ = count;
+    update();
+  }
+  int badge() const { return badge_; }
   void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
 protected:
@@ -64,9 +72,23 @@ protected:
     }
     const qreal iconSize = icon_.endsWith(QStringLiteral("_mode")) ? 18 : 20;
     drawIcon(p, QRectF(r.left() + 12, r.center().y() - iconSize / 2, iconSize, iconSize), icon_, palette.ink);
+    qreal badgeWidth = 0;
+    if (badge_ > 0) {
+      // The count badge at the end of the row.
+      const QString count = QString::number(badge_);
+      p.setFont(dmSans(11, 500));
+      badgeWidth = std::max<qreal>(20, p.fontMetrics().horizontalAdvance(count) + 12);
+      const QRectF pill(r.right() - 12 - badgeWidth, r.center().y() - 10, badgeWidth, 20);
+      p.setPen(Qt::NoPen);
+      p.setBrush(palette.primary);
+      p.drawRoundedRect(pill, 10, 10);
+      p.setPen(palette.onPrimary);
+      p.drawText(pill, Qt::AlignCenter, count);
+      badgeWidth += 8;
+    }
     p.setPen(palette.ink);
     p.setFont(dmSans(15, active_ ? 500 : 400));
-    const QRectF text(r.left() + 12 + 20 + 16, r.top(), r.width() - 60, r.height());
+    const QRectF text(r.left() + 12 + 20 + 16, r.top(), r.width() - 60 - badgeWidth, r.height());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(label_, Qt::ElideRight, int(text.width())));
   }
@@ -79,6 +101,7 @@ private:
   QString label_;
   std::function<void()> onTap_;
   bool active_ = false;
+  int badge_ = 0;
 };
 
 // A small text button ("Try again").
@@ -136,7 +159,7 @@ public:
     recent_ = c;
     active_ = active;
     onTap_ = std::move(onTap);
-    setObjectName(QStringLiteral("recent-") + c.id);
+    setObjectName(QStringLiteral("drawer-conversation-") + c.id);
     setCursor(Qt::PointingHandCursor);
     updateGeometry();
     update();
@@ -303,7 +326,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   });
   rows->addWidget(toggle);
   for (const auto& d : AppNavDestination::main()) {
-    auto* row = new DrawerRow(d.icon, d.label, [this, d] { goTo(d.path); }, list);
+    auto* row = new DrawerRow(d.icon, d.label, [this, d] { d.path == u"/" ? goHome() : goTo(d.path); }, list);
     row->setObjectName(QStringLiteral("nav-") + d.label);
     rows_.append({d, row});
     rows->addWidget(row);
@@ -336,7 +359,9 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   auto* footerLayout = new QVBoxLayout(footer);
   footerLayout->setContentsMargins(16, 16, 16, 16);
   footerLayout->setSpacing(0);
-  auto* newChat = new InkPill(QStringLiteral("New chat"), [this] { goTo(QStringLiteral("/")); },
+  footerLayout->addWidget(new DrawerAccountCard([this] { close(); }, QPointer<QWidget>(shell_.data()), footer));
+  footerLayout->addSpacing(12);
+  auto* newChat = new InkPill(QStringLiteral("New chat"), [this] { goHome(); },
                               [] {
                                 PillOptions o;
                                 o.icon = QStringLiteral("add");
@@ -362,6 +387,9 @@ void AppDrawer::rebuild() {
 }
 
 void AppDrawer::syncRecents() {
+  int waiting = 0;
+  for (const auto& c : recents_.items) waiting += c.status == RecentConversation::Status::waiting ? 1 : 0;
+  for (auto& [d, w] : rows_) static_cast<DrawerRow*>(w)->setBadge(d.showsWaitingCount ? waiting : 0);
   matches_.clear();
   for (const auto& c : recents_.items)
     if (drawerSearchMatches(c.displayTitle(), c.lastMessage, query_)) matches_.append(c);
@@ -422,6 +450,12 @@ void AppDrawer::goTo(const QString& location) {
   }
 }
 
+void AppDrawer::goHome() {
+  if (const Container* c = Container::find(this))
+    const_cast<Container*>(c)->read(homeFreshStartProvider.notifier())->start();
+  goTo(QStringLiteral("/"));
+}
+
 void AppDrawer::layoutIn(const QRect& area) {
   setGeometry(area);
   panel_->setGeometry(0, 0, std::min(width, area.width()), area.height());
@@ -450,6 +484,12 @@ BuildLine::BuildLine(QWidget* parent) : QWidget(parent) {
   layout->addWidget(line_);
 }
 
+int AppDrawer::badgeOf(const QString& path) const {
+  for (const auto& [d, w] : rows_)
+    if (d.path == path) return static_cast<DrawerRow*>(w)->badge();
+  return 0;
+}
+
 QString AppDrawer::note() const { return note_->isHidden() ? QString() : noteText_->text(); }
 
 QString BuildLine::text() const { return line_->text(); }
@@ -459,6 +499,26 @@ QString BuildLine::compose(const std::optional<QString>& version, const QString&
   if (version) parts.append(u'v' + *version);
   if (envLabel != u"prod") parts.append(envLabel);
   return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+}  // namespace vemba
+
+namespace vemba {
+
+DrawerRecents drawerRecentsOf(const AsyncValue<QList<Conversation>>& list) {
+  DrawerRecents r;
+  if (!list.hasValue()) {
+    r.failed = list.hasError();
+    r.loading = !r.failed;
+    return r;
+  }
+  for (const Conversation& c : *list.value()) {
+    RecentConversation::Status status = RecentConversation::Status::idle;
+    if (c.status == ConversationStatus::working) status = RecentConversation::Status::working;
+    if (c.status == ConversationStatus::waiting) status = RecentConversation::Status::waiting;
+    r.items.append({c.id, c.title, c.lastMessage.value_or(QString()), status});
+  }
+  return r;
 }
 
 }  // namespace vemba

@@ -50,8 +50,12 @@ public:
   VirtualList* list() const { return list_; }
   // The note under the destinations when no recent conversation is listed (empty while loading).
   QString note() const;
+  // The count badge of a destination's row (0: none).
+  int badgeOf(const QString& path) const;
   // Closes the drawer, then: "/" replaces the location; any other location is pushed unless shown.
   void goTo(const QString& location);
+  // A fresh start of home, then "/" (Home and New chat).
+  void goHome();
 
   static constexpr int width = 320;
 

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "core/async/fire_and_log.h"
 #include "core/container/container.h"
+#include "features/conversations/presentation/conversations_notifier.h"
 
 namespace vemba {
 
@@ -30,10 +32,18 @@ struct DrawerRecents {
   bool operator==(const DrawerRecents&) const = default;
 };
 
-// Follows the conversation list entry (conversationsProvider) once it is part of the build.
-inline const auto drawerRecentsProvider = Provider<DrawerRecents>("drawerRecentsProvider", [](Ref&) { return DrawerRecents{}; });
-// "Try again" of a failed list (ConversationsNotifier.refresh).
-inline const auto drawerRecentsRetryProvider =
-    Provider<std::function<void()>>("drawerRecentsRetryProvider", [](Ref&) { return std::function<void()>([] {}); });
+// The conversation list as the drawer shows it.
+DrawerRecents drawerRecentsOf(const AsyncValue<QList<Conversation>>& list);
+
+inline const auto drawerRecentsProvider = Provider<DrawerRecents>("drawerRecentsProvider", [](Ref& ref) {
+  return drawerRecentsOf(ref.watch(conversationsProvider));
+});
+// "Try again" of a failed list.
+inline const auto drawerRecentsRetryProvider = Provider<std::function<void()>>("drawerRecentsRetryProvider", [](Ref& ref) {
+  Container* c = &ref.container();
+  return std::function<void()>([c] {
+    fireAndLog(c->read(conversationsProvider.notifier())->refresh(), QStringLiteral("[drawer] chats reload failed"));
+  });
+});
 
 }  // namespace vemba

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "core/network/network_exception.h"
+
 namespace vemba {
 
 std::optional<QString> offlineMessage(bool quiet, bool deviceOffline, const std::optional<QString>& accountNetworkError,
@@ -11,6 +13,21 @@ std::optional<QString> offlineMessage(bool quiet, bool deviceOffline, const std:
   if (accountNetworkError) return accountNetworkError;
   if (eventsDown) return QStringLiteral("Can't reach Vemba right now. Reconnecting\u2026");
   return std::nullopt;
+}
+
+std::optional<QString> ShellAccountErrorNotifier::next(const AsyncValue<AppUser>& me,
+                                                       const std::optional<QString>& previous) {
+  if (me.hasError()) {
+    if (const auto* network = me.errorAs<NetworkException>()) return network->message();
+    return std::nullopt;
+  }
+  if (me.isLoading()) return previous;
+  return std::nullopt;
+}
+
+std::optional<QString> ShellAccountErrorNotifier::build() {
+  ref().listen(meProvider, [this](const AsyncValue<AppUser>& me) { setState(next(me, state())); });
+  return next(ref().read(meProvider), std::nullopt);
 }
 
 bool EventsDownNotifier::build() {

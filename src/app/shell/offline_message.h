@@ -9,17 +9,25 @@
 #include "core/network/connection_supervisor.h"
 #include "core/network/events_connection.h"
 #include "core/network/events_providers.h"
+#include "features/settings/presentation/me_provider.h"
 
 namespace vemba {
 
-// The message of a NetworkException the account record currently holds, if any (follows meProvider's
-// error once the account record is part of the build).
-inline const auto shellAccountNetworkErrorProvider =
-    StateProvider<std::optional<QString>>("shellAccountNetworkErrorProvider", [](Ref&) { return std::optional<QString>(); });
+// The message of the NetworkException the account record holds, if any. A reload keeps the
+// previous error until it settles, so "Try again" does not flash the banner away.
+class ShellAccountErrorNotifier : public Notifier<std::optional<QString>> {
+public:
+  std::optional<QString> build() override;
+  static std::optional<QString> next(const AsyncValue<AppUser>& me, const std::optional<QString>& previous);
+};
+
+inline const auto shellAccountNetworkErrorProvider = NotifierProvider<ShellAccountErrorNotifier>("shellAccountNetworkErrorProvider");
+
 // "Try again" of the banner: fetch the account record again and reconnect the live events at once.
 inline const auto shellRetryConnectionProvider = Provider<std::function<void()>>("shellRetryConnectionProvider", [](Ref& ref) {
   Container* c = &ref.container();
   return std::function<void()>([c] {
+    c->invalidate(meProvider);
     if (auto connection = c->read(eventsConnectionProvider)) connection->reconnectNow();
   });
 });

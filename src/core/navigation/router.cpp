@@ -1,4 +1,5 @@
 #include "core/navigation/router.h"
+#include "core/navigation/page_refresh.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -114,6 +115,7 @@ Router::Router(RouterConfig config, QObject* parent) : QObject(parent), config_(
       router->go(fallback);
     return true;
   });
+  for (auto& observer : config_.observers) addObserver(observer);
   go(config_.initialLocation);
 }
 
@@ -266,6 +268,7 @@ void Router::go(const QString& location) {
     for (auto* o : observers_) o->didRemove(s);
   for (const auto& s : added)
     for (auto* o : observers_) o->didPush(s);
+  tellShown();
   emit locationChanged(this->location());
 }
 
@@ -280,6 +283,7 @@ QCoro::Task<std::optional<QVariant>> Router::push(QString location) {
   stack_.push_back(std::move(top));
   sync();
   for (auto* o : observers_) o->didPush(state);
+  tellShown();
   emit locationChanged(this->location());
   co_return co_await result->future();
 }
@@ -292,7 +296,15 @@ void Router::pop(const QVariant& result) {
   if (top.widget) top.widget->deleteLater();
   sync();
   for (auto* o : observers_) o->didPop(top.state);
+  tellShown();
   emit locationChanged(location());
+}
+
+void Router::tellShown() {
+  if (stack_.empty() || shownKey_ == stack_.back().state.pageKey) return;
+  shownKey_ = stack_.back().state.pageKey;
+  const RouteState top = stack_.back().state;
+  for (auto* o : observers_) o->didShow(top);
 }
 
 bool Router::canPop() const { return stack_.size() > 1; }
@@ -316,6 +328,12 @@ void Router::refresh() {
 
 void Router::addObserver(RouteObserver* observer) { observers_.append(observer); }
 void Router::removeObserver(RouteObserver* observer) { observers_.removeAll(observer); }
+
+void Router::addObserver(std::shared_ptr<RouteObserver> observer) {
+  if (!observer) return;
+  observers_.append(observer.get());
+  ownedObservers_.push_back(std::move(observer));
+}
 
 RouterView* Router::view() {
   if (!view_) {
@@ -423,6 +441,12 @@ bool RouterView::eventFilter(QObject* watched, QEvent* event) {
   bool wanted = false;
   if (type == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Refresh) || (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier)) {
+      // Keys typed in a sheet or the drawer do not refresh the page under it.
+      for (QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<OverlayEntry*>(w)) return false;
+      return PageRefresh::run(router_->currentPage(), widget);
+    }
     wanted = (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
              (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) || key->key() == Qt::Key_Back;
   } else {

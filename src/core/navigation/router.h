@@ -74,6 +74,8 @@ public:
   virtual void didPush(const RouteState& /*page*/) {}
   virtual void didPop(const RouteState& /*popped*/) {}
   virtual void didRemove(const RouteState& /*removed*/) {}
+  // The top page is now another one (pushed, replacing others, or uncovered by a pop); once per change.
+  virtual void didShow(const RouteState& /*top*/) {}
 };
 
 // Runs before every navigation and on refresh: a location to go to instead, or nothing to stay.
@@ -85,6 +87,8 @@ struct RouterConfig {
   RouteRedirect redirect;
   QString initialLocation = QStringLiteral("/");
   int redirectLimit = 5;
+  // Observers told from the first page on; the router keeps them.
+  std::vector<std::shared_ptr<RouteObserver>> observers;
 };
 
 class RouterView;
@@ -122,6 +126,8 @@ public:
 
   void addObserver(RouteObserver* observer);
   void removeObserver(RouteObserver* observer);
+  // An observer the router keeps for its own lifetime.
+  void addObserver(std::shared_ptr<RouteObserver> observer);
 
   // The widget that shows the pages; the root view embeds it. Created on first use, owned by its parent.
   RouterView* view();
@@ -154,12 +160,15 @@ private:
   void finish(Entry& entry, const std::optional<QVariant>& result);
   void sync();
   void buildWidget(Entry& entry);
+  void tellShown();
 
   RouterConfig config_;
   std::vector<Entry> stack_;
   QList<RouteObserver*> observers_;
+  std::vector<std::shared_ptr<RouteObserver>> ownedObservers_;
   QPointer<RouterView> view_;
   quint64 pushCount_ = 0;
+  std::optional<QString> shownKey_;
 };
 
 // Shows the router's top page: a root page over the whole area, or the shell frame with the shell's

@@ -1,0 +1,207 @@
+#include "core/widgets/drifting_row.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "core/ui/animation_controller.h"
+
+namespace vemba {
+namespace {
+
+// Items built past each edge, so a drift or a short drag never shows a gap.
+constexpr qreal kMargin = 120;
+
+}  // namespace
+
+DriftingRow::DriftingRow(int count, ItemBuilder builder, Options options, QWidget* parent)
+    : QWidget(parent), count_(count), builder_(std::move(builder)), options_(options), offset_(-options.leadIn) {
+  setObjectName(QStringLiteral("drifting-row"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  fill();
+}
+
+DriftingRow::~DriftingRow() {
+  ticker_.cancel();
+  resume_.cancel();
+}
+
+void DriftingRow::setCount(int count, ItemBuilder builder) {
+  count_ = count;
+  builder_ = std::move(builder);
+  clear();
+  offset_ = -options_.leadIn;
+  fill();
+  sync();
+}
+
+QWidget* DriftingRow::build(qint64 position) {
+  QWidget* w = builder_(indexAt(position, count_), firstPassAt(position, count_), this);
+  if (!w) w = new QWidget(this);
+  w->setParent(this);
+  // A press on any item holds the row.
+  w->installEventFilter(this);
+  for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
+  w->show();
+  return w;
+}
+
+int DriftingRow::widthOf(QWidget* item) {
+  // An item without a width still takes room, so filling the view always ends.
+  return std::max(1, item->sizeHint().width());
+}
+
+void DriftingRow::clear() {
+  for (auto& p : items_) delete p.widget;
+  items_.clear();
+}
+
+void DriftingRow::fill() {
+  if (count_ < 1) {
+    clear();
+    return;
+  }
+  const qreal left = offset_ - kMargin, right = offset_ + width() + kMargin;
+  if (items_.empty()) {
+    QWidget* w = build(0);
+    items_.push_back({0, 0, widthOf(w), w});
+  }
+  while (items_.back().x + items_.back().width + options_.gap < right) {
+    const Placed& last = items_.back();
+    QWidget* w = build(last.position + 1);
+    items_.push_back({last.position + 1, last.x + last.width + options_.gap, widthOf(w), w});
+  }
+  while (items_.front().x > left) {
+    const Placed& first = items_.front();
+    QWidget* w = build(first.position - 1);
+    const int width = widthOf(w);
+    items_.push_front({first.position - 1, first.x - options_.gap - width, width, w});
+  }
+  // Items well out of view go; they are built again when they come back.
+  while (items_.size() > 1 && items_.front().x + items_.front().width < left - kMargin) {
+    delete items_.front().widget;
+    items_.pop_front();
+  }
+  while (items_.size() > 1 && items_.back().x > right + kMargin) {
+    delete items_.back().widget;
+    items_.pop_back();
+  }
+  int tallest = 0;
+  for (const auto& p : items_) tallest = std::max(tallest, p.widget->sizeHint().height());
+  if (tallest != rowHeight_) {
+    rowHeight_ = tallest;
+    updateGeometry();
+  }
+  place();
+}
+
+void DriftingRow::place() {
+  const int h = height() - 2 * options_.padding;
+  for (const auto& p : items_)
+    p.widget->setGeometry(qRound(p.x - offset_), options_.padding, p.width, std::max(h, p.widget->sizeHint().height()));
+}
+
+QSize DriftingRow::sizeHint() const { return {240, rowHeight_ + 2 * options_.padding}; }
+
+void DriftingRow::scrollBy(qreal dx) {
+  offset_ += dx;
+  fill();
+}
+
+void DriftingRow::tick(Duration elapsed) {
+  const auto delta = elapsed - lastTick_;
+  lastTick_ = elapsed;
+  scrollBy(qreal(delta.count()) * options_.speed / 1000.0);
+}
+
+QList<qint64> DriftingRow::builtPositions() const {
+  QList<qint64> out;
+  for (const auto& p : items_) out.append(p.position);
+  return out;
+}
+
+QWidget* DriftingRow::itemAt(qint64 position) const {
+  for (const auto& p : items_)
+    if (p.position == position) return p.widget;
+  return nullptr;
+}
+
+void DriftingRow::sync() {
+  const bool run = !held_ && count_ >= 1 && !Motion::reduceMotion() && isVisible();
+  if (run && !ticker_.isActive()) {
+    lastTick_ = Duration(0);
+    tickerStart_ = Clock::current().now();
+    ticker_ = Clock::current().startPeriodic(Motion::frameInterval, [this] {
+      tick(Duration(tickerStart_.msecsTo(Clock::current().now())));
+    });
+  } else if (!run && ticker_.isActive()) {
+    ticker_.cancel();
+  }
+}
+
+void DriftingRow::syncMotion() { sync(); }
+
+void DriftingRow::hold() {
+  resume_.cancel();
+  if (!held_) {
+    held_ = true;
+    sync();
+  }
+}
+
+void DriftingRow::letGo() {
+  resume_.cancel();
+  resume_ = Clock::current().startTimer(options_.resumeDelay, [this] {
+    held_ = false;
+    sync();
+  });
+}
+
+void DriftingRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fill();
+}
+
+void DriftingRow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  sync();
+}
+
+void DriftingRow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  sync();
+}
+
+void DriftingRow::mousePressEvent(QMouseEvent* event) {
+  hold();
+  dragging_ = event->button() == Qt::LeftButton;
+  dragX_ = event->position().x();
+}
+
+void DriftingRow::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return;
+  scrollBy(dragX_ - event->position().x());
+  dragX_ = event->position().x();
+}
+
+void DriftingRow::mouseReleaseEvent(QMouseEvent*) {
+  dragging_ = false;
+  letGo();
+}
+
+void DriftingRow::wheelEvent(QWheelEvent* event) {
+  // A wheel or touchpad scroll moves the row by hand, and holds it until a while after it stops.
+  const QPoint d = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
+  hold();
+  scrollBy(-(d.x() != 0 ? d.x() : d.y()));
+  letGo();
+  event->accept();
+}
+
+bool DriftingRow::eventFilter(QObject* watched, QEvent* event) {
+  // Items keep their own clicks; the row only notices the press and the release.
+  if (event->type() == QEvent::MouseButtonPress) hold();
+  if (event->type() == QEvent::MouseButtonRelease) letGo();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vemba

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+#include "core/async/clock.h"
+
+namespace vemba {
+
+// An endless horizontal row that drifts left by itself and stops while the user holds, drags or
+// scrolls it, resuming a while after they let go. Items are built only for the positions in view.
+class DriftingRow : public QWidget {
+  Q_OBJECT
+public:
+  // index: 0..count-1; firstPass: only the first copies right of the start (one key per item).
+  using ItemBuilder = std::function<QWidget*(int index, bool firstPass, QWidget* parent)>;
+
+  struct Options {
+    int gap = 8;
+    qreal leadIn = 20;
+    qreal speed = 24;  // logical pixels a second
+    Duration resumeDelay = std::chrono::seconds(3);
+    int padding = 4;  // above and below
+  };
+
+  DriftingRow(int count, ItemBuilder builder, Options options, QWidget* parent = nullptr);
+  ~DriftingRow() override;
+
+  // The item shown at a position: 0, 1, 2… right of the start, -1, -2… left of it.
+  static int indexAt(qint64 position, int count) {
+    if (position >= 0) return int(position % count);
+    return count - 1 - int((-1 - position) % count);
+  }
+  static bool firstPassAt(qint64 position, int count) { return position >= 0 && position < count; }
+
+  void setCount(int count, ItemBuilder builder);
+  // The scroll offset: the start (position 0) lies at x = -offset.
+  qreal offset() const { return offset_; }
+  void scrollBy(qreal dx);
+  bool held() const { return held_; }
+  bool drifting() const { return ticker_.isActive(); }
+  // The frame step: moves by the time since the previous frame.
+  void tick(Duration elapsed);
+  // Positions with a built item, left to right.
+  QList<qint64> builtPositions() const;
+  QWidget* itemAt(qint64 position) const;
+
+  void hold();
+  void letGo();
+  // Motion was switched on or off for the app (reduce motion, accessible navigation).
+  void syncMotion();
+
+  QSize sizeHint() const override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  struct Placed {
+    qint64 position;
+    qreal x;
+    int width;
+    QWidget* widget;
+  };
+  void fill();
+  void place();
+  QWidget* build(qint64 position);
+  static int widthOf(QWidget* item);
+  void clear();
+  void sync();
+
+  int count_;
+  ItemBuilder builder_;
+  Options options_;
+  qreal offset_;
+  std::deque<Placed> items_;
+  TimerHandle ticker_;
+  QDateTime tickerStart_;
+  Duration lastTick_{0};
+  TimerHandle resume_;
+  bool held_ = false;
+  bool dragging_ = false;
+  qreal dragX_ = 0;
+  int rowHeight_ = 0;
+};
+
+}  // namespace vemba

@@ -1,0 +1,150 @@
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "core/ui/animation_controller.h"
+#include "core/widgets/draft_scroll.h"
+#include "core/widgets/drifting_row.h"
+#include "core/widgets/fade_in_slide.h"
+#include "core/widgets/keyboard_aware.h"
+#include "support/fake_clock.h"
+
+namespace vemba {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DriftingRowOrder, RepeatsTheItemsInOrderOnBothSidesOfTheStart) {
+  QStringList right, left;
+  for (qint64 p = 0; p < 7; ++p)
+    right.append(QString::number(DriftingRow::indexAt(p, 3)) + (DriftingRow::firstPassAt(p, 3) ? QStringLiteral("*") : QString()));
+  for (qint64 p = -1; p >= -7; --p)
+    left.append(QString::number(DriftingRow::indexAt(p, 3)) + (DriftingRow::firstPassAt(p, 3) ? QStringLiteral("*") : QString()));
+  EXPECT_EQ(right.join(u' '), QStringLiteral("0* 1* 2* 0 1 2 0"));
+  EXPECT_EQ(left.join(u' '), QStringLiteral("2 1 0 2 1 0 2"));
+}
+
+struct DriftingRowTest : ::testing::Test {
+  FakeClock clock;
+  QWidget window;
+  DriftingRow* row = nullptr;
+  int built = 0;
+
+  void SetUp() override {
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(400, 60);
+    row = new DriftingRow(
+        3,
+        [this](int index, bool first, QWidget* parent) -> QWidget* {
+          ++built;
+          auto* label = new QLabel(QStringLiteral("item %1%2").arg(index).arg(first ? QStringLiteral("*") : QString()), parent);
+          label->setFixedSize(100, 30);
+          return label;
+        },
+        DriftingRow::Options{}, &window);
+    row->setGeometry(0, 0, 400, 40);
+    window.show();
+    clock.flush();
+  }
+  void TearDown() override { Motion::setReduceMotion(false); }
+};
+
+TEST_F(DriftingRowTest, StartsAfterTheLeadInAndBuildsOnlyWhatIsNearTheView) {
+  EXPECT_DOUBLE_EQ(row->offset(), -20);
+  // The start sits 20 in; the end of the previous cycle shows before it.
+  EXPECT_EQ(row->itemAt(0)->x(), 20);
+  EXPECT_EQ(row->itemAt(-1)->x(), 20 - 8 - 100);
+  EXPECT_EQ(static_cast<QLabel*>(row->itemAt(-1))->text(), QStringLiteral("item 2"));
+  EXPECT_EQ(static_cast<QLabel*>(row->itemAt(3))->text(), QStringLiteral("item 0"));
+  EXPECT_LT(row->builtPositions().size(), 10);
+  row->scrollBy(100000);
+  EXPECT_LT(row->builtPositions().size(), 10);
+  EXPECT_LT(built, 1000);
+}
+
+TEST_F(DriftingRowTest, DriftsAt24PerSecondWhateverTheFrames) {
+  ASSERT_TRUE(row->drifting());
+  const qreal start = row->offset();
+  row->tick(100ms);
+  EXPECT_NEAR(row->offset() - start, 2.4, 1e-9);
+  clock.advance(1000ms);  // frames from the ticker
+  EXPECT_NEAR(row->offset() - start, 24.0, 0.5);
+}
+
+TEST_F(DriftingRowTest, AHoldStopsAtOnceAndResumesThreeSecondsAfterTheLastLetGo) {
+  QTest::mousePress(row, Qt::LeftButton, {}, QPoint(200, 20));
+  EXPECT_TRUE(row->held());
+  EXPECT_FALSE(row->drifting());
+  const qreal at = row->offset();
+  QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(200, 20));
+  clock.advance(2000ms);
+  EXPECT_EQ(row->offset(), at);
+  QTest::mousePress(row->itemAt(0), Qt::LeftButton);  // a press on an item holds too
+  QTest::mouseRelease(row->itemAt(0), Qt::LeftButton);
+  clock.advance(2999ms);
+  EXPECT_FALSE(row->drifting());
+  clock.advance(1ms);
+  EXPECT_TRUE(row->drifting());
+  // The first frame after the restart moves by the time since then only.
+  clock.advance(100ms);
+  EXPECT_NEAR(row->offset() - at, 2.4, 0.5);
+}
+
+TEST_F(DriftingRowTest, ReducedMotionNeverDriftsButTheRowStillScrollsByHand) {
+  Motion::setReduceMotion(true);
+  row->syncMotion();
+  EXPECT_FALSE(row->drifting());
+  const qreal at = row->offset();
+  QTest::mousePress(row, Qt::LeftButton, {}, QPoint(300, 20));
+  QMouseEvent move(QEvent::MouseMove, QPointF(250, 20), row->mapToGlobal(QPointF(250, 20)), Qt::NoButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(row, &move);
+  QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(250, 20));
+  EXPECT_DOUBLE_EQ(row->offset(), at + 50);
+  clock.advance(5s);
+  EXPECT_FALSE(row->drifting());
+  Motion::setReduceMotion(false);
+  row->syncMotion();
+  EXPECT_TRUE(row->drifting());
+}
+
+TEST(KeyboardFadeTest, FadesBy60PercentOfTheTallestKeyboardRisingAndLinearlyFalling) {
+  KeyboardFade fade;
+  EXPECT_EQ(fade.update(0), 1);
+  fade.update(90);
+  EXPECT_GT(fade.opacity(), 0);
+  EXPECT_EQ(fade.update(180), 0);
+  EXPECT_EQ(fade.update(250), 0);
+  EXPECT_DOUBLE_EQ(fade.update(150), 0.5);
+  EXPECT_EQ(fade.update(0), 1);
+}
+
+TEST(MotionWidgets, FadeInSlideRunsOnce) {
+  FakeClock clock;
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  auto* layout = new QVBoxLayout(&window);
+  auto* label = new QLabel(QStringLiteral("hello"));
+  auto* fade = new FadeInSlide(label, 400ms, 16, &window);
+  layout->addWidget(fade);
+  auto* draft = new QLabel(QStringLiteral("short"));
+  auto* scroll = new DraftScroll(draft, 240, &window);
+  layout->addWidget(scroll);
+  window.resize(300, 600);
+  window.show();
+  clock.flush();
+  EXPECT_EQ(fade->progress(), 0);
+  EXPECT_EQ(label->y(), 16);
+  clock.advance(400ms);
+  EXPECT_EQ(fade->progress(), 1);
+  EXPECT_EQ(label->y(), 0);
+  fade->hide();
+  fade->show();
+  EXPECT_EQ(fade->progress(), 1);  // not again
+
+  EXPECT_EQ(scroll->objectName(), QStringLiteral("draft-scroll"));
+}
+
+}  // namespace
+}  // namespace vemba
