@@ -18,6 +18,7 @@
 #include "core/design/theme_mode_controller.h"
 #include "app/routing/app_routes.h"
 #include "core/navigation/router.h"
+#include "core/ui/overlay_backdrop.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"
@@ -28,6 +29,8 @@
 
 namespace vemba {
 namespace {
+
+constexpr qreal kBlurSigma = 16;
 
 // A rounded row: icon, label; filled with `secondary` when active.
 class DrawerRow : public QWidget {
@@ -265,6 +268,7 @@ AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
 
 AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), location_(std::move(location)) {
   setObjectName(QStringLiteral("app-drawer"));
+  backdrop_ = new OverlayBackdrop(this, kBlurSigma);
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("drawer-panel"));
   panel_->setAutoFillBackground(false);
@@ -465,7 +469,10 @@ void AppDrawer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const AppPalette& palette = AppPalette::of(this);
   p.fillRect(rect(), QColor(0, 0, 0, 82));
-  p.fillRect(panel_->geometry(), palette.background);
+  QPainterPath panel;
+  panel.addRect(panel_->geometry());
+  backdrop_->paint(p, panel);
+  p.fillRect(panel_->geometry(), withAlpha(palette.background, 0.9));
   p.setPen(palette.hairline);
   p.drawLine(panel_->geometry().topRight(), panel_->geometry().bottomRight());
 }

@@ -16,6 +16,7 @@ class AppShell;
 class DrawerSlot;
 class PaletteText;
 class VirtualList;
+class OverlayBackdrop;
 
 struct AppNavDestination {
   QString path;
@@ -74,6 +75,7 @@ private:
   QString location_;
   QString query_;
   QWidget* panel_ = nullptr;
+  OverlayBackdrop* backdrop_ = nullptr;
   QList<QPair<AppNavDestination, QWidget*>> rows_;
   std::function<void()> syncToggle_;
   VirtualList* list_ = nullptr;

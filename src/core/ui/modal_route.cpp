@@ -11,6 +11,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/shadow_painter.h"
+#include "core/ui/overlay_backdrop.h"
 
 namespace vemba {
 
@@ -23,6 +24,7 @@ constexpr int kDialogMaxWidth = 560;
 constexpr int kDialogInsetX = 40;
 constexpr int kDialogInsetY = 24;
 constexpr int kSheetMaxWidth = 640;
+constexpr qreal kSheetBlurSigma = 24;
 const QColor kBarrier = QColor::fromRgba(0x8A000000);
 
 QPainterPath surfacePath(const QRectF& rect, ModalRoute::Kind kind) {
@@ -68,6 +70,8 @@ ModalRoute::ModalRoute(QWidget* content, Kind kind)
     content_->installEventFilter(this);
     content_->show();
   }
+  // Sheets are glass over the blurred page; dialogs stay opaque cards.
+  if (kind_ == Kind::sheet) backdrop_ = new OverlayBackdrop(this, kSheetBlurSigma);
   motion_.forward();
 }
 
@@ -135,8 +139,9 @@ void ModalRoute::paintEvent(QPaintEvent*) {
   p.setOpacity(kind_ == Kind::dialog ? t : 1.0);
   if (kind_ == Kind::dialog) paintShadows(p, surface, ThemeMetrics::dialogRadius, palette.floatingShadow);
   const QPainterPath path = surfacePath(surface.adjusted(0.5, 0.5, -0.5, kind_ == Kind::sheet ? 1 : -0.5), kind_);
+  if (backdrop_) backdrop_->paint(p, path);
   p.setPen(kind_ == Kind::dialog ? QPen(palette.hairline, 1) : Qt::NoPen);
-  p.setBrush(palette.card);
+  p.setBrush(backdrop_ ? withAlpha(palette.card, 0.92) : palette.card);
   p.drawPath(path);
 }
 

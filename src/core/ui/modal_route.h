@@ -14,6 +14,8 @@
 
 namespace vemba {
 
+class OverlayBackdrop;
+
 // A modal dialog or bottom sheet in the overlay layer: a dimming barrier over the page with the content
 // on it. A click on the barrier outside the content, or Escape, dismisses it (no result); `close` ends
 // it with a result. The result is delivered exactly once, also when the route is destroyed unclosed.
@@ -65,6 +67,7 @@ private:
   QPointer<QWidget> content_;
   Kind kind_;
   AnimationController motion_;
+  OverlayBackdrop* backdrop_ = nullptr;
   QRect area_;
   bool closed_ = false;
   bool pressedOutside_ = false;

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "core/network/describe_error.h"
 #include "core/text/readable_text.h"
 #include "core/ui/animation_controller.h"
+#include "core/ui/overlay_backdrop.h"
 #include "core/ui/overlay_layer.h"
 
 namespace vemba {
@@ -34,6 +36,7 @@ constexpr qreal kPadLeft = 14;
 constexpr qreal kPadTop = 12;
 constexpr qreal kPadRight = 16;
 constexpr qreal kPadBottom = 12;
+constexpr qreal kBlurSigma = 18;
 
 const TextStyle& messageStyle() {
   static const TextStyle style{.size = 13, .weight = 400, .letterSpacing = 0, .height = 1.35, .color = {}};
@@ -98,7 +101,7 @@ class ToastView : public OverlayEntry {
 public:
   ToastView(QString text, ToastKind kind, Duration displayTime, std::function<void(ToastView*)> onDone)
       : text_(std::move(text)), kind_(kind), onDone_(std::move(onDone)),
-        motion_(Duration(VembaToast::enterMs), this) {
+        motion_(Duration(VembaToast::enterMs), this), backdrop_(new OverlayBackdrop(this, kBlurSigma)) {
     setObjectName(QStringLiteral("vemba-toast"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleName(text_);
@@ -169,6 +172,9 @@ protected:
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(motion_.curved());
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(pill, kRadius, kRadius);
+    backdrop_->paint(p, shape);
     p.setPen(QPen(withAlpha(accent, 0.35), 1));
     p.setBrush(withAlpha(palette.card, 0.92));
     p.drawRoundedRect(pill, kRadius, kRadius);
@@ -202,6 +208,7 @@ private:
   ToastKind kind_;
   std::function<void(ToastView*)> onDone_;
   AnimationController motion_;
+  OverlayBackdrop* backdrop_;
   TimerHandle timer_;
   QPointer<OverlayLayer> layer_;
   QPointer<ToastShadow> shadow_;
