@@ -17,6 +17,7 @@
 #include "core/network/connection_supervisor.h"
 #include "core/ui/overlay_layer.h"
 #include "features/auth/data/account_data.h"
+#include "features/notifications/presentation/app_badge.h"
 #include "features/push/push_controller.h"
 
 namespace vemba {
@@ -69,6 +70,7 @@ void VembaApp::rebuild() {
   watcher_.watch(eventsConnectionProvider);
   watcher_.watch(connectionSupervisorProvider);
   watcher_.watch(pushControllerProvider);
+  watcher_.watch(appBadgeSyncProvider);
 }
 
 }  // namespace vemba

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "features/conversations/presentation/thread_screen.h"
 #include "app/routing/app_redirect.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
@@ -11,6 +12,7 @@
 #include "app/shell/app_shell.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
+#include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
 #include "support/run_task.h"
 
@@ -140,6 +142,7 @@ inline const auto testOnboarded = StateProvider<bool>("testOnboarded", [](Ref&) 
 
 struct AppRouterTest : ::testing::Test {
   FakeClock clock;
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   QWidget window;
   std::unique_ptr<Container> container;
   std::shared_ptr<Router> router;
@@ -149,6 +152,8 @@ struct AppRouterTest : ::testing::Test {
         routeSessionProvider.overrideWith([](Ref& r) { return r.watch(testSession); }),
         routeAccessProvider.overrideWith([](Ref& r) { return r.watch(testAccess); }),
         routeOnboardedProvider.overrideWith([](Ref& r) { return r.watch(testOnboarded); }),
+        // The sign-in screens read the identity service itself.
+        authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
     });
     container->attachTo(&window);
     window.resize(900, 700);
@@ -172,6 +177,8 @@ struct AppRouterTest : ::testing::Test {
     if (auto* nb = qobject_cast<NotBuiltPage*>(page)) return nb->screenName();
     if (auto* nb = page->findChild<NotBuiltPage*>()) return nb->screenName();
     if (qobject_cast<RouterErrorPage*>(page)) return QStringLiteral("<error>");
+    auto* thread = qobject_cast<ThreadScreen*>(page) ? qobject_cast<ThreadScreen*>(page) : page->findChild<ThreadScreen*>();
+    if (thread && thread->layout() == ThreadLayout::group) return QStringLiteral("ThreadScreen(group)");
     // A built screen by its class name.
     return QString::fromLatin1(page->metaObject()->className()).section(QStringLiteral("::"), -1);
   }
@@ -193,7 +200,7 @@ TEST_F(AppRouterTest, PrecedenceRedirectsAndTheErrorPage) {
       {"/calls/settings", "/calls/settings", "CallSettingsScreen"},
       {"/calls/c9", "/calls/c9", "CallDetailScreen"},
       {"/intents/new", "/intents/new", "NewIntentScreen"},
-      {"/intents/i1", "/intents/i1", "IntentDetailScreen"},
+      {"/intents/i1", "/intents/i1", "ThreadScreen(group)"},
       {"/settings", "/memory", "MemoryScreen"},
       {"/me", "/inputs", "InputsScreen"},
       {"/inputs/world/home", "/inputs/world/home", "WorldAreaScreen"},

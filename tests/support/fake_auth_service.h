@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/async/completer.h"
 #include "features/auth/domain/auth_service.h"
 
 namespace vemba {
@@ -24,15 +25,28 @@ public:
     if (tokenPerUser) co_return QStringLiteral("token-") + session->uid;
     co_return std::as_const(token);
   }
-  QCoro::Task<> signInWithGoogle() override { co_return; }
-  QCoro::Task<> signInWithApple() override { co_return; }
+  // Sign-in: Apple offered, the identity service started, and what a sign-in does. While `signInWait`
+  // is set a sign-in waits on it (cancelSignIn completes it: a cancel); then `signInFailure` is thrown.
+  bool apple = false;
+  bool available = true;
+  int cancels = 0;
+  std::optional<Completer<>> signInWait;
+  std::exception_ptr signInFailure;
+
+  QCoro::Task<> signInWithGoogle() override { return signIn(); }
+  QCoro::Task<> signInWithApple() override { return signIn(); }
+  bool signInAvailable() const override { return available; }
+  void cancelSignIn() override {
+    ++cancels;
+    if (signInWait) signInWait->complete();
+  }
   QCoro::Task<> signOut() override {
     ++signOuts;
     if (failSignOut) throw std::runtime_error("sign-out failed");
     set(std::nullopt);
     co_return;
   }
-  bool appleAvailable() const override { return false; }
+  bool appleAvailable() const override { return apple; }
 
   void signInAs(const QString& uid) { set(AuthSession{uid, std::nullopt, std::nullopt, std::nullopt}); }
   void set(std::optional<AuthSession> next) {
@@ -42,6 +56,13 @@ public:
   void setSession(std::optional<AuthSession> next) { set(std::move(next)); }
 
 private:
+  QCoro::Task<> signIn() {
+    if (signInWait) {
+      Future<> wait = signInWait->future();
+      co_await wait;
+    }
+    if (signInFailure) std::rethrow_exception(signInFailure);
+  }
   Broadcast<std::optional<AuthSession>> changes_;
 };
 

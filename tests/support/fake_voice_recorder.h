@@ -82,7 +82,7 @@ public:
     received << bytes;
     if (delay.count() > 0) co_await Clock::current().sleep(delay);
     if (failure) std::rethrow_exception(failure);
-    co_return text;
+    co_return QString(text);
   }
 };
 

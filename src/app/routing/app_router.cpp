@@ -10,10 +10,15 @@
 #include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/waitlist_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/invites/presentation/invite_screen.h"
+#include "features/notifications/presentation/notifications_screen.h"
+#include "features/onboarding/presentation/onboarding_screen.h"
 
 namespace vemba {
 namespace {
@@ -72,9 +77,9 @@ const Route& mailRoute() {
 RouterConfig appRouterConfig() {
   RouterConfig config;
   config.routes = {
-      page(QStringLiteral("/login"), notBuilt(QStringLiteral("LoginScreen")), PageKind::platformDefault),
-      page(QStringLiteral("/waitlist"), notBuilt(QStringLiteral("WaitlistScreen")), PageKind::platformDefault),
-      page(QStringLiteral("/onboarding"), notBuilt(QStringLiteral("OnboardingScreen")), PageKind::platformDefault),
+      page(QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new LoginScreen(); }, PageKind::platformDefault),
+      page(QStringLiteral("/waitlist"), [](const RouteState&) -> QWidget* { return new WaitlistScreen(); }, PageKind::platformDefault),
+      page(QStringLiteral("/onboarding"), [](const RouteState&) -> QWidget* { return new OnboardingScreen(); }, PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
   };
@@ -106,7 +111,7 @@ RouterConfig appRouterConfig() {
                  [](const RouteState& s) -> QWidget* {
                    return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
                  }),
-            keyed(page(QStringLiteral(":id"), notBuilt(QStringLiteral("IntentDetailScreen")), PageKind::noTransition, {browser}),
+            keyed(page(QStringLiteral(":id"), [](const RouteState& s) -> QWidget* { return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group, false); }, PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
       page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
@@ -125,8 +130,8 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
-      page(QStringLiteral("/notifications"), notBuilt(QStringLiteral("NotificationsScreen"))),
-      page(QStringLiteral("/invite"), notBuilt(QStringLiteral("InviteScreen"))),
+      page(QStringLiteral("/notifications"), [](const RouteState&) -> QWidget* { return new NotificationsScreen(); }),
+      page(QStringLiteral("/invite"), [](const RouteState&) -> QWidget* { return new InviteScreen(); }),
   };
   // The WhatsApp pages sit below the link screen.
   Route& apps = shell.routes[3];

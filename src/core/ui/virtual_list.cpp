@@ -1,6 +1,9 @@
 #include "core/ui/virtual_list.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QSet>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -28,8 +31,16 @@ void VirtualList::setRows(Create create, Update update) {
   update_ = std::move(update);
 }
 
-void VirtualList::setKeys(const QStringList& keys) {
+void VirtualList::setKeys(const QStringList& keys, const QList<quint64>& versions) {
   const Anchor before = anchor();
+  versioned_ = versions.size() == keys.size() && !keys.isEmpty();
+  QHash<QString, quint64> versionOf;
+  if (versioned_) {
+    versionOf.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) versionOf.insert(keys.at(i), versions.at(i));
+  }
+  // Rows kept with an unchanged version need neither a refill nor a new measurement.
+  QSet<QString> unchanged;
   QHash<QString, Row> old;
   old.reserve(static_cast<qsizetype>(rows_.size()));
   for (Row& row : rows_) old.insert(row.key, std::move(row));
@@ -40,12 +51,20 @@ void VirtualList::setKeys(const QStringList& keys) {
   auto add = [&](const QString& key) {
     if (position_.contains(key)) return;  // a repeated key is shown once
     position_.insert(key, static_cast<int>(rows_.size()));
+    const quint64 version = versioned_ ? versionOf.value(key) : 0;
     auto found = old.find(key);
     if (found != old.end()) {
-      rows_.push_back(std::move(*found));
+      Row row = std::move(*found);
       old.erase(found);
+      if (versioned_ && row.version == version) {
+        unchanged.insert(key);
+      } else {
+        row.version = version;
+        if (!row.widget) row.measuredWidth = -1;
+      }
+      rows_.push_back(std::move(row));
     } else {
-      rows_.push_back(Row{key, estimate_, -1, nullptr});
+      rows_.push_back(Row{key, estimate_, -1, version, nullptr});
     }
   };
   if (reversed_) {
@@ -56,7 +75,7 @@ void VirtualList::setKeys(const QStringList& keys) {
   for (Row& gone : old) release(gone);
   // Rows that stay may carry new data.
   for (Row& row : rows_) {
-    if (!row.widget) continue;
+    if (!row.widget || unchanged.contains(row.key)) continue;
     if (update_) update_(row.widget, indexOfVisual(position_.value(row.key)));
     row.measuredWidth = -1;
   }
@@ -92,6 +111,12 @@ void VirtualList::refreshRow(const QString& key) {
   if (!row.widget) return;
   const Anchor before = anchor();
   if (update_) update_(row.widget, indexOfVisual(v));
+  // Measured now: the layout request the refill posted would only measure it once more. (A row with
+  // a layout of its own needs that request to place its children.)
+  if (!row.widget->layout()) {
+    QCoreApplication::removePostedEvents(row.widget, QEvent::LayoutRequest);
+    remeasureKeys_.remove(key);
+  }
   row.measuredWidth = -1;
   sync(before);
 }
@@ -130,6 +155,30 @@ void VirtualList::scrollToStart() {
   sync(anchor());
 }
 
+int VirtualList::offset() const {
+  const QScrollBar* bar = verticalScrollBar();
+  return reversed_ ? bar->maximum() - bar->value() : bar->value();
+}
+
+int VirtualList::maxOffset() const { return verticalScrollBar()->maximum(); }
+
+void VirtualList::setOffset(int offset) {
+  QScrollBar* bar = verticalScrollBar();
+  const int clamped = std::clamp(offset, 0, bar->maximum());
+  bar->setValue(reversed_ ? bar->maximum() - clamped : clamped);
+}
+
+void VirtualList::keyPressEvent(QKeyEvent* event) {
+  // Home and End go to the ends of the list, as in any document view.
+  if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+    const bool top = event->key() == Qt::Key_Home;
+    verticalScrollBar()->triggerAction(top ? QAbstractSlider::SliderToMinimum : QAbstractSlider::SliderToMaximum);
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
 void VirtualList::resizeEvent(QResizeEvent* event) {
   const Anchor before = anchor();
   QAbstractScrollArea::resizeEvent(event);
@@ -143,12 +192,20 @@ void VirtualList::scrollContentsBy(int, int) {
 
 bool VirtualList::viewportEvent(QEvent* event) {
   // A row's updateGeometry() (new text, a grown child) asks its parent, the viewport, for a layout.
-  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure();
+  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure(true);
   return QAbstractScrollArea::viewportEvent(event);
 }
 
 bool VirtualList::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::LayoutRequest) scheduleRemeasure();
+  // A child of one row asked for a new layout: only that row is measured again.
+  if (event->type() == QEvent::LayoutRequest) {
+    for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
+      if (it.value() != watched) continue;
+      remeasureKeys_.insert(it.key());
+      scheduleRemeasure(false);
+      break;
+    }
+  }
   return QAbstractScrollArea::eventFilter(watched, event);
 }
 
@@ -215,6 +272,7 @@ bool VirtualList::measure(Row& row) {
   if (!row.widget || row.measuredWidth == width_) return false;
   QWidget* w = row.widget;
   w->ensurePolished();
+  ++measures_;
   int h = w->hasHeightForWidth() ? w->heightForWidth(width_) : -1;
   if (h < 0) h = w->sizeHint().height();
   h = std::max({1, h, w->minimumHeight()});
@@ -264,7 +322,8 @@ bool VirtualList::realize() {
       }
       if (update_) update_(widget, indexOfVisual(v));
       row.widget = widget;
-      row.measuredWidth = -1;
+      // Versioned rows keep the height measured for this width and version.
+      if (!versioned_) row.measuredWidth = -1;
       live_.insert(row.key, widget);
     }
     changed |= measure(row);
@@ -316,14 +375,25 @@ void VirtualList::release(Row& row) {
   }
 }
 
-void VirtualList::scheduleRemeasure() {
+void VirtualList::scheduleRemeasure(bool all) {
+  remeasureAll_ |= all;
   if (remeasurePending_ || syncing_) return;
   remeasurePending_ = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
         remeasurePending_ = false;
-        remeasure();
+        const QSet<QString> keys = std::exchange(remeasureKeys_, {});
+        if (std::exchange(remeasureAll_, false)) {
+          remeasure();
+          return;
+        }
+        const Anchor before = anchor();
+        for (const QString& key : keys) {
+          const int v = visualOf(key);
+          if (v >= 0) rows_[static_cast<std::size_t>(v)].measuredWidth = -1;
+        }
+        sync(before);
       },
       Qt::QueuedConnection);
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -37,12 +38,17 @@ public:
 
   void setRows(Create create, Update update = {});
   // The rows in order. Rows whose key stays keep their widget and measured height and are updated.
-  void setKeys(const QStringList& keys);
+  // With `versions` (one per key, same order) a row's measured height is kept per width and version:
+  // a row whose version stays is neither refilled nor measured again, also when it gets a widget
+  // again after scrolling away.
+  void setKeys(const QStringList& keys, const QList<quint64>& versions = {});
   void setReversed(bool reversed);
   bool isReversed() const { return reversed_; }
   // The height counted for a row not measured yet.
   void setEstimatedRowHeight(int height);
   void setSpacing(int spacing);
+  // Room around the rows inside the scrolling area.
+  void setPadding(const QMargins& padding) { setViewportMargins(padding); }
   // How far beyond the viewport (each side) rows get widgets.
   void setOverscan(int pixels);
 
@@ -61,11 +67,19 @@ public:
   // Index 0 at the top (normal) or at the bottom (reversed).
   void scrollToStart();
 
+  // The distance scrolled away from the index-0 end (the bottom of a reversed list), and its largest value.
+  int offset() const;
+  int maxOffset() const;
+  void setOffset(int offset);
+  // Rows measured so far (heightForWidth / sizeHint calls): what a change cost in layout.
+  quint64 measureCount() const { return measures_; }
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   QSize viewportSizeHint() const override;
 
 private:
@@ -73,6 +87,7 @@ private:
     QString key;
     int height = 0;
     int measuredWidth = -1;  // the width the height was measured at; -1: an estimate
+    quint64 version = 0;
     QPointer<QWidget> widget;
   };
   struct Anchor {
@@ -98,7 +113,7 @@ private:
   void place();
   void sync(const Anchor& before);
   void release(Row& row);
-  void scheduleRemeasure();
+  void scheduleRemeasure(bool all);
 
   Create create_;
   Update update_;
@@ -114,6 +129,10 @@ private:
   int width_ = -1;
   bool syncing_ = false;
   bool remeasurePending_ = false;
+  bool versioned_ = false;
+  bool remeasureAll_ = false;
+  QSet<QString> remeasureKeys_;
+  quint64 measures_ = 0;
 };
 
 }  // namespace vemba

@@ -1,44 +1,398 @@
 #include "conversations_fixture.h"
 
-#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
 
+#include "core/async/fire_and_log.h"
+#include "app/shell/offline_message.h"
+#include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/conversations/presentation/thread_stall_notifier.h"
+#include "features/conversations/presentation/thread/thread_autoscroll.h"
+#include "features/conversations/presentation/thread/thread_entries.h"
+#include "features/conversations/presentation/thread/thread_rows.h"
+#include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_screen.h"
-#include "features/conversations/presentation/widgets/thread_message_row.h"
 
 namespace vemba::conversations_test {
 namespace {
 
-class ThreadScreenTest : public ConversationsFixture {};
+Json withRole(Json m, const char* role) {
+  m["role"] = role;
+  return m;
+}
 
-TEST_F(ThreadScreenTest, StreamedTextRefillsOnlyTheStreamingRowAndLeavingKeepsANewerMark) {
-  scriptThread(conversationJson("working"), page(3));
+Json cardJson(const QString& id, const char* kind, const char* status, int seconds) {
+  Json m = withRole(messageJson(id, QString(), seconds), "card");
+  m["card"] = Json{{"kind", kind}, {"status", status}, {"title", "Check"}};
+  return m;
+}
+
+Json pageOf(std::vector<Json> items) {
+  Json list = Json::array();
+  for (Json& m : items) list.push_back(std::move(m));
+  return Json{{"items", list}};
+}
+
+Json delta(const char* id, const QString& text) { return Json{{"id", id}, {"delta", text.toStdString()}}; }
+
+class ThreadScreenTest : public ConversationsFixture {
+protected:
+  ThreadScreen* openScreen(ThreadLayout layout = ThreadLayout::chat, bool atStart = false, QSize size = QSize(420, 700)) {
+    container.attachTo(&root);
+    screen = new ThreadScreen(QStringLiteral("c1"), layout, atStart, &root);
+    root.resize(size);
+    screen->resize(size);
+    root.show();
+    clock.flush();
+    return screen;
+  }
+  void stream(const char* id, const QString& text) {
+    container.read(threadProvider(QStringLiteral("c1")).notifier())
+        ->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"), delta(id, text)});
+  }
+  ThreadEntryRow* row(const QString& key) { return qobject_cast<ThreadEntryRow*>(screen->list()->rowWidget(key)); }
+  // Where the row's top stands in the list's viewport.
+  int topOf(const QString& key) { return screen->list()->rowRect(key).y(); }
+  void scrollBy(int offset) {
+    // As the wheel does: an action of the scroll bar, then a pause.
+    QScrollBar* bar = screen->list()->verticalScrollBar();
+    bar->setSliderPosition(bar->maximum() - (screen->list()->offset() + offset));
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    clock.advance(ThreadAutoscroll::kScrollSettle);
+  }
+
   QWidget root;
-  container.attachTo(&root);
-  auto* screen = new ThreadScreen(QStringLiteral("c1"), ThreadLayout::chat, false, &root);
-  root.resize(420, 700);
-  root.show();
+  ThreadScreen* screen = nullptr;
+};
+
+TEST_F(ThreadScreenTest, ShowsLoaderThenErrorWithRetryAndKeepsMessagesOnALaterError) {
+  http->on("GET", "/v1/conversations/c1", Reply::status(500));
+  http->on("GET", "/v1/conversations/c1/messages", Reply::status(500));
+  openScreen();
+  ASSERT_TRUE(screen->errorView());
+  EXPECT_FALSE(screen->showsList());
+  EXPECT_FALSE(screen->loadingView()->isVisible());
+
+  // The retry refetches; the messages then stay through a failed refresh.
+  scriptThread(conversationJson(), page(2));
+  QMetaObject::invokeMethod(screen, [this] {
+    fireAndLog(container.read(threadProvider(QStringLiteral("c1")).notifier())->refresh(), QStringLiteral("t"));
+  });
   clock.flush();
+  EXPECT_TRUE(screen->showsList());
+  http->on("GET", "/v1/conversations/c1", Reply::status(500));
+  runTaskOnClock(container.read(threadProvider(QStringLiteral("c1")).notifier())->refresh());
+  clock.flush();
+  EXPECT_TRUE(thread().error);
+  EXPECT_TRUE(screen->showsList());
+  EXPECT_EQ(screen->keys(), (QStringList{"m1", "m0"}));
+}
+
+TEST_F(ThreadScreenTest, StreamedDeltasRepaintOnlyTheStreamingRowAndKeepTheRevision) {
+  scriptThread(conversationJson("working"), page(12));
+  openScreen();
   ASSERT_TRUE(screen->showsList());
-  EXPECT_EQ(screen->keys(), (QStringList{"m2", "m1", "m0"}));  // newest first
+  EXPECT_EQ(screen->keys().first(), QStringLiteral("thinking"));  // working, nothing streaming
   EXPECT_EQ(container.read(openConversationIdProvider), std::optional<QString>("c1"));
 
-  auto thread0 = container.read(threadProvider(QStringLiteral("c1")).notifier());
-  thread0->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"), Json{{"id", "r1"}, {"delta", "Hel"}}});
+  stream("r1", QStringLiteral("Hel"));
   clock.flush();
+  EXPECT_FALSE(screen->keys().contains(QStringLiteral("thinking")));  // the reply streams instead
   const int revision = thread().revision;
-  for (int i = 0; i < 50; ++i)
-    thread0->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"), Json{{"id", "r1"}, {"delta", "lo"}}});
-  clock.flush();
+  QCoreApplication::processEvents();
+  QHash<QString, int> paints;
+  for (const QString& key : screen->keys())
+    if (auto* r = row(key)) paints.insert(key, r->paintCount());
+  ASSERT_GT(paints.size(), 3);
+  const quint64 measured = screen->list()->measureCount();
+  constexpr int kDeltas = 40;
+  for (int i = 0; i < kDeltas; ++i) {
+    stream("r1", QStringLiteral("o"));  // grows on its first line: no row moves
+    clock.flush();
+    QCoreApplication::processEvents();
+  }
   EXPECT_EQ(thread().revision, revision);
-  auto* row = qobject_cast<ThreadMessageRow*>(screen->list()->rowWidget(QStringLiteral("r1")));
-  ASSERT_TRUE(row);
-  EXPECT_EQ(row->text().size(), 3 + 100);
+  auto* streaming = row(QStringLiteral("r1"));
+  ASSERT_TRUE(streaming);
+  EXPECT_EQ(qobject_cast<QWidget*>(streaming->content())->objectName(), QStringLiteral("message-r1"));
+  EXPECT_GE(streaming->paintCount() - paints.value(QStringLiteral("r1")), kDeltas);
+  for (auto it = paints.cbegin(); it != paints.cend(); ++it) {
+    if (it.key() == QStringLiteral("r1")) continue;
+    EXPECT_EQ(row(it.key())->paintCount(), it.value()) << it.key().toStdString();
+  }
+  // Only the streaming row was measured again (the refill, then its own layout request): no relayout
+  // of the list per piece.
+  EXPECT_LE(screen->list()->measureCount() - measured, 2u * kDeltas);
+  // Pieces that arrive together are laid out once.
+  const quint64 beforeBurst = screen->list()->measureCount();
+  for (int i = 0; i < kDeltas; ++i) stream("r1", QStringLiteral("!"));
+  clock.flush();
+  EXPECT_LE(screen->list()->measureCount() - beforeBurst, 2u);
+  EXPECT_TRUE(thread().messageById(QStringLiteral("r1"))->text.endsWith(QString(kDeltas, QLatin1Char('!'))));
+  EXPECT_EQ(thread().revision, revision);
 
   // Another thread marked itself since: leaving this one keeps that mark.
   container.read(openConversationIdProvider.notifier())->setState(std::optional<QString>("c2"));
   delete screen;
   EXPECT_EQ(container.read(openConversationIdProvider), std::optional<QString>("c2"));
+}
+
+TEST_F(ThreadScreenTest, PinnedWithinEightyPixelsAndKeepsThePlaceWhileAnAnswerStreams) {
+  EXPECT_TRUE(ThreadAutoscroll::pinsAt(80));
+  EXPECT_FALSE(ThreadAutoscroll::pinsAt(80.5));
+  EXPECT_FALSE(ThreadAutoscroll::isAway(80));
+  EXPECT_TRUE(ThreadAutoscroll::isAway(80.5));
+
+  scriptThread(conversationJson("working"), page(60));
+  openScreen();
+  ThreadAutoscroll* scroll = screen->autoscroll();
+  EXPECT_EQ(screen->list()->offset(), 0);
+  EXPECT_TRUE(scroll->isPinned());
+
+  scrollBy(80);
+  EXPECT_TRUE(scroll->isPinned());
+  EXPECT_FALSE(screen->jumpButton()->isVisible());
+  scrollBy(1);
+  EXPECT_FALSE(scroll->isPinned());
+  EXPECT_TRUE(screen->jumpButton()->isVisible());
+  scrollBy(300);
+
+  // A long answer streams in below the rows the user reads: they stay where they are.
+  const QString anchor = QStringLiteral("m52");
+  stream("r1", QStringLiteral("first words"));
+  clock.flush();
+  ASSERT_TRUE(screen->list()->rowWidget(anchor));
+  const int before = topOf(anchor);
+  for (int i = 0; i < 30; ++i) {
+    stream("r1", QStringLiteral(" and a good many more words that wrap onto new lines"));
+    clock.flush();
+    EXPECT_NEAR(topOf(anchor), before, 0.5);
+  }
+  EXPECT_FALSE(scroll->isPinned());
+
+  // The user's own message brings the list back to the newest end.
+  runTaskOnClock(container.read(threadProvider(QStringLiteral("c1")).notifier())->send(QStringLiteral("Thanks")));
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  EXPECT_TRUE(scroll->isPinned());
+  EXPECT_EQ(screen->list()->offset(), 0);
+  EXPECT_FALSE(screen->jumpButton()->isVisible());
+}
+
+TEST_F(ThreadScreenTest, ALongNewAnswerShowsItsBeginningAtThirtyPercent) {
+  scriptThread(conversationJson("working"), page(20));
+  openScreen();
+  QString longText;
+  for (int i = 0; i < 80; ++i) longText += QStringLiteral("A long answer line that keeps going. ");
+  Json created = messageJson(QStringLiteral("r9"), longText, 100);
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("message.created"), QStringLiteral("c1"), created});
+  clock.flush();
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  const int viewport = screen->list()->viewport()->height();
+  EXPECT_NEAR(topOf(QStringLiteral("r9")), 0.3 * viewport, 1.0);
+
+  // A short one lands at the bottom.
+  screen->autoscroll()->jumpToLatest();
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("message.created"), QStringLiteral("c1"),
+                               messageJson(QStringLiteral("r10"), QStringLiteral("Done."), 101)});
+  clock.flush();
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  EXPECT_EQ(screen->list()->offset(), 0);
+}
+
+TEST_F(ThreadScreenTest, AtStartOpensAtTheOldestMessageAndReportsPlacedOnce) {
+  scriptThread(conversationJson(), page(60));
+  openScreen(ThreadLayout::chat, true);
+  EXPECT_TRUE(screen->autoscroll()->isPlaced());
+  EXPECT_EQ(screen->list()->offset(), screen->list()->maxOffset());
+  EXPECT_GT(screen->list()->maxOffset(), 0);
+  EXPECT_FALSE(screen->list()->graphicsEffect());
+  EXPECT_FALSE(screen->autoscroll()->isPinned());
+}
+
+TEST_F(ThreadScreenTest, ShortThreadAtStartRetriesThenShows) {
+  scriptThread(conversationJson(), page(1));
+  openScreen(ThreadLayout::chat, true);
+  EXPECT_TRUE(screen->autoscroll()->isPlaced());
+  EXPECT_FALSE(screen->list()->graphicsEffect());
+}
+
+TEST_F(ThreadScreenTest, GroupLayoutHidesActivityCountsPendingCardsAndShowsTheHandledTab) {
+  scriptThread(conversationJson("waiting"),
+               pageOf({messageJson("m0", "Book a table", 0, {}, "user"), withRole(messageJson("a1", "Opened the site", 1), "activity"),
+                       cardJson("k1", "question", "pending", 2), cardJson("k2", "approval", "approved", 3)}));
+  openScreen(ThreadLayout::group);
+  EXPECT_EQ(screen->keys(), (QStringList{"k2", "k1", "m0"}));  // no activity, no thinking row in groups
+  EXPECT_EQ(screen->tabBar()->pending(), 1);
+  EXPECT_TRUE(screen->workingRow()->isVisible());
+  EXPECT_EQ(screen->workingRow()->text(), QStringLiteral("Waiting for you"));
+
+  screen->selectTab(GroupTab::handled);
+  EXPECT_FALSE(screen->showsList());
+  EXPECT_FALSE(screen->jumpButton()->isVisible());
+  EXPECT_TRUE(screen->beingHandled()->isVisible());
+  EXPECT_TRUE(screen->beingHandled()->emptyText().isEmpty());
+}
+
+TEST_F(ThreadScreenTest, ReconnectingShowsOnAStallUnlessTheOfflineBannerExplainsIt) {
+  scriptThread(conversationJson("working"), page(2));
+  openScreen();
+  EXPECT_FALSE(screen->reconnectingHint()->isShown());
+  // The watchdog's first nudge refreshes quietly; a silence that goes on shows the hint.
+  clock.advance(std::chrono::seconds(20 + 100 + 1));
+  EXPECT_TRUE(container.read(threadStallProvider(QStringLiteral("c1"))));
+  EXPECT_TRUE(screen->reconnectingHint()->isShown());
+  clock.advance(std::chrono::milliseconds(ReconnectingHint::kFadeMs));
+  EXPECT_TRUE(screen->reconnectingHint()->isVisible());
+
+  container.read(shellAccountNetworkErrorProvider.notifier())->setState(std::optional<QString>("No connection"));
+  clock.flush();
+  EXPECT_FALSE(screen->reconnectingHint()->isShown());
+  clock.advance(std::chrono::milliseconds(ReconnectingHint::kFadeMs));
+  EXPECT_FALSE(screen->reconnectingHint()->isVisible());
+}
+
+TEST_F(ThreadScreenTest, EndShowsWhileActiveAndAFailedStopShowsTheErrorAndStays) {
+  scriptThread(conversationJson("waiting"), page(2));
+  OverlayLayer::install(&root);
+  openScreen();
+  EndButton* end = screen->header()->endButton();
+  EXPECT_TRUE(end->isVisible());
+  EXPECT_EQ(screen->header()->title(), QStringLiteral("Trip"));
+
+  http->on("POST", "/v1/conversations/c1/stop", Reply::status(500));
+  end->click();
+  EXPECT_TRUE(end->isBusy());
+  end->click();  // ignored while it runs
+  runTaskOnClock(clock.sleep(std::chrono::seconds(1)));
+  EXPECT_FALSE(end->isBusy());
+  const auto stops = std::count_if(http->requests().begin(), http->requests().end(), [](const HttpRequest& r) {
+    return r.method == "POST" && r.url.path() == QStringLiteral("/v1/conversations/c1/stop");
+  });
+  EXPECT_EQ(stops, 1);
+  ASSERT_TRUE(VembaToast::current());
+
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("conversation.updated"), QStringLiteral("c1"), conversationJson("idle")});
+  clock.flush();
+  EXPECT_FALSE(end->isVisible());
+}
+
+TEST_F(ThreadScreenTest, ADeletedConversationSaysSoOnce) {
+  scriptThread(conversationJson(), page(2));
+  OverlayLayer::install(&root);
+  openScreen();
+  auto notifier = container.read(threadProvider(QStringLiteral("c1")).notifier());
+  notifier->applyEvent(ThreadEvent{QStringLiteral("conversation.deleted"), QStringLiteral("c1"), Json::object()});
+  clock.flush();
+  ASSERT_TRUE(VembaToast::current());
+  EXPECT_EQ(VembaToast::current()->accessibleName(), QStringLiteral("That conversation was deleted."));
+}
+
+TEST_F(ThreadScreenTest, KeysScrollTheListAndEndFollowsTheNewestAgain) {
+  scriptThread(conversationJson(), page(60));
+  openScreen();
+  VirtualList* list = screen->list();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_PageUp);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  EXPECT_GT(list->offset(), 0);
+  EXPECT_FALSE(screen->autoscroll()->isPinned());
+  QTest::keyClick(list, Qt::Key_Home);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  EXPECT_EQ(list->offset(), list->maxOffset());
+  QTest::keyClick(list, Qt::Key_End);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  EXPECT_EQ(list->offset(), 0);
+  EXPECT_TRUE(screen->autoscroll()->isPinned());
+
+  // The jump button brings the list back after reading older messages.
+  QTest::keyClick(list, Qt::Key_PageUp);
+  clock.advance(ThreadAutoscroll::kScrollSettle);
+  ASSERT_TRUE(screen->jumpButton()->isVisible());
+  screen->jumpButton()->click();
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  EXPECT_EQ(list->offset(), 0);
+  EXPECT_TRUE(screen->autoscroll()->isPinned());
+}
+
+TEST(ThreadEntries, ThinkingRowAndLiveCardPlacement) {
+  auto msg = [](const char* id, const char* role = "assistant") {
+    return Message::fromJson(withRole(messageJson(id, "x", 0), role));
+  };
+  Message question = Message::fromJson(cardJson("q", "question", "pending", 1));
+  auto conv = [](ConversationStatus status) {
+    Conversation c;
+    c.id = QStringLiteral("c1");
+    c.status = status;
+    return std::optional<Conversation>(c);
+  };
+  const MessageList plain{msg("m0", "user"), msg("m1")};
+  const MessageList asking{msg("m0", "user"), question};
+  struct Case {
+    const char* name;
+    ThreadLayout layout;
+    std::optional<Conversation> conversation;
+    MessageList messages;
+    bool streaming;
+    bool thinking;
+  };
+  const Case cases[] = {
+      {"working", ThreadLayout::chat, conv(ConversationStatus::working), plain, false, true},
+      {"working, streaming", ThreadLayout::chat, conv(ConversationStatus::working), plain, true, false},
+      {"waiting on a question", ThreadLayout::chat, conv(ConversationStatus::waiting), asking, false, false},
+      {"waiting, no question", ThreadLayout::chat, conv(ConversationStatus::waiting), plain, false, true},
+      {"idle", ThreadLayout::chat, conv(ConversationStatus::idle), plain, false, false},
+      {"no conversation", ThreadLayout::chat, std::nullopt, plain, false, false},
+      {"group", ThreadLayout::group, conv(ConversationStatus::working), plain, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(thinkingFor(c.layout, c.conversation, c.messages, shownOf(c.messages, c.layout), c.streaming), c.thinking)
+        << c.name;
+  }
+
+  const MessageList run{msg("m0", "user"), msg("m1"), msg("m2", "user"), msg("m3")};
+  auto keys = [&](const MessageList& list, ThreadLayout layout, ThreadEntryFacts facts) {
+    QStringList out;
+    for (const ThreadEntry& e : threadEntries(list, shownOf(list, layout), layout, facts)) out.append(e.key);
+    return out;
+  };
+  ThreadEntryFacts facts;
+  facts.liveCard = true;
+  facts.runRequest = 0;
+  facts.thinking = true;
+  EXPECT_EQ(keys(run, ThreadLayout::chat, facts), (QStringList{"m0", "live-task", "m1", "m2", "m3", "thinking"}));
+  facts.runRequest = -1;  // the run's message is not loaded
+  facts.hasMore = true;
+  EXPECT_EQ(keys(run, ThreadLayout::chat, facts),
+            (QStringList{"load-older", "m0", "m1", "m2", "m3", "live-task", "thinking"}));
+  facts.runRequest = 0;
+  facts.thinking = false;
+  facts.hasMore = false;
+  EXPECT_EQ(keys(run, ThreadLayout::group, facts), (QStringList{"m0", "m1", "m2", "m3"}));  // never in groups
+}
+
+TEST(ThreadEntries, PendingCheckAndComposerHints) {
+  const MessageList older{Message::fromJson(cardJson("h1", "human_check", "pending", 0)),
+                          Message::fromJson(cardJson("h2", "human_check", "answered", 1))};
+  EXPECT_EQ(pendingCheck(older), std::nullopt);  // a newer settled check hides the older pending one
+  const MessageList fresh{Message::fromJson(cardJson("h2", "human_check", "answered", 1)),
+                          Message::fromJson(cardJson("h3", "human_check", "pending", 2))};
+  EXPECT_EQ(pendingCheck(fresh), std::optional<QString>("h3"));
+
+  Conversation named;
+  named.title = QStringLiteral("Dinner");
+  Conversation blank;
+  EXPECT_EQ(composerHint(true, true, ThreadLayout::group, named), QStringLiteral("What should I change?"));
+  EXPECT_EQ(composerHint(false, true, ThreadLayout::group, named), QStringLiteral("Suggest a change to the email"));
+  EXPECT_EQ(composerHint(false, false, ThreadLayout::group, named), QStringLiteral("Talk inside Dinner…"));
+  EXPECT_EQ(composerHint(false, false, ThreadLayout::group, blank), QStringLiteral("Talk inside New chat…"));
+  EXPECT_EQ(composerHint(false, false, ThreadLayout::group, std::nullopt), QStringLiteral("Talk inside this intent…"));
+  EXPECT_EQ(composerHint(false, false, ThreadLayout::chat, named), QStringLiteral("Continue this conversation…"));
 }
 
 }  // namespace

@@ -184,9 +184,7 @@ TEST_F(DictationTest, CancelDuringTranscribingDropsTheLateTranscript) {
   EXPECT_EQ(recorder->cancels, 0);  // already stopped: the recorder was left alone
 }
 
-// Disabled: under AddressSanitizer the fixture frees the fake recorder twice after this path (a known
-// fault of cancel-while-starting, to be found and fixed).
-TEST_F(DictationTest, DISABLED_CancelWhileStartingDiscardsTheLateRecording) {
+TEST_F(DictationTest, CancelWhileStartingDiscardsTheLateRecording) {
   recorder->startDelay = 500ms;
   DictationStart s = dictation->start();
   auto started = testing::start(std::move(s.started));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -81,6 +82,9 @@ protected:
     prefs->setBool(PrefsAiConsentStore::keyFor(QStringLiteral("u1")), true);
     auth->signInAs(QStringLiteral("u1"));
     container.attachTo(&host.window);
+    // Escape is a window shortcut: it reaches only the active window.
+    QApplication::setActiveWindow(&host.window);
+    host.page->show();
     clock.flush();
   }
   ComposerActionButton* button(MicOrSend& c) { return c.button(); }
@@ -121,7 +125,7 @@ TEST_F(MicOrSendTest, MicUntilTheFieldHoldsEnoughLetters) {
   EXPECT_EQ(button(control)->toolTip(), QStringLiteral("Click to talk to Vemba"));
 }
 
-TEST_F(MicOrSendTest, DISABLED_StopPutsTheTranscriptAfterTheTypedTextAndSends) {
+TEST_F(MicOrSendTest, StopPutsTheTranscriptAfterTheTypedTextAndSends) {
   QLineEdit field(host.page);
   QStringList sent;
   MicOrSend control(&field, [&] { sent << field.text(); }, true, false, 1, QStringLiteral("mic"), QStringLiteral("send"), host.page);
@@ -137,11 +141,13 @@ TEST_F(MicOrSendTest, DISABLED_StopPutsTheTranscriptAfterTheTypedTextAndSends) {
   EXPECT_FALSE(control.token());
 }
 
-TEST_F(MicOrSendTest, DISABLED_ACancelledControlNeitherShowsNorSendsNorCancelsAnothersRecording) {
+TEST_F(MicOrSendTest, ACancelledControlNeitherShowsNorSendsNorCancelsAnothersRecording) {
   QLineEdit fieldA(host.page), fieldB(host.page);
   int sendsA = 0, sendsB = 0;
   MicOrSend a(&fieldA, [&] { ++sendsA; }, true, false, 1, QStringLiteral("a-mic"), QStringLiteral("a-send"), host.page);
   MicOrSend b(&fieldB, [&] { ++sendsB; }, true, false, 1, QStringLiteral("b-mic"), QStringLiteral("b-send"), host.page);
+  a.show();
+  b.show();
   click(a);
   const DictationToken first = a.token();
   ASSERT_TRUE(first);
@@ -150,20 +156,22 @@ TEST_F(MicOrSendTest, DISABLED_ACancelledControlNeitherShowsNorSendsNorCancelsAn
   EXPECT_EQ(state().notice, DictationNotifier::kCancelledNotice);
   clock.advance(3s);
 
+  transcriber->delay = 1s;
   click(b);
+  clock.advance(2s);
   EXPECT_EQ(state().phase, DictationPhase::recording);
   EXPECT_EQ(button(a)->action(), ComposerAction::mic);  // a shows no stop button for b's recording
   EXPECT_FALSE(a.token());
-  lifecycle->move(AppLifecycleState::paused);            // a does not end b's recording either
+  lifecycle->move(AppLifecycleState::paused);
   clock.flush();
   EXPECT_EQ(state().phase, DictationPhase::transcribing);  // b stopped its own
-  clock.flush();
+  clock.advance(1s);
   EXPECT_EQ(fieldB.text(), QStringLiteral("hello there"));
   EXPECT_EQ(sendsA + sendsB, 0);  // hiding the window puts the words in the field and sends nothing
   EXPECT_TRUE(fieldA.text().isEmpty());
 }
 
-TEST_F(MicOrSendTest, DISABLED_DecliningConsentRecordsNothingAndAsksAgain) {
+TEST_F(MicOrSendTest, DecliningConsentRecordsNothingAndAsksAgain) {
   prefs->remove(PrefsAiConsentStore::keyFor(QStringLiteral("u1")));
   clock.flush();
   QLineEdit field(host.page);

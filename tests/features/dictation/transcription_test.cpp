@@ -36,8 +36,9 @@ protected:
 TEST_F(TranscriptionBackendTest, PostsTheRawAudioWithTheTokenAndReadsTheText) {
   backend.on("POST", QStringLiteral("/v1/transcribe"), BackendReply::json({{"text", "  hello  "}}));
   EXPECT_EQ(transcribe(), QStringLiteral("hello"));
-  ASSERT_EQ(posts().size(), 1);
-  const BackendRequest& r = posts()[0];
+  const QList<BackendRequest> sent = posts();
+  ASSERT_EQ(sent.size(), 1);
+  const BackendRequest& r = sent[0];
   EXPECT_EQ(r.query.queryItemValue(QStringLiteral("language")), QStringLiteral("en"));
   EXPECT_EQ(r.body, QByteArray("\x00\x01m4a", 5));
   EXPECT_EQ(r.header("content-type"), QByteArray("audio/mp4"));

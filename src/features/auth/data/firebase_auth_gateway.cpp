@@ -265,6 +265,10 @@ QCoro::Task<> FirebaseAuthGateway::signInWithGoogle() {
   co_await google_->signIn();
 }
 
+void FirebaseAuthGateway::cancelSignIn() {
+  if (google_) google_->steps().cancel();
+}
+
 QCoro::Task<> FirebaseAuthGateway::signInWithApple() {
   auto self = shared_from_this();
   if (!apple_) throw SignInException(QStringLiteral("Sign in with Apple is not available on this computer."));

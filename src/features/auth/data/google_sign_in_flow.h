@@ -47,6 +47,8 @@ public:
   virtual QCoro::Task<> signInWithProvider() = 0;
   virtual bool hasCurrentUser() const = 0;
   virtual QCoro::Task<> signOut() = 0;
+  // The user gave up waiting: a running sign-in ends as a cancel.
+  virtual void cancel() {}
 };
 
 // Google sign-in with its failure rules: cancels end quietly, some failures fall back to the
@@ -97,7 +99,7 @@ public:
   QCoro::Task<> signOut() override;
 
   // The user closed the waiting state: the running sign-in ends as a cancel.
-  void cancel();
+  void cancel() override;
 
 private:
   struct Waiting;

@@ -21,6 +21,10 @@ public:
   virtual QCoro::Task<> signInWithApple() = 0;
   virtual QCoro::Task<> signOut() = 0;
   virtual bool appleAvailable() const = 0;
+  // False when the identity service did not start: nobody can sign in on this run.
+  virtual bool signInAvailable() const { return true; }
+  // Ends a sign-in that waits on the user (the browser step) as a cancel; nothing otherwise.
+  virtual void cancelSignIn() {}
 };
 
 }  // namespace vemba

@@ -1,49 +1,62 @@
 #include "features/conversations/presentation/thread_screen.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPlainTextEdit>
+#include <QGraphicsOpacityEffect>
 #include <QPointer>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/routing/app_routes.h"
+#include "app/shell/offline_message.h"
 #include "core/async/fire_and_log.h"
+#include "core/navigation/router.h"
+#include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/loading_view.h"
-#include "features/conversations/presentation/widgets/thread_message_row.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/conversations/presentation/thread/thread_autoscroll.h"
+#include "features/conversations/presentation/thread/thread_composer_seam.h"
+#include "features/conversations/presentation/thread/thread_rows.h"
+#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/thread_stall_notifier.h"
 
 namespace vemba {
 
 namespace {
-constexpr int kComposerMaxLines = 8;
+
+QWidget* column(QWidget* top, QWidget* bottom, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(top);
+  layout->addWidget(bottom);
+  return box;
 }
+
+}  // namespace
 
 ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atStart, QWidget* parent)
     : QWidget(parent), id_(std::move(conversationId)), layout_(layout), atStart_(atStart) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  setObjectName(QStringLiteral("thread-screen"));
+  const bool group = layout_ == ThreadLayout::group;
 
-  auto* header = new QWidget(this);
-  auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(12, 8, 12, 8);
-  auto* back = new QPushButton(QStringLiteral("‹"), header);
-  back->setFlat(true);
-  back->setToolTip(QStringLiteral("Back"));
-  connect(back, &QPushButton::clicked, this,
-          [this] { goBack(this, layout_ == ThreadLayout::group ? QStringLiteral("/intents") : QStringLiteral("/")); });
-  title_ = new QLabel(header);
-  QFont titleFont = title_->font();
-  titleFont.setBold(true);
-  title_->setFont(titleFont);
-  headerRow->addWidget(back);
-  headerRow->addWidget(title_, 1);
-  column->addWidget(header);
+  QWidget* top = nullptr;
+  if (group) {
+    topBar_ = new GroupTopBar([this] { goBack(this, QStringLiteral("/intents")); }, [this] { stop(true); },
+                              [this] {
+                                // The conversation actions sheet arrives with the intents screens.
+                              },
+                              this);
+    orb_ = new WorkingOrbRow(this);
+    orb_->hide();
+    top = column(topBar_, orb_, this);
+  } else {
+    header_ = new ThreadHeader([this] { goBack(this, QStringLiteral("/")); }, [this] { stop(true); }, this);
+    top = header_;
+  }
 
   auto* bodyHost = new QWidget(this);
   body_ = new QStackedLayout(bodyHost);
@@ -52,38 +65,65 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setReversed(true);
   list_->setSpacing(18);
   list_->setEstimatedRowHeight(48);
-  list_->setContentsMargins(20, 8, 20, 28);
+  list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
-  list_->setRows([](int, QWidget* parent) { return new ThreadMessageRow(parent); },
-                 [this](QWidget* row, int index) { fillRow(row, index); });
+  auto cards = [](const Message&, bool, QWidget*) -> QWidget* { return nullptr; };
+  auto retry = [this](const Message& m) { fireAndLog(thread()->retry(m), QStringLiteral("thread retry")); };
+  auto loadOlder = [this] { fireAndLog(thread()->loadOlder(), QStringLiteral("thread load older")); };
+  list_->setRows(
+      [this, cards, retry, loadOlder](int, QWidget* parent) {
+        return new ThreadEntryRow(layout_, cards, retry, loadOlder, parent);
+      },
+      [this](QWidget* row, int index) { fillRow(row, index); });
   body_->addWidget(loading_);
   body_->addWidget(list_);
-  column->addWidget(bodyHost, 1);
+  if (group) {
+    handled_ = new BeingHandledView(bodyHost);
+    body_->addWidget(handled_);
+  }
 
-  auto* composer = new QWidget(this);
-  auto* composerRow = new QHBoxLayout(composer);
-  composerRow->setContentsMargins(16, 8, 16, 12);
-  field_ = new QPlainTextEdit(composer);
-  field_->setPlaceholderText(layout_ == ThreadLayout::group ? QStringLiteral("Talk inside this intent…")
-                                                            : QStringLiteral("Continue this conversation…"));
-  field_->setTabChangesFocus(true);
-  field_->installEventFilter(this);
-  const int line = field_->fontMetrics().lineSpacing();
-  field_->setFixedHeight(line + 16);
-  connect(field_, &QPlainTextEdit::textChanged, this, [this, line] {
-    // Grows with its text up to a few lines, then scrolls.
-    const int lines = std::clamp(static_cast<int>(field_->document()->size().height()), 1, kComposerMaxLines);
-    field_->setFixedHeight(lines * line + 16);
-    updateSend();
+  ThreadComposerActions actions;
+  actions.send = [this](QString text) {
+    endEditing();
+    fireAndLog(thread()->send(std::move(text)), QStringLiteral("thread send"));
+  };
+  actions.sendVoice = [this](QCoro::Task<std::optional<QString>> transcript) {
+    endEditing();
+    fireAndLog(thread()->sendVoice(std::move(transcript)), QStringLiteral("thread voice send"));
+  };
+  actions.sendWithMedia = [this](QString text, QList<MediaRef> media) {
+    endEditing();
+    fireAndLog(thread()->send(std::move(text), std::move(media)), QStringLiteral("thread send"));
+  };
+  composer_ = makeThreadComposer(id_, std::move(actions), this);
+  connect(composer_, &ThreadComposerSlot::focusLost, this, [this] {
+    if (editing_) endEditing();
   });
-  send_ = new QPushButton(QStringLiteral("Send"), composer);
-  send_->setToolTip(QStringLiteral("Send"));
-  connect(send_, &QPushButton::clicked, this, [this] { sendNow(); });
-  composerRow->addWidget(field_, 1);
-  composerRow->addWidget(send_, 0, Qt::AlignBottom);
-  column->addWidget(composer);
-  updateSend();
 
+  QWidget* bottom = composer_;
+  if (group) {
+    tabBar_ = new GroupTabBar([this](GroupTab tab) { selectTab(tab); }, this);
+    bottom = column(tabBar_, composer_, this);
+  }
+
+  auto* frame = new ThreadFrame(top, bodyHost, bottom, this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(frame);
+
+  autoscroll_ = new ThreadAutoscroll(list_, atStart_, [this] { list_->setGraphicsEffect(nullptr); }, this);
+  jump_ = new JumpToLatestButton([this] { autoscroll_->jumpToLatest(); });
+  jump_->hide();
+  frame->addOverlay(jump_, Qt::AlignBottom, 24);
+  hint_ = new ReconnectingHint;
+  frame->addOverlay(hint_, Qt::AlignTop, 8);
+  connect(autoscroll_, &ThreadAutoscroll::awayChanged, this, [this](bool away) { jump_->setVisible(away && showsList()); });
+  if (atStart_) {
+    // Nothing shows until the list stands at its oldest loaded message.
+    auto* hidden = new QGraphicsOpacityEffect(list_);
+    hidden->setOpacity(0);
+    list_->setGraphicsEffect(hidden);
+  }
 }
 
 void ThreadScreen::showEvent(QShowEvent* event) {
@@ -107,42 +147,184 @@ ThreadScreen::~ThreadScreen() {
   if (controller->state() == std::optional<QString>(id_)) controller->setState(std::nullopt);
 }
 
-QString ThreadScreen::titleOf(const ThreadState& state) {
-  if (!state.conversation) return QString();
-  const QString title = state.conversation->title.trimmed();
-  return title.isEmpty() ? QStringLiteral("New chat") : title;
-}
+std::shared_ptr<ThreadNotifier> ThreadScreen::thread() { return watcher_.read(threadProvider(id_).notifier()); }
 
 bool ThreadScreen::showsList() const { return body_->currentWidget() == list_; }
 
+void ThreadScreen::selectTab(GroupTab tab) {
+  if (tab_ == tab) return;
+  tab_ = tab;
+  if (started_) watcher_.rebuildNow();
+}
+
+void ThreadScreen::startEditing() {
+  editing_ = true;
+  composer_->focusField();
+  if (started_) watcher_.rebuildNow();
+}
+
+void ThreadScreen::endEditing() {
+  if (!editing_) return;
+  editing_ = false;
+  if (started_) watcher_.rebuildNow();
+}
+
+QString ThreadScreen::tail() const {
+  if (!shown_.conversation) return QString();
+  return QString::number(static_cast<int>(shown_.conversation->status)) + QLatin1Char('|') +
+         shown_.conversation->activity.value_or(QString());
+}
+
+bool ThreadScreen::isCurrentRoute() const {
+  Router* router = Router::of(this);
+  QWidget* page = router ? router->currentPage() : nullptr;
+  return page && (page == this || page->isAncestorOf(this));
+}
+
+void ThreadScreen::leaveTo(const QString& location) {
+  // After this turn: going elsewhere removes this screen.
+  QMetaObject::invokeMethod(
+      this,
+      [this, location] {
+        if (Router* router = Router::of(this)) router->go(location);
+      },
+      Qt::QueuedConnection);
+}
+
+void ThreadScreen::stop(bool thenLeave) {
+  EndButton* end = header_ ? header_->endButton() : topBar_->endButton();
+  if (end->isBusy()) return;
+  stopping_ = true;
+  end->setBusy(true);
+  QPointer<EndButton> button = end;
+  runFor(
+      this, thread()->stop(),
+      [this, button, thenLeave](bool) {
+        if (button) button->setBusy(false);
+        if (thenLeave && (isCurrentRoute() || !Router::of(this))) leaveTo(QStringLiteral("/"));
+      },
+      [this, button](std::exception_ptr error) {
+        stopping_ = false;
+        if (button) button->setBusy(false);
+        showError(this, error);
+      });
+}
+
+void ThreadScreen::react(const ThreadState& state) {
+  if (state.deleted && !deletedSeen_) {
+    deletedSeen_ = true;
+    showMessage(this, QStringLiteral("That conversation was deleted."));
+    leaveTo(layout_ == ThreadLayout::group ? QStringLiteral("/intents") : QStringLiteral("/"));
+  }
+  const ConversationStatus status = state.conversation ? state.conversation->status : ConversationStatus::idle;
+  if (lastStatus_ && *lastStatus_ != status && status == ConversationStatus::idle) stopping_ = false;
+  lastStatus_ = status;
+  // Each pending human check opens the live browser once, and only while this thread is in front.
+  const std::optional<QString> check = pendingCheck(state.messages);
+  if (check && check != lastCheck_) {
+    lastCheck_ = check;
+    if (isCurrentRoute()) {
+      const QString location =
+          layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
+      fireAndLog(Router::of(this)->push(location), QStringLiteral("open browser"));
+    }
+  }
+}
+
+quint64 ThreadScreen::versionOf(const ThreadEntry& entry) {
+  using Kind = ThreadEntry::Kind;
+  switch (entry.kind) {
+    case Kind::loadOlder: return shown_.loadingOlder ? 1 : 2;
+    case Kind::liveTask: return 1;
+    case Kind::thinking: return thinking_ ? 1 : 2;
+    case Kind::message: break;
+  }
+  // A row's inputs: its message and whether its card is being resolved.
+  const Message& message = shown_.messages.at(entry.message);
+  const bool busy = shown_.resolving.contains(message.id);
+  auto it = seen_.find(message.id);
+  if (it == seen_.end()) {
+    seen_.insert(message.id, Seen{message, busy, ++versions_});
+    return versions_;
+  }
+  if (!(it->message == message) || it->busy != busy) {
+    it->message = message;
+    it->busy = busy;
+    it->version = ++versions_;
+  }
+  return it->version;
+}
+
 void ThreadScreen::rebuild() {
-  shown_ = watcher_.watch(threadLayoutProvider(id_));
-  title_->setText(titleOf(shown_));
-  const MessageList& messages = shown_.messages;
-  if (messages.size() == 0) {
-    if (shown_.error && !shown_.loading) {
-      if (!error_) {
-        error_ = new ErrorView(shown_.error, [this] { fireAndLog(watcher_.read(threadProvider(id_).notifier())->refresh(), QStringLiteral("thread refresh")); }, body_->parentWidget());
-        body_->addWidget(error_);
-      }
-      body_->setCurrentWidget(error_);
-      return;
-    }
-    if (shown_.loading) {
-      body_->setCurrentWidget(loading_);
-      return;
-    }
+  const ThreadState state = watcher_.watch(threadLayoutProvider(id_));
+  const bool stalled = watcher_.watch(threadStallProvider(id_));
+  const bool offline = watcher_.watch(offlineMessageProvider).has_value();
+  hint_->setShown(stalled && !offline);
+  react(state);
+  shown_ = state;
+  const bool group = layout_ == ThreadLayout::group;
+  const bool active = isActive(state.conversation);
+  if (header_) {
+    header_->show(threadTitle(state.conversation), state.conversation ? threadCaption(*state.conversation) : QString(),
+                  active);
+  } else {
+    topBar_->show(state.conversation, active, state.conversation.has_value());
+    orb_->setVisible(active);
+    if (active) orb_->show(*state.conversation);
+    tabBar_->show(tab_, static_cast<int>(pendingCards(state.messages).size()));
   }
-  body_->setCurrentWidget(list_);
+
+  ThreadComposerLook look;
+  look.callOffered = !group && !editing_;
+  look.hint = composerHint(editing_, emailWaiting(state.messages), layout_, state.conversation);
+  if (state.isWorking()) look.note = QStringLiteral("Vemba keeps working even if you leave the app.");
+  composer_->setLook(look);
+
+  const MessageList& messages = state.messages;
+  if (messages.isEmpty() && state.loading) {
+    body_->setCurrentWidget(loading_);
+  } else if (messages.isEmpty() && state.error) {
+    if (error_) {
+      body_->removeWidget(error_);
+      error_->deleteLater();
+    }
+    error_ = new ErrorView(state.error, [this] { fireAndLog(thread()->refresh(), QStringLiteral("thread refresh")); },
+                           body_->parentWidget());
+    body_->addWidget(error_);
+    body_->setCurrentWidget(error_);
+  } else if (group && tab_ == GroupTab::handled) {
+    handled_->show(state.conversation, messages, {}, nullptr);
+    body_->setCurrentWidget(handled_);
+  } else {
+    body_->setCurrentWidget(list_);
+  }
+  jump_->setVisible(showsList() && autoscroll_->awayFromLatest());
+
+  // The list follows the thread whichever body shows, so it is ready when it comes back.
+  const QList<int> shown = shownOf(messages, layout_);
+  const ThreadState current = watcher_.read(threadProvider(id_));
+  const auto streaming = current.streaming();
+  streamingText_ = streaming ? streaming->text : QString();
+  thinking_ = thinkingFor(layout_, state.conversation, messages, shown, state.streamingId.has_value());
+  ThreadEntryFacts facts;
+  facts.hasMore = state.hasMore;
+  facts.thinking = thinking_;
+  entries_ = threadEntries(messages, shown, layout_, facts);
+  if (seen_.size() > shown.size()) {
+    QSet<QString> ids;
+    for (int i : shown) ids.insert(messages.at(i).id);
+    for (auto it = seen_.begin(); it != seen_.end();) it = ids.contains(it.key()) ? std::next(it) : seen_.erase(it);
+  }
   keys_.clear();
-  at_.clear();
-  keys_.reserve(messages.size());
-  for (int i = messages.size() - 1; i >= 0; --i) {
-    keys_.append(messages.at(i).id);
-    at_.insert(messages.at(i).id, i);
+  keys_.reserve(entries_.size());
+  QList<quint64> versions;
+  versions.reserve(entries_.size());
+  for (auto it = entries_.crbegin(); it != entries_.crend(); ++it) {
+    keys_.append(it->key);
+    versions.append(versionOf(*it));
   }
-  if (auto streaming = shown_.streaming()) streamingText_ = streaming->text;
-  list_->setKeys(keys_);
+  list_->setKeys(keys_, versions);
+  autoscroll_->follow(messages, group, tail());
 }
 
 void ThreadScreen::onThread(const ThreadState& next) {
@@ -151,36 +333,31 @@ void ThreadScreen::onThread(const ThreadState& next) {
   const auto streaming = next.streaming();
   if (!streaming || streaming->text == streamingText_) return;
   streamingText_ = streaming->text;
-  list_->refreshRow(*next.streamingId);
+  streamed_ = next.messages;
+  if (streamFrame_.isActive()) return;
+  // Pieces that arrive within one turn are laid out and painted once, in the next frame.
+  streamFrame_ = Clock::current().startTimer(Duration(0), [this, id = *next.streamingId] {
+    list_->refreshRow(id);
+    autoscroll_->follow(streamed_, layout_ == ThreadLayout::group, tail());
+    streamed_ = MessageList();
+  });
 }
 
-void ThreadScreen::fillRow(QWidget* row, int index) {
-  if (index < 0 || index >= keys_.size()) return;
-  const int at = at_.value(keys_.at(index), -1);
-  if (at < 0) return;
-  Message message = shown_.messages.at(at);
-  if (shown_.streamingId && message.id == *shown_.streamingId) message.text = streamingText_;
-  static_cast<ThreadMessageRow*>(row)->show(message);
-}
-
-bool ThreadScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == field_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-      sendNow();
-      return true;
-    }
+void ThreadScreen::fillRow(QWidget* widget, int index) {
+  if (index < 0 || index >= entries_.size()) return;
+  auto* row = static_cast<ThreadEntryRow*>(widget);
+  const ThreadEntry& entry = entries_.at(entries_.size() - 1 - index);
+  switch (entry.kind) {
+    case ThreadEntry::Kind::loadOlder: row->showLoadOlder(shown_.loadingOlder); return;
+    case ThreadEntry::Kind::liveTask: row->showLive(nullptr); return;
+    case ThreadEntry::Kind::thinking: row->showStatus(shown_.conversation, thinking_); return;
+    case ThreadEntry::Kind::message: break;
   }
-  return QWidget::eventFilter(watched, event);
+  Message message = shown_.messages.at(entry.message);
+  if (shown_.streamingId && message.id == *shown_.streamingId) message.text = streamingText_;
+  row->showMessage(message, shown_.resolving.contains(message.id));
 }
 
-void ThreadScreen::updateSend() { send_->setEnabled(!field_->toPlainText().trimmed().isEmpty()); }
-
-void ThreadScreen::sendNow() {
-  const QString text = field_->toPlainText().trimmed();
-  if (text.isEmpty()) return;
-  field_->clear();
-  fireAndLog(watcher_.read(threadProvider(id_).notifier())->send(text), QStringLiteral("thread send"));
-}
+bool ThreadScreen::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
 
 }  // namespace vemba

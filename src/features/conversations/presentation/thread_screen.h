@@ -1,24 +1,32 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
 #include "core/container/watcher.h"
+#include "core/ui/scoped_timer.h"
+#include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
 
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 class QStackedLayout;
 
 namespace vemba {
 
-class Container;
+class BeingHandledView;
+class GroupTabBar;
+class GroupTopBar;
+class JumpToLatestButton;
+class ReconnectingHint;
+class ThreadAutoscroll;
+class ThreadComposerSlot;
+class ThreadHeader;
 class VirtualList;
+class WorkingOrbRow;
 
-enum class ThreadLayout { chat, group };
-
-// One conversation: header, the message list (newest at the bottom) and the composer.
+// One conversation: header (or the intent's top bar), the message list with the newest message at
+// the bottom, and the composer. Streamed text refills only the streaming row; everything else
+// follows the thread's revision.
 class ThreadScreen : public QWidget {
   Q_OBJECT
 public:
@@ -27,44 +35,87 @@ public:
   ~ThreadScreen() override;
 
   const QString& conversationId() const { return id_; }
+  ThreadLayout layout() const { return layout_; }
   VirtualList* list() const { return list_; }
-  QPlainTextEdit* composerField() const { return field_; }
-  QPushButton* sendButton() const { return send_; }
+  ThreadAutoscroll* autoscroll() const { return autoscroll_; }
+  ThreadComposerSlot* composer() const { return composer_; }
+  ThreadHeader* header() const { return header_; }
+  GroupTopBar* topBar() const { return topBar_; }
+  GroupTabBar* tabBar() const { return tabBar_; }
+  WorkingOrbRow* workingRow() const { return orb_; }
+  BeingHandledView* beingHandled() const { return handled_; }
+  JumpToLatestButton* jumpButton() const { return jump_; }
+  ReconnectingHint* reconnectingHint() const { return hint_; }
   // The list's keys, newest first.
   const QStringList& keys() const { return keys_; }
-  // Whether the list (not the loader or the error) is shown.
+  // Whether the list (not the loader, the error or the handled tab) is shown.
   bool showsList() const;
   QWidget* errorView() const { return error_; }
+  QWidget* loadingView() const { return loading_; }
+  GroupTab tab() const { return tab_; }
+  void selectTab(GroupTab tab);
+  bool isEditing() const { return editing_; }
+  // A card's edit action: the next message changes an earlier answer.
+  void startEditing();
 
-  static QString titleOf(const ThreadState& state);
+  static QString titleOf(const ThreadState& state) { return threadTitle(state.conversation); }
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void rebuild();
+  void react(const ThreadState& state);
   void onThread(const ThreadState& next);
   void fillRow(QWidget* row, int index);
-  void sendNow();
-  void updateSend();
+  quint64 versionOf(const ThreadEntry& entry);
+  void endEditing();
+  void stop(bool thenLeave);
+  bool isCurrentRoute() const;
+  void leaveTo(const QString& location);
+  QString tail() const;
+  std::shared_ptr<ThreadNotifier> thread();
 
   QString id_;
   ThreadLayout layout_;
   bool atStart_;
   Container* marked_ = nullptr;
   bool started_ = false;
-  ThreadState shown_;       // the layout state of the last rebuild
-  QStringList keys_;        // newest first (the list is reversed)
-  QHash<QString, int> at_;  // key -> index in shown_.messages
+  ThreadState shown_;                // the layout state of the last rebuild
+  QList<ThreadEntry> entries_;       // oldest first
+  QStringList keys_;                 // newest first (the list is reversed)
+  struct Seen {
+    Message message;
+    bool busy = false;
+    quint64 version = 0;
+  };
+  QHash<QString, Seen> seen_;        // the row cache's inputs: message id -> last shown message
+  quint64 versions_ = 0;
   QString streamingText_;
-  QLabel* title_;
+  MessageList streamed_;     // the thread as of the newest streamed piece not shown yet
+  ScopedTimer streamFrame_;
+  bool thinking_ = false;
+  GroupTab tab_ = GroupTab::conversation;
+  bool editing_ = false;
+  bool stopping_ = false;
+  bool deletedSeen_ = false;
+  std::optional<ConversationStatus> lastStatus_;
+  std::optional<QString> lastCheck_;
+
+  ThreadHeader* header_ = nullptr;
+  GroupTopBar* topBar_ = nullptr;
+  WorkingOrbRow* orb_ = nullptr;
+  GroupTabBar* tabBar_ = nullptr;
   QStackedLayout* body_;
   QWidget* loading_;
   QWidget* error_ = nullptr;
   VirtualList* list_;
-  QPlainTextEdit* field_;
-  QPushButton* send_;
+  BeingHandledView* handled_ = nullptr;
+  JumpToLatestButton* jump_;
+  ReconnectingHint* hint_;
+  ThreadAutoscroll* autoscroll_;
+  ThreadComposerSlot* composer_;
   Watcher watcher_{this, [this] { rebuild(); }};
 };
 

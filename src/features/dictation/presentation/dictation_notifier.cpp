@@ -131,7 +131,11 @@ QCoro::Task<bool> DictationNotifier::run(quint64 generation) {
     started = false;
   }
   if (!alive || disposed_ || generation != generation_) {
-    if (started) co_await quietly([voice] { return voice->cancel(); });
+    if (started) {
+      // Named first: g++ 12 destroys a closure written inside co_await twice.
+      QCoro::Task<> discard = quietly([voice] { return voice->cancel(); });
+      co_await std::move(discard);
+    }
     co_return false;
   }
   slowTimer_.cancel();

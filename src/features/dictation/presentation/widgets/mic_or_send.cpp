@@ -15,6 +15,10 @@
 
 namespace vemba {
 
+namespace {
+QCoro::Task<bool> declined() { co_return false; }
+}  // namespace
+
 QString consentUserKey(Container& container) {
   std::optional<QString> uid;
   try {
@@ -22,6 +26,13 @@ QString consentUserKey(Container& container) {
   } catch (...) {
   }
   return uid && !uid->isEmpty() ? *uid : QStringLiteral("signed-out");
+}
+
+QCoro::Task<bool> askConsent(std::shared_ptr<AiConsentGate> gate, QString userKey, QPointer<QWidget> context) {
+  // Named before the co_await: g++ 12 destroys a closure written inside one twice.
+  AiConsentGate::Ask ask = [context]() -> QCoro::Task<bool> { return context ? showAiConsentSheet(context) : declined(); };
+  QCoro::Task<bool> answer = gate->ensure(std::move(userKey), std::move(ask));
+  co_return co_await std::move(answer);
 }
 
 MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars, QString micKey,
@@ -108,10 +119,8 @@ QCoro::Task<> MicOrSend::tapMic() {
   watcher_.scheduleRebuild();
   bool agreed = false;
   try {
-    std::shared_ptr<AiConsentGate> gate = watcher_.read(aiConsentGateProvider);
-    agreed = co_await gate->ensure(consentUserKey(watcher_.container()), [self]() -> QCoro::Task<bool> {
-      return self ? showAiConsentSheet(self) : QCoro::Task<bool>([]() -> QCoro::Task<bool> { co_return false; }());
-    });
+    QCoro::Task<bool> consent = askConsent(watcher_.read(aiConsentGateProvider), consentUserKey(watcher_.container()), QPointer<QWidget>(this));
+    agreed = co_await std::move(consent);
   } catch (...) {
     if (self) {
       preparing_ = false;

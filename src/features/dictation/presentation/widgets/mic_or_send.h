@@ -10,6 +10,7 @@
 #include "core/async/broadcast.h"
 #include "core/container/watcher.h"
 #include "core/platform/app_lifecycle.h"
+#include "features/dictation/data/ai_consent_store.h"
 #include "features/dictation/presentation/dictation_notifier.h"
 
 class QLineEdit;
@@ -63,5 +64,9 @@ private:
 
 // The key the consent is stored under: the signed-in uid, else "signed-out".
 QString consentUserKey(Container& container);
+
+// The user's answer through the gate: at once when they agreed before, else the consent sheet over
+// `context` (a decline when the context is gone).
+QCoro::Task<bool> askConsent(std::shared_ptr<AiConsentGate> gate, QString userKey, QPointer<QWidget> context);
 
 }  // namespace vemba

@@ -1,0 +1,238 @@
+// The thread screen with real rows over a seeded thread (no network): opening 10,000 messages to the
+// first painted frame, scrolling that thread end to end frame by frame, the memory it holds, and a
+// 20 KB answer streamed as 2,000 pieces into a thread of 500 messages against laying out and painting
+// the final text once.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/container/container.h"
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
+#include "core/network/api_providers.h"
+#include "core/ui/virtual_list.h"
+#include "core/utils/json_helpers.h"
+#include "features/conversations/presentation/conversation_links.h"
+#include "features/conversations/presentation/thread_screen.h"
+#include "features/conversations/presentation/widgets/thread_message_row.h"
+#include "support/fake_http_client.h"
+#include "support/fixed_token_provider.h"
+
+namespace vemba {
+namespace {
+
+const QSize kWindow(480, 800);
+
+MessageList messages(int count) {
+  const QString words = QStringLiteral("lorem ipsum dolor sit amet consectetur ");
+  const QDateTime start = QDateTime(QDate(2025, 6, 11), QTime(8, 0), Qt::UTC);
+  std::vector<Message> list;
+  list.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Message m;
+    m.id = QStringLiteral("m%1").arg(i);
+    m.conversationId = QStringLiteral("c1");
+    m.role = i % 2 ? MessageRole::assistant : MessageRole::user;
+    m.text = QStringLiteral("%1: ").arg(i) + words.repeated(1 + (i * 7) % 20);
+    m.createdAt = start.addSecs(i);
+    list.push_back(std::move(m));
+  }
+  return MessageList(std::move(list));
+}
+
+// One open thread in its own container and window; the refresh it starts never answers.
+struct OpenThread {
+  explicit OpenThread(const MessageList& seeded)
+      : container({httpClientProvider.overrideWithValue(http),
+                   authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
+                   apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+                   conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })}) {
+    http->on("GET", "/v1/conversations/c1", FakeHttpClient::Reply::never());
+    http->on("GET", "/v1/conversations/c1/messages", FakeHttpClient::Reply::never());
+    Conversation conversation;
+    conversation.id = QStringLiteral("c1");
+    conversation.title = QStringLiteral("Bench");
+    conversation.status = ConversationStatus::working;
+    container.read(threadSeedsProvider)->insert(QStringLiteral("c1"), ThreadSeed{conversation, seeded});
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(kWindow);
+    container.attachTo(&window);
+  }
+  void open() {
+    screen = new ThreadScreen(QStringLiteral("c1"), ThreadLayout::chat, false, &window);
+    screen->setGeometry(window.rect());
+    window.show();
+    QCoreApplication::sendPostedEvents();
+  }
+  void stream(const QString& piece) {
+    container.read(threadProvider(QStringLiteral("c1")).notifier())
+        ->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"),
+                                 Json{{"id", "r1"}, {"delta", piece.toStdString()}}});
+  }
+  // One frame: what is due runs, then the list's viewport is painted.
+  void frame(QImage& image) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    screen->list()->viewport()->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+
+  std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
+  Container container;
+  QWidget window;
+  ThreadScreen* screen = nullptr;
+};
+
+QImage frameImage() {
+  QImage image(kWindow * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  return image;
+}
+
+qint64 residentKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+void BM_OpenTenThousandToFirstFrame(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const MessageList seeded = messages(10000);
+  QImage image = frameImage();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto thread = std::make_unique<OpenThread>(seeded);
+    state.ResumeTiming();
+    thread->open();
+    thread->frame(image);
+    state.PauseTiming();
+    state.counters["live_rows"] = thread->screen->list()->liveRowCount();
+    thread.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenTenThousandToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// From the newest end to the oldest message in wheel-sized steps, one painted frame a step.
+void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const qint64 before = residentKiB();
+  OpenThread thread(messages(10000));
+  thread.open();
+  QImage image = frameImage();
+  thread.frame(image);
+  const qint64 opened = residentKiB();
+  QScrollBar* bar = thread.screen->list()->verticalScrollBar();
+  const int step = static_cast<int>(state.range(0));
+  double worst = 0;
+  double total = 0;
+  int frames = 0;
+  int over16 = 0;
+  for (auto _ : state) {
+    bar->setValue(bar->maximum());
+    thread.frame(image);
+    while (bar->value() > bar->minimum()) {
+      QElapsedTimer timer;
+      timer.start();
+      bar->setValue(bar->value() - step);
+      thread.frame(image);
+      const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      worst = std::max(worst, ms);
+      total += ms;
+      over16 += ms > 16 ? 1 : 0;
+      ++frames;
+    }
+  }
+  state.counters["frames"] = frames;
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["mean_frame_ms"] = frames ? total / frames : 0;
+  state.counters["frames_over_16ms"] = over16;
+  state.counters["open_thread_MiB"] = static_cast<double>(opened - before) / 1024.0;
+  state.counters["after_scroll_MiB"] = static_cast<double>(residentKiB() - before) / 1024.0;
+}
+BENCHMARK(BM_ScrollTenThousandEndToEnd)->ArgName("px")->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+QString answerPiece(int i) {
+  // 2,000 pieces of 10 characters: 20 KB.
+  static const QString text = QStringLiteral("The answer goes on and on, paragraph after paragraph. ").repeated(400);
+  return text.mid(i * 10, 10);
+}
+
+// range(0): pieces that arrive within one turn (one read of the event stream) before a frame.
+void BM_StreamTwentyKilobytes(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const MessageList seeded = messages(500);
+  const int perFrame = static_cast<int>(state.range(0));
+  QImage image = frameImage();
+  quint64 measures = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto thread = std::make_unique<OpenThread>(seeded);
+    thread->open();
+    thread->frame(image);
+    const quint64 start = thread->screen->list()->measureCount();
+    state.ResumeTiming();
+    for (int i = 0; i < 2000; ++i) {
+      thread->stream(answerPiece(i));
+      if ((i + 1) % perFrame == 0) thread->frame(image);
+    }
+    thread->frame(image);
+    state.PauseTiming();
+    measures = thread->screen->list()->measureCount() - start;
+    thread.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["rows_measured"] = static_cast<double>(measures);
+}
+BENCHMARK(BM_StreamTwentyKilobytes)->ArgName("pieces_per_frame")->Arg(2000)->Arg(100)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the final 20 KB text laid out and painted once in a row of the same width.
+void BM_FinalTextOnce(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  QString full;
+  for (int i = 0; i < 2000; ++i) full += answerPiece(i);
+  Message message;
+  message.id = QStringLiteral("r1");
+  message.role = MessageRole::assistant;
+  message.text = full;
+  QImage image = frameImage();
+  for (auto _ : state) {
+    ThreadMessageRow row;
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.show(message);
+    const int height = row.heightForWidth(kWindow.width() - 40);
+    row.resize(kWindow.width() - 40, height);
+    row.render(&image, QPoint(), QRegion(0, 0, kWindow.width(), kWindow.height()));
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_FinalTextOnce)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vemba
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QDir fonts(QStringLiteral(":/fonts"));
+  for (const QString& file : fonts.entryList({QStringLiteral("*.woff")}))
+    if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,351 @@
+#include "features/auth/presentation/login_screen.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app/external_links.h"
+#include "core/async/abort.h"
+#include "core/async/fire_and_log.h"
+#include "core/network/app_exception.h"
+#include "core/ui/run_for.h"
+#include "core/design/text_style.h"
+#include "core/widgets/brand_label.h"
+#include "core/widgets/glass_box.h"
+#include "core/widgets/mascot_orb.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/vemba_wordmark.h"
+#include "core/widgets/widget_paint.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/widgets/circular_spinner.h"
+#include "features/auth/presentation/widgets/page_scroll.h"
+#include "features/auth/presentation/widgets/text_button.h"
+
+namespace vemba {
+
+namespace {
+
+// The maker's web site; only the paths of its legal pages are fixed.
+const QString kMakerSite = QStringLiteral("https://vemba.app");
+
+QWidget* gap(int height, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setFixedHeight(height);
+  return w;
+}
+
+// Every outcome of a task as a value, so the caller's clean-up runs whatever happened.
+struct Outcome {
+  std::exception_ptr failure;
+};
+QCoro::Task<Outcome> outcomeOf(QCoro::Task<> task) {
+  Outcome outcome;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  co_return outcome;
+}
+
+void drawGoogleMark(QPainter& painter, const QRectF& box) {
+  const qreal stroke = box.width() * 0.2;
+  const QRectF ring = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+  auto arc = [&](const QColor& color, qreal start, qreal span) {
+    QPen pen(color, stroke);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.drawArc(ring, int(start * 16), int(span * 16));
+  };
+  arc(QColor(0xEA, 0x43, 0x35), 45, 100);    // red, top
+  arc(QColor(0xFB, 0xBC, 0x05), 145, 80);    // yellow, left
+  arc(QColor(0x34, 0xA8, 0x53), 225, 100);   // green, bottom
+  arc(QColor(0x42, 0x85, 0xF4), 325, 35);    // blue, right
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x42, 0x85, 0xF4));
+  painter.drawRect(QRectF(box.center().x(), box.center().y() - stroke / 2, box.width() / 2, stroke));
+}
+
+void drawAppleMark(QPainter& painter, const QRectF& box, const QColor& color) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  const qreal w = box.width();
+  QPainterPath body;
+  body.addEllipse(QRectF(box.left() + w * 0.1, box.top() + w * 0.28, w * 0.42, w * 0.66));
+  body.addEllipse(QRectF(box.left() + w * 0.48, box.top() + w * 0.28, w * 0.42, w * 0.66));
+  QPainterPath bite;
+  bite.addEllipse(QRectF(box.left() + w * 0.74, box.top() + w * 0.38, w * 0.3, w * 0.3));
+  painter.drawPath(body.simplified().subtracted(bite));
+  painter.save();
+  painter.translate(box.left() + w * 0.56, box.top() + w * 0.14);
+  painter.rotate(-40);
+  painter.drawEllipse(QRectF(-w * 0.08, -w * 0.14, w * 0.16, w * 0.28));
+  painter.restore();
+}
+
+}  // namespace
+
+QString toString(SignInProvider provider) {
+  return provider == SignInProvider::apple ? QStringLiteral("apple") : QStringLiteral("google");
+}
+
+QUrl LegalLinks::terms() { return QUrl(kMakerSite + QStringLiteral("/terms")); }
+QUrl LegalLinks::privacy() { return QUrl(kMakerSite + QStringLiteral("/privacy")); }
+
+// --- SignInButton ---
+
+SignInButton::SignInButton(SignInProvider provider, std::function<void()> onPressed, bool busy, bool locked,
+                           QWidget* parent)
+    : QAbstractButton(parent), provider_(provider) {
+  setObjectName(keyFor(provider));
+  setText(labelFor(provider));
+  setAccessibleName(labelFor(provider));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  spinner_ = new CircularSpinner(20, 2, [this](const AppPalette& p) {
+    return provider_ == SignInProvider::apple ? p.onPrimary : p.ink;
+  }, this);
+  spinner_->hide();
+  if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+  setState(busy, locked);
+}
+
+QString SignInButton::keyFor(SignInProvider provider) { return QStringLiteral("sign-in-") + toString(provider); }
+
+QString SignInButton::labelFor(SignInProvider provider) {
+  return provider == SignInProvider::apple ? QStringLiteral("Continue with Apple") : QStringLiteral("Continue with Google");
+}
+
+void SignInButton::setState(bool busy, bool locked) {
+  busy_ = busy;
+  locked_ = locked;
+  setEnabled(!busy && !locked);
+  spinner_->setVisible(busy);
+  update();
+}
+
+QSize SignInButton::sizeHint() const { return QSize(320, 52); }
+QSize SignInButton::minimumSizeHint() const { return QSize(160, 52); }
+
+void SignInButton::resizeEvent(QResizeEvent*) {
+  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+void SignInButton::enterEvent(QEnterEvent*) {
+  hovered_ = true;
+  update();
+}
+
+void SignInButton::leaveEvent(QEvent*) {
+  hovered_ = false;
+  update();
+}
+
+void SignInButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const AppPalette& p = AppPalette::of(this);
+  const bool apple = provider_ == SignInProvider::apple;
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal radius = box.height() / 2;
+  QColor fill = apple ? p.primary : p.card;
+  if (apple && !isEnabled() && !busy_) fill = withAlpha(p.primary, 0.45);
+  if (isEnabled() && hovered_) fill = fill.lighter(apple ? 115 : 97);
+  painter.setBrush(fill);
+  painter.setPen(apple ? QPen(Qt::NoPen) : QPen(p.hairline, 1));
+  painter.drawRoundedRect(box, radius, radius);
+  if (hasFocus() && isEnabled()) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(p.focusRing, 2));
+    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+  }
+  if (busy_) return;
+
+  const QColor content = apple ? p.onPrimary : (isEnabled() ? p.ink : p.muted);
+  const QFont font = dmSans(15, 500);
+  const qreal markSize = apple ? 22 : 18;
+  const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text());
+  const qreal rowWidth = markSize + 10 + labelWidth;
+  // Narrow buttons scale the row down rather than cut the label.
+  const qreal scale = qMin(1.0, (width() - 32) / rowWidth);
+  painter.translate(width() / 2.0, height() / 2.0);
+  painter.scale(scale, scale);
+  const QRectF mark(-rowWidth / 2, -markSize / 2, markSize, markSize);
+  if (apple)
+    drawAppleMark(painter, mark, content);
+  else
+    drawGoogleMark(painter, mark);
+  painter.setFont(font);
+  painter.setPen(content);
+  painter.drawText(QRectF(mark.right() + 10, -height() / 2.0, labelWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   text());
+}
+
+// --- LegalLine ---
+
+LegalLine::LegalLine(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("legal-line"));
+  setWordWrap(true);
+  setAlignment(Qt::AlignCenter);
+  setTextFormat(Qt::RichText);
+  setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  setFont(dmSans(12));
+  connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
+    fireAndLog(openExternalUrl(this, link), QStringLiteral("[login] legal link"));
+  });
+  restyle();
+}
+
+void LegalLine::restyle() {
+  const AppPalette& p = AppPalette::of(this);
+  const QString key = p.ink.name(QColor::HexArgb) + p.muted.name(QColor::HexArgb);
+  if (key == styledFor_) return;
+  styledFor_ = key;
+  const QString link = QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:underline;\">%3</a>");
+  setText(QStringLiteral("<div style=\"color:%1; line-height:150%;\">By continuing you agree to our %2 and %3.</div>")
+              .arg(p.muted.name(), link.arg(LegalLinks::terms().toString(), p.ink.name(), QStringLiteral("Terms")),
+                   link.arg(LegalLinks::privacy().toString(), p.ink.name(), QStringLiteral("Privacy Policy"))));
+}
+
+void LegalLine::paintEvent(QPaintEvent* event) {
+  // The theme may have changed since the text was styled.
+  restyle();
+  QLabel::paintEvent(event);
+}
+
+// --- LoginScreen ---
+
+LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("login-screen"));
+  auto* page = new PageScroll(420, QMargins(28, 16, 28, 20), true, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page);
+  QVBoxLayout* column = page->column();
+  QWidget* host = page->column()->parentWidget();
+
+  column->addWidget(new VembaWordmark(30, host), 0, Qt::AlignLeft);
+  column->addWidget(gap(28, host));
+  column->addWidget(new MascotOrb(MascotState::idle, 148, host), 0, Qt::AlignHCenter);
+  column->addWidget(gap(32, host));
+  TextStyle headline = displayStyle(QColor(), 34).withWeight(400);
+  column->addWidget(new PaletteText(QStringLiteral("A smaller,\nbrighter you."),
+                                    {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0}, host));
+  column->addWidget(gap(12, host));
+  column->addWidget(new PaletteText(
+      QStringLiteral("Vemba plans, finds, books and remembers, and it does it on your own accounts. Sign in so it knows whose."),
+      {dmSans(15), role(&AppPalette::muted), 1.55, 0}, host));
+  column->addWidget(gap(32, host));
+
+  errorText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::danger), 1.4, 0});
+  errorBox_ = new GlassBox(errorText_, 16, QMargins(14, 12, 14, 12), 24, nullptr, host);
+  errorBox_->setObjectName(QStringLiteral("login-error"));
+  column->addWidget(errorBox_);
+  errorGap_ = gap(12, host);
+  column->addWidget(errorGap_);
+
+  checking_ = new QWidget(host);
+  checking_->setObjectName(QStringLiteral("login-checking"));
+  checking_->setFixedHeight(52);
+  auto* checkingRow = new QHBoxLayout(checking_);
+  checkingRow->setContentsMargins(0, 0, 0, 0);
+  checkingRow->setSpacing(12);
+  checkingRow->addStretch(1);
+  checkingRow->addWidget(new CircularSpinner(18, 2, role(&AppPalette::muted), checking_));
+  checkingRow->addWidget(new PaletteText(kChecking, {dmSans(14), role(&AppPalette::muted)}, checking_));
+  checkingRow->addStretch(1);
+  column->addWidget(checking_);
+
+  apple_ = new SignInButton(SignInProvider::apple, [this] { signIn(SignInProvider::apple); }, false, false, host);
+  column->addWidget(apple_);
+  appleGap_ = gap(12, host);
+  column->addWidget(appleGap_);
+  google_ = new SignInButton(SignInProvider::google, [this] { signIn(SignInProvider::google); }, false, false, host);
+  google_->setObjectName(QStringLiteral("login-google"));
+  column->addWidget(google_);
+  unavailable_ = new PaletteText(kUnavailable, {dmSans(14), role(&AppPalette::danger), 1.4, 0, Qt::AlignHCenter}, host);
+  column->addWidget(unavailable_);
+
+  // The browser step waits on the user; they can give up here rather than hunt for the tab.
+  waiting_ = new QWidget(host);
+  waiting_->setObjectName(QStringLiteral("login-waiting"));
+  auto* waitingRow = new QHBoxLayout(waiting_);
+  waitingRow->setContentsMargins(0, 10, 0, 0);
+  waitingRow->setSpacing(6);
+  waitingRow->addStretch(1);
+  waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_), 0, Qt::AlignVCenter);
+  cancel_ = new TextButton(QStringLiteral("Cancel"), role(&AppPalette::ink), 13, [this] {
+    if (auto service = watcher_.read(authServiceProvider)) service->cancelSignIn();
+  }, waiting_);
+  cancel_->setObjectName(QStringLiteral("login-cancel"));
+  waitingRow->addWidget(cancel_, 0, Qt::AlignVCenter);
+  waitingRow->addStretch(1);
+  column->addWidget(waiting_);
+
+  column->addWidget(gap(18, host));
+  column->addWidget(new LegalLine(host));
+  column->addWidget(gap(24, host));
+  auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
+  column->addWidget(tagline, 0, Qt::AlignHCenter);
+
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  // Set up once the screen is in its window, where the container is found.
+  started_ = true;
+  watcher_.rebuildNow();
+}
+
+void LoginScreen::rebuild() {
+  hasSession_ = watcher_.watch(authSessionProvider).has_value();
+  sync();
+}
+
+void LoginScreen::sync() {
+  std::shared_ptr<AuthService> service = watcher_.read(authServiceProvider);
+  const bool available = service && service->signInAvailable();
+  const bool appleOffered = available && service->appleAvailable();
+  errorBox_->setVisible(error_.has_value());
+  errorGap_->setVisible(error_.has_value());
+  if (error_) errorText_->setText(*error_);
+  checking_->setVisible(hasSession_);
+  apple_->setVisible(!hasSession_ && appleOffered);
+  appleGap_->setVisible(!hasSession_ && appleOffered);
+  google_->setVisible(!hasSession_ && available);
+  unavailable_->setVisible(!hasSession_ && !available);
+  waiting_->setVisible(!hasSession_ && running_ == SignInProvider::google);
+  const bool locked = running_.has_value();
+  apple_->setState(running_ == SignInProvider::apple, locked);
+  google_->setState(running_ == SignInProvider::google, locked);
+}
+
+void LoginScreen::signIn(SignInProvider provider) {
+  if (running_) return;
+  std::shared_ptr<AuthService> service = watcher_.read(authServiceProvider);
+  if (!service) return;
+  running_ = provider;
+  error_.reset();
+  sync();
+  QCoro::Task<> attempt = provider == SignInProvider::google ? service->signInWithGoogle() : service->signInWithApple();
+  runFor(this, outcomeOf(std::move(attempt)), [this](Outcome outcome) {
+    const std::exception_ptr failure = outcome.failure;
+    if (failure && !isAborted(failure)) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const AppException& e) {
+        error_ = e.message();
+      } catch (...) {
+        error_ = kFailed;
+      }
+    }
+    running_.reset();
+    sync();
+  });
+}
+
+}  // namespace vemba

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/container/watcher.h"
+
+namespace vemba {
+
+class CircularSpinner;
+class GlassBox;
+class PaletteText;
+class TextButton;
+
+enum class SignInProvider { apple, google };
+QString toString(SignInProvider provider);
+
+// The maker's legal pages, opened in the system browser.
+struct LegalLinks {
+  static QUrl terms();
+  static QUrl privacy();
+};
+
+// "Continue with Apple" / "Continue with Google": a stadium button that shows a spinner instead of
+// its mark and label while its own sign-in runs, and takes no press while any sign-in runs.
+class SignInButton : public QAbstractButton {
+  Q_OBJECT
+public:
+  SignInButton(SignInProvider provider, std::function<void()> onPressed, bool busy, bool locked,
+               QWidget* parent = nullptr);
+  static QString keyFor(SignInProvider provider);
+  static QString labelFor(SignInProvider provider);
+
+  SignInProvider provider() const { return provider_; }
+  bool busy() const { return busy_; }
+  bool locked() const { return locked_; }
+  void setState(bool busy, bool locked);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  SignInProvider provider_;
+  bool busy_ = false;
+  bool locked_ = false;
+  bool hovered_ = false;
+  CircularSpinner* spinner_;
+};
+
+// "By continuing you agree to our Terms and Privacy Policy." with both links.
+class LegalLine : public QLabel {
+  Q_OBJECT
+public:
+  explicit LegalLine(QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void restyle();
+  QString styledFor_;
+};
+
+// The signed-out screen: the sign-in buttons, the error of the last attempt, and "Checking your
+// access…" once a session exists (the router moves on from there).
+class LoginScreen : public QWidget {
+  Q_OBJECT
+public:
+  static inline const QString kFailed = QStringLiteral("Sign-in failed. Try again.");
+  static inline const QString kUnavailable = QStringLiteral("Sign-in is unavailable: Firebase did not start.");
+  static inline const QString kChecking = QStringLiteral("Checking your access…");
+  static inline const QString kWaiting = QStringLiteral("Finish signing in in your browser.");
+
+  explicit LoginScreen(QWidget* parent = nullptr);
+
+  std::optional<SignInProvider> running() const { return running_; }
+  std::optional<QString> error() const { return error_; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  bool started_ = false;
+  void rebuild();
+  void sync();
+  void signIn(SignInProvider provider);
+
+  Watcher watcher_;
+  std::optional<SignInProvider> running_;
+  std::optional<QString> error_;
+  bool hasSession_ = false;
+
+  GlassBox* errorBox_ = nullptr;
+  PaletteText* errorText_ = nullptr;
+  QWidget* errorGap_ = nullptr;
+  QWidget* checking_ = nullptr;
+  SignInButton* apple_ = nullptr;
+  QWidget* appleGap_ = nullptr;
+  SignInButton* google_ = nullptr;
+  PaletteText* unavailable_ = nullptr;
+  QWidget* waiting_ = nullptr;
+  TextButton* cancel_ = nullptr;
+};
+
+}  // namespace vemba

@@ -1,0 +1,30 @@
+#include "features/calls/presentation/call_mode.h"
+
+#include <QRegularExpression>
+
+#include "core/analytics/analytics_provider.h"
+#include "core/analytics/track_product_event.h"
+
+namespace vemba {
+
+QString callRequest(const QString& text) {
+  static const QRegularExpression namesACall(QStringLiteral("\\b(call|phone|ring|dial)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty() || namesACall.match(trimmed).hasMatch()) return trimmed;
+  return QStringLiteral("Make a phone call for me: ") + trimmed;
+}
+
+void CallModeNotifier::toggle() {
+  const bool on = !state();
+  setState(on);
+  track(*ref().read(analyticsProvider), QStringLiteral("call_mode_toggled"), Json{{"on", on}, {"from", from().toStdString()}});
+}
+
+void CallModeNotifier::requested(bool voice) {
+  track(*ref().read(analyticsProvider), QStringLiteral("call_requested"), Json{{"from", from().toStdString()}, {"voice", voice}});
+}
+
+void CallModeNotifier::end() { setState(false); }
+
+}  // namespace vemba

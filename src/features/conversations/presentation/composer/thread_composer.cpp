@@ -1,0 +1,495 @@
+#include "features/conversations/presentation/composer/thread_composer.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "core/async/fire_and_log.h"
+#include "core/async/scheduler.h"
+#include "core/design/app_palette.h"
+#include "core/design/text_style.h"
+#include "core/network/connection_supervisor.h"
+#include "core/widgets/shadow_halo.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/conversations/presentation/home_fresh_start.h"
+#include "features/dictation/presentation/dictation_providers.h"
+#include "features/dictation/presentation/widgets/composer_action_button.h"
+#include "features/dictation/presentation/widgets/mic_or_send.h"
+#include "features/dictation/presentation/widgets/recording_pill.h"
+
+namespace vemba {
+
+namespace {
+
+constexpr int kRowHeight = 58;
+
+// The panel: a rounded card with a hairline edge.
+class ComposerPanel : public QWidget {
+public:
+  explicit ComposerPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("composer-panel"));
+    setMinimumHeight(68);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& p = AppPalette::of(this);
+    painter.setPen(QPen(p.hairline, 1));
+    painter.setBrush(p.card);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 28, 28);
+  }
+};
+
+QWidget* gap(int width, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setFixedSize(width, 1);
+  return w;
+}
+
+}  // namespace
+
+// ---- field
+
+ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
+  setObjectName(QStringLiteral("composer-field"));
+  const TextStyle style = TextStyle().withSize(15).withHeight(1.375);
+  setFont(style.font());
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(true);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  document()->setDocumentMargin(0);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  const AppPalette& p = AppPalette::of(this);
+  // Borderless on the panel's card; the hint in the muted colour at 80 %.
+  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
+                    .arg(p.ink.name(QColor::HexArgb)));
+  QPalette pal = palette();
+  pal.setColor(QPalette::PlaceholderText, withAlpha(p.muted, 0.8));
+  setPalette(pal);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+  // Wrapped lines are known only once the document is laid out at the field's width.
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
+  fit();
+}
+
+int ComposerField::heightForLines(int lines) const {
+  const int shown = std::clamp(lines, 1, kMaxLines);
+  const int line = fontMetrics().lineSpacing();
+  // One line fills the 58-high row: the padding is what is left around it.
+  const int padding = (kRowHeight - line) / 2;
+  return shown * line + 2 * padding;
+}
+
+int ComposerField::shownLines() const {
+  int lines = 0;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) lines += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+  return qMax(1, lines);
+}
+
+void ComposerField::fit() {
+  const int lines = shownLines();
+  setVerticalScrollBarPolicy(lines > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  const int height = heightForLines(lines);
+  const int padding = (kRowHeight - fontMetrics().lineSpacing()) / 2;
+  setViewportMargins(0, padding, 0, padding);
+  if (height != this->height()) setFixedHeight(height);
+}
+
+void ComposerField::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  fit();
+}
+
+void ComposerField::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+    event->accept();
+    emit submitted();
+    return;
+  }
+  if (enter) {
+    insertPlainText(QStringLiteral("\n"));
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+// ---- composer
+
+ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+  setObjectName(QStringLiteral("thread-composer"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 8, 20, 16);
+  column->setSpacing(0);
+  column->addSpacing(4);
+  above_ = new ComposerAboveLine(QString(), false, this);
+  column->addWidget(above_);
+  column->addSpacing(8);
+
+  panel_ = new ComposerPanel(this);
+  ShadowHalo::attach(panel_, 28, &AppPalette::floatingShadow);
+  auto* inner = new QVBoxLayout(panel_);
+  inner->setContentsMargins(6, 4, 4, 4);
+  inner->setSpacing(0);
+  column->addWidget(panel_);
+
+  row_ = new QHBoxLayout();
+  row_->setSpacing(0);
+  row_->setContentsMargins(0, 0, 0, 0);
+  inner->addLayout(row_);
+  leadGap_ = gap(16, panel_);
+  row_->addWidget(leadGap_, 0, Qt::AlignBottom);
+  QHBoxLayout* row = row_;
+  auto* mainBox = new QWidget(panel_);
+  mainBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+  main_ = new QStackedLayout(mainBox);
+  field_ = new ComposerField(mainBox);
+  field_->setPlaceholderText(options_.hint);
+  pill_ = new RecordingPill(DictationState::idle(), [this] { cancel(false); }, mainBox);
+  pill_->setObjectName(QStringLiteral("recording-pill"));
+  main_->addWidget(field_);
+  main_->addWidget(pill_);
+  row->addWidget(mainBox, 1, Qt::AlignBottom);
+  row->addWidget(gap(8, panel_), 0, Qt::AlignBottom);
+  action_ = new ComposerActionButton(ComposerAction::mic, nullptr, options_.enabled, false, panel_);
+  row->addWidget(action_, 0, Qt::AlignBottom);
+  callGap_ = gap(6, panel_);
+  row->addWidget(callGap_, 0, Qt::AlignBottom);
+  call_ = new ComposerCallButton(nullptr, options_.enabled, panel_);
+  call_->setObjectName(QStringLiteral("composer-call"));
+  row->addWidget(call_, 0, Qt::AlignBottom);
+  connect(call_, &QAbstractButton::clicked, this, [this] {
+    // The user chose a mode: the field is where they go on.
+    field_->setFocus();
+  });
+  setOnCall(options_.onCall);
+
+  connect(field_, &QPlainTextEdit::textChanged, this, [this] { watcher_.scheduleRebuild(); });
+  connect(field_, &ComposerField::submitted, this, [this] {
+    // Enter acts like the round button when it offers send.
+    if (action_->action() == ComposerAction::send && action_->tapsEnabled() && !mine()) send();
+  });
+
+  escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape_->setContext(Qt::WindowShortcut);
+  escape_->setEnabled(false);
+  connect(escape_, &QShortcut::activated, this, [this] { cancel(false); });
+  setEnabledFlag(options_.enabled);
+}
+
+ThreadComposer::~ThreadComposer() {
+  // The composer never leaves its dictation running behind it; one started elsewhere is left alone.
+  if (dictation_ && dictation_->holds(token_)) {
+    Scheduler::microtask([d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
+  }
+}
+
+void ThreadComposer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  // Set up once in its window, where the container is found.
+  started_ = true;
+  dictation_ = watcher_.read(dictationProvider.notifier());
+  if (options_.onSendWithMedia) {
+    if (ComposerAttachmentsFactory make = watcher_.read(composerAttachmentsProvider)) attachments_ = make(options_.conversationId);
+  }
+  if (attachments_) {
+    auto* inner = static_cast<QVBoxLayout*>(panel_->layout());
+    auto* chipsBox = new QWidget(panel_);
+    auto* chipsPad = new QVBoxLayout(chipsBox);
+    chipsPad->setContentsMargins(8, 4, 4, 4);
+    chips_ = new AttachmentChips([this](QString id) { attachments_->remove(id); },
+                                 [this](QString id) {
+                                   for (const DraftAttachment& d : attachments_->drafts())
+                                     if (d.localId == id && d.status == AttachmentStatus::failed) attachments_->retry(id);
+                                 },
+                                 chipsBox);
+    chipsPad->addWidget(chips_);
+    inner->insertWidget(0, chipsBox);
+    chipsBox->hide();
+    connect(attachments_.get(), &ComposerAttachments::changed, this, [this] { watcher_.scheduleRebuild(); });
+
+    auto* box = new QWidget(panel_);
+    box->setFixedHeight(kRowHeight);
+    auto* centre = new QVBoxLayout(box);
+    centre->setContentsMargins(0, 0, 0, 0);
+    attach_ = new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/false, box);
+    attach_->setObjectName(QStringLiteral("composer-attach"));
+    centre->addWidget(attach_, 0, Qt::AlignCenter);
+    row_->insertWidget(1, box, 0, Qt::AlignBottom);
+    attachGap_ = gap(4, panel_);
+    row_->insertWidget(2, attachGap_, 0, Qt::AlignBottom);
+  }
+  lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) { lifecycleChanged(s); });
+
+  if (options_.takesPrefill) {
+    watcher_.listen(composerPrefillProvider, [this](const std::optional<QString>& text) { prefill(text); });
+    // What was waiting before the composer appeared, once it is on screen.
+    QPointer<ThreadComposer> self(this);
+    Scheduler::microtask([self] {
+      if (self) self->prefill(self->watcher_.read(composerPrefillProvider));
+    });
+  }
+  setEnabledFlag(options_.enabled);
+  watcher_.rebuildNow();
+}
+
+
+bool ThreadComposer::mine() const { return dictation_ && dictation_->holds(token_); }
+bool ThreadComposer::hasDrafts() const { return attachments_ && !attachments_->drafts().isEmpty(); }
+
+void ThreadComposer::setHint(const QString& hint) {
+  options_.hint = hint;
+  field_->setPlaceholderText(hint);
+}
+
+void ThreadComposer::setNote(std::optional<QString> note) {
+  options_.note = std::move(note);
+  watcher_.scheduleRebuild();
+}
+
+void ThreadComposer::setEnabledFlag(bool enabled) {
+  options_.enabled = enabled;
+  field_->setEnabled(enabled);
+  if (attach_) attach_->setEnabled(enabled);
+  call_->setTapsEnabled(enabled);
+  watcher_.scheduleRebuild();
+}
+
+void ThreadComposer::setOnCall(std::function<void()> onCall) {
+  options_.onCall = std::move(onCall);
+  call_->setOnCall(options_.onCall);
+  watcher_.scheduleRebuild();
+}
+
+void ThreadComposer::setSendActions(std::function<void(QString)> onSend, std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
+                                    std::function<void(QString, QList<MediaRef>)> onSendWithMedia) {
+  options_.onSend = std::move(onSend);
+  options_.onVoice = std::move(onVoice);
+  // Attachments stay as they were made: only the action they are sent through changes.
+  if (options_.onSendWithMedia && onSendWithMedia) options_.onSendWithMedia = std::move(onSendWithMedia);
+}
+
+QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const DictationState& state,
+                                     const QList<DraftAttachment>& drafts, bool fieldBlank, const std::optional<QString>& note) {
+  if (notice) return *notice;
+  if (state.phase == DictationPhase::starting && state.slowStart) return QStringLiteral("Getting the mic ready…");
+  if (state.phase == DictationPhase::recording) return QStringLiteral("Listening");
+  if (state.phase == DictationPhase::transcribing) return QString();
+  if (!drafts.isEmpty()) {
+    for (const DraftAttachment& d : drafts) {
+      if (d.status == AttachmentStatus::failed)
+        return d.error && !d.error->isEmpty() ? *d.error : QStringLiteral("That file didn't upload. Tap it to try again.");
+    }
+    for (const DraftAttachment& d : drafts) {
+      if (d.status == AttachmentStatus::uploading) return QStringLiteral("Uploading your file…");
+    }
+    if (fieldBlank) return QStringLiteral("Add a few words to send with your file.");
+  }
+  return note ? *note : QStringLiteral("Tap the mic and talk.");
+}
+
+void ThreadComposer::rebuild() {
+  if (!started_) return;
+  const DictationState global = watcher_.watch(dictationProvider);
+  const bool own = mine();
+  if (!own && token_ && !micStarting_) {
+    lastToken_ = token_;
+    token_ = DictationToken{};
+  }
+  // Another control's dictation is not shown here: this composer reads it as idle.
+  const DictationState state = own ? global : DictationState::idle();
+  std::optional<QString> notice;
+  if (global.notice && global.phase == DictationPhase::idle) {
+    const DictationToken owner = dictation_->noticeOwner();
+    if ((owner && (owner == lastToken_ || owner == token_)) || (!owner && global.notice == ownNotice_)) notice = global.notice;
+  }
+  if (!global.notice) ownNotice_.reset();
+
+  const bool speaking = own && (global.phase == DictationPhase::recording || global.phase == DictationPhase::transcribing);
+  const QList<DraftAttachment> drafts = attachments_ ? attachments_->drafts() : QList<DraftAttachment>();
+  const bool ready = !attachments_ || attachments_->ready();
+  const QString text = field_->toPlainText().trimmed();
+
+  main_->setCurrentWidget(speaking ? static_cast<QWidget*>(pill_) : field_);
+  if (speaking) pill_->setState(global);
+  escape_->setEnabled(own);
+
+  if (speaking) {
+    action_->setObjectName(QStringLiteral("composer-send"));
+    action_->set(ComposerAction::send, global.phase == DictationPhase::recording, false);
+    action_->setOnTap([this] { stopAndSend(); });
+  } else if (!text.isEmpty() && global.phase == DictationPhase::idle && !micStarting_) {
+    action_->setObjectName(QStringLiteral("composer-send"));
+    action_->set(ComposerAction::send, options_.enabled && ready, false);
+    action_->setOnTap([this] { send(); });
+  } else {
+    action_->setObjectName(QStringLiteral("composer-mic"));
+    action_->set(ComposerAction::mic, options_.enabled, micStarting_ || (own && global.phase == DictationPhase::starting));
+    action_->setOnTap([this] { tapMic(); });
+  }
+
+  above_->set(aboveLineFor(notice, state, drafts, text.isEmpty(), options_.note), state.phase == DictationPhase::recording && !notice);
+
+  if (chips_) {
+    chips_->setDrafts(drafts);
+    chips_->parentWidget()->setVisible(!drafts.isEmpty());
+  }
+  const bool attachShown = attach_ && !speaking;
+  if (attach_) {
+    attach_->parentWidget()->setVisible(attachShown);
+    attachGap_->setVisible(attachShown);
+  }
+  leadGap_->setFixedWidth(speaking ? 4 : 16);
+  leadGap_->setVisible(!attachShown);
+  const bool callShown = bool(options_.onCall) && !speaking;
+  call_->setVisible(callShown);
+  callGap_->setVisible(callShown);
+}
+
+void ThreadComposer::send() {
+  const QString text = field_->toPlainText().trimmed();
+  if (!dictation_ || text.isEmpty() || !options_.enabled || (attachments_ && !attachments_->ready()) ||
+      dictation_->state().phase != DictationPhase::idle)
+    return;
+  field_->clear();
+  watcher_.scheduleRebuild();
+  deliver(text);
+}
+
+void ThreadComposer::deliver(const QString& text) {
+  if (hasDrafts() && options_.onSendWithMedia) {
+    options_.onSendWithMedia(text, attachments_->take());
+    return;
+  }
+  if (options_.onSend) options_.onSend(text);
+}
+
+QCoro::Task<> ThreadComposer::tapMic() {
+  if (!dictation_ || !options_.enabled || micStarting_ || dictation_->state().phase != DictationPhase::idle) co_return;
+  QPointer<ThreadComposer> self(this);
+  std::shared_ptr<DictationNotifier> dictation = dictation_;
+  micStarting_ = true;
+  watcher_.scheduleRebuild();
+  bool agreed = false;
+  try {
+    QCoro::Task<bool> consent = askConsent(watcher_.read(aiConsentGateProvider), consentUserKey(watcher_.container()), QPointer<QWidget>(this));
+    agreed = co_await std::move(consent);
+    if (!self) co_return;
+    if (agreed) {
+      DictationStart start = dictation->start();
+      token_ = start.token;
+      watcher_.scheduleRebuild();
+      co_await std::move(start.started);
+    } else {
+      ownNotice_ = DictationNotifier::kDeclinedNotice;
+      dictation->say(DictationNotifier::kDeclinedNotice);
+    }
+  } catch (...) {
+    if (self) {
+      micStarting_ = false;
+      watcher_.scheduleRebuild();
+      showError(self, std::current_exception());
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  micStarting_ = false;
+  watcher_.scheduleRebuild();
+}
+
+QCoro::Task<> ThreadComposer::stopAndSend() {
+  if (!mine()) co_return;
+  if (options_.onVoice && options_.enabled && !hasDrafts()) {
+    std::optional<QCoro::Task<std::optional<QString>>> pending = dictation_->release(token_);
+    watcher_.scheduleRebuild();
+    if (pending) options_.onVoice(std::move(*pending));
+    co_return;
+  }
+  QPointer<ThreadComposer> self(this);
+  std::shared_ptr<DictationNotifier> dictation = dictation_;
+  const std::optional<QString> words = co_await dictation->finish(token_);
+  if (!self) co_return;
+  watcher_.scheduleRebuild();
+  if (!words) co_return;
+  if (options_.enabled && (!attachments_ || attachments_->ready()))
+    deliver(*words);
+  else
+    appendToField(*words);
+}
+
+QCoro::Task<> ThreadComposer::stopIntoField() {
+  if (!mine()) co_return;
+  QPointer<ThreadComposer> self(this);
+  std::shared_ptr<DictationNotifier> dictation = dictation_;
+  const std::optional<QString> words = co_await dictation->finish(token_);
+  if (!self) co_return;
+  watcher_.scheduleRebuild();
+  if (words) appendToField(*words);
+}
+
+void ThreadComposer::appendToField(const QString& words) {
+  QString typed = field_->toPlainText();
+  while (!typed.isEmpty() && typed.back().isSpace()) typed.chop(1);
+  field_->setPlainText(typed.isEmpty() ? words : typed + QLatin1Char(' ') + words);
+  field_->moveCursor(QTextCursor::End);
+  watcher_.scheduleRebuild();
+}
+
+void ThreadComposer::cancel(bool quiet) {
+  if (!mine()) return;
+  fireAndLog(dictation_->cancel(token_, quiet), QStringLiteral("[dictation] cancel failed"));
+}
+
+QCoro::Task<> ThreadComposer::attach(AttachSource source) {
+  if (!attachments_ || !options_.enabled) co_return;
+  QPointer<ThreadComposer> self(this);
+  if (source == AttachSource::contact) co_return;  // no address book on the desktop: the sheet never offers it
+  QCoro::Task<std::optional<QString>> picking = attachments_->pick(source);
+  const std::optional<QString> error = co_await std::move(picking);
+  if (self && error) VembaToast::error(self, *error);
+}
+
+void ThreadComposer::prefill(const std::optional<QString>& text) {
+  if (!text) return;
+  watcher_.read(composerPrefillProvider.notifier())->setState(std::optional<QString>());
+  field_->setPlainText(*text);
+  field_->moveCursor(QTextCursor::End);
+  field_->setFocus();
+  watcher_.scheduleRebuild();
+}
+
+void ThreadComposer::lifecycleChanged(AppLifecycleState state) {
+  if (state != AppLifecycleState::hidden && state != AppLifecycleState::paused) return;
+  if (!mine()) return;
+  const DictationPhase phase = dictation_->state().phase;
+  // Nothing is sent without the user: a hidden window keeps the words in the field.
+  if (phase == DictationPhase::recording)
+    stopIntoField();
+  else if (phase == DictationPhase::starting)
+    cancel(true);
+}
+
+void ThreadComposer::paintEvent(QPaintEvent*) {
+  // The list behind fades out under the composer.
+  QPainter painter(this);
+  const QColor bg = AppPalette::of(this).background;
+  QLinearGradient fade(0, 0, 0, height());
+  fade.setColorAt(0, withAlpha(bg, 0));
+  fade.setColorAt(0.3, withAlpha(bg, 0.92));
+  fade.setColorAt(1, bg);
+  painter.fillRect(rect(), fade);
+}
+
+}  // namespace vemba

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/broadcast.h"
+#include "core/container/watcher.h"
+#include "core/platform/app_lifecycle.h"
+#include "features/conversations/domain/media_ref.h"
+#include "features/conversations/presentation/composer/composer_attachments.h"
+#include "features/dictation/presentation/dictation_notifier.h"
+
+class QShortcut;
+class QHBoxLayout;
+class QStackedLayout;
+
+namespace vemba {
+
+class ComposerActionButton;
+class ComposerAboveLine;
+class ComposerAttachButton;
+class ComposerCallButton;
+class RecordingPill;
+
+// The composer's text field: Enter sends, Shift+Enter starts a new line; grows from one line to five,
+// then scrolls.
+class ComposerField : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  static constexpr int kMaxLines = 5;
+  explicit ComposerField(QWidget* parent = nullptr);
+  // The height for a number of lines (clamped to 1..kMaxLines).
+  int heightForLines(int lines) const;
+  int shownLines() const;
+
+signals:
+  void submitted();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void fit();
+};
+
+struct ThreadComposerOptions {
+  // The trimmed text of a plain send.
+  std::function<void(QString)> onSend;
+  // A recording sent as a voice message: its transcript is still coming (nothing when it fails).
+  std::function<void(QCoro::Task<std::optional<QString>>)> onVoice;
+  // Text with the uploaded media; giving it switches attachments on.
+  std::function<void(QString, QList<MediaRef>)> onSendWithMedia;
+  std::optional<QString> conversationId;
+  QString hint;
+  std::optional<QString> note;
+  bool enabled = true;
+  // Takes the text waiting in composerPrefillProvider (once).
+  bool takesPrefill = false;
+  // Shows the call button.
+  std::function<void()> onCall;
+};
+
+// The one composer panel: the field (or the recording pill while the user speaks), the mic-or-send
+// button, the attach and call buttons and the status line above. It holds no conversation logic.
+class ThreadComposer : public QWidget {
+  Q_OBJECT
+public:
+  explicit ThreadComposer(ThreadComposerOptions options, QWidget* parent = nullptr);
+  ~ThreadComposer() override;
+
+  ComposerField* field() const { return field_; }
+  ComposerActionButton* actionButton() const { return action_; }
+  ComposerAboveLine* aboveLine() const { return above_; }
+  ComposerAttachments* attachments() const { return attachments_.get(); }
+
+  void setHint(const QString& hint);
+  void setNote(std::optional<QString> note);
+  void setEnabledFlag(bool enabled);
+  void setOnCall(std::function<void()> onCall);
+  void setSendActions(std::function<void(QString)> onSend, std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
+                      std::function<void(QString, QList<MediaRef>)> onSendWithMedia);
+
+  // The status line for a dictation state (first rule that applies).
+  static QString aboveLineFor(const std::optional<QString>& notice, const DictationState& state,
+                              const QList<DraftAttachment>& drafts, bool fieldBlank, const std::optional<QString>& note);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void rebuild();
+  void send();
+  void deliver(const QString& text);
+  QCoro::Task<> tapMic();
+  QCoro::Task<> stopAndSend();
+  QCoro::Task<> stopIntoField();
+  QCoro::Task<> attach(AttachSource source);
+  void cancel(bool quiet);
+  void prefill(const std::optional<QString>& text);
+  void appendToField(const QString& words);
+  void lifecycleChanged(AppLifecycleState state);
+  bool mine() const;
+  bool hasDrafts() const;
+
+  ThreadComposerOptions options_;
+  bool started_ = false;
+  bool micStarting_ = false;
+  DictationToken token_;
+  // The dictation whose end this composer may still report, and a notice it said itself.
+  DictationToken lastToken_;
+  std::optional<QString> ownNotice_;
+  std::unique_ptr<ComposerAttachments> attachments_;
+  std::shared_ptr<DictationNotifier> dictation_;
+
+  ComposerAboveLine* above_;
+  QWidget* panel_;
+  AttachmentChips* chips_ = nullptr;
+  QHBoxLayout* row_;
+  QWidget* leadGap_;
+  ComposerAttachButton* attach_ = nullptr;
+  QWidget* attachGap_ = nullptr;
+  QStackedLayout* main_;
+  ComposerField* field_;
+  RecordingPill* pill_;
+  ComposerActionButton* action_;
+  QWidget* callGap_;
+  ComposerCallButton* call_;
+  QShortcut* escape_;
+  Broadcast<AppLifecycleState>::Subscription lifecycle_;
+  Watcher watcher_{this, [this] { rebuild(); }};
+};
+
+}  // namespace vemba

@@ -1,0 +1,100 @@
+#include "features/conversations/presentation/thread/thread_rows.h"
+
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "core/widgets/vemba_loader.h"
+#include "core/widgets/widget_paint.h"
+#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/widgets/message_view.h"
+
+namespace vemba {
+
+QWidget* makeMessageRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry, QWidget* parent) {
+  if (layout == ThreadLayout::group) return new GroupMessageView(std::move(cards), std::move(retry), parent);
+  return new MessageView(std::move(cards), std::move(retry), parent);
+}
+
+void fillMessageRow(QWidget* row, const Message& message, bool busy) {
+  row->setObjectName(QStringLiteral("message-") + message.id);
+  static_cast<MessageViewBase*>(row)->setMessage(message, busy);
+}
+
+ThreadEntryRow::ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry,
+                               std::function<void()> loadOlder, QWidget* parent)
+    : QWidget(parent), layout_(layout), cards_(std::move(cards)), retry_(std::move(retry)),
+      loadOlder_(std::move(loadOlder)) {}
+
+void ThreadEntryRow::become(ThreadEntry::Kind kind, QWidget* content) {
+  if (content_ && content_ != content) content_->deleteLater();
+  kind_ = kind;
+  content_ = content;
+  if (content_) {
+    content_->setParent(this);
+    content_->setGeometry(rect());
+    content_->show();
+  }
+  updateGeometry();
+}
+
+void ThreadEntryRow::showMessage(const Message& message, bool busy) {
+  if (kind_ != ThreadEntry::Kind::message || !content_)
+    become(ThreadEntry::Kind::message, makeMessageRow(layout_, cards_, retry_, this));
+  fillMessageRow(content_, message, busy);
+}
+
+void ThreadEntryRow::showLoadOlder(bool loading) {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("load-older"));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (loading) {
+    column->setContentsMargins(8, 8, 8, 8);
+    column->addWidget(new VembaLoader(20, std::nullopt, box), 0, Qt::AlignHCenter);
+  } else {
+    auto* button = new QPushButton(QStringLiteral("Load earlier messages"), box);
+    button->setFlat(true);
+    button->setFont(dmSans(13, 500));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, box, [this] {
+      if (loadOlder_) loadOlder_();
+    });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  become(ThreadEntry::Kind::loadOlder, box);
+}
+
+void ThreadEntryRow::showLive(QWidget* card) { become(ThreadEntry::Kind::liveTask, card); }
+
+void ThreadEntryRow::showStatus(const std::optional<Conversation>& conversation, bool thinking) {
+  auto* status = kind_ == ThreadEntry::Kind::thinking ? qobject_cast<ThreadStatus*>(content_) : nullptr;
+  if (!status) {
+    status = new ThreadStatus;
+    status->setObjectName(QStringLiteral("thinking"));
+    become(ThreadEntry::Kind::thinking, status);
+  }
+  status->show(conversation, thinking);
+  updateGeometry();
+}
+
+int ThreadEntryRow::heightForWidth(int width) const {
+  if (!content_) return 1;
+  if (content_->hasHeightForWidth()) return content_->heightForWidth(width);
+  if (content_->layout() && content_->layout()->hasHeightForWidth()) return content_->layout()->totalHeightForWidth(width);
+  return content_->sizeHint().height();
+}
+
+QSize ThreadEntryRow::sizeHint() const { return content_ ? content_->sizeHint() : QSize(1, 1); }
+
+void ThreadEntryRow::paintEvent(QPaintEvent* event) {
+  ++paints_;
+  QWidget::paintEvent(event);
+}
+
+void ThreadEntryRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (content_) content_->setGeometry(rect());
+}
+
+}  // namespace vemba

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+#include "core/container/watcher.h"
+#include "features/notifications/data/notification_prefs.h"
+
+namespace vemba {
+
+class AnimationController;
+class PaletteText;
+class SoftCircle;
+
+// An on/off switch: a track with a sliding knob, primary when on.
+class ToggleSwitch : public QAbstractButton {
+  Q_OBJECT
+public:
+  explicit ToggleSwitch(QWidget* parent = nullptr);
+  // Moves the knob without reporting a flip.
+  void setOn(bool on);
+  QSize sizeHint() const override { return QSize(44, 26); }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void nextCheckState() override;
+
+private:
+  AnimationController* slide_;
+};
+
+// "Notifications": the permission card and the four kinds of push the server may send.
+class NotificationsScreen : public QWidget {
+  Q_OBJECT
+public:
+  static QString toggleKey(NotificationToggle toggle) { return QStringLiteral("notifications-toggle-") + wireKey(toggle); }
+
+  explicit NotificationsScreen(QWidget* parent = nullptr);
+  ToggleSwitch* toggle(NotificationToggle toggle) const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  bool started_ = false;
+  void rebuild();
+  void flip(NotificationToggle toggle, bool value);
+
+  Watcher watcher_;
+  QWidget* permission_ = nullptr;
+  QWidget* permissionGap_ = nullptr;
+  PaletteText* permissionTitle_ = nullptr;
+  PaletteText* permissionText_ = nullptr;
+  QWidget* turnOn_ = nullptr;
+  QWidget* card_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* error_ = nullptr;
+  QWidget* errorSlot_ = nullptr;
+  QList<ToggleSwitch*> switches_;
+};
+
+}  // namespace vemba

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "core/widgets/palette_text.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/auth/domain/sign_in_exception.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/waitlist_screen.h"
+#include "support/fake_clock.h"
+#include "support/overlay_window.h"
+#include "support/signed_in_container.h"
+
+namespace vemba {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One screen in a window over the fake services.
+template <class S>
+struct ScreenHarness {
+  explicit ScreenHarness(test::SignedInServices& services) : container(services.overrides()) {
+    container.attachTo(&window.window);
+    screen = new S();
+    screen->setParent(window.page);
+    screen->resize(window.page->size());
+    screen->show();
+    window.page->show();
+    clock.flush();
+  }
+  template <class W = QAbstractButton>
+  W* find(const char* name) const {
+    W* w = screen->template findChild<W*>(QString::fromLatin1(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+  }
+  bool shows(const char* name) const { return find<QWidget>(name)->isVisibleTo(screen); }
+
+  FakeClock clock;
+  test::OverlayWindow window{QSize(900, 720)};
+  Container container;
+  S* screen = nullptr;
+};
+
+AccountAccess accessOf(AccessState state, bool canRedeem = false, std::optional<QString> message = std::nullopt) {
+  AccountAccess access;
+  access.state = state;
+  access.canRedeemInvite = canRedeem;
+  access.message = std::move(message);
+  return access;
+}
+
+TEST(LoginScreenTest, AGoogleSignInLocksBothButtonsSpinsOnlyGoogleAndACancelEndsQuietly) {
+  test::SignedInServices services(std::nullopt);
+  services.auth->apple = true;
+  services.auth->signInWait = Completer<>();
+  ScreenHarness<LoginScreen> h(services);
+  auto* apple = h.find<SignInButton>("sign-in-apple");
+  auto* google = h.find<SignInButton>("login-google");
+  ASSERT_TRUE(apple->isVisibleTo(h.screen));
+  EXPECT_FALSE(h.shows("login-waiting"));
+
+  google->click();
+  h.clock.flush();
+  EXPECT_TRUE(google->busy());
+  EXPECT_FALSE(google->isEnabled());
+  EXPECT_FALSE(apple->busy());
+  EXPECT_FALSE(apple->isEnabled());
+  EXPECT_TRUE(h.shows("login-waiting"));
+  apple->click();  // locked: no second sign-in
+
+  h.find("login-cancel")->click();
+  h.clock.flush();
+  EXPECT_EQ(services.auth->cancels, 1);
+  EXPECT_TRUE(google->isEnabled());
+  EXPECT_TRUE(apple->isEnabled());
+  EXPECT_FALSE(google->busy());
+  EXPECT_FALSE(h.shows("login-error"));
+  EXPECT_FALSE(h.shows("login-waiting"));
+  EXPECT_EQ(h.screen->error(), std::nullopt);
+}
+
+TEST(LoginScreenTest, ASignInFailureShowsItsOwnWordsOnlyForAppErrors) {
+  struct Case {
+    std::exception_ptr failure;
+    QString shown;
+  } cases[] = {
+      {std::make_exception_ptr(SignInException(QStringLiteral("That Google account is not allowed here."))),
+       QStringLiteral("That Google account is not allowed here.")},
+      {std::make_exception_ptr(std::runtime_error("socket closed")), LoginScreen::kFailed},
+  };
+  for (const Case& c : cases) {
+    test::SignedInServices services(std::nullopt);
+    services.auth->signInFailure = c.failure;
+    ScreenHarness<LoginScreen> h(services);
+    h.find("login-google")->click();
+    h.clock.flush();
+    EXPECT_EQ(h.screen->error(), c.shown);
+    EXPECT_TRUE(h.shows("login-error"));
+    EXPECT_TRUE(h.find("login-google")->isEnabled());
+  }
+}
+
+TEST(LoginScreenTest, ASessionShowsTheCheckingRowAndNoIdentityServiceNoButtons) {
+  {
+    test::SignedInServices services;  // signed in; the access answer is the router's business
+    ScreenHarness<LoginScreen> h(services);
+    EXPECT_TRUE(h.shows("login-checking"));
+    EXPECT_FALSE(h.shows("login-google"));
+    EXPECT_FALSE(h.shows("sign-in-apple"));
+  }
+  {
+    test::SignedInServices services(std::nullopt);
+    services.auth->available = false;
+    ScreenHarness<LoginScreen> h(services);
+    EXPECT_FALSE(h.shows("login-google"));
+    EXPECT_FALSE(h.shows("sign-in-apple"));
+    EXPECT_FALSE(h.shows("login-checking"));
+    const QList<PaletteText*> texts = h.screen->findChildren<PaletteText*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](PaletteText* t) {
+      return t->text() == QStringLiteral("Sign-in is unavailable: Firebase did not start.") && t->isVisibleTo(h.screen);
+    }));
+  }
+}
+
+TEST(WaitlistScreenTest, AShortCodeIsRefusedLocallyAndAServerMessageReplacesTheBuiltInOne) {
+  test::SignedInServices services(QStringLiteral("u1"),
+                                  accessOf(AccessState::waitlisted, true, QStringLiteral("Batch 3 opens on Monday.")));
+  ScreenHarness<WaitlistScreen> h(services);
+  EXPECT_EQ(h.find<PaletteText>("waitlist-body")->text(), QStringLiteral("Batch 3 opens on Monday."));
+  h.find<QLineEdit>("waitlist-code")->setText(QStringLiteral(" abc"));
+  h.find("waitlist-redeem")->click();
+  h.clock.flush();
+  EXPECT_EQ(h.screen->codeError(), WaitlistScreen::kEnterCode);
+  EXPECT_TRUE(services.http->requestsTo("POST", "/v1/me/invite").isEmpty());
+  EXPECT_FALSE(h.screen->redeeming());
+}
+
+TEST(WaitlistScreenTest, ARefusedCodeComesBackFromTheServerUnderTheField) {
+  test::SignedInServices services(QStringLiteral("u1"), accessOf(AccessState::waitlisted, true));
+  services.seed(PendingInvite::refusedKey, QStringLiteral("OLD-CODE"));
+  services.http->on("POST", "/v1/me/invite",
+                    FakeHttpClient::Reply::json(Json{{"error", {{"code", "invalid_code"}, {"message", "That code was already used."}}}}, 400));
+  ScreenHarness<WaitlistScreen> h(services);
+  EXPECT_EQ(h.screen->code(), QStringLiteral("OLD-CODE"));
+  h.find("waitlist-redeem")->click();
+  h.clock.flush();
+  ASSERT_EQ(services.http->requestsTo("POST", "/v1/me/invite").size(), 1);
+  EXPECT_TRUE(h.screen->codeError().has_value());
+  EXPECT_NE(h.screen->codeError(), WaitlistScreen::kEnterCode);
+  EXPECT_FALSE(h.screen->redeeming());
+  EXPECT_TRUE(h.find("waitlist-redeem")->isEnabled());
+}
+
+TEST(WaitlistScreenTest, ATurnedOffAccountOffersOnlySignOutAndDeletionAndAsksForNothing) {
+  struct Case {
+    AccessState state;
+    bool codeAndCheck;
+    int pushAsks;
+  } cases[] = {{AccessState::disabled, false, 0}, {AccessState::waitlisted, true, 1}};
+  for (const Case& c : cases) {
+    test::SignedInServices services(QStringLiteral("u1"), accessOf(c.state, true));
+    ScreenHarness<WaitlistScreen> h(services);
+    h.clock.advance(10ms);
+    EXPECT_EQ(h.shows("waitlist-code"), c.codeAndCheck);
+    EXPECT_EQ(h.shows("waitlist-redeem"), c.codeAndCheck);
+    EXPECT_EQ(h.shows("waitlist-check"), c.codeAndCheck);
+    EXPECT_TRUE(h.shows("waitlist-sign-out"));
+    EXPECT_TRUE(h.shows("waitlist-delete"));
+    EXPECT_EQ(services.push->requests, c.pushAsks);
+  }
+}
+
+TEST(WaitlistScreenTest, AFailedSignOutGivesTheButtonsBackAndSaysSo) {
+  test::SignedInServices services(QStringLiteral("u1"), accessOf(AccessState::waitlisted, true));
+  services.auth->failSignOut = true;
+  ScreenHarness<WaitlistScreen> h(services);
+  h.find("waitlist-sign-out")->click();
+  EXPECT_TRUE(h.screen->leaving());
+  EXPECT_FALSE(h.find("waitlist-delete")->isEnabled());
+  h.clock.advance(100ms);
+  EXPECT_FALSE(h.screen->leaving());
+  for (const char* name : {"waitlist-sign-out", "waitlist-delete", "waitlist-check", "waitlist-redeem"})
+    EXPECT_TRUE(h.find(name)->isEnabled()) << name;
+  ASSERT_TRUE(VembaToast::current());
+  EXPECT_EQ(VembaToast::current()->accessibleName(), VembaToast::fallbackError);
+  VembaToast::hide();
+}
+
+}  // namespace
+}  // namespace vemba

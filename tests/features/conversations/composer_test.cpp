@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "core/network/connection_supervisor.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/calls/presentation/call_mode.h"
+#include "features/conversations/presentation/composer/chat_call_composer.h"
+#include "features/conversations/presentation/composer/composer_controls.h"
+#include "features/conversations/presentation/composer/lucide_icon.h"
+#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/conversations/presentation/home_fresh_start.h"
+#include "features/dictation/presentation/dictation_providers.h"
+#include "features/dictation/presentation/widgets/composer_action_button.h"
+#include "support/fake_auth_service.h"
+#include "support/fake_clock.h"
+#include "support/fake_composer_attachments.h"
+#include "support/fake_lifecycle.h"
+#include "support/fake_voice_recorder.h"
+#include "support/in_memory_preference_store.h"
+#include "support/overlay_window.h"
+
+using namespace std::chrono_literals;
+
+namespace vemba {
+namespace {
+
+DraftAttachment draft(QString id, AttachmentStatus status, std::optional<QString> error = std::nullopt) {
+  DraftAttachment d;
+  d.localId = std::move(id);
+  d.name = QStringLiteral("plan.pdf");
+  d.status = status;
+  d.error = std::move(error);
+  if (status == AttachmentStatus::ready) d.media = MediaRef{d.localId, d.name, QStringLiteral("application/pdf"), 0, 0, 10};
+  return d;
+}
+
+TEST(ComposerAboveLineTest, FirstRuleThatApplies) {
+  using P = DictationPhase;
+  auto phase = [](P p, bool slow = false) {
+    DictationState s = DictationState::of(p);
+    s.slowStart = slow;
+    return s;
+  };
+  const QList<DraftAttachment> none;
+  const QList<DraftAttachment> failed{draft("a1", AttachmentStatus::uploading), draft("a2", AttachmentStatus::failed, QStringLiteral("Too big"))};
+  const QList<DraftAttachment> failedQuiet{draft("a1", AttachmentStatus::failed)};
+  const QList<DraftAttachment> uploading{draft("a1", AttachmentStatus::ready), draft("a2", AttachmentStatus::uploading)};
+  const QList<DraftAttachment> ready{draft("a1", AttachmentStatus::ready)};
+  const std::optional<QString> note = QStringLiteral("Vemba keeps working even if you leave the app.");
+  struct Case {
+    std::optional<QString> notice;
+    DictationState state;
+    QList<DraftAttachment> drafts;
+    bool blank;
+    std::optional<QString> note;
+    QString line;
+  };
+  const Case cases[] = {
+      {QStringLiteral("You can still type what you need"), phase(P::idle), failed, true, note, QStringLiteral("You can still type what you need")},
+      {std::nullopt, phase(P::starting, true), failed, true, note, QStringLiteral("Getting the mic ready…")},
+      {std::nullopt, phase(P::starting), none, true, note, note.value()},
+      {std::nullopt, phase(P::recording), failed, true, note, QStringLiteral("Listening")},
+      {std::nullopt, phase(P::transcribing), failed, true, note, QString()},
+      {std::nullopt, phase(P::idle), failed, false, note, QStringLiteral("Too big")},
+      {std::nullopt, phase(P::idle), failedQuiet, false, note, QStringLiteral("That file didn't upload. Tap it to try again.")},
+      {std::nullopt, phase(P::idle), uploading, true, note, QStringLiteral("Uploading your file…")},
+      {std::nullopt, phase(P::idle), ready, true, note, QStringLiteral("Add a few words to send with your file.")},
+      {std::nullopt, phase(P::idle), ready, false, note, note.value()},
+      {std::nullopt, phase(P::idle), none, true, std::nullopt, QStringLiteral("Tap the mic and talk.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    EXPECT_EQ(ThreadComposer::aboveLineFor(c.notice, c.state, c.drafts, c.blank, c.note), c.line);
+  }
+}
+
+TEST(CallRequestTest, PrefixedUnlessTheTextNamesACall) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  book a table at Luigi's ", "Make a phone call for me: book a table at Luigi's"},
+      {"Call the dentist", "Call the dentist"},
+      {"PHONE mum", "PHONE mum"},
+      {"ring Sam at 5", "ring Sam at 5"},
+      {"dial 112", "dial 112"},
+      {"recall my order", "Make a phone call for me: recall my order"},  // whole words only
+      {"   ", ""},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(callRequest(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(LucideIconTest, DocumentWrapsTheMarkupAsAStrokeIcon) {
+  const QString doc = LucideIcon::document(QStringLiteral("<path d=\"M12 19v3\"/>"), 2);
+  EXPECT_TRUE(doc.startsWith(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#000\"")));
+  EXPECT_TRUE(doc.contains(QStringLiteral("stroke-width=\"2.0\" stroke-linecap=\"round\" stroke-linejoin=\"round\"")));
+  EXPECT_TRUE(LucideIcon::document({}, 2.4).contains(QStringLiteral("stroke-width=\"2.4\"")));
+  // The glyph is drawn in the colour it is given.
+  const QImage mic = LucideIcon::pixmap(LucideGlyphs::microphone, 20, Qt::red, 2, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+  int inked = 0;
+  for (int y = 0; y < mic.height(); ++y)
+    for (int x = 0; x < mic.width(); ++x)
+      if (qAlpha(mic.pixel(x, y)) > 200) {
+        ++inked;
+        EXPECT_EQ(qRgb(qRed(mic.pixel(x, y)), qGreen(mic.pixel(x, y)), qBlue(mic.pixel(x, y))), qRgb(255, 0, 0));
+      }
+  EXPECT_GT(inked, 0);
+}
+
+class ComposerTest : public ::testing::Test {
+protected:
+  ComposerTest() {
+    prefs->setBool(PrefsAiConsentStore::keyFor(QStringLiteral("u1")), true);
+    auth->signInAs(QStringLiteral("u1"));
+    container.attachTo(&host.window);
+    QApplication::setActiveWindow(&host.window);
+    host.page->show();
+    clock.flush();
+  }
+  ThreadComposer* make(ThreadComposerOptions options) {
+    auto* c = new ThreadComposer(std::move(options), host.page);
+    c->setGeometry(0, 200, 420, 200);
+    c->show();
+    clock.flush();
+    return c;
+  }
+  ThreadComposerOptions withSends() {
+    ThreadComposerOptions o;
+    o.onSend = [this](QString t) { sent << t; };
+    o.onSendWithMedia = [this](QString t, QList<MediaRef> m) {
+      sent << t;
+      sentMedia << m;
+    };
+    o.onVoice = [this](QCoro::Task<std::optional<QString>>) { ++voices; };
+    return o;
+  }
+  void type(ThreadComposer* c, const QString& text) {
+    c->field()->setPlainText(text);
+    clock.flush();
+  }
+  ComposerActionButton* button(ThreadComposer* c) { return c->actionButton(); }
+
+  FakeClock clock;
+  test::OverlayWindow host{QSize(420, 600)};
+  std::shared_ptr<FakeVoiceRecorder> recorder = std::make_shared<FakeVoiceRecorder>();
+  std::shared_ptr<FakeTranscriber> transcriber = std::make_shared<FakeTranscriber>();
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
+  std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
+  FakeComposerAttachments* attachments = nullptr;
+  QStringList sent;
+  QList<QList<MediaRef>> sentMedia;
+  int voices = 0;
+  Container container{std::vector<Override>{
+      voiceRecorderProvider.overrideWithValue(recorder), transcriberProvider.overrideWithValue(transcriber),
+      authServiceProvider.overrideWithValue(auth), sharedPreferencesProvider.overrideWithValue(prefs),
+      appLifecycleProvider.overrideWithValue(lifecycle),
+      composerAttachmentsProvider.overrideWithValue(ComposerAttachmentsFactory([this](std::optional<QString>) {
+        auto made = std::make_unique<FakeComposerAttachments>();
+        attachments = made.get();
+        return std::unique_ptr<ComposerAttachments>(std::move(made));
+      }))}};
+};
+
+TEST_F(ComposerTest, TheRoundButtonIsTheMicUntilThereAreWordsAndEnterSendsThem) {
+  ThreadComposer* c = make(withSends());
+  for (auto [text, action, name] : {std::tuple{"", ComposerAction::mic, "composer-mic"}, {"   ", ComposerAction::mic, "composer-mic"},
+                                    {" \n ", ComposerAction::mic, "composer-mic"}, {" hi ", ComposerAction::send, "composer-send"}}) {
+    type(c, QString::fromUtf8(text));
+    EXPECT_EQ(button(c)->action(), action) << text;
+    EXPECT_EQ(button(c)->objectName(), QLatin1String(name)) << text;
+  }
+  c->field()->setFocus();
+  c->field()->moveCursor(QTextCursor::End);
+  QTest::keyClick(c->field(), Qt::Key_Return, Qt::ShiftModifier);  // a new line, not a send
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral(" hi \n"));
+  QTest::keyClick(c->field(), Qt::Key_Return);
+  clock.flush();
+  EXPECT_EQ(sent, QStringList{QStringLiteral("hi")});
+  EXPECT_TRUE(c->field()->toPlainText().isEmpty());
+  EXPECT_EQ(button(c)->action(), ComposerAction::mic);
+  QTest::keyClick(c->field(), Qt::Key_Return);  // nothing to send
+  EXPECT_EQ(sent.size(), 1);
+}
+
+TEST_F(ComposerTest, TheFieldGrowsToFiveLinesThenScrolls) {
+  ThreadComposer* c = make(withSends());
+  const int one = c->field()->height();
+  EXPECT_EQ(one, 58);
+  type(c, QStringLiteral("a\nb\nc"));
+  EXPECT_EQ(c->field()->height(), c->field()->heightForLines(3));
+  EXPECT_GT(c->field()->height(), one);
+  type(c, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+  EXPECT_EQ(c->field()->height(), c->field()->heightForLines(ComposerField::kMaxLines));
+}
+
+TEST_F(ComposerTest, AnUploadingOrFailedAttachmentHoldsTheSend) {
+  ThreadComposer* c = make(withSends());
+  ASSERT_TRUE(attachments);
+  ASSERT_TRUE(c->findChild<QWidget*>(QStringLiteral("composer-attach")));
+  type(c, QStringLiteral("see attached"));
+  for (AttachmentStatus held : {AttachmentStatus::uploading, AttachmentStatus::failed}) {
+    attachments->set({draft("a1", AttachmentStatus::ready), draft("a2", held)});
+    clock.flush();
+    EXPECT_EQ(button(c)->action(), ComposerAction::send);
+    EXPECT_FALSE(button(c)->tapsEnabled());
+    QTest::keyClick(c->field(), Qt::Key_Return);
+    QTest::mouseClick(button(c), Qt::LeftButton);
+    clock.flush();
+    EXPECT_TRUE(sent.isEmpty());
+  }
+  attachments->set({draft("a1", AttachmentStatus::ready)});
+  clock.flush();
+  ASSERT_TRUE(button(c)->tapsEnabled());
+  QTest::mouseClick(button(c), Qt::LeftButton);
+  clock.flush();
+  EXPECT_EQ(sent, QStringList{QStringLiteral("see attached")});
+  ASSERT_EQ(sentMedia.size(), 1);
+  EXPECT_EQ(sentMedia[0].size(), 1);
+  EXPECT_TRUE(attachments->items.isEmpty());
+}
+
+TEST_F(ComposerTest, PrefillReplacesTheTextTakesTheFocusAndIsConsumedOnce) {
+  container.read(composerPrefillProvider.notifier())->setState(std::optional<QString>(QStringLiteral("Plan my trip")));
+  ThreadComposerOptions o = withSends();
+  o.takesPrefill = true;
+  ThreadComposer* first = make(o);
+  EXPECT_EQ(first->field()->toPlainText(), QStringLiteral("Plan my trip"));
+  EXPECT_TRUE(first->field()->hasFocus());
+  EXPECT_EQ(first->field()->textCursor().position(), 12);
+  EXPECT_EQ(container.read(composerPrefillProvider), std::nullopt);
+  ThreadComposer* second = make(o);
+  EXPECT_TRUE(second->field()->toPlainText().isEmpty());
+  // A later prefill replaces what was typed.
+  type(first, QStringLiteral("typed"));
+  container.read(composerPrefillProvider.notifier())->setState(std::optional<QString>(QStringLiteral("Again")));
+  clock.flush();
+  EXPECT_EQ(first->field()->toPlainText(), QStringLiteral("Again"));
+}
+
+TEST_F(ComposerTest, StopWhileRecordingSendsAVoiceMessageUnlessDraftsAreThere) {
+  ThreadComposer* c = make(withSends());
+  QTest::mouseClick(button(c), Qt::LeftButton);
+  clock.flush();
+  ASSERT_EQ(container.read(dictationProvider).phase, DictationPhase::recording);
+  EXPECT_TRUE(c->findChild<QWidget*>(QStringLiteral("recording-pill"))->isVisible());
+  EXPECT_EQ(c->aboveLine()->text(), QStringLiteral("Listening"));
+  EXPECT_TRUE(c->aboveLine()->isLive());
+  clock.advance(2s);
+  QTest::mouseClick(button(c), Qt::LeftButton);
+  clock.flush();
+  EXPECT_EQ(voices, 1);
+
+  attachments->set({draft("a1", AttachmentStatus::ready)});
+  clock.advance(3s);
+  QTest::mouseClick(button(c), Qt::LeftButton);
+  clock.advance(2s);
+  QTest::mouseClick(button(c), Qt::LeftButton);
+  clock.flush();
+  EXPECT_EQ(voices, 1);  // with a file, the words go with it as text
+  EXPECT_EQ(sent, QStringList{QStringLiteral("hello there")});
+  EXPECT_EQ(sentMedia.size(), 1);
+}
+
+TEST_F(ComposerTest, HidingTheWindowPutsTheWordsInTheFieldAndEscapeCancels) {
+  ThreadComposer* c = make(withSends());
+  type(c, QStringLiteral("Call  "));
+  c->field()->clear();
+  clock.flush();
+  QTest::mouseClick(button(c), Qt::LeftButton);
+  clock.advance(2s);
+  type(c, QStringLiteral("Call  "));
+  lifecycle->move(AppLifecycleState::hidden);
+  clock.flush();
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("Call hello there"));
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(voices, 0);
+
+  QTest::mouseClick(button(c), Qt::LeftButton);  // send: the field holds words
+  clock.flush();
+  QTest::mouseClick(button(c), Qt::LeftButton);
+  clock.flush();
+  ASSERT_EQ(container.read(dictationProvider).phase, DictationPhase::recording);
+  QTest::keyClick(&host.window, Qt::Key_Escape);
+  clock.flush();
+  EXPECT_EQ(container.read(dictationProvider).phase, DictationPhase::idle);
+  EXPECT_EQ(c->aboveLine()->text(), DictationNotifier::kCancelledNotice);
+  EXPECT_EQ(recorder->cancels, 1);
+}
+
+TEST_F(ComposerTest, CallModeAsksWhoToCallAndTurnsTheTextIntoACallRequest) {
+  ChatCallComposerOptions o;
+  o.conversationId = QStringLiteral("c1");
+  o.hint = QStringLiteral("Continue this conversation…");
+  o.onSend = [this](QString t) { sent << t; };
+  auto* wrapper = new ChatCallComposer(o, host.page);
+  wrapper->setGeometry(0, 200, 420, 260);
+  wrapper->show();
+  clock.flush();
+  ThreadComposer* c = wrapper->composer();
+  auto* call = c->findChild<QAbstractButton*>(QStringLiteral("composer-call"));
+  ASSERT_TRUE(call && call->isVisible());
+  auto* question = wrapper->findChild<QLabel*>(QStringLiteral("call-mode-question"));
+  EXPECT_FALSE(question->isVisible());
+  for (auto [typed, out] : {std::pair{"the pharmacy about my order", "Make a phone call for me: the pharmacy about my order"},
+                            {"Ring the pharmacy", "Ring the pharmacy"}}) {
+    QTest::mouseClick(call, Qt::LeftButton);
+    clock.flush();
+    EXPECT_TRUE(container.read(callModeProvider(std::optional<QString>(QStringLiteral("c1")))));
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(c->field()->placeholderText(), QStringLiteral("Who to call and what to say…"));
+    type(c, QString::fromUtf8(typed));
+    QTest::keyClick(c->field(), Qt::Key_Return);
+    clock.flush();
+    EXPECT_EQ(sent.last(), QString::fromUtf8(out));
+    EXPECT_FALSE(container.read(callModeProvider(std::optional<QString>(QStringLiteral("c1")))));  // the send ends it
+    EXPECT_EQ(c->field()->placeholderText(), QStringLiteral("Continue this conversation…"));
+  }
+  type(c, QStringLiteral("thanks"));
+  QTest::keyClick(c->field(), Qt::Key_Return);
+  clock.flush();
+  EXPECT_EQ(sent.last(), QStringLiteral("thanks"));
+
+  wrapper->setCallAvailable(false);  // no switch: no button, and the mode is not consulted
+  clock.flush();
+  EXPECT_FALSE(call->isVisible());
+}
+
+TEST(AttachSourceSheetTest, RowsAreKeyedBySourceAndTheCameraHasNoDesktopForm) {
+  auto keys = [](bool allowContact) {
+    AttachSourceSheet sheet(allowContact, nullptr);
+    QStringList out;
+    for (auto* row : sheet.findChildren<QAbstractButton*>()) out << row->objectName();
+    return out;
+  };
+  EXPECT_EQ(keys(false), (QStringList{QStringLiteral("attach-gallery"), QStringLiteral("attach-file")}));
+  EXPECT_EQ(keys(true), (QStringList{QStringLiteral("attach-gallery"), QStringLiteral("attach-file"), QStringLiteral("attach-contact")}));
+  std::optional<AttachSource> chosen;
+  AttachSourceSheet sheet(false, [&](AttachSource s) { chosen = s; });
+  QTest::mouseClick(sheet.findChild<QAbstractButton*>(QStringLiteral("attach-file")), Qt::LeftButton);
+  EXPECT_EQ(chosen, AttachSource::file);
+}
+
+}  // namespace
+}  // namespace vemba

@@ -1,0 +1,58 @@
+#include "gallery/gallery.h"
+
+#include "core/container/container.h"
+#include "core/network/api_providers.h"
+#include "core/utils/json_helpers.h"
+#include "features/conversations/presentation/conversation_links.h"
+#include "features/conversations/presentation/thread_screen.h"
+#include "support/fake_clock.h"
+#include "support/fake_http_client.h"
+#include "support/fixed_token_provider.h"
+#include "support/overlay_window.h"
+
+namespace vemba {
+namespace {
+
+Json said(const char* id, const char* role, const char* text, int minute) {
+  return Json{{"id", id}, {"conversationId", "c1"}, {"role", role}, {"text", text},
+              {"createdAt", iso(QDateTime(QDate(2025, 6, 11), QTime(8, minute), Qt::UTC)).toStdString()}};
+}
+
+void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name) {
+  auto http = std::make_shared<FakeHttpClient>();
+  Json conversation{{"id", "c1"}, {"title", "Dinner on Friday"}, {"status", "working"}, {"category", "Food"},
+                    {"emoji", "🍝"}, {"updatedAt", iso(shot.clock.now().toUTC()).toStdString()}};
+  Json items = Json::array({said("m1", "user", "Find us a table for four on Friday, somewhere quiet near the river.", 1),
+                            said("m2", "assistant", "On it. Do you prefer Italian or something else?", 2),
+                            said("m3", "user", "Italian is perfect. Around 8 pm.", 3)});
+  http->on("GET", "/v1/conversations/c1", FakeHttpClient::Reply::json(conversation));
+  http->on("GET", "/v1/conversations/c1/messages", FakeHttpClient::Reply::json(Json{{"items", items}}));
+  Container container({httpClientProvider.overrideWithValue(http),
+                       authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
+                       apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+                       conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
+  test::OverlayWindow host(QSize(420, 720));
+  container.attachTo(&host.window);
+  auto* screen = new ThreadScreen(QStringLiteral("c1"), layout, false, &host.window);
+  screen->setGeometry(host.window.rect());
+  screen->show();
+  screen->raise();
+  shot.clock.advance(std::chrono::milliseconds(50));
+  // A reply half-way through its stream.
+  auto thread = container.read(threadProvider(QStringLiteral("c1")).notifier());
+  const QString reply = QStringLiteral(
+      "I found three quiet Italian places by the river with a table for four at 8 pm on Friday. "
+      "Trattoria Lume has a terrace over the water, Osteria");
+  for (const QString& word : reply.split(QLatin1Char(' ')))
+    thread->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"),
+                                   Json{{"id", "r1"}, {"delta", (word + QLatin1Char(' ')).toStdString()}}});
+  shot.clock.advance(std::chrono::milliseconds(400));
+  shot.save(&host.window, name);
+}
+
+}  // namespace
+
+VEMBA_SHOT(threadChat) { threadShot(shot, ThreadLayout::chat, QStringLiteral("thread-chat")); }
+VEMBA_SHOT(threadGroup) { threadShot(shot, ThreadLayout::group, QStringLiteral("thread-group")); }
+
+}  // namespace vemba

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/conversations/presentation/composer/composer_attachments.h"
+
+namespace vemba {
+
+// Drafts the test sets by hand; records what was picked, removed, retried and taken.
+class FakeComposerAttachments : public ComposerAttachments {
+public:
+  QList<DraftAttachment> items;
+  QList<AttachSource> picked;
+  std::optional<QString> pickError;
+
+  void set(QList<DraftAttachment> drafts) {
+    items = std::move(drafts);
+    emit changed();
+  }
+  QList<DraftAttachment> drafts() const override { return items; }
+  QCoro::Task<std::optional<QString>> pick(AttachSource source) override {
+    picked << source;
+    co_return std::optional<QString>(pickError);
+  }
+  void remove(const QString& id) override {
+    items.removeIf([&](const DraftAttachment& d) { return d.localId == id; });
+    emit changed();
+  }
+  void retry(const QString&) override {}
+  QList<MediaRef> take() override {
+    QList<MediaRef> out;
+    for (const DraftAttachment& d : items)
+      if (d.media) out << *d.media;
+    items.clear();
+    emit changed();
+    return out;
+  }
+};
+
+}  // namespace vemba
