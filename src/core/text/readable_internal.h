@@ -138,6 +138,10 @@ QString stringText(const QString& text, const std::optional<QString>& key);
 QString whenLabel(const QDateTime& moment, bool dateOnly);
 Json decodeScalar(const QString& text);
 std::optional<Fragment> fragment(const QString& trimmedLine);
+// The same with the line's keyedFragmentPattern match already made (the line starts with a quote).
+std::optional<Fragment> fragment(const QString& trimmedLine, const QRegularExpressionMatch& keyed);
+// valueText(decodeScalar(text), key).
+QString scalarText(const QString& text, const std::optional<QString>& key);
 QList<ReadableDetail> jsonGroups(const Json& value);
 ReadableDetail jsonDetail(const Json& value);
 QList<ReadableRow> mapRows(const Json& object);

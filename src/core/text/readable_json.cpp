@@ -395,17 +395,46 @@ Json decodeScalar(const QString& text) {
   return Json(s.toStdString());
 }
 
+// The string decodeScalar(text) gives, where no parser is needed to know it: a quoted text without
+// escapes (parsed or not, its inside), or a text no JSON value starts with (kept as it is).
+// Surrogates are left to the full path, which turns broken pairs into replacement characters.
+std::optional<QString> plainScalar(const QString& text) {
+  for (const QChar c : text) {
+    if (c.isSurrogate()) return std::nullopt;
+  }
+  if (text.startsWith(u'"')) {
+    if (text.size() < 2 || !text.endsWith(u'"') || text.contains(u'\\')) return std::nullopt;
+    return text.mid(1, text.size() - 2);
+  }
+  qsizetype i = 0;
+  while (i < text.size() && QStringView(u" \t\n\r").contains(text.at(i))) ++i;
+  if (i < text.size() && QStringView(u"{[\"-0123456789tfn").contains(text.at(i))) return std::nullopt;
+  return text;
+}
+
+QString scalarText(const QString& text, const std::optional<QString>& k) {
+  if (const auto plain = plainScalar(text)) {
+    DepthGuard guard;  // the same depth valueText would count
+    return stringText(*plain, k);
+  }
+  return valueText(decodeScalar(text), k);
+}
+
 std::optional<Fragment> fragment(const QString& line) {
   if (isGarbage(line)) return Fragment{};
   if (!line.startsWith(u'"')) return std::nullopt;  // both line patterns begin with a quote
-  const auto keyed = keyedFragmentPattern().match(line);
+  return fragment(line, keyedFragmentPattern().match(line));
+}
+
+std::optional<Fragment> fragment(const QString& line, const QRegularExpressionMatch& keyed) {
+  if (isGarbage(line)) return Fragment{};
   if (keyed.hasMatch()) {
     const QString k = keyed.captured(1);
     QString v = keyed.hasCaptured(2) ? trim(keyed.captured(2)) : keyed.captured(3);
     if (v.endsWith(u',')) v = trim(v.chopped(1));
     Fragment f;
     if (!isPlumbingKey(k) && !v.isEmpty() && v != u"{" && v != u"[") {
-      const QString t = valueText(decodeScalar(v), k);
+      const QString t = scalarText(v, k);
       if (!t.isEmpty()) f.row = ReadableRow{humanizeKey(k), t};
     }
     return f;
@@ -413,7 +442,7 @@ std::optional<Fragment> fragment(const QString& line) {
   const auto lone = valueFragmentPattern().match(line);
   if (lone.hasMatch()) {
     Fragment f;
-    const QString t = valueText(decodeScalar(u'"' + lone.captured(1) + u'"'));
+    const QString t = scalarText(u'"' + lone.captured(1) + u'"', std::nullopt);
     if (!t.isEmpty()) f.value = t;
     return f;
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "core/text/readable_internal.h"
@@ -44,10 +45,12 @@ bool isJsonFenceLanguage(const QString& lang) {
 }
 
 QString escape(const QString& s) {
+  const auto special = [](QChar c) { return QStringView(u"\\`*_[]<>").contains(c); };
+  if (std::none_of(s.cbegin(), s.cend(), special)) return s;
   QString out;
   out.reserve(s.size() + 8);
   for (const QChar c : s) {
-    if (QStringView(u"\\`*_[]<>").contains(c)) out += u'\\';
+    if (special(c)) out += u'\\';
     out += c;
   }
   return out;
@@ -122,7 +125,7 @@ std::optional<ReadableRow> labelRow(const QString& label, const QString& value) 
   } else {
     QString raw = trim(value);
     if (raw.endsWith(u',')) raw.chop(1);
-    v = valueText(decodeScalar(raw), k);
+    v = scalarText(raw, k);
   }
   if (v.isEmpty()) return std::nullopt;
   return ReadableRow{(!quoted && !isCodeLike(k)) ? k : humanizeKey(k), v};
@@ -256,12 +259,16 @@ QString readableMarkdown(const QString& text) {
       budget.spend(scanned);
     }
     const QStringView t = trimView(line);
-    if (t.startsWith(u'"') && keyedFragmentPattern().match(t).hasMatch()) {
-      const auto f = fragment(t.toString());
-      if (f && f->row) put(bulletRow(*f->row));
-      changed = true;
-      ++a;
-      continue;
+    if (t.startsWith(u'"')) {
+      const QString keyedLine = t.toString();
+      const auto keyed = keyedFragmentPattern().match(keyedLine);
+      if (keyed.hasMatch()) {
+        const auto f = fragment(keyedLine, keyed);
+        if (f && f->row) put(bulletRow(*f->row));
+        changed = true;
+        ++a;
+        continue;
+      }
     }
     if (!t.isEmpty() && isGarbage(t)) {
       changed = true;
