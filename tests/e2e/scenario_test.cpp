@@ -2,109 +2,304 @@
 // widgets by the in-process test driver of its test entry program.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrlQuery>
 
-#include "support/require_peer.h"
+#include <cstdio>
+#include <memory>
+
+#include "features/auth/data/session_store.h"
 #include "support/auth_emulator.h"
 #include "support/fake_backend.h"
+#include "support/require_peer.h"
+#include "support/run_task.h"
 #include "support/secret_service.h"
 
 namespace vemba {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kReplyMs = 15000;
 
-// One running program and its driver channel.
+// Runs this process's event loop (the loopback servers live in it) for up to `ms`, or until `done`.
+void spin(int ms, const std::function<bool()>& done = {}) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired() && !(done && done())) {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
+// One running program and its driver channel. Waiting always runs the event loop, so the back-end
+// in this process keeps answering the program while the test waits for it.
 class Program {
 public:
-  Program(const QProcessEnvironment& env) {
+  explicit Program(const QProcessEnvironment& env) {
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-      buffer_ += process_.readAllStandardOutput();
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                     [this] { buffer_ += process_.readAllStandardOutput(); });
+    QObject::connect(&process_, &QProcess::readyReadStandardError, [this] {
+      const QByteArray err = process_.readAllStandardError();
+      log_ += err;
+      if (qEnvironmentVariableIsSet("VEMBA_E2E_VERBOSE")) std::fputs(err.constData(), stderr);
     });
+    started_.start();
     process_.start(QStringLiteral(VEMBA_E2E_HOST), {});
   }
-  ~Program() {
+  ~Program() { quit(); }
+
+  void quit() {
     if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(5000)) {
+    process_.closeWriteChannel();  // the driver quits the app at the end of its input
+    spin(8000, [this] { return process_.state() == QProcess::NotRunning; });
+    if (process_.state() != QProcess::NotRunning) {
       process_.kill();
       process_.waitForFinished(2000);
     }
   }
 
-  // The next "@@ " line (commands are answered in order); "" on timeout.
-  QString next(const QString& prefix = {}) {
-    QDeadlineTimer deadline(kReplyMs);
-    while (!deadline.hasExpired()) {
-      qsizetype at;
-      while ((at = buffer_.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(buffer_.left(at));
-        buffer_.remove(0, at + 1);
-        if (!line.startsWith(QStringLiteral("@@ "))) continue;
-        const QString body = line.mid(3);
-        if (prefix.isEmpty() || body.startsWith(prefix)) return body;
-        events_ << body;
+  // The next answer line; "event …" lines are kept aside for waitEvent(). "" on timeout or exit.
+  QString next() {
+    QString line;
+    spin(kReplyMs, [&] {
+      while (takeLine(&line)) {
+        if (!line.startsWith(QStringLiteral("event "))) return true;
+        events_ << line.mid(6);
       }
-      if (process_.state() == QProcess::NotRunning) return {};
-      process_.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-      buffer_ += process_.readAllStandardOutput();
-    }
-    return {};
+      line.clear();
+      return process_.state() == QProcess::NotRunning;
+    });
+    return line;
+  }
+  QString waitEvent(const QString& prefix) {
+    QString found;
+    spin(kReplyMs, [&] {
+      QString line;
+      while (takeLine(&line)) {
+        if (line.startsWith(QStringLiteral("event "))) events_ << line.mid(6);
+      }
+      for (qsizetype i = 0; i < events_.size(); ++i)
+        if (events_[i].startsWith(prefix)) {
+          found = events_.takeAt(i);
+          return true;
+        }
+      return process_.state() == QProcess::NotRunning;
+    });
+    return found;
   }
   QString ask(const QString& command) {
     process_.write(command.toUtf8() + "\n");
     return next();
   }
-  // Asks until the answer is not `notYet` (the app works asynchronously), up to the reply limit.
-  QString askUntil(const QString& command, const QString& notYet) {
-    QDeadlineTimer deadline(kReplyMs);
+  // Asks until `accept` holds for the answer (the app works asynchronously); the last answer.
+  QString askUntil(const QString& command, const std::function<bool(const QString&)>& accept, int ms = kReplyMs) {
+    QDeadlineTimer deadline(ms);
     QString answer;
     do {
       answer = ask(command);
-      if (answer != notYet) break;
-      QEventLoop loop;
-      QTimer::singleShot(50, &loop, &QEventLoop::quit);
-      loop.exec();
-    } while (!deadline.hasExpired());
+      if (accept(answer)) break;
+      spin(20);
+    } while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning);
     return answer;
   }
+  bool shows(const QString& name, int ms = kReplyMs) {
+    return askUntil(QStringLiteral("find ") + name, [](const QString& a) { return a == QStringLiteral("ok"); }, ms) ==
+           QStringLiteral("ok");
+  }
+  QString textOf(const QString& name) {
+    const QString a = ask(QStringLiteral("text ") + name);
+    return a.startsWith(QStringLiteral("ok ")) ? a.mid(3).replace(QStringLiteral("\\n"), QStringLiteral("\n")) : QString();
+  }
+  bool textContains(const QString& name, const QString& part, int ms = kReplyMs) {
+    return askUntil(QStringLiteral("text ") + name,
+                    [&](const QString& a) { return a.startsWith(QStringLiteral("ok ")) && a.contains(part); }, ms)
+        .contains(part);
+  }
+  bool click(const QString& name) {
+    return shows(name) && ask(QStringLiteral("click ") + name) == QStringLiteral("ok");
+  }
+  void shot(const QString& step) {
+    const QString dir = QStringLiteral(VEMBA_E2E_SHOTS);
+    QDir().mkpath(dir);
+    EXPECT_EQ(ask(QStringLiteral("shot ") + dir + QLatin1Char('/') + step + QStringLiteral(".png")),
+              QStringLiteral("ok"))
+        << step.toStdString();
+  }
+  std::string log() const { return log_.right(6000).toStdString(); }
+  qint64 elapsed() const { return started_.elapsed(); }
 
   QProcess process_;
 
 private:
+  bool takeLine(QString* line) {
+    qsizetype at;
+    while ((at = buffer_.indexOf('\n')) >= 0) {
+      const QString text = QString::fromUtf8(buffer_.left(at));
+      buffer_.remove(0, at + 1);
+      if (!text.startsWith(QStringLiteral("@@ "))) continue;
+      *line = text.mid(3);
+      return true;
+    }
+    return false;
+  }
+
   QByteArray buffer_;
+  QByteArray log_;
   QStringList events_;
+  QElapsedTimer started_;
 };
 
-QString shotPath(const QString& step) {
-  const QString dir = QStringLiteral(VEMBA_E2E_SHOTS);
-  QDir().mkpath(dir);
-  return dir + QLatin1Char('/') + step + QStringLiteral(".png");
+// The account a request speaks for: the user id inside its bearer token (the emulator's tokens are
+// unsigned JWTs, so the claims can be read directly).
+QString uidOf(const BackendRequest& request) {
+  const QList<QByteArray> parts = request.header("Authorization").mid(7).split('.');
+  if (parts.size() < 2) return {};
+  const Json claims = Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString(),
+                                  nullptr, false);
+  return claims.is_object() ? QString::fromStdString(claims.value("user_id", std::string())) : QString();
 }
 
-TEST(EndToEnd, SignedOutStartShowsTheLoginPage) {
-  auto keyring = SecretService::start();
-  REQUIRE_PEER(keyring, SecretService::error());
-  REQUIRE_AUTH_EMULATOR(emulator);
-  emulator->reset();
-  FakeBackend backend;
-  backend.on("GET", QStringLiteral("/v1/me"), BackendReply::status(401));
+QByteArray isoNow(qint64 offsetSecs = 0) {
+  return QDateTime::currentDateTimeUtc().addSecs(offsetSecs).toString(Qt::ISODateWithMs).toUtf8();
+}
 
-  QTemporaryDir home;
+// The Vemba service as one user's account sees it: one conversation, the live event stream, cards.
+class ScriptedVemba {
+public:
+  ScriptedVemba() {
+    conversation_ = {{"id", "c1"},
+                     {"title", "Dinner on Friday"},
+                     {"kind", "chat"},
+                     {"status", "idle"},
+                     {"lastMessage", "Which place do you like?"},
+                     {"createdAt", isoNow(-7200).toStdString()},
+                     {"updatedAt", isoNow(-3600).toStdString()}};
+    messages_ = Json::array({message("m1", "user", "Find us a table for Friday", -7200),
+                             message("m2", "assistant", "Which place do you like?", -3600)});
+    backend.on("GET", QStringLiteral("/v1/me"), [](const BackendRequest& r) {
+      const QString uid = uidOf(r);
+      if (uid.isEmpty()) return BackendReply::json({{"error", "unauthenticated"}}, 401);
+      return BackendReply::json({{"id", uid.toStdString()},
+                                 {"email", "ada@example.com"},
+                                 {"name", "Ada Lovelace"},
+                                 {"createdAt", isoNow(-86400).toStdString()},
+                                 {"provider", "google"},
+                                 {"access", {{"state", "active"}}}});
+    });
+    backend.on("GET", QStringLiteral("/v1/conversations"), [this](const BackendRequest&) {
+      return BackendReply::json({{"items", Json::array({conversation_})}});
+    });
+    backend.on("GET", QStringLiteral("/v1/conversations/c1"),
+               [this](const BackendRequest&) { return BackendReply::json(conversation_); });
+    backend.on("GET", QStringLiteral("/v1/conversations/c1/messages"),
+               [this](const BackendRequest&) { return BackendReply::json({{"items", messages_}}); });
+    backend.on("POST", QStringLiteral("/v1/conversations/c1/messages"), [this](const BackendRequest& r) {
+      const Json body = r.json();
+      Json sent = message("m3", "user", body.value("text", std::string()), 0);
+      sent["clientId"] = body.value("clientId", std::string());
+      messages_.push_back(sent);
+      if (onSend) QTimer::singleShot(0, onSend);
+      return BackendReply::json({{"message", sent}});
+    });
+    backend.on("POST", QStringLiteral("/v1/cards/m5"), [this](const BackendRequest& r) {
+      cardChoice = QString::fromStdString(r.json().value("choice", std::string()));
+      Json settled = cardMessage("approved");
+      return BackendReply::json({{"message", settled}});
+    });
+    backend.on("GET", QStringLiteral("/v1/events"),
+               [](const BackendRequest&) { return BackendReply::eventStream().holdOpen(); });
+    backend.on("POST", QStringLiteral("/oauth/token"), [this](const BackendRequest& r) {
+      const QUrlQuery form(QString::fromUtf8(r.body));
+      const QByteArray verifier = form.queryItemValue(QStringLiteral("code_verifier")).toUtf8();
+      const QString challenge = QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                                                        .toBase64(QByteArray::Base64UrlEncoding |
+                                                                  QByteArray::OmitTrailingEquals));
+      if (form.queryItemValue(QStringLiteral("code")) != QStringLiteral("e2e-code") || challenge != pkceChallenge)
+        return BackendReply::json({{"error", "invalid_grant"}}, 400);
+      return BackendReply::json(
+          {{"id_token", AuthEmulator::googleIdToken(QStringLiteral("e2e-ada"), QStringLiteral("ada@example.com"),
+                                                    QStringLiteral("Ada Lovelace"))
+                            .toStdString()},
+           {"access_token", "e2e-access"},
+           {"token_type", "Bearer"},
+           {"expires_in", 3600}});
+    });
+  }
+
+  static Json message(const char* id, const char* role, const std::string& text, qint64 offsetSecs) {
+    return {{"id", id},
+            {"conversationId", "c1"},
+            {"role", role},
+            {"text", text},
+            {"createdAt", isoNow(offsetSecs).toStdString()}};
+  }
+  static Json cardMessage(const char* status) {
+    Json m = message("m5", "assistant", "", 0);
+    m["card"] = {{"kind", "approval"},
+                 {"status", status},
+                 {"title", "Book Chez Anna for 4 at 7 pm?"},
+                 {"detail", "Friday, table by the window"}};
+    return m;
+  }
+
+  // One event on every open stream.
+  void event(const char* type, const Json& data) {
+    const Json e = {{"seq", ++seq}, {"type", type}, {"conversationId", "c1"}, {"data", data},
+                    {"at", isoNow().toStdString()}};
+    backend.pushEvent(QByteArray::fromStdString(e.dump()));
+  }
+  int streamsOpened() const { return int(backend.requestsTo("GET", QStringLiteral("/v1/events")).size()); }
+
+  FakeBackend backend;
+  QString pkceChallenge;
+  QString cardChoice;
+  int seq = 0;
+  std::function<void()> onSend;
+
+private:
+  Json conversation_;
+  Json messages_;
+};
+
+// Plays the browser: reads the authorization address the app opened and sends the redirect back to
+// the app's loopback listener. The reply page is what the user would see in the tab.
+QString playBrowser(const QUrl& authorization, ScriptedVemba& vemba) {
+  const QUrlQuery query(authorization);
+  vemba.pkceChallenge = query.queryItemValue(QStringLiteral("code_challenge"));
+  QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+  QUrlQuery back;
+  back.addQueryItem(QStringLiteral("code"), QStringLiteral("e2e-code"));
+  back.addQueryItem(QStringLiteral("state"), query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+  redirect.setQuery(back);
+  QNetworkAccessManager network;
+  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(redirect)));
+  spin(kReplyMs, [&] { return reply->isFinished(); });
+  return QString::fromUtf8(reply->readAll());
+}
+
+QProcessEnvironment programEnvironment(const QTemporaryDir& home, const AuthEmulator& emulator,
+                                       const FakeBackend& backend) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), home.path());
   env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
   env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-  const FirebaseAuthConfig auth = emulator->config();
+  const FirebaseAuthConfig auth = emulator.config();
   env.insert(QStringLiteral("VEMBA_E2E_FIREBASE_API_KEY"), auth.apiKey);
   env.insert(QStringLiteral("VEMBA_E2E_IDENTITY_TOOLKIT_BASE"), auth.identityToolkitBase);
   env.insert(QStringLiteral("VEMBA_E2E_SECURE_TOKEN_BASE"), auth.secureTokenBase);
@@ -112,22 +307,149 @@ TEST(EndToEnd, SignedOutStartShowsTheLoginPage) {
   env.insert(QStringLiteral("VEMBA_E2E_GOOGLE_CLIENT_ID"), QStringLiteral("e2e-desktop-client"));
   env.insert(QStringLiteral("VEMBA_E2E_GOOGLE_AUTH_URL"), backend.url(QStringLiteral("/oauth/auth")).toString());
   env.insert(QStringLiteral("VEMBA_E2E_GOOGLE_TOKEN_URL"), backend.url(QStringLiteral("/oauth/token")).toString());
+  return env;
+}
 
-  Program app(env);
-  ASSERT_EQ(app.next(QStringLiteral("ready")), QStringLiteral("ready")) << app.process_.readAllStandardError().toStdString();
-
-  // Signed out: the router lands on the login page, built or not yet.
-  const QString painted = app.askUntil(QStringLiteral("painted"), QStringLiteral("no"));
-  ASSERT_NE(painted, QStringLiteral("no"));
-  ASSERT_FALSE(painted.isEmpty()) << app.process_.readAllStandardError().toStdString();
-  std::printf("[e2e] start to first painted login page: %s ms\n", qPrintable(painted));
-  EXPECT_EQ(app.ask(QStringLiteral("shot ") + shotPath(QStringLiteral("01-login"))), QStringLiteral("ok"));
-
-  if (app.ask(QStringLiteral("find login-screen")) != QStringLiteral("ok")) {
-    ASSERT_EQ(app.ask(QStringLiteral("find not-built")), QStringLiteral("ok"));
-    GTEST_SKIP() << "LoginScreen not built yet";
+// Every file under the program's data and config folders whose text names the user.
+QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
+  QStringList out;
+  for (const char* sub : {"data", "config"}) {
+    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile f(it.next());
+      if (f.open(QIODevice::ReadOnly) && f.readAll().contains(uid.toUtf8())) out << f.fileName();
+    }
   }
-  // The sign-in steps start here once the login page exists.
+  return out;
+}
+
+TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
+  auto keyring = SecretService::start();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  QTemporaryDir home;
+  const QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
+
+  auto app = std::make_unique<Program>(env);
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+
+  // Signed out → the login screen.
+  const QString painted =
+      app->askUntil(QStringLiteral("painted"), [](const QString& a) { return a != QStringLiteral("no"); });
+  ASSERT_NE(painted, QStringLiteral("no")) << app->log();
+  std::printf("[e2e] start to first painted login screen: %s ms\n", qPrintable(painted));
+  ASSERT_TRUE(app->shows(QStringLiteral("login-screen"))) << app->log();
+  app->shot(QStringLiteral("01-login"));
+
+  // Google in the browser, played by the test; a new account is not onboarded yet.
+  ASSERT_TRUE(app->click(QStringLiteral("login-google")));
+  const QString opened = app->waitEvent(QStringLiteral("open "));
+  ASSERT_FALSE(opened.isEmpty()) << app->log();
+  app->shot(QStringLiteral("02-login-waiting"));
+  const QString page = playBrowser(QUrl(opened.mid(5)), vemba);
+  EXPECT_TRUE(page.contains(QStringLiteral("close this tab"), Qt::CaseInsensitive)) << page.toStdString();
+  ASSERT_TRUE(app->shows(QStringLiteral("onboarding-screen"))) << app->log();
+  ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/oauth/token")).size(), 1);
+  app->shot(QStringLiteral("03-onboarding"));
+  ASSERT_TRUE(app->click(QStringLiteral("onboarding-skip")));
+  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
+  app->shot(QStringLiteral("04-home"));
+
+  // The drawer lists the conversation; open it.
+  ASSERT_TRUE(app->click(QStringLiteral("open-drawer")));
+  ASSERT_TRUE(app->shows(QStringLiteral("recent-c1"))) << app->log();
+  app->shot(QStringLiteral("05-drawer"));
+  ASSERT_TRUE(app->click(QStringLiteral("recent-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-m2"), QStringLiteral("Which place do you like?")));
+  ASSERT_TRUE(vemba.streamsOpened() >= 1 || [&] {
+    spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1; });
+    return vemba.streamsOpened() >= 1;
+  }());
+  app->shot(QStringLiteral("06-thread"));
+
+  // Send with Enter: shown at once, then the server's copy takes its place; the reply streams in.
+  const QString reply = QStringLiteral("Chez Anna has a table for four at 7 pm. ").repeated(10);
+  QElapsedTimer sentAt;
+  qint64 firstCharacterMs = -1;
+  vemba.onSend = [&] { vemba.event("message.delta", {{"id", "m4"}, {"delta", reply.left(2).toStdString()}}); };
+  ASSERT_EQ(app->ask(QStringLiteral("type composer-field Chez Anna, please")), QStringLiteral("ok"));
+  sentAt.start();
+  ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->textContains(QStringLiteral("thread-screen"), QStringLiteral("Chez Anna, please"), 2000));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-m3"))) << app->log();
+  EXPECT_EQ(app->textOf(QStringLiteral("composer-field")), QString());
+  if (app->shows(QStringLiteral("message-m4"))) firstCharacterMs = sentAt.elapsed();
+  std::printf("[e2e] send to first streamed character on screen: %lld ms\n", static_cast<long long>(firstCharacterMs));
+  ASSERT_GE(firstCharacterMs, 0) << app->log();
+  const int parts = 200;
+  const qsizetype step = (reply.size() - 2 + parts - 1) / parts;
+  for (qsizetype at = 2; at < reply.size(); at += step) {
+    vemba.event("message.delta", {{"id", "m4"}, {"delta", reply.mid(at, step).toStdString()}});
+    if (at == 2 + step * (parts / 2)) {
+      spin(30);
+      app->shot(QStringLiteral("07-streaming"));
+    }
+  }
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-m4"), reply.trimmed())) << app->textOf(QStringLiteral("message-m4")).toStdString();
+  vemba.event("message.updated", ScriptedVemba::message("m4", "assistant", reply.trimmed().toStdString(), 0));
+
+  // An approval card: approve it; it settles.
+  vemba.event("message.created", ScriptedVemba::cardMessage("pending"));
+  ASSERT_TRUE(app->shows(QStringLiteral("card-approve"))) << app->log();
+  app->shot(QStringLiteral("08-card"));
+  ASSERT_TRUE(app->click(QStringLiteral("card-approve")));
+  spin(kReplyMs, [&] { return !vemba.cardChoice.isEmpty(); });
+  EXPECT_EQ(vemba.cardChoice, QStringLiteral("approve"));
+  EXPECT_TRUE(app->askUntil(QStringLiteral("find card-approve"), [](const QString& a) { return a == QStringLiteral("none"); }) ==
+              QStringLiteral("none"));
+  app->shot(QStringLiteral("09-card-settled"));
+
+  // The live connection drops mid-frame: the app comes back with `since`, misses nothing, and the
+  // offline banner stays away.
+  const int streamsBefore = vemba.streamsOpened();
+  const int lastSeq = vemba.seq;
+  vemba.backend.push(QByteArray("data: {\"seq\":") + QByteArray::number(lastSeq + 1) + ",\"type\":\"message.cr");
+  spin(20);
+  vemba.backend.dropStreams();
+  bool bannerSeen = false;
+  spin(kReplyMs, [&] {
+    if (app->ask(QStringLiteral("find offline-banner")) == QStringLiteral("ok")) bannerSeen = true;
+    return vemba.streamsOpened() > streamsBefore && vemba.backend.openConnections() > 0;
+  });
+  ASSERT_GT(vemba.streamsOpened(), streamsBefore) << app->log();
+  const BackendRequest again = vemba.backend.requestsTo("GET", QStringLiteral("/v1/events")).last();
+  EXPECT_EQ(again.query.queryItemValue(QStringLiteral("since")), QString::number(lastSeq));
+  vemba.event("message.created", ScriptedVemba::message("m6", "assistant", "Booked. See you Friday!", 0));
+  EXPECT_TRUE(app->textContains(QStringLiteral("message-m6"), QStringLiteral("Booked. See you Friday!")));
+  EXPECT_FALSE(bannerSeen);
+  app->shot(QStringLiteral("10-after-reconnect"));
+
+  // A restart finds the session in the keyring and the conversation in the drawer.
+  app.reset();
+  app = std::make_unique<Program>(env);
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
+  EXPECT_NE(app->ask(QStringLiteral("find login-screen")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("open-drawer")));
+  ASSERT_TRUE(app->shows(QStringLiteral("recent-c1"))) << app->log();
+  app->shot(QStringLiteral("11-restarted"));
+  const std::optional<StoredSession> stored = runTask(KeyringSessionStore().load());
+  ASSERT_TRUE(stored.has_value());
+  const QString uid = stored->uid;
+
+  // Sign out → the login screen; the keyring entry and the user's caches are gone.
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-sign-out")));
+  if (app->shows(QStringLiteral("confirm-sign-out"), 1000)) {
+    ASSERT_TRUE(app->click(QStringLiteral("confirm-sign-out")));
+  }
+  ASSERT_TRUE(app->shows(QStringLiteral("login-screen"))) << app->log();
+  app->shot(QStringLiteral("12-signed-out"));
+  app.reset();
+  EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
+  EXPECT_EQ(filesNaming(home, uid), QStringList());
 }
 
 }  // namespace

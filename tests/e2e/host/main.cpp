@@ -22,7 +22,7 @@ namespace {
 class TestUrlLauncher : public UrlLauncher {
 public:
   QCoro::Task<bool> open(QUrl url, LaunchMode) override {
-    TestDriver::say(QStringLiteral("open ") + url.toString(QUrl::FullyEncoded));
+    TestDriver::say(QStringLiteral("event open ") + url.toString(QUrl::FullyEncoded));
     co_return true;
   }
   QCoro::Task<bool> canOpen(QUrl) override { co_return true; }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -25,15 +26,22 @@ bool isLoginPage(QObject* o) {
   return notBuilt && notBuilt->screenName() == QStringLiteral("LoginScreen");
 }
 
-QString textOf(QWidget* w) {
+QString ownTextOf(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  return {};
+}
+
+// A widget's own text, else the text of every visible text widget inside it, in order.
+QString textOf(QWidget* w) {
+  if (QString own = ownTextOf(w); !own.isEmpty()) return own;
   QStringList parts;
-  for (QLabel* l : w->findChildren<QLabel*>())
-    if (l->isVisible()) parts << l->text();
+  for (QWidget* child : w->findChildren<QWidget*>())
+    if (child->isVisibleTo(w))
+      if (QString text = ownTextOf(child); !text.isEmpty()) parts << text;
   return parts.join(QLatin1Char('\n'));
 }
 
@@ -83,9 +91,14 @@ QString TestDriver::run(const QString& line) {
     return QStringLiteral("ok");
   }
   if (verb == QStringLiteral("shot")) return window_.grab().save(name) ? QStringLiteral("ok") : QStringLiteral("error");
+  // Found in any window (a dialog is a window of its own); the last visible match wins (the newest page).
   QWidget* found = nullptr;
-  for (QWidget* w : window_.findChildren<QWidget*>(name))
-    if (w->isVisible()) found = w;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (top->objectName() == name) found = top;
+    for (QWidget* w : top->findChildren<QWidget*>(name))
+      if (w->isVisible()) found = w;
+  }
   if (!found) return QStringLiteral("none");
   if (verb == QStringLiteral("find")) return QStringLiteral("ok");
   if (verb == QStringLiteral("text")) return QStringLiteral("ok ") + textOf(found);
