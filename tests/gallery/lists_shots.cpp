@@ -15,6 +15,7 @@
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "gallery/gallery.h"
+#include "support/settable_account_error.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
@@ -79,7 +80,7 @@ struct ListsWindow {
             }),
             routeAccessProvider.overrideWith([](Ref&) { return RouteAccess{RouteAccess::State::active, false}; }),
             routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
-            shellAccountNetworkErrorProvider.overrideWith([](Ref&) { return std::optional<QString>(); }),
+            SettableAccountError::none(),
             httpClientProvider.overrideWithValue(std::static_pointer_cast<HttpClient>(http)),
             authTokenProvider.overrideWithValue(std::static_pointer_cast<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
             apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),

@@ -8,6 +8,7 @@
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_toast.h"
+#include "support/settable_account_error.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
@@ -39,6 +40,8 @@ Json delta(const char* id, const QString& text) { return Json{{"id", id}, {"delt
 
 class ThreadScreenTest : public ConversationsFixture {
 protected:
+  ThreadScreenTest() : ConversationsFixture({SettableAccountError::none()}) {}
+
   ThreadScreen* openScreen(ThreadLayout layout = ThreadLayout::chat, bool atStart = false, QSize size = QSize(420, 700)) {
     container.attachTo(&root);
     screen = new ThreadScreen(QStringLiteral("c1"), layout, atStart, &root);
@@ -249,7 +252,7 @@ TEST_F(ThreadScreenTest, ReconnectingShowsOnAStallUnlessTheOfflineBannerExplains
   clock.advance(std::chrono::milliseconds(ReconnectingHint::kFadeMs));
   EXPECT_TRUE(screen->reconnectingHint()->isVisible());
 
-  container.read(shellAccountNetworkErrorProvider.notifier())->setState(std::optional<QString>("No connection"));
+  SettableAccountError::of(container).set(QStringLiteral("No connection"));
   clock.flush();
   EXPECT_FALSE(screen->reconnectingHint()->isShown());
   clock.advance(std::chrono::milliseconds(ReconnectingHint::kFadeMs));
