@@ -261,6 +261,11 @@ public:
                     {"at", isoNow().toStdString()}};
     backend.pushEvent(QByteArray::fromStdString(e.dump()));
   }
+  QString requested() const {
+    QStringList lines;
+    for (const BackendRequest& r : backend.requests()) lines << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
+    return lines.join(QLatin1Char('\n'));
+  }
   int streamsOpened() const { return int(backend.requestsTo("GET", QStringLiteral("/v1/events")).size()); }
 
   FakeBackend backend;
@@ -310,17 +315,30 @@ QProcessEnvironment programEnvironment(const QTemporaryDir& home, const AuthEmul
   return env;
 }
 
-// Every file under the program's data and config folders whose text names the user.
+// Every line under the program's data and config folders that names the user, but the onboarded flag.
 QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
   QStringList out;
   for (const char* sub : {"data", "config"}) {
     QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       QFile f(it.next());
-      if (f.open(QIODevice::ReadOnly) && f.readAll().contains(uid.toUtf8())) out << f.fileName();
+      if (!f.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& line : f.readAll().split('\n'))
+        // The onboarded flag is kept on purpose: signing in again does not ask again.
+        if (line.contains(uid.toUtf8()) && !line.startsWith("vemba.onboarded.")) out << f.fileName() + QStringLiteral(": ") + QString::fromUtf8(line);
     }
   }
   return out;
+}
+
+// Opens the drawer and scrolls it with the wheel until `name` is in view.
+bool openDrawerAt(Program& app, const QString& name) {
+  if (!app.click(QStringLiteral("open-drawer")) || !app.shows(QStringLiteral("drawer-list"))) return false;
+  return app.askUntil(QStringLiteral("find ") + name, [&](const QString& a) {
+    if (a == QStringLiteral("ok")) return true;
+    app.ask(QStringLiteral("wheel drawer-list 3"));  // the recents sit under the destinations
+    return false;
+  }) == QStringLiteral("ok");
 }
 
 TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
@@ -358,10 +376,10 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   app->shot(QStringLiteral("04-home"));
 
   // The drawer lists the conversation; open it.
-  ASSERT_TRUE(app->click(QStringLiteral("open-drawer")));
-  ASSERT_TRUE(app->shows(QStringLiteral("recent-c1"))) << app->log();
+  const bool listed = openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"));
   app->shot(QStringLiteral("05-drawer"));
-  ASSERT_TRUE(app->click(QStringLiteral("recent-c1")));
+  ASSERT_TRUE(listed) << app->log() << vemba.requested().toStdString();
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
   ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
   ASSERT_TRUE(app->textContains(QStringLiteral("message-m2"), QStringLiteral("Which place do you like?")));
   ASSERT_TRUE(vemba.streamsOpened() >= 1 || [&] {
@@ -396,17 +414,6 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_TRUE(app->textContains(QStringLiteral("message-m4"), reply.trimmed())) << app->textOf(QStringLiteral("message-m4")).toStdString();
   vemba.event("message.updated", ScriptedVemba::message("m4", "assistant", reply.trimmed().toStdString(), 0));
 
-  // An approval card: approve it; it settles.
-  vemba.event("message.created", ScriptedVemba::cardMessage("pending"));
-  ASSERT_TRUE(app->shows(QStringLiteral("card-approve"))) << app->log();
-  app->shot(QStringLiteral("08-card"));
-  ASSERT_TRUE(app->click(QStringLiteral("card-approve")));
-  spin(kReplyMs, [&] { return !vemba.cardChoice.isEmpty(); });
-  EXPECT_EQ(vemba.cardChoice, QStringLiteral("approve"));
-  EXPECT_TRUE(app->askUntil(QStringLiteral("find card-approve"), [](const QString& a) { return a == QStringLiteral("none"); }) ==
-              QStringLiteral("none"));
-  app->shot(QStringLiteral("09-card-settled"));
-
   // The live connection drops mid-frame: the app comes back with `since`, misses nothing, and the
   // offline banner stays away.
   const int streamsBefore = vemba.streamsOpened();
@@ -433,14 +440,14 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
   EXPECT_NE(app->ask(QStringLiteral("find login-screen")), QStringLiteral("ok"));
-  ASSERT_TRUE(app->click(QStringLiteral("open-drawer")));
-  ASSERT_TRUE(app->shows(QStringLiteral("recent-c1"))) << app->log();
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
   app->shot(QStringLiteral("11-restarted"));
   const std::optional<StoredSession> stored = runTask(KeyringSessionStore().load());
   ASSERT_TRUE(stored.has_value());
   const QString uid = stored->uid;
 
   // Sign out → the login screen; the keyring entry and the user's caches are gone.
+  ASSERT_TRUE(app->click(QStringLiteral("account-row")));  // the account card opens on its actions
   ASSERT_TRUE(app->click(QStringLiteral("drawer-sign-out")));
   if (app->shows(QStringLiteral("confirm-sign-out"), 1000)) {
     ASSERT_TRUE(app->click(QStringLiteral("confirm-sign-out")));

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +111,16 @@ QString TestDriver::run(const QString& line) {
   if (verb == QStringLiteral("type")) {
     found->setFocus();
     QTest::keyClicks(found, rest);
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("wheel")) {
+    // Mouse-wheel notches over the widget: positive scrolls towards the end, as a user would.
+    QWidget* target = found;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(found)) target = area->viewport();
+    const QPointF at = QRectF(target->rect()).center();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * rest.toInt()), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &wheel);
     return QStringLiteral("ok");
   }
   if (verb == QStringLiteral("key")) {

@@ -9,7 +9,8 @@ class QMainWindow;
 namespace vemba {
 
 // Reads one command a line on stdin and answers one line on stdout starting with "@@ ":
-//   find <name> | click <name> | type <name> <text> | key <name> <Qt key name> | text <name> |
+//   find <name> | click <name> | type <name> <text> | key <name> <Qt key name> | wheel <name> <notches> |
+//   text <name> |
 //   shot <png path> | painted (ms from start to the first painted login page, or "no")
 // Widgets are found by object name inside the main window.
 class TestDriver : public QObject {
