@@ -11,9 +11,6 @@
 
 #include "features/conversations/domain/media_ref.h"
 
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace vemba {
 
@@ -47,28 +44,5 @@ signals:
 
 // The thread's composer.
 ThreadComposerSlot* makeThreadComposer(QString conversationId, ThreadComposerActions actions, QWidget* parent);
-
-// A text field and a send button: Enter sends, Shift+Enter starts a new line, the field grows to a
-// few lines and then scrolls.
-class PlainThreadComposer : public ThreadComposerSlot {
-  Q_OBJECT
-public:
-  PlainThreadComposer(ThreadComposerActions actions, QWidget* parent = nullptr);
-  void setLook(const ThreadComposerLook& look) override;
-  void focusField() override;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  void sendNow();
-  void updateSend();
-
-  ThreadComposerActions actions_;
-  ThreadComposerLook look_;
-  QPlainTextEdit* field_;
-  QLabel* note_;
-  QPushButton* send_;
-};
 
 }  // namespace vemba
