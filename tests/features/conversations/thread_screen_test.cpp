@@ -9,6 +9,7 @@
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/settable_account_error.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
@@ -240,6 +241,61 @@ TEST_F(ThreadScreenTest, GroupLayoutHidesActivityCountsPendingCardsAndShowsTheHa
   EXPECT_TRUE(screen->beingHandled()->isVisible());
   EXPECT_TRUE(screen->beingHandled()->emptyText().isEmpty());
 }
+
+// A pending approval arriving live, in the shape the service sends it (blank text): the card shows in
+// either layout and under either role, approving posts the choice, and the card settles in place.
+struct LiveCardCase {
+  ThreadLayout layout;
+  const char* role;
+};
+
+class LiveApprovalTest : public ThreadScreenTest, public ::testing::WithParamInterface<LiveCardCase> {
+protected:
+  QWidget* shown(const char* name) {
+    for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name)))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  static Json approval(const char* role, const char* status) {
+    Json m = withRole(messageJson(QStringLiteral("k9"), QString(), 5), role);
+    m["card"] = Json{{"kind", "approval"}, {"status", status}, {"title", "Book Chez Anna for 4 at 7 pm?"},
+                     {"detail", "Friday, table by the window"}};
+    return m;
+  }
+};
+
+TEST_P(LiveApprovalTest, ShowsAndSettlesWhenApproved) {
+  const LiveCardCase c = GetParam();
+  scriptThread(conversationJson("working"), page(2));
+  http->on("POST", "/v1/cards/k9", Reply::json(Json{{"message", approval(c.role, "approved")}}));
+  openScreen(c.layout);
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("message.created"), QStringLiteral("c1"), approval(c.role, "pending")});
+  clock.flush();
+  QWidget* approve = shown("card-approve");
+  ASSERT_TRUE(approve);
+  EXPECT_GT(approve->height(), 0);
+  EXPECT_TRUE(screen->list()->rowRect(QStringLiteral("k9")).intersects(screen->list()->viewport()->rect()));
+
+  QTest::mouseClick(approve, Qt::LeftButton, {}, approve->rect().center());
+  clock.flush();
+  ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k9").size(), 1);
+  EXPECT_EQ(bodyOf(http->requestsTo("POST", "/v1/cards/k9").first()).value("choice", std::string()), "approve");
+  EXPECT_FALSE(shown("card-approve"));
+  auto* chip = qobject_cast<CardStatusChip*>(shown("card-status-chip"));
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->chip().label, QStringLiteral("Approved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LiveApprovalTest,
+                         ::testing::Values(LiveCardCase{ThreadLayout::chat, "card"},
+                                         LiveCardCase{ThreadLayout::chat, "assistant"},
+                                         LiveCardCase{ThreadLayout::group, "card"},
+                                         LiveCardCase{ThreadLayout::group, "assistant"}),
+                         [](const ::testing::TestParamInfo<LiveCardCase>& info) {
+                           return std::string(info.param.layout == ThreadLayout::group ? "group_" : "chat_") +
+                                  info.param.role;
+                         });
 
 TEST_F(ThreadScreenTest, ReconnectingShowsOnAStallUnlessTheOfflineBannerExplainsIt) {
   scriptThread(conversationJson("working"), page(2));

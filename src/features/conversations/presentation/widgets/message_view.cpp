@@ -434,10 +434,17 @@ bool MessageView::build(QVBoxLayout* column) {
         return true;
       }
       const bool blankText = readableMarkdown(m.text).trimmed().isEmpty();
-      if (blankText && m.media.isEmpty()) return false;
+      // A card the service sent under the assistant's role still waits for the user: it shows as
+      // a card would, under any text, rather than vanishing with a blank reply.
+      QWidget* card = m.card && cards_ ? cards_(m, busy_, nullptr) : nullptr;
+      if (blankText && m.media.isEmpty() && !card) return false;
       if (!blankText) {
         markdown_ = new AssistantMarkdown(m.text, TextStyle().withSize(16).withHeight(1.55));
         column->addWidget(aligned(markdown_, Qt::AlignLeft, 0.94));
+      }
+      if (card) {
+        column->addWidget(aligned(card, Qt::AlignLeft, 1.0, 520));
+        if (blankText && m.media.isEmpty()) return true;
       }
       if (!m.media.isEmpty()) column->addWidget(aligned(new MediaTiles(m.media, 96), Qt::AlignLeft));
       column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));
