@@ -17,6 +17,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
+#include "features/contacts/presentation/widgets/contact_ask_chip.h"
 #include "features/conversations/presentation/widgets/markdown_image.h"
 #include "features/conversations/presentation/widgets/message_links.h"
 #include "features/conversations/presentation/widgets/message_parts.h"
@@ -448,6 +449,10 @@ bool MessageView::build(QVBoxLayout* column) {
       }
       if (!m.media.isEmpty()) column->addWidget(aligned(new MediaTiles(m.media, 96), Qt::AlignLeft));
       column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));
+      // Draws nothing and takes no room: hidden, the layout skips it (and its spacing).
+      auto* contactAsk = new ContactAskChip(m);
+      column->addWidget(contactAsk);
+      contactAsk->hide();
       return true;
     }
     case MessageRole::activity:
