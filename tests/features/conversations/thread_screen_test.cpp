@@ -1,10 +1,13 @@
 #include "conversations_fixture.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
 #include "core/async/fire_and_log.h"
 #include "app/shell/offline_message.h"
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_toast.h"
@@ -407,6 +410,9 @@ namespace {
 // In its place in the thread: one line tall when empty, grows with its lines, then scrolls; the
 // panel around it follows and the text area always holds whole lines.
 TEST_F(ThreadScreenTest, TheComposerFieldFitsItsLines) {
+  // Under the app's own style sheet, which pads every text edit.
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const auto unstyled = qScopeGuard([] { qApp->setStyleSheet(QString()); });
   scriptThread(conversationJson(), page(3));
   openScreen();
   auto* field = screen->findChild<ComposerField*>(QStringLiteral("composer-field"));

@@ -72,8 +72,10 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const AppPalette& p = AppPalette::of(this);
   // Borderless on the panel's card; the hint in the muted colour at 80 %.
-  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
-                    .arg(p.ink.name(QColor::HexArgb)));
+  // The app's sheet pads and sizes every text edit: this one is padded by fit() alone.
+  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; font-size: %2px; color: %1; }")
+                    .arg(p.ink.name(QColor::HexArgb))
+                    .arg(qRound(style.size)));
   QPalette pal = palette();
   pal.setColor(QPalette::PlaceholderText, withAlpha(p.muted, 0.8));
   setPalette(pal);
@@ -97,13 +99,15 @@ int ComposerField::lineHeight() const {
 
 int ComposerField::heightForLines(int lines) const {
   const int shown = std::clamp(lines, 1, kMaxLines);
-  return shown * lineHeight() + kSpare + 2 * padding();
+  return shown * lineHeight() + kSpare + padding() + bottomPadding();
 }
 
 int ComposerField::padding() const {
   // One line fills the 58-high row: the padding is what is left around it.
   return qMax(0, (kRowHeight - lineHeight() - kSpare) / 2);
 }
+
+int ComposerField::bottomPadding() const { return qMax(0, kRowHeight - lineHeight() - kSpare - padding()); }
 
 int ComposerField::shownLines() const {
   auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
@@ -124,7 +128,7 @@ void ComposerField::fit() {
   const int lines = shownLines();
   setVerticalScrollBarPolicy(lines > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   const int height = heightForLines(lines);
-  setViewportMargins(0, padding(), 0, padding());
+  setViewportMargins(0, padding(), 0, bottomPadding());
   if (height != this->height()) {
     setFixedHeight(height);
     updateGeometry();
@@ -492,9 +496,19 @@ QCoro::Task<> ThreadComposer::attach(AttachSource source) {
   if (self && error) VembaToast::error(self, *error);
 }
 
+namespace {
+
+// Out of line: GCC's release build sees the empty optional's move as reading unset bytes.
+[[gnu::noinline]] void takePrefill(Watcher& watcher) {
+  static const std::optional<QString> none;
+  watcher.read(composerPrefillProvider.notifier())->setState(none);
+}
+
+}  // namespace
+
 void ThreadComposer::prefill(const std::optional<QString>& text) {
   if (!text) return;
-  watcher_.read(composerPrefillProvider.notifier())->setState(std::optional<QString>());
+  takePrefill(watcher_);
   field_->setPlainText(*text);
   field_->moveCursor(QTextCursor::End);
   field_->setFocus();

@@ -44,6 +44,7 @@ public:
   // when its lines fill the viewport exactly).
   static constexpr int kSpare = 2;
   int padding() const;
+  int bottomPadding() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
