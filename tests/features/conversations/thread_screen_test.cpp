@@ -1,10 +1,13 @@
 #include "conversations_fixture.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
 #include "core/async/fire_and_log.h"
 #include "app/shell/offline_message.h"
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_toast.h"
@@ -16,6 +19,7 @@
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/conversations/presentation/composer/thread_composer.h"
 
 namespace vemba::conversations_test {
 namespace {
@@ -452,6 +456,49 @@ TEST(ThreadEntries, PendingCheckAndComposerHints) {
   EXPECT_EQ(composerHint(false, false, ThreadLayout::group, blank), QStringLiteral("Talk inside New chat…"));
   EXPECT_EQ(composerHint(false, false, ThreadLayout::group, std::nullopt), QStringLiteral("Talk inside this intent…"));
   EXPECT_EQ(composerHint(false, false, ThreadLayout::chat, named), QStringLiteral("Continue this conversation…"));
+}
+
+}  // namespace
+}  // namespace vemba::conversations_test
+namespace vemba::conversations_test {
+namespace {
+
+// In its place in the thread: one line tall when empty, grows with its lines, then scrolls; the
+// panel around it follows and the text area always holds whole lines.
+TEST_F(ThreadScreenTest, TheComposerFieldFitsItsLines) {
+  // Under the app's own style sheet, which pads every text edit.
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const auto unstyled = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+  scriptThread(conversationJson(), page(3));
+  openScreen();
+  auto* field = screen->findChild<ComposerField*>(QStringLiteral("composer-field"));
+  ASSERT_TRUE(field);
+  QWidget* panel = screen->findChild<QWidget*>(QStringLiteral("composer-panel"));
+  ASSERT_TRUE(panel);
+  const int line = field->lineHeight();
+  ASSERT_GT(line, 10);
+  struct Case {
+    QString text;
+    int lines;
+    bool scrolls;
+  };
+  const Case cases[] = {{QString(), 1, false},
+                        {QStringLiteral("one\ntwo\nthree"), 3, false},
+                        {QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"), ComposerField::kMaxLines, true},
+                        {QString(), 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    field->setPlainText(c.text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->height(), field->heightForLines(c.lines));
+    EXPECT_GE(field->viewport()->height(), c.lines * line);  // no line cut off
+    EXPECT_LT(field->viewport()->height(), (c.lines + 1) * line);
+    EXPECT_LE(field->viewport()->y() + field->viewport()->height(), field->height());
+    EXPECT_EQ(field->verticalScrollBar()->maximum() > 0, c.scrolls);
+    // The panel hugs the field: no empty band above the text.
+    EXPECT_LE(panel->height(), field->height() + 12);
+  }
+  EXPECT_EQ(field->heightForLines(1), 58);
 }
 
 }  // namespace
