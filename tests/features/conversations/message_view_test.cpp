@@ -253,6 +253,16 @@ TEST(AssistantMarkdown, SelectableLinksGoThroughTheOpenerAndLinkedPicturesOpenTh
   EXPECT_EQ(host.opened.last(), QStringLiteral("https://maps.test/place"));
 }
 
+TEST(AssistantMarkdown, LinesStandTheStylesLineHeightApart) {
+  // A factor of the size, not of the face's own spacing (which would put them about twice the size apart).
+  Host host;
+  const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
+  auto* one = host.put(new AssistantMarkdown(QStringLiteral("one"), base));
+  auto* four = host.put(new AssistantMarkdown(QStringLiteral("one\ntwo\nthree\nfour"), base));
+  const qreal perLine = (four->heightForWidth(400) - one->heightForWidth(400)) / 3.0;
+  EXPECT_NEAR(perLine, 16 * 1.55, 1.5);
+}
+
 TEST(MarkdownImage, OnlyHttpsWithAHostIsFetchedAndNeverWithTheSessionToken) {
   FakeBackend backend;
   backend.on("GET", "/pic.png", BackendReply::text(200, png(QSize(800, 400)), "image/png"));

@@ -207,7 +207,10 @@ QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& 
       blockFormat.setLeftMargin(10);
       blockFormat.setRightMargin(10);
     } else if (base.height) {
-      blockFormat.setLineHeight(*base.height * 100, QTextBlockFormat::ProportionalHeight);
+      // A style's line height is a factor of its size; Qt's proportional height would be a factor of
+      // the face's own spacing, which already holds its leading. Headings keep their face's spacing.
+      if (blockFormat.headingLevel() == 0)
+        blockFormat.setLineHeight(base.lineHeight(), QTextBlockFormat::FixedHeight);
     }
     if (blockFormat.hasProperty(QTextFormat::BlockQuoteLevel)) blockFormat.setLeftMargin(14);
     cursor.setBlockFormat(blockFormat);
