@@ -6,14 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 
 #include <memory>
 
+#include "app/app_fonts.h"
 #include "core/async/scheduler.h"
 #include "core/container/container.h"
 #include "core/design/app_theme.h"
@@ -188,9 +187,7 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.woff")}))
-    if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
+  installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -4,14 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/widgets/glass_panel.h"
@@ -115,9 +114,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // The latin subsets only: the latin-ext files share their family names and would shadow them.
-  const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}))
-    if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
+  installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

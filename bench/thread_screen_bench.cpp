@@ -6,10 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontDatabase>
 #include <QImage>
 #include <QScrollBar>
 
@@ -17,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_fonts.h"
 #include "core/container/container.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
@@ -243,9 +242,7 @@ BENCHMARK(BM_FinalTextOnce)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.woff")}))
-    if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
+  installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 
+#include "app/app_fonts.h"
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
@@ -166,9 +165,7 @@ BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QDir fonts(QStringLiteral(":/fonts"));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}))
-    if (!file.contains(QStringLiteral("latin-ext"))) QFontDatabase::addApplicationFont(fonts.filePath(file));
+  installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
