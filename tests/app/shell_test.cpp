@@ -1,3 +1,4 @@
+#include "features/calls/presentation/call_mode.h"
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -170,6 +171,25 @@ TEST_F(DrawerTest, FiveThousandRecentsOpenAndScrollWithFewWidgets) {
   EXPECT_NE(drawer->list()->rowWidget(QStringLiteral("c:c4999")), nullptr);
   EXPECT_LT(drawer->list()->liveRowCount(), 60);
   EXPECT_LT(drawer->list()->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 80);
+}
+
+TEST_F(DrawerTest, OnHomeInCallModeTheMenuButtonIsABackArrowThatEndsIt) {
+  shell->setLocation(QStringLiteral("/"), true);
+  clock.flush();
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("open-drawer"));
+  container.read(callModeProvider(std::nullopt).notifier())->toggle();
+  clock.flush();
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("menu-back"));
+  QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+  clock.flush();
+  EXPECT_FALSE(container.read(callModeProvider(std::nullopt)));
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("open-drawer"));
+  EXPECT_EQ(shell->drawer(), nullptr);
+  // Elsewhere the button always opens the drawer.
+  container.read(callModeProvider(std::nullopt).notifier())->toggle();
+  shell->setLocation(QStringLiteral("/chats"), true);
+  clock.flush();
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("open-drawer"));
 }
 
 TEST_F(DrawerTest, ARightClickOnARecentOpensItsActionsMenu) {
