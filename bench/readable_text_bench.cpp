@@ -79,7 +79,16 @@ QString shape(int which) {
     case 18: return repeated(QStringLiteral("x\n"), kMegabyte);                          // one-character lines
     case 19: return repeated(QStringLiteral("Hello there, see you at 5.\n"), kMegabyte); // plain prose
     case 20: return repeated(QStringLiteral("- **Bold** and `code` with [a link](https://x.io)\n"), kMegabyte);
-    default: return repeated(QStringLiteral("Order id: 8f3e2a9b7c6d5e4f1 sent via GMAIL_SEND_EMAIL\n"), kMegabyte);
+    case 21: return repeated(QStringLiteral("Order id: 8f3e2a9b7c6d5e4f1 sent via GMAIL_SEND_EMAIL\n"), kMegabyte);
+    case 22: return repeated(QStringLiteral("The meeting moved to Thursday afternoon, so I updated the invite, told the "
+                                            "team and asked Sam to book the larger room for everyone. ").repeated(12) +
+                             u'\n' + u'\n', kMegabyte);                                // long prose paragraphs
+    case 23: return repeated(QStringLiteral("```cpp\nint main() { return f(a[0], {1, 2}); }\n```\nDone.\n"),
+                             kMegabyte);                                                 // code fences
+    case 24: return repeated(QStringLiteral("1. First step\n   - nested item with *stars*\n+ plus item\n# Heading\n"),
+                             kMegabyte);                                                 // markdown lists
+    default: return repeated(toolReply().left(600) + QStringLiteral("\n- item one\n```\ncode\n```\n\"to\": \"a@b.c\"\n"),
+                             kMegabyte);                                                 // mixed
   }
 }
 
@@ -88,7 +97,8 @@ const char* const kShapeNames[] = {"realistic",   "blank_lines",  "braces",     
                                    "json_lines",  "unclosed_then_closed", "dots_and_spaces", "inline_openers",
                                    "bracket_lines_then_text", "label_with_spaces",
                                    "keyed_lines", "curly_labels", "keyed_strings", "failed_openers",
-                                   "one_char_lines", "prose_lines", "markdown_lines", "ids_and_slugs"};
+                                   "one_char_lines", "prose_lines", "markdown_lines", "ids_and_slugs",
+                                   "prose_paragraphs", "code_fences", "markdown_lists", "mixed"};
 constexpr int kShapes = int(std::size(kShapeNames));
 
 void BM_ReadableTextToolReply(benchmark::State& state) {

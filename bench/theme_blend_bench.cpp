@@ -12,13 +12,15 @@
 #include "core/design/app_theme.h"
 #include "core/design/theme_notifier.h"
 
-// One frame of the theme blend on a window of standard controls. restyle:1 — style sheet, palette and
-// repaint (what a frame costs when the controls blend too, and the blend's last frame); restyle:0 — the
-// frames of a blend on a window too large to restyle within a frame: palette colours and repaint only.
-static void BM_ThemeBlendFrame(benchmark::State& state) {
-  QWidget window;
-  auto* column = new QVBoxLayout(&window);
-  for (int i = 0; i < state.range(0); ++i) {
+namespace {
+
+// A window of standard controls under the applied light theme: text fields and check boxes paint palette
+// colours (their outline and box), buttons and labels only the style sheet's.
+std::unique_ptr<QWidget> controls(int count) {
+  vemba::applyThemeNow(vemba::AppTheme::light(), vemba::AppPalette::light());
+  auto window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window.get());
+  for (int i = 0; i < count; ++i) {
     switch (i % 4) {
       case 0: column->addWidget(new QLineEdit(QStringLiteral("field"))); break;
       case 1: column->addWidget(new QPushButton(QStringLiteral("button"))); break;
@@ -26,41 +28,51 @@ static void BM_ThemeBlendFrame(benchmark::State& state) {
       default: column->addWidget(new QLabel(QStringLiteral("label"))); break;
     }
   }
-  window.setAttribute(Qt::WA_DontShowOnScreen);
-  window.show();
+  window->setAttribute(Qt::WA_DontShowOnScreen);
+  window->show();
+  QCoreApplication::processEvents();
+  return window;
+}
+
+}  // namespace
+
+// One frame of the blend between the light and the dark theme: the blended palette and the repaint.
+static void BM_ThemeBlendFrame(benchmark::State& state) {
+  const auto window = controls(static_cast<int>(state.range(0)));
   qreal t = 0;
   for (auto _ : state) {
-    t = t >= 1 ? 0 : t + 0.08;
+    t = t >= 0.92 ? 0.04 : t + 0.08;
     const vemba::AppPalette palette = vemba::AppPalette::light().lerp(vemba::AppPalette::dark(), t);
-    vemba::applyThemeNow(vemba::AppTheme::dark(), palette, state.range(1) == 1);
+    vemba::applyThemeNow(vemba::AppTheme::dark(), palette, false);
     QCoreApplication::processEvents();
   }
 }
-BENCHMARK(BM_ThemeBlendFrame)
-    ->ArgNames({"widgets", "restyle"})
-    ->Args({40, 1})
-    ->Args({400, 1})
-    ->Args({40, 0})
-    ->Args({400, 0})
-    ->Args({2000, 0})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeBlendFrame)->ArgName("widgets")->Arg(40)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// A frame at the start of a blend: the colours are still the old theme's, so the style sheet is unchanged.
-static void BM_ThemeBlendUnchangedSheet(benchmark::State& state) {
-  QWidget window;
-  auto* column = new QVBoxLayout(&window);
-  for (int i = 0; i < state.range(0); ++i) column->addWidget(new QLineEdit(QStringLiteral("field")));
-  window.setAttribute(Qt::WA_DontShowOnScreen);
-  window.show();
-  vemba::applyThemeNow(vemba::AppTheme::dark(), vemba::AppPalette::dark());
+// The blend's last frame, once per theme change: the standard controls take the new style sheet and palette.
+static void BM_ThemeBlendLastFrame(benchmark::State& state) {
+  const auto window = controls(static_cast<int>(state.range(0)));
+  bool dark = false;
+  for (auto _ : state) {
+    dark = !dark;
+    const vemba::AppTheme& theme = dark ? vemba::AppTheme::dark() : vemba::AppTheme::light();
+    vemba::applyThemeNow(theme, vemba::AppPalette::of(theme));
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ThemeBlendLastFrame)->ArgName("widgets")->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Applying the displayed theme again: the style sheet is not set again, every widget repaints.
+static void BM_ThemeReapplied(benchmark::State& state) {
+  const auto window = controls(static_cast<int>(state.range(0)));
   qint64 sheetMs = 0;
   for (auto _ : state) {
-    sheetMs = vemba::applyThemeNow(vemba::AppTheme::dark(), vemba::AppPalette::dark());
+    sheetMs = vemba::applyThemeNow(vemba::AppTheme::light(), vemba::AppPalette::light());
     QCoreApplication::processEvents();
   }
   state.counters["sheet_ms"] = static_cast<double>(sheetMs);  // -1: the sheet was not set again
 }
-BENCHMARK(BM_ThemeBlendUnchangedSheet)->ArgName("widgets")->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeReapplied)->ArgName("widgets")->Arg(400)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

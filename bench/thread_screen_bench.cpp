@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/container/container.h"
 #include "core/design/app_theme.h"
@@ -24,7 +25,7 @@
 #include "core/utils/json_helpers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread_screen.h"
-#include "features/conversations/presentation/widgets/thread_message_row.h"
+#include "features/conversations/presentation/thread/thread_rows.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 
@@ -137,6 +138,7 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   const qint64 opened = residentKiB();
   QScrollBar* bar = thread.screen->list()->verticalScrollBar();
   const int step = static_cast<int>(state.range(0));
+  std::vector<double> times;
   double worst = 0;
   double total = 0;
   int frames = 0;
@@ -150,6 +152,7 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
       bar->setValue(bar->value() - step);
       thread.frame(image);
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      times.push_back(ms);
       worst = std::max(worst, ms);
       total += ms;
       over16 += ms > 16 ? 1 : 0;
@@ -160,6 +163,13 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   state.counters["worst_frame_ms"] = worst;
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
   state.counters["frames_over_16ms"] = over16;
+  std::sort(times.begin(), times.end());
+  auto quantile = [&times](double q) {
+    return times.empty() ? 0.0 : times[std::min(times.size() - 1, static_cast<std::size_t>(q * static_cast<double>(times.size())))];
+  };
+  state.counters["p50_frame_ms"] = quantile(0.5);
+  state.counters["p99_frame_ms"] = quantile(0.99);
+  state.counters["p999_frame_ms"] = quantile(0.999);
   state.counters["open_thread_MiB"] = static_cast<double>(opened - before) / 1024.0;
   state.counters["after_scroll_MiB"] = static_cast<double>(residentKiB() - before) / 1024.0;
 }
@@ -210,13 +220,18 @@ void BM_FinalTextOnce(benchmark::State& state) {
   message.role = MessageRole::assistant;
   message.text = full;
   QImage image = frameImage();
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.resize(kWindow);
+  window.show();
   for (auto _ : state) {
-    ThreadMessageRow row;
-    row.setAttribute(Qt::WA_DontShowOnScreen);
-    row.show(message);
-    const int height = row.heightForWidth(kWindow.width() - 40);
-    row.resize(kWindow.width() - 40, height);
-    row.render(&image, QPoint(), QRegion(0, 0, kWindow.width(), kWindow.height()));
+    // The row the thread shows for it, built, filled, measured and painted once.
+    std::unique_ptr<QWidget> row(makeMessageRow(ThreadLayout::chat, nullptr, nullptr, &window));
+    fillMessageRow(row.get(), message, false);
+    const int height = row->heightForWidth(kWindow.width() - 40);
+    row->setGeometry(0, 0, kWindow.width() - 40, height);
+    row->show();
+    row->render(&image, QPoint(), QRegion(0, 0, kWindow.width(), kWindow.height()));
     benchmark::DoNotOptimize(image.constBits());
   }
 }

@@ -247,7 +247,7 @@ public:
             {"createdAt", isoNow(offsetSecs).toStdString()}};
   }
   static Json cardMessage(const char* status) {
-    Json m = message("m5", "assistant", "", 0);
+    Json m = message("m5", "card", "", 0);
     m["card"] = {{"kind", "approval"},
                  {"status", status},
                  {"title", "Book Chez Anna for 4 at 7 pm?"},
@@ -413,6 +413,17 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   }
   ASSERT_TRUE(app->textContains(QStringLiteral("message-m4"), reply.trimmed())) << app->textOf(QStringLiteral("message-m4")).toStdString();
   vemba.event("message.updated", ScriptedVemba::message("m4", "assistant", reply.trimmed().toStdString(), 0));
+
+  // An approval card: approve it; it settles.
+  vemba.event("message.created", ScriptedVemba::cardMessage("pending"));
+  ASSERT_TRUE(app->shows(QStringLiteral("card-approve"))) << app->log();
+  app->shot(QStringLiteral("08-card"));
+  ASSERT_TRUE(app->click(QStringLiteral("card-approve")));
+  spin(kReplyMs, [&] { return !vemba.cardChoice.isEmpty(); });
+  EXPECT_EQ(vemba.cardChoice, QStringLiteral("approve"));
+  EXPECT_TRUE(app->askUntil(QStringLiteral("find card-approve"), [](const QString& a) { return a == QStringLiteral("none"); }) ==
+              QStringLiteral("none"));
+  app->shot(QStringLiteral("09-card-settled"));
 
   // The live connection drops mid-frame: the app comes back with `since`, misses nothing, and the
   // offline banner stays away.

@@ -5,6 +5,9 @@
 #include <QHBoxLayout>
 #include <QGridLayout>
 #include <QImage>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -46,6 +49,7 @@
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/waiting_dots.h"
 #include "gallery/gallery.h"
+#include "support/fake_clock.h"
 #include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 
@@ -244,5 +248,33 @@ VEMBA_SHOT(Brand) {
   });
 }
 
+// Half-way through a change to the other theme: the painted views blend, the standard controls keep the
+// old theme's style sheet until the last frame.
+VEMBA_SHOT(ThemeBlend) {
+  QWidget page;
+  page.setFixedWidth(380);
+  auto* layout = new QVBoxLayout(&page);
+  layout->setContentsMargins(20, 20, 20, 20);
+  auto* field = new QLineEdit(QStringLiteral("A text field"));
+  auto* check = new QCheckBox(QStringLiteral("A check box"));
+  check->setChecked(true);
+  layout->addWidget(column({new RowCard({sampleRow(QStringLiteral("place_outlined"), QStringLiteral("Saved places"),
+                                                   QStringLiteral("Home, Office"))}),
+                            new InkPill(QStringLiteral("Continue"), [] {}), new OutlinePill(QStringLiteral("Not now"), [] {}),
+                            field, check, new QPushButton(QStringLiteral("A push button")),
+                            new QLabel(QStringLiteral("A label"))}));
+  page.setAttribute(Qt::WA_DontShowOnScreen);
+  page.show();
+  shot.clock.flush();
+  ThemeAnimator& animator = ThemeAnimator::instance();
+  const AppTheme from = animator.theme();
+  animator.apply(shot.dark() ? AppTheme::light() : AppTheme::dark());
+  shot.clock.advance(std::chrono::milliseconds(96));
+  shot.save(&page, QStringLiteral("theme-blend-mid"));
+  shot.clock.advance(std::chrono::milliseconds(200));
+  animator.apply(from, false);
+}
+
 }  // namespace
 }  // namespace vemba
+

@@ -1,5 +1,8 @@
 #include "core/design/app_theme.h"
 
+#include <QObject>
+#include <QSet>
+#include <QWidget>
 
 namespace vemba {
 
@@ -77,11 +80,44 @@ Displayed& displayed() {
   return value;
 }
 
+// Every widget that asked for the theme's colours, so that a blend frame repaints only those: a widget
+// asks while it paints, so the first paint enrols it. A destroyed widget leaves.
+class PaletteUsers : public QObject {
+public:
+  static PaletteUsers& instance() {
+    static PaletteUsers* users = new PaletteUsers();  // lives as long as the process
+    return *users;
+  }
+
+  void add(const QWidget* widget) {
+    if (!widget || users_.contains(widget)) return;
+    users_.insert(widget);
+    connect(widget, &QObject::destroyed, this, [this, widget] { users_.remove(widget); });
+  }
+
+  const QSet<const QWidget*>& all() const { return users_; }
+
+private:
+  QSet<const QWidget*> users_;
+};
+
 }  // namespace
 
-const AppTheme& AppTheme::of(const QWidget* /*widget*/) { return displayed().theme; }
+const AppTheme& AppTheme::of(const QWidget* widget) {
+  PaletteUsers::instance().add(widget);
+  return displayed().theme;
+}
 
-const AppPalette& AppPalette::of(const QWidget* /*widget*/) { return displayed().palette; }
+const AppPalette& AppPalette::of(const QWidget* widget) {
+  PaletteUsers::instance().add(widget);
+  return displayed().palette;
+}
+
+void repaintPaletteUsers() {
+  for (const QWidget* widget : PaletteUsers::instance().all()) const_cast<QWidget*>(widget)->update();
+}
+
+bool paintsPalette(const QWidget* widget) { return PaletteUsers::instance().all().contains(widget); }
 
 void setDisplayedTheme(const AppTheme& theme, const AppPalette& palette) {
   displayed().theme = theme;

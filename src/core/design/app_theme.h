@@ -67,6 +67,12 @@ Brightness platformBrightness();
 // Records what AppTheme::of and AppPalette::of answer; ThemeAnimator calls it on every applied step.
 void setDisplayedTheme(const AppTheme& theme, const AppPalette& palette);
 
+// Schedules a repaint of every widget that reads the theme's colours (AppPalette::of / AppTheme::of with
+// itself): the widgets a blend frame changes. Standard controls styled by the style sheet are not among them.
+void repaintPaletteUsers();
+// Whether the widget has read the theme's colours.
+bool paintsPalette(const QWidget* widget);
+
 // The style sheet that styles every standard control from the palette: text fields, buttons (filled by
 // default; property variant = "outlined" or "text"), check boxes and switches, scroll bars, menus, tabs,
 // tool tips, lists, progress bars and combo boxes.

@@ -19,10 +19,9 @@ ThemeAnimator::ThemeAnimator()
       blend_(std::make_unique<AnimationController>(Duration(durationMs))) {
   blend_->setCurve(&Curves::linear);
   connect(blend_.get(), &AnimationController::valueChanged, this, [this](qreal t) {
-    // Restyling every standard control costs time in proportion to the widgets on screen; when a frame of it
-    // is too slow to keep up, the controls take the new colours at the end and only painted views blend.
-    const bool styleControls = t <= 0 || t >= 1 || lastSheetMs_ <= kSheetBudgetMs;
-    show(from_.lerp(AppPalette::of(theme_), t), styleControls);
+    // Restyling the standard controls re-polishes every widget, which costs far more than a frame: they take
+    // the new colours once, at the end, and the frames between repaint only the views that paint the palette.
+    show(from_.lerp(AppPalette::of(theme_), t), t >= 1);
   });
 }
 
@@ -47,8 +46,7 @@ void ThemeAnimator::apply(const AppTheme& theme, bool animate) {
 
 void ThemeAnimator::show(const AppPalette& palette, bool styleControls) {
   palette_ = palette;
-  const qint64 took = applyThemeNow(theme_, palette_, styleControls);
-  if (took >= 0) lastSheetMs_ = took;
+  applyThemeNow(theme_, palette_, styleControls);
   emit changed();
 }
 

@@ -17,6 +17,8 @@ class AnimationController;
 // Holds the application's theme and applies it to every widget: the style sheet and Qt palette of the
 // standard controls, the application font, and a repaint of all custom-painted views. A change of theme
 // blends the palette colour by colour over 200 ms (linear); `palette()` is the blended palette meanwhile.
+// The frames of a blend repaint only the views that paint the palette; the standard controls take the new
+// theme's style sheet at the last frame.
 class ThemeAnimator : public QObject {
   Q_OBJECT
 
@@ -43,13 +45,11 @@ signals:
 private:
   ThemeAnimator();
   void show(const AppPalette& palette, bool styleControls);
-  static constexpr qint64 kSheetBudgetMs = 8;
 
   AppTheme theme_;
   AppPalette palette_;
   AppPalette from_;
   bool applied_ = false;
-  qint64 lastSheetMs_ = 0;
   std::unique_ptr<AnimationController> blend_;
 };
 

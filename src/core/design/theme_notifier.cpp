@@ -75,11 +75,12 @@ qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styl
       if (app->styleSheet() != sheet) {
         app->setStyleSheet(sheet);
         sheetMs = took.elapsed();
-      } else {
-        sheetMs = -1;
       }
+      for (QWidget* widget : QApplication::allWidgets()) widget->update();
+    } else {
+      // A blend frame: the style sheet and Qt palette stay, so only what paints the theme's colours changes.
+      repaintPaletteUsers();
     }
-    for (QWidget* widget : QApplication::allWidgets()) widget->update();
   }
   emit ThemeNotifier::instance().changed();
   return sheetMs;

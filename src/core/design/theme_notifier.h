@@ -22,8 +22,9 @@ signals:
 
 // Makes the theme and palette the displayed ones at once: the app style, font, Qt palette and style sheet
 // of the standard controls, a repaint of every widget, then ThemeNotifier::changed. Without
-// `styleControls` the style sheet stays as it is (a cheap frame: custom-painted views only). Returns the
-// milliseconds the style sheet took, or -1 when it was not set (unchanged, or not asked for).
+// `styleControls` (a frame of a blend) the font, Qt palette and style sheet stay as they are, nothing is
+// re-polished, and only the widgets that read the theme's colours repaint. Returns the milliseconds the
+// style sheet took, or -1 when it was not set (unchanged, or not asked for).
 qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styleControls = true);
 
 // Runs `onChange` after every theme change while `receiver` is alive.

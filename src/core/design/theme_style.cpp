@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -104,13 +106,34 @@ private:
     else if (focused) line = p.focusRing;
     const qreal width = focused && widget->isEnabled() ? 1.4 : 1.0;
     const bool multiLine = !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget);
-    const QRectF box = QRectF(widget->rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    const qreal radius = std::min(multiLine ? 20.0 : 24.0, box.height() / 2);
+    const qreal dpr = widget->devicePixelRatioF();
+    // Fields of one size look alike: the outline is drawn once per look (a blend frame gives every field the
+    // same new colours) and copied to the others.
+    const QString key = QStringLiteral("vemba-field:%1x%2:%3:%4:%5:%6:%7")
+                            .arg(widget->width())
+                            .arg(widget->height())
+                            .arg(dpr)
+                            .arg(line.rgba())
+                            .arg(p.card.rgba())
+                            .arg(width)
+                            .arg(multiLine);
+    QPixmap outline;
+    if (!QPixmapCache::find(key, &outline)) {
+      outline = QPixmap((QSizeF(widget->size()) * dpr).toSize());
+      outline.setDevicePixelRatio(dpr);
+      outline.fill(Qt::transparent);
+      const QRectF box = QRectF(widget->rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+      const qreal radius = std::min(multiLine ? 20.0 : 24.0, box.height() / 2);
+      QPainter shape(&outline);
+      shape.setRenderHint(QPainter::Antialiasing);
+      shape.setPen(QPen(line, width));
+      shape.setBrush(p.card);
+      shape.drawRoundedRect(box, radius, radius);
+      shape.end();
+      QPixmapCache::insert(key, outline);
+    }
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(line, width));
-    painter.setBrush(p.card);
-    painter.drawRoundedRect(box, radius, radius);
+    painter.drawPixmap(0, 0, outline);
   }
 };
 

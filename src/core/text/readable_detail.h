@@ -21,3 +21,6 @@ struct ReadableDetail {
 };
 
 }  // namespace vemba
+
+// Rows are moved, not copied, when a list of them grows.
+Q_DECLARE_TYPEINFO(vemba::ReadableRow, Q_RELOCATABLE_TYPE);

@@ -83,9 +83,16 @@ std::optional<Json> decodeLenient(const QString& text);
 std::optional<Json> tryDecode(const QString& text);
 std::optional<QString> errorMessage(const Json& object);
 
-const QRegularExpression& quotedKeyPattern();
-const QRegularExpression& keyedFragmentPattern();
-const QRegularExpression& valueFragmentPattern();
+// "[\w\- ]{1,48}"\s*+: found at or after `from`.
+bool hasQuotedKey(QStringView text, qsizetype from = 0);
+// A line that starts with a quoted key: ^"key" then ": value" (afterColon) or blanks and a JSON
+// value start. Views into the line.
+struct KeyedLine {
+  QStringView key;
+  QStringView value;
+  bool afterColon = false;
+};
+std::optional<KeyedLine> keyedLine(QStringView trimmedLine);
 bool isGarbage(QStringView text);
 // True when readableLine gives the line back unchanged without looking further: every one of its
 // steps needs a bracket, an underscore or a run of eight hexadecimal digits.
@@ -110,7 +117,7 @@ void forEachSegment(const QString& text, OnProse&& onProse, OnBlock&& onBlock, O
           a = size_t(block.end);
           continue;
         }
-        if (size_t(block.end) - a > 3 || quotedKeyPattern().match(line).hasMatch()) {
+        if (size_t(block.end) - a > 3 || hasQuotedKey(line)) {
           onBroken(lineList(lines, a, size_t(block.end)));
           a = size_t(block.end);
           continue;
@@ -138,8 +145,8 @@ QString stringText(const QString& text, const std::optional<QString>& key);
 QString whenLabel(const QDateTime& moment, bool dateOnly);
 Json decodeScalar(const QString& text);
 std::optional<Fragment> fragment(const QString& trimmedLine);
-// The same with the line's keyedFragmentPattern match already made (the line starts with a quote).
-std::optional<Fragment> fragment(const QString& trimmedLine, const QRegularExpressionMatch& keyed);
+// The same with the line's keyedLine already read.
+std::optional<Fragment> fragment(const QString& trimmedLine, const std::optional<KeyedLine>& keyed);
 // valueText(decodeScalar(text), key).
 QString scalarText(const QString& text, const std::optional<QString>& key);
 QList<ReadableDetail> jsonGroups(const Json& value);

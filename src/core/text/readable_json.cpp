@@ -224,16 +224,82 @@ QString messageSpacing(const QString& s) {
 
 }  // namespace
 
-const QRegularExpression& keyedFragmentPattern() {
-  static const QRegularExpression re = esRegex(
-      u"^\"([^\"\\\\]{1,48})\"(?:\\s*+:\\s*+(.*?)|\\s++((?:\"[^\"\\\\]*+(?:\\\\.[^\"\\\\]*+)*+\"|\\[|\\{|"
-      u"-?\\d[\\d.]*+|true|false|null)\\s*+,?))$");
-  return re;
+namespace {
+
+bool isLineTerminator(QChar c) { return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029'; }
+
+// "[^"\\]*+(?:\\.[^"\\]*+)*+" from `open` (a quote): the position after its closing quote, or -1.
+// An escaped line terminator ends nothing: the string fails there.
+qsizetype quotedEnd(QStringView t, qsizetype open) {
+  const qsizetype n = t.size();
+  qsizetype q = open + 1;
+  while (q < n && t.at(q) != u'"') {
+    if (t.at(q) == u'\\') {
+      if (q + 1 >= n || isLineTerminator(t.at(q + 1))) return -1;
+      q += 2;
+    } else {
+      ++q;
+    }
+  }
+  return q < n ? q + 1 : -1;
 }
 
-const QRegularExpression& valueFragmentPattern() {
-  static const QRegularExpression re = esRegex(u"^\"([^\"\\\\]*+(?:\\\\.[^\"\\\\]*+)*+)\"\\s*+,?$");
-  return re;
+// \s*+,?$ from `i`.
+bool onlyBlanksAndComma(QStringView t, qsizetype i) {
+  while (i < t.size() && isSpace(t.at(i))) ++i;
+  if (i < t.size() && t.at(i) == u',') ++i;
+  return i == t.size();
+}
+
+}  // namespace
+
+// ^"([^"\\]{1,48})"(?:\s*+:\s*+(.*?)|\s++((?:"[^"\\]*+(?:\\.[^"\\]*+)*+"|\[|\{|-?\d[\d.]*+|true|false|null)\s*+,?))$
+// as a scan; "." leaves out the line terminators.
+std::optional<KeyedLine> keyedLine(QStringView t) {
+  const qsizetype n = t.size();
+  if (n < 3 || t.at(0) != u'"') return std::nullopt;
+  qsizetype i = 1;
+  while (i < n && t.at(i) != u'"' && t.at(i) != u'\\') ++i;
+  if (i >= n || t.at(i) != u'"' || i - 1 < 1 || i - 1 > 48) return std::nullopt;
+  KeyedLine keyed;
+  keyed.key = t.mid(1, i - 1);
+  qsizetype j = i + 1;
+  while (j < n && isSpace(t.at(j))) ++j;
+  if (j < n && t.at(j) == u':') {
+    ++j;
+    while (j < n && isSpace(t.at(j))) ++j;
+    for (qsizetype k = j; k < n; ++k) {
+      if (isLineTerminator(t.at(k))) return std::nullopt;
+    }
+    keyed.value = t.mid(j);
+    keyed.afterColon = true;
+    return keyed;
+  }
+  if (j == i + 1 || j >= n) return std::nullopt;
+  const QChar c = t.at(j);
+  qsizetype end = -1;
+  if (c == u'"') {
+    end = quotedEnd(t, j);
+  } else if (c == u'[' || c == u'{') {
+    end = j + 1;
+  } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
+    qsizetype q = c == u'-' ? j + 1 : j;
+    if (q < n && t.at(q) >= u'0' && t.at(q) <= u'9') {
+      ++q;
+      while (q < n && ((t.at(q) >= u'0' && t.at(q) <= u'9') || t.at(q) == u'.')) ++q;
+      end = q;
+    }
+  } else {
+    for (const QStringView word : {QStringView(u"true"), QStringView(u"false"), QStringView(u"null")}) {
+      if (t.mid(j).startsWith(word)) {
+        end = j + word.size();
+        break;
+      }
+    }
+  }
+  if (end < 0 || !onlyBlanksAndComma(t, end)) return std::nullopt;
+  keyed.value = t.mid(j);
+  return keyed;
 }
 
 QString snake(const QString& k) {
@@ -423,28 +489,32 @@ QString scalarText(const QString& text, const std::optional<QString>& k) {
 std::optional<Fragment> fragment(const QString& line) {
   if (isGarbage(line)) return Fragment{};
   if (!line.startsWith(u'"')) return std::nullopt;  // both line patterns begin with a quote
-  return fragment(line, keyedFragmentPattern().match(line));
+  return fragment(line, keyedLine(line));
 }
 
-std::optional<Fragment> fragment(const QString& line, const QRegularExpressionMatch& keyed) {
+std::optional<Fragment> fragment(const QString& line, const std::optional<KeyedLine>& keyed) {
   if (isGarbage(line)) return Fragment{};
-  if (keyed.hasMatch()) {
-    const QString k = keyed.captured(1);
-    QString v = keyed.hasCaptured(2) ? trim(keyed.captured(2)) : keyed.captured(3);
-    if (v.endsWith(u',')) v = trim(v.chopped(1));
+  if (keyed) {
+    QStringView v = keyed->afterColon ? trimView(keyed->value) : keyed->value;
+    if (v.endsWith(u',')) v = trimView(v.chopped(1));
     Fragment f;
-    if (!isPlumbingKey(k) && !v.isEmpty() && v != u"{" && v != u"[") {
-      const QString t = scalarText(v, k);
+    if (v.isEmpty() || v == u"{" || v == u"[") return f;
+    const QString k = keyed->key.toString();
+    if (!isPlumbingKey(k)) {
+      const QString t = scalarText(v.toString(), k);
       if (!t.isEmpty()) f.row = ReadableRow{humanizeKey(k), t};
     }
     return f;
   }
-  const auto lone = valueFragmentPattern().match(line);
-  if (lone.hasMatch()) {
-    Fragment f;
-    const QString t = scalarText(u'"' + lone.captured(1) + u'"', std::nullopt);
-    if (!t.isEmpty()) f.value = t;
-    return f;
+  // ^"([^"\\]*+(?:\\.[^"\\]*+)*+)"\s*+,?$: a lone string, read with its quotes.
+  if (line.startsWith(u'"')) {
+    const qsizetype end = quotedEnd(line, 0);
+    if (end > 0 && onlyBlanksAndComma(line, end)) {
+      Fragment f;
+      const QString t = scalarText(end == line.size() ? line : line.left(end), std::nullopt);
+      if (!t.isEmpty()) f.value = t;
+      return f;
+    }
   }
   return std::nullopt;
 }
@@ -525,20 +595,17 @@ ReadableDetail lenientDetail(const QStringList& lines) {
   for (const QString& raw : lines) {
     const QString t = trim(raw);
     if (t.isEmpty()) continue;
-    const auto keyed = t.startsWith(u'"') ? keyedFragmentPattern().match(t) : QRegularExpressionMatch();
-    if (keyed.hasMatch()) {
-      const QString v = trim(keyed.hasCaptured(2) ? keyed.captured(2) : keyed.captured(3));
-      if (v == u"[") {
-        closeList();
-        listKey = keyed.captured(1);
-        continue;
-      }
+    const auto keyed = keyedLine(t);
+    if (keyed && trimView(keyed->value) == u"[") {
+      closeList();
+      listKey = keyed->key.toString();
+      continue;
     }
     if (t.startsWith(u']')) {
       closeList();
       continue;
     }
-    const auto f = fragment(t);
+    const auto f = fragment(t, keyed);
     if (!f) {
       const QString cleaned = readableLine(t);
       if (!cleaned.isEmpty() && !isGarbage(cleaned)) detail.lines += cleaned;
@@ -582,10 +649,18 @@ QString labelOf(const QString& n) {
   return capitalised(words.join(u' '));
 }
 
-KeyFacts keyFacts(const QString& k) {
+const KeyFacts& keyFacts(const QString& k) {
+  // Rows of one reply ask about the same key several times in a row: the last answer is kept apart.
+  thread_local QString lastKey;
+  thread_local KeyFacts lastFacts;
+  if (!lastKey.isNull() && k == lastKey) return lastFacts;
   thread_local QHash<QString, KeyFacts> known;
+  lastKey = k;
   const auto found = known.constFind(k);
-  if (found != known.cend()) return *found;
+  if (found != known.cend()) {
+    lastFacts = *found;
+    return lastFacts;
+  }
   if (known.size() >= 4096) known.clear();  // bounded: a reply of unique keys costs a rebuild, not memory
   const QString n = snake(k);
   KeyFacts facts;
@@ -595,7 +670,8 @@ KeyFacts keyFacts(const QString& k) {
                    (n == u"id" || n == u"ids" || n.endsWith(u"_id") || n.endsWith(u"_ids") || n.endsWith(u"_token") ||
                     n.endsWith(u"_cursor") || n.startsWith(u"include_") || plumbingKeys().contains(n));
   known.insert(k, facts);
-  return facts;
+  lastFacts = facts;
+  return lastFacts;
 }
 
 }  // namespace

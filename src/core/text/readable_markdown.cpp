@@ -15,16 +15,6 @@ const QRegularExpression& fencePattern() {
   return re;
 }
 
-const QRegularExpression& listMarker() {
-  static const QRegularExpression re = esRegex(u"^\\s*+(?:[-*+]|\\d++[.)])\\s++");
-  return re;
-}
-
-const QRegularExpression& headingMarker() {
-  static const QRegularExpression re = esRegex(u"^\\s*+#{1,6}\\s++");
-  return re;
-}
-
 const QRegularExpression& boldSpan() {
   static const QRegularExpression re = esRegex(u"(\\*\\*|__)(.+?)\\1");
   return re;
@@ -56,8 +46,17 @@ QString escape(const QString& s) {
   return out;
 }
 
+void appendBulletRow(QString& out, const ReadableRow& row) {
+  out += QStringLiteral("- **");
+  out += escape(row.label);
+  out += QStringLiteral(":** ");
+  out += escape(collapseSpaces(row.value));
+}
+
 QString bulletRow(const ReadableRow& row) {
-  return QStringLiteral("- **") + escape(row.label) + QStringLiteral(":** ") + escape(collapseSpaces(row.value));
+  QString line;
+  appendBulletRow(line, row);
+  return line;
 }
 
 QString markdownGroups(const QList<ReadableDetail>& groups) {
@@ -260,11 +259,14 @@ QString readableMarkdown(const QString& text) {
     }
     const QStringView t = trimView(line);
     if (t.startsWith(u'"')) {
-      const QString keyedLine = t.toString();
-      const auto keyed = keyedFragmentPattern().match(keyedLine);
-      if (keyed.hasMatch()) {
-        const auto f = fragment(keyedLine, keyed);
-        if (f && f->row) put(bulletRow(*f->row));
+      const auto keyed = keyedLine(t);
+      if (keyed) {
+        const auto f = fragment(t.toString(), keyed);
+        if (f && f->row) {
+          if (!first) out += u'\n';
+          first = false;
+          appendBulletRow(out, *f->row);
+        }
         changed = true;
         ++a;
         continue;
@@ -292,11 +294,15 @@ QString readableMarkdown(const QString& text) {
 
 QString withPlainLinks(const QString& text) {
   // markdownLink as a scan: the next "]" and the target after it are looked up once per "]",
-  // so a text full of "[" stays linear.
+  // so a text full of "[" stays linear. Positions only grow, so the next "]" is a moving cursor.
   if (!text.contains(u'[')) return text;
   const qsizetype n = text.size();
-  std::vector<qsizetype> nextClose(size_t(n) + 1, -1);
-  for (qsizetype i = n - 1; i >= 0; --i) nextClose[size_t(i)] = text.at(i) == u']' ? i : nextClose[size_t(i) + 1];
+  qsizetype nextClose = -2;  // the first "]" at or after the position asked for last; -1: none
+  auto closeAfter = [&](qsizetype from) -> qsizetype {
+    if (nextClose == -1 || (nextClose >= from)) return nextClose;
+    nextClose = text.indexOf(u']', from);
+    return nextClose;
+  };
   qsizetype memoClose = -1;
   qsizetype memoEnd = -1;
   auto targetEnd = [&](qsizetype close) -> qsizetype {  // \((\S+?)\) right after the "]"
@@ -315,44 +321,99 @@ QString withPlainLinks(const QString& text) {
     return end;
   };
   QString out;
-  out.reserve(n);
-  qsizetype i = 0;
-  while (i < n) {
-    if (text.at(i) == u'[') {
-      const qsizetype close = nextClose[size_t(i) + 1];
-      if (close > i + 1) {
-        const qsizetype end = targetEnd(close);
-        if (end >= 0) {
-          out += QStringView(text).mid(i + 1, close - i - 1);
-          i = end + 1;
-          continue;
-        }
+  qsizetype copied = 0;  // text before this is in `out`
+  qsizetype i = text.indexOf(u'[');
+  while (i >= 0) {
+    const qsizetype close = closeAfter(i + 1);
+    if (close < 0) break;
+    qsizetype next = i + 1;
+    if (close > i + 1) {
+      const qsizetype end = targetEnd(close);
+      if (end >= 0) {
+        if (out.isNull()) out.reserve(n);
+        out += QStringView(text).mid(copied, i - copied);
+        out += QStringView(text).mid(i + 1, close - i - 1);
+        copied = end + 1;
+        next = end + 1;
       }
     }
-    out += text.at(i++);
+    i = next < n ? text.indexOf(u'[', next) : -1;
   }
+  if (copied == 0) return text;
+  out += QStringView(text).mid(copied);
   return out;
 }
 
+namespace {
+
+// listMarker, ^\s*+(?:[-*+]|\d++[.)])\s++: the length of the marker at the start of `line`, or 0.
+qsizetype listMarkerLength(QStringView line) {
+  const qsizetype n = line.size();
+  qsizetype i = 0;
+  while (i < n && isSpace(line.at(i))) ++i;
+  if (i >= n) return 0;
+  const QChar c = line.at(i);
+  if (c == u'-' || c == u'*' || c == u'+') {
+    ++i;
+  } else if (c >= u'0' && c <= u'9') {
+    while (i < n && line.at(i) >= u'0' && line.at(i) <= u'9') ++i;
+    if (i >= n || (line.at(i) != u'.' && line.at(i) != u')')) return 0;
+    ++i;
+  } else {
+    return 0;
+  }
+  const qsizetype blanks = i;
+  while (i < n && isSpace(line.at(i))) ++i;
+  return i == blanks ? 0 : i;
+}
+
+// headingMarker, ^\s*+#{1,6}\s++: the length of the marker at the start of `line`, or 0.
+qsizetype headingMarkerLength(QStringView line) {
+  const qsizetype n = line.size();
+  qsizetype i = 0;
+  while (i < n && isSpace(line.at(i))) ++i;
+  const qsizetype hashes = i;
+  while (i < n && line.at(i) == u'#') ++i;
+  if (i == hashes || i - hashes > 6) return 0;
+  const qsizetype blanks = i;
+  while (i < n && isSpace(line.at(i))) ++i;
+  return i == blanks ? 0 : i;
+}
+
+}  // namespace
+
 QString plainMarkdown(const QString& text) {
   const QString linked = withPlainLinks(text);
+  // Only lines that lose a list or heading marker are written anew; the rest is copied in runs.
   QString s;
-  s.reserve(linked.size());
-  bool first = true;
-  for (const QStringView line : splitLines(linked)) {
-    if (!first) s += u'\n';
-    first = false;
+  qsizetype copied = 0;  // `linked` before this is in `s`
+  const qsizetype n = linked.size();
+  qsizetype start = 0;
+  for (;;) {
+    qsizetype end = linked.indexOf(u'\n', start);
+    if (end < 0) end = n;
+    const QStringView line = QStringView(linked).mid(start, end - start);
     // A list marker starts with one of -*+ or a digit, a heading marker with '#', after blanks.
     const QChar lead = firstVisible(line);
     const bool list = lead == u'-' || lead == u'*' || lead == u'+' || (lead >= u'0' && lead <= u'9');
-    if (!list && lead != u'#') {
-      s += line;
-      continue;
+    if (list || lead == u'#') {
+      QStringView edited = line;
+      if (list) edited = edited.mid(listMarkerLength(edited));
+      if (firstVisible(edited) == u'#') edited = edited.mid(headingMarkerLength(edited));
+      if (edited.size() != line.size()) {
+        if (s.isNull()) s.reserve(n);
+        s += QStringView(linked).mid(copied, start - copied);
+        s += edited;
+        copied = end;
+      }
     }
-    QString edited = line.toString();
-    if (list) edited.remove(listMarker());
-    if (firstVisible(edited) == u'#') edited.remove(headingMarker());
-    s += edited;
+    if (end >= n) break;
+    start = end + 1;
+  }
+  if (copied == 0) {
+    s = linked;
+  } else {
+    s += QStringView(linked).mid(copied);
   }
   if (s.contains(QStringLiteral("**")) || s.contains(QStringLiteral("__"))) s.replace(boldSpan(), QStringLiteral("\\2"));
   if (s.contains(u'`')) s.replace(codeSpan(), QStringLiteral("\\1"));

@@ -247,7 +247,7 @@ QString replaceInlineJson(const QString& line) {
       decodeBudget -= length;
     }
     if (keyLater) {
-      if (quotedKeyPattern().match(line, p).hasMatch()) return out;
+      if (hasQuotedKey(line, p)) return out;
       keyLater = false;  // no key from p on, so none from any later position either
     }
     out += ch;
@@ -494,9 +494,23 @@ QString viaEnding(const QString& s) {
 
 }  // namespace
 
-const QRegularExpression& quotedKeyPattern() {
-  static const QRegularExpression re = esRegex(u"\"[\\w\\- ]{1,48}\"\\s*+:");
-  return re;
+bool hasQuotedKey(QStringView s, qsizetype from) {
+  const auto keyChar = [](QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'-' || c == u' ';
+  };
+  const qsizetype n = s.size();
+  // A key run stops at the next quote, so every character is looked at about once.
+  for (qsizetype i = s.indexOf(u'"', from); i >= 0 && i + 1 < n; i = s.indexOf(u'"', i + 1)) {
+    qsizetype j = i + 1;
+    while (j < n && j - i <= 49 && keyChar(s.at(j))) ++j;
+    const qsizetype length = j - i - 1;
+    if (length < 1 || length > 48 || j >= n || s.at(j) != u'"') continue;
+    qsizetype k = j + 1;
+    while (k < n && isSpace(s.at(k))) ++k;
+    if (k < n && s.at(k) == u':') return true;
+  }
+  return false;
 }
 
 // _garbage, ^[\s{}\[\],:"]+$, as a scan.
@@ -745,7 +759,7 @@ QString readableLine(const QString& line, bool reference) {
   QString t = stripIds(stripSlugs(replaceInlineJson(line)), reference);
   if (t == line) return line;
   t = tidy(t);
-  if (isGarbage(t) || quotedKeyPattern().match(t).hasMatch()) return QString();
+  if (isGarbage(t) || hasQuotedKey(t)) return QString();
   return t;
 }
 
@@ -773,7 +787,13 @@ QString readableText(const std::optional<QString>& text) {
           return;
         }
         if (const auto f = fragment(t.toString())) {
-          if (f->row) keep(QString(f->row->label + QStringLiteral(": ") + f->row->value));
+          if (f->row) {  // "label: value" is never blank
+            if (!first) kept += u'\n';
+            kept += f->row->label;
+            kept += QStringLiteral(": ");
+            kept += f->row->value;
+            first = false;
+          }
           if (f->value) keep(*f->value);
           changed = true;
         } else {

@@ -9,6 +9,8 @@
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/utils/time_labels.h"
+#include "features/contacts/domain/phone_number_ask.h"
+#include "features/contacts/presentation/widgets/contact_ask_chip.h"
 #include "features/conversations/presentation/widgets/group_message_view.h"
 #include "features/conversations/presentation/widgets/markdown_image.h"
 #include "features/conversations/presentation/widgets/message_parts.h"
@@ -97,6 +99,39 @@ TEST(MessageViews, BlankAssistantTextDrawsNothingUnlessItHasMedia) {
   auto* group = host.put(make<GroupMessageView>(sample(MessageRole::assistant, QString(), Delivery::delivered, {photo()})));
   EXPECT_EQ(group->findChildren<MediaTiles*>().size(), 1);
   EXPECT_TRUE(group->findChildren<BubbleBox*>().isEmpty());
+}
+
+TEST(MessageViews, EveryAssistantReplyCarriesAnInvisibleContactAsk) {
+  Host host;
+  const QString ask = QStringLiteral("What is her phone number?");
+  auto* asking = host.put(make<MessageView>(sample(MessageRole::assistant, ask)));
+  auto* plain = host.put(make<MessageView>(sample(MessageRole::assistant, QStringLiteral("Booked."))));
+  Message elsewhere = sample(MessageRole::assistant, ask);
+  elsewhere.conversationId.clear();
+  auto* outside = host.put(make<MessageView>(elsewhere));
+  auto chipOf = [](QWidget* view) { return view->findChild<ContactAskChip*>(); };
+  ASSERT_TRUE(chipOf(asking) && chipOf(plain) && chipOf(outside));
+  EXPECT_TRUE(chipOf(asking)->wantsContacts());
+  EXPECT_FALSE(chipOf(plain)->wantsContacts());
+  EXPECT_FALSE(chipOf(outside)->wantsContacts());
+  EXPECT_FALSE(chipOf(asking)->isVisible());
+  // It takes no room: the reply is as tall as one without it would be.
+  EXPECT_EQ(asking->heightForWidth(400), host.put(make<MessageView>(sample(MessageRole::assistant, ask)))->heightForWidth(400));
+  EXPECT_EQ(chipOf(asking)->height(), 0);
+}
+
+TEST(ContactAsk, WhenAQuestionAsksForAPhoneNumber) {
+  const std::pair<const char*, bool> cases[] = {
+      {"What is her phone number?", true},
+      {"What's the booking number?", false},
+      {"What is your card number?", false},
+      {"Share the number of your contact", true},
+      {"The number is ready", false},
+      {"Which PHONE should I call?", true},
+      {"What's the order number and her mobile?", false},
+      {"Where do you live?", false},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(asksForPhoneNumber(QString::fromUtf8(text)), expected) << text;
 }
 
 TEST(MessageViews, DeliveryStatesInBothLayouts) {
@@ -251,6 +286,16 @@ TEST(AssistantMarkdown, SelectableLinksGoThroughTheOpenerAndLinkedPicturesOpenTh
   EXPECT_EQ(images.at(1)->phase(), MarkdownImage::Phase::hidden);  // plain http is never shown
   QTest::mouseClick(images.at(0), Qt::LeftButton);
   EXPECT_EQ(host.opened.last(), QStringLiteral("https://maps.test/place"));
+}
+
+TEST(AssistantMarkdown, LinesStandTheStylesLineHeightApart) {
+  // A factor of the size, not of the face's own spacing (which would put them about twice the size apart).
+  Host host;
+  const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
+  auto* one = host.put(new AssistantMarkdown(QStringLiteral("one"), base));
+  auto* four = host.put(new AssistantMarkdown(QStringLiteral("one\ntwo\nthree\nfour"), base));
+  const qreal perLine = (four->heightForWidth(400) - one->heightForWidth(400)) / 3.0;
+  EXPECT_NEAR(perLine, 16 * 1.55, 1.5);
 }
 
 TEST(MarkdownImage, OnlyHttpsWithAHostIsFetchedAndNeverWithTheSessionToken) {

@@ -1,20 +1,25 @@
 #include "conversations_fixture.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
 #include "core/async/fire_and_log.h"
 #include "app/shell/offline_message.h"
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/settable_account_error.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/conversations/presentation/composer/thread_composer.h"
 
 namespace vemba::conversations_test {
 namespace {
@@ -241,6 +246,61 @@ TEST_F(ThreadScreenTest, GroupLayoutHidesActivityCountsPendingCardsAndShowsTheHa
   EXPECT_TRUE(screen->beingHandled()->emptyText().isEmpty());
 }
 
+// A pending approval arriving live, in the shape the service sends it (blank text): the card shows in
+// either layout and under either role, approving posts the choice, and the card settles in place.
+struct LiveCardCase {
+  ThreadLayout layout;
+  const char* role;
+};
+
+class LiveApprovalTest : public ThreadScreenTest, public ::testing::WithParamInterface<LiveCardCase> {
+protected:
+  QWidget* shown(const char* name) {
+    for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name)))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  static Json approval(const char* role, const char* status) {
+    Json m = withRole(messageJson(QStringLiteral("k9"), QString(), 5), role);
+    m["card"] = Json{{"kind", "approval"}, {"status", status}, {"title", "Book Chez Anna for 4 at 7 pm?"},
+                     {"detail", "Friday, table by the window"}};
+    return m;
+  }
+};
+
+TEST_P(LiveApprovalTest, ShowsAndSettlesWhenApproved) {
+  const LiveCardCase c = GetParam();
+  scriptThread(conversationJson("working"), page(2));
+  http->on("POST", "/v1/cards/k9", Reply::json(Json{{"message", approval(c.role, "approved")}}));
+  openScreen(c.layout);
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("message.created"), QStringLiteral("c1"), approval(c.role, "pending")});
+  clock.flush();
+  QWidget* approve = shown("card-approve");
+  ASSERT_TRUE(approve);
+  EXPECT_GT(approve->height(), 0);
+  EXPECT_TRUE(screen->list()->rowRect(QStringLiteral("k9")).intersects(screen->list()->viewport()->rect()));
+
+  QTest::mouseClick(approve, Qt::LeftButton, {}, approve->rect().center());
+  clock.flush();
+  ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k9").size(), 1);
+  EXPECT_EQ(bodyOf(http->requestsTo("POST", "/v1/cards/k9").first()).value("choice", std::string()), "approve");
+  EXPECT_FALSE(shown("card-approve"));
+  auto* chip = qobject_cast<CardStatusChip*>(shown("card-status-chip"));
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->chip().label, QStringLiteral("Approved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LiveApprovalTest,
+                         ::testing::Values(LiveCardCase{ThreadLayout::chat, "card"},
+                                         LiveCardCase{ThreadLayout::chat, "assistant"},
+                                         LiveCardCase{ThreadLayout::group, "card"},
+                                         LiveCardCase{ThreadLayout::group, "assistant"}),
+                         [](const ::testing::TestParamInfo<LiveCardCase>& info) {
+                           return std::string(info.param.layout == ThreadLayout::group ? "group_" : "chat_") +
+                                  info.param.role;
+                         });
+
 TEST_F(ThreadScreenTest, ReconnectingShowsOnAStallUnlessTheOfflineBannerExplainsIt) {
   scriptThread(conversationJson("working"), page(2));
   openScreen();
@@ -396,6 +456,49 @@ TEST(ThreadEntries, PendingCheckAndComposerHints) {
   EXPECT_EQ(composerHint(false, false, ThreadLayout::group, blank), QStringLiteral("Talk inside New chat…"));
   EXPECT_EQ(composerHint(false, false, ThreadLayout::group, std::nullopt), QStringLiteral("Talk inside this intent…"));
   EXPECT_EQ(composerHint(false, false, ThreadLayout::chat, named), QStringLiteral("Continue this conversation…"));
+}
+
+}  // namespace
+}  // namespace vemba::conversations_test
+namespace vemba::conversations_test {
+namespace {
+
+// In its place in the thread: one line tall when empty, grows with its lines, then scrolls; the
+// panel around it follows and the text area always holds whole lines.
+TEST_F(ThreadScreenTest, TheComposerFieldFitsItsLines) {
+  // Under the app's own style sheet, which pads every text edit.
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const auto unstyled = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+  scriptThread(conversationJson(), page(3));
+  openScreen();
+  auto* field = screen->findChild<ComposerField*>(QStringLiteral("composer-field"));
+  ASSERT_TRUE(field);
+  QWidget* panel = screen->findChild<QWidget*>(QStringLiteral("composer-panel"));
+  ASSERT_TRUE(panel);
+  const int line = field->lineHeight();
+  ASSERT_GT(line, 10);
+  struct Case {
+    QString text;
+    int lines;
+    bool scrolls;
+  };
+  const Case cases[] = {{QString(), 1, false},
+                        {QStringLiteral("one\ntwo\nthree"), 3, false},
+                        {QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"), ComposerField::kMaxLines, true},
+                        {QString(), 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    field->setPlainText(c.text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->height(), field->heightForLines(c.lines));
+    EXPECT_GE(field->viewport()->height(), c.lines * line);  // no line cut off
+    EXPECT_LT(field->viewport()->height(), (c.lines + 1) * line);
+    EXPECT_LE(field->viewport()->y() + field->viewport()->height(), field->height());
+    EXPECT_EQ(field->verticalScrollBar()->maximum() > 0, c.scrolls);
+    // The panel hugs the field: no empty band above the text.
+    EXPECT_LE(panel->height(), field->height() + 12);
+  }
+  EXPECT_EQ(field->heightForLines(1), 58);
 }
 
 }  // namespace

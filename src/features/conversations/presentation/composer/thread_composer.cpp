@@ -8,6 +8,7 @@
 #include <QStackedLayout>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
@@ -71,8 +72,10 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const AppPalette& p = AppPalette::of(this);
   // Borderless on the panel's card; the hint in the muted colour at 80 %.
-  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
-                    .arg(p.ink.name(QColor::HexArgb)));
+  // The app's sheet pads and sizes every text edit: this one is padded by fit() alone.
+  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; font-size: %2px; color: %1; }")
+                    .arg(p.ink.name(QColor::HexArgb))
+                    .arg(qRound(style.size)));
   QPalette pal = palette();
   pal.setColor(QPalette::PlaceholderText, withAlpha(p.muted, 0.8));
   setPalette(pal);
@@ -82,27 +85,55 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
   fit();
 }
 
-int ComposerField::heightForLines(int lines) const {
-  const int shown = std::clamp(lines, 1, kMaxLines);
-  const int line = fontMetrics().lineSpacing();
-  // One line fills the 58-high row: the padding is what is left around it.
-  const int padding = (kRowHeight - line) / 2;
-  return shown * line + 2 * padding;
+int ComposerField::lineHeight() const {
+  // The height of a line as the field lays it out (the font's own spacing: the plain-text layout
+  // knows no line-height rule).
+  const QTextBlock first = document()->firstBlock();
+  if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout())) {
+    const QRectF box = layout->blockBoundingRect(first);
+    const int lines = first.layout() ? first.layout()->lineCount() : 0;
+    if (lines > 0 && box.height() > 0) return qCeil(box.height() / lines);
+  }
+  return QFontMetrics(document()->defaultFont()).height();
 }
 
+int ComposerField::heightForLines(int lines) const {
+  const int shown = std::clamp(lines, 1, kMaxLines);
+  return shown * lineHeight() + kSpare + padding() + bottomPadding();
+}
+
+int ComposerField::padding() const {
+  // One line fills the 58-high row: the padding is what is left around it.
+  return qMax(0, (kRowHeight - lineHeight() - kSpare) / 2);
+}
+
+int ComposerField::bottomPadding() const { return qMax(0, kRowHeight - lineHeight() - kSpare - padding()); }
+
 int ComposerField::shownLines() const {
+  auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
   int lines = 0;
-  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) lines += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    // Lays out a block the edit has not reached yet, so wrapped lines count before they are shown.
+    if (layout && b.layout() && b.layout()->lineCount() == 0) layout->blockBoundingRect(b);
+    lines += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+  }
   return qMax(1, lines);
 }
+
+QSize ComposerField::sizeHint() const { return QSize(QPlainTextEdit::sizeHint().width(), heightForLines(shownLines())); }
+
+QSize ComposerField::minimumSizeHint() const { return QSize(QPlainTextEdit::minimumSizeHint().width(), heightForLines(1)); }
 
 void ComposerField::fit() {
   const int lines = shownLines();
   setVerticalScrollBarPolicy(lines > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   const int height = heightForLines(lines);
-  const int padding = (kRowHeight - fontMetrics().lineSpacing()) / 2;
-  setViewportMargins(0, padding, 0, padding);
-  if (height != this->height()) setFixedHeight(height);
+  setViewportMargins(0, padding(), 0, bottomPadding());
+  if (height != this->height()) {
+    setFixedHeight(height);
+    updateGeometry();
+  }
+  if (lines > kMaxLines) ensureCursorVisible();
 }
 
 void ComposerField::resizeEvent(QResizeEvent* event) {
@@ -465,9 +496,19 @@ QCoro::Task<> ThreadComposer::attach(AttachSource source) {
   if (self && error) VembaToast::error(self, *error);
 }
 
+namespace {
+
+// Out of line: GCC's release build sees the empty optional's move as reading unset bytes.
+[[gnu::noinline]] void takePrefill(Watcher& watcher) {
+  static const std::optional<QString> none;
+  watcher.read(composerPrefillProvider.notifier())->setState(none);
+}
+
+}  // namespace
+
 void ThreadComposer::prefill(const std::optional<QString>& text) {
   if (!text) return;
-  watcher_.read(composerPrefillProvider.notifier())->setState(std::optional<QString>());
+  takePrefill(watcher_);
   field_->setPlainText(*text);
   field_->moveCursor(QTextCursor::End);
   field_->setFocus();

@@ -39,6 +39,14 @@ public:
   // The height for a number of lines (clamped to 1..kMaxLines).
   int heightForLines(int lines) const;
   int shownLines() const;
+  int lineHeight() const;
+  // Space for the text besides the padding: whole lines and a spare pixel pair (the edit scrolls
+  // when its lines fill the viewport exactly).
+  static constexpr int kSpare = 2;
+  int padding() const;
+  int bottomPadding() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 signals:
   void submitted();

@@ -63,7 +63,10 @@ bool GroupMessageView::build(QVBoxLayout* column) {
     return true;
   }
   const bool blankText = readableMarkdown(m.text).trimmed().isEmpty();
-  if (m.role == MessageRole::assistant && blankText && m.media.isEmpty()) return false;
+  // A card under the assistant's role still waits for the user: it shows after any text.
+  QWidget* assistantCard =
+      m.role == MessageRole::assistant && m.card && cards_ ? cards_(m, busy_, nullptr) : nullptr;
+  if (m.role == MessageRole::assistant && blankText && m.media.isEmpty() && !assistantCard) return false;
   const QList<QUrl> links = m.role == MessageRole::card ? QList<QUrl>() : linksIn(m.text);
   const bool inFlight = m.delivery == Delivery::sending || m.delivery == Delivery::transcribing;
 
@@ -87,6 +90,7 @@ bool GroupMessageView::build(QVBoxLayout* column) {
     bubble->setDimmed(inFlight);
     column->addWidget(full(bubble));
   }
+  if (assistantCard) column->addWidget(new FractionBox(assistantCard, 1.0, 520, Qt::AlignLeft));
   if (!m.media.isEmpty()) {
     auto* tiles = new MediaTiles(m.media, 72);
     tiles->setDimmed(inFlight);

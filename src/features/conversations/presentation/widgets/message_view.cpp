@@ -17,6 +17,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
+#include "features/contacts/presentation/widgets/contact_ask_chip.h"
 #include "features/conversations/presentation/widgets/markdown_image.h"
 #include "features/conversations/presentation/widgets/message_links.h"
 #include "features/conversations/presentation/widgets/message_parts.h"
@@ -207,7 +208,10 @@ QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& 
       blockFormat.setLeftMargin(10);
       blockFormat.setRightMargin(10);
     } else if (base.height) {
-      blockFormat.setLineHeight(*base.height * 100, QTextBlockFormat::ProportionalHeight);
+      // A style's line height is a factor of its size; Qt's proportional height would be a factor of
+      // the face's own spacing, which already holds its leading. Headings keep their face's spacing.
+      if (blockFormat.headingLevel() == 0)
+        blockFormat.setLineHeight(base.lineHeight(), QTextBlockFormat::FixedHeight);
     }
     if (blockFormat.hasProperty(QTextFormat::BlockQuoteLevel)) blockFormat.setLeftMargin(14);
     cursor.setBlockFormat(blockFormat);
@@ -434,13 +438,24 @@ bool MessageView::build(QVBoxLayout* column) {
         return true;
       }
       const bool blankText = readableMarkdown(m.text).trimmed().isEmpty();
-      if (blankText && m.media.isEmpty()) return false;
+      // A card the service sent under the assistant's role still waits for the user: it shows as
+      // a card would, under any text, rather than vanishing with a blank reply.
+      QWidget* card = m.card && cards_ ? cards_(m, busy_, nullptr) : nullptr;
+      if (blankText && m.media.isEmpty() && !card) return false;
       if (!blankText) {
         markdown_ = new AssistantMarkdown(m.text, TextStyle().withSize(16).withHeight(1.55));
         column->addWidget(aligned(markdown_, Qt::AlignLeft, 0.94));
       }
+      if (card) {
+        column->addWidget(aligned(card, Qt::AlignLeft, 1.0, 520));
+        if (blankText && m.media.isEmpty()) return true;
+      }
       if (!m.media.isEmpty()) column->addWidget(aligned(new MediaTiles(m.media, 96), Qt::AlignLeft));
       column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));
+      // Draws nothing and takes no room: hidden, the layout skips it (and its spacing).
+      auto* contactAsk = new ContactAskChip(m);
+      column->addWidget(contactAsk);
+      contactAsk->hide();
       return true;
     }
     case MessageRole::activity:

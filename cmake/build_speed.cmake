@@ -1,0 +1,79 @@
+# Build speed: ccache, a fast linker and precompiled headers. None of it changes what is built.
+
+option(VEMBA_PCH "Precompile the third-party headers (see below)" OFF)
+
+# ccache. Precompiled headers need relaxations: ccache cannot see which macros or __TIME__ a precompiled
+# header used, and the .gch is always newer than the build's start. The header comes in by -include,
+# which is how ccache finds the .gch to hash.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  if(VEMBA_PCH)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  else()
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  endif()
+endif()
+
+# mold links the many test programs in a fraction of ld.bfd's time (scripts/setup installs it).
+option(VEMBA_MOLD "Link with mold when the compiler accepts -fuse-ld=mold" ON)
+if(VEMBA_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=mold" VEMBA_HAVE_MOLD)
+  if(VEMBA_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
+# Precompiled headers: the standard, Qt, QCoro and JSON headers that most files include are parsed once
+# per kind of target instead of once per file. gcc takes a precompiled header only where it was built with
+# the same -fPIC/-fPIE setting, so the libraries share one (built with vemba_app) and the programs another
+# (built with vemba_programs_pch, which links what a test program links). With -DVEMBA_PCH=OFF every file
+# is compiled with only its own includes.
+# Off by default (VEMBA_PCH above): measured with g++ 12 on one file of the library (debug), a header of these is 240 MB and
+# loading it costs as much system time as it saves in parsing (7.2 s user + 1.3 s sys without it, 4.9 s +
+# 3.7 s with it; a header of the JSON library alone is already 100 MB).
+set(VEMBA_PCH_HEADERS
+  <algorithm> <chrono> <cmath> <coroutine> <exception> <functional> <memory> <optional> <stdexcept>
+  <string> <utility> <variant> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QEvent> <QFile> <QHash> <QList>
+  <QObject> <QPointer> <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QUrl> <QUrlQuery>
+  <QVariant>
+  <QColor> <QFont> <QFontMetricsF> <QImage> <QKeyEvent> <QMouseEvent> <QPainter> <QPainterPath>
+  <QAbstractButton> <QApplication> <QHBoxLayout> <QLabel> <QLineEdit> <QPlainTextEdit> <QScrollArea>
+  <QScrollBar> <QVBoxLayout> <QWidget>
+  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
+  <QCoro/QCoroTask> <QCoro/QCoroSignal>
+  <nlohmann/json.hpp>)
+
+# Libraries: vemba_app builds the header, the others reuse it.
+function(vemba_library_pch target)
+  if(NOT VEMBA_PCH)
+    return()
+  endif()
+  if(target STREQUAL "vemba_app")
+    target_precompile_headers(vemba_app PRIVATE ${VEMBA_PCH_HEADERS})
+    # The export macro would differ between the shared library and the static ones (gcc then refuses
+    # the header); nothing uses it.
+    set_target_properties(vemba_app PROPERTIES DEFINE_SYMBOL "")
+  else()
+    target_precompile_headers(${target} REUSE_FROM vemba_app)
+  endif()
+endfunction()
+
+# Programs (test programs, the gallery, benchmarks): a header built by a program that links what a test
+# program links, with GoogleTest and the Qt printers on top (which then need no -include of their own).
+function(vemba_programs_pch_host support_target printers_header)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/vemba_programs_pch.cpp "int main() { return 0; }\n")
+  add_executable(vemba_programs_pch EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/vemba_programs_pch.cpp)
+  target_link_libraries(vemba_programs_pch PRIVATE ${support_target})
+  vemba_warnings(vemba_programs_pch)
+  target_precompile_headers(vemba_programs_pch PRIVATE ${VEMBA_PCH_HEADERS}
+    <gtest/gtest.h> <gmock/gmock.h> <QTest> ${printers_header})
+endfunction()
+
+function(vemba_program_pch target)
+  if(VEMBA_PCH)
+    target_precompile_headers(${target} REUSE_FROM vemba_programs_pch)
+  endif()
+endfunction()
