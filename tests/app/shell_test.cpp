@@ -1,3 +1,6 @@
+#include "features/calls/presentation/call_mode.h"
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -140,7 +143,7 @@ struct DrawerTest : ::testing::Test {
     DrawerRecents r;
     for (int i = 0; i < n; ++i)
       r.items.append({QStringLiteral("c%1").arg(i), QStringLiteral("Chat %1").arg(i), QStringLiteral("last %1").arg(i),
-                      i % 3 == 0 ? RecentConversation::Status::waiting : RecentConversation::Status::idle});
+                      i % 3 == 0 ? RecentConversation::Status::waiting : RecentConversation::Status::idle, {}});
     return r;
   }
   int recentWidgets() const {
@@ -168,6 +171,44 @@ TEST_F(DrawerTest, FiveThousandRecentsOpenAndScrollWithFewWidgets) {
   EXPECT_NE(drawer->list()->rowWidget(QStringLiteral("c:c4999")), nullptr);
   EXPECT_LT(drawer->list()->liveRowCount(), 60);
   EXPECT_LT(drawer->list()->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 80);
+}
+
+TEST_F(DrawerTest, OnHomeInCallModeTheMenuButtonIsABackArrowThatEndsIt) {
+  shell->setLocation(QStringLiteral("/"), true);
+  clock.flush();
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("open-drawer"));
+  container.read(callModeProvider(std::nullopt).notifier())->toggle();
+  clock.flush();
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("menu-back"));
+  QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+  clock.flush();
+  EXPECT_FALSE(container.read(callModeProvider(std::nullopt)));
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("open-drawer"));
+  EXPECT_EQ(shell->drawer(), nullptr);
+  // Elsewhere the button always opens the drawer.
+  container.read(callModeProvider(std::nullopt).notifier())->toggle();
+  shell->setLocation(QStringLiteral("/chats"), true);
+  clock.flush();
+  EXPECT_EQ(shell->menuButton()->objectName(), QStringLiteral("open-drawer"));
+}
+
+TEST_F(DrawerTest, ARightClickOnARecentOpensItsActionsMenu) {
+  setRecents(many(3));
+  shell->openDrawer();
+  clock.flush();
+  QWidget* row = shell->drawer()->findChild<QWidget*>(QStringLiteral("drawer-conversation-c1"));
+  ASSERT_NE(row, nullptr);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), row->mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(row, &event);
+  clock.flush();
+  QMenu* menu = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QStringLiteral("conversation-actions") && w->isVisible()) menu = qobject_cast<QMenu*>(w);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("conversation-rename")), nullptr);
+  EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("conversation-delete")), nullptr);
+  menu->hide();
+  clock.flush();
 }
 
 TEST_F(DrawerTest, SearchFiltersTheRecentsAndNamesAnEmptyResult) {
@@ -209,7 +250,7 @@ TEST_F(DrawerTest, WaitingConversationsCountOnAllChatsAndNewChatStartsHomeAfresh
   clock.flush();
   EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/chats")), 3);
   EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/calls")), 0);
-  setRecents(DrawerRecents{false, false, {{QStringLiteral("a"), QStringLiteral("A"), {}, RecentConversation::Status::working}}});
+  setRecents(DrawerRecents{false, false, {{QStringLiteral("a"), QStringLiteral("A"), {}, RecentConversation::Status::working, {}}}});
   EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/chats")), 0);
   auto* newChat = shell->drawer()->findChild<QWidget*>(QStringLiteral("new-chat"));
   ASSERT_NE(newChat, nullptr);

@@ -70,7 +70,7 @@ struct RoutedWindow {
                 r.items.append({QStringLiteral("c%1").arg(i), QString::fromUtf8(titles[i]), QString(),
                                 i == 0   ? RecentConversation::Status::waiting
                                 : i == 2 ? RecentConversation::Status::working
-                                         : RecentConversation::Status::idle});
+                                         : RecentConversation::Status::idle, {}});
               return r;
             }),
         }) {

@@ -19,6 +19,9 @@
 #include "app/routing/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/overlay_backdrop.h"
+#include "core/ui/run_for.h"
+#include "features/conversations/presentation/conversation_actions.h"
+#include <QContextMenuEvent>
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"
@@ -152,7 +155,8 @@ public:
     setCursor(Qt::ArrowCursor);
     updateGeometry();
   }
-  void showRecent(const RecentConversation& c, bool active, std::function<void()> onTap) {
+  void showRecent(const RecentConversation& c, bool active, std::function<void()> onTap,
+                  std::function<void(QPoint)> onMenu) {
     if (head_ && head_->parentWidget() == this) {
       layout_->removeWidget(head_);
       head_->hide();
@@ -162,6 +166,7 @@ public:
     recent_ = c;
     active_ = active;
     onTap_ = std::move(onTap);
+    onMenu_ = std::move(onMenu);
     setObjectName(QStringLiteral("drawer-conversation-") + c.id);
     setCursor(Qt::PointingHandCursor);
     updateGeometry();
@@ -200,6 +205,11 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (recent_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
   }
+  // The desktop form of a long press: right click or the Menu key.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (!recent_ || !onMenu_) return;
+    onMenu_(e->reason() == QContextMenuEvent::Mouse ? e->globalPos() : mapToGlobal(rect().center()));
+  }
 
 private:
   QVBoxLayout* layout_;
@@ -207,6 +217,7 @@ private:
   std::optional<RecentConversation> recent_;
   bool active_ = false;
   std::function<void()> onTap_;
+  std::function<void(QPoint)> onMenu_;
 };
 
 bool AppNavDestination::isActive(const QString& location) const {
@@ -418,7 +429,30 @@ void AppDrawer::fillSlot(DrawerSlot* slot, int index) {
   const RecentConversation& c = matches_.at(index - 1);
   const QString thread = AppRoutes::thread(c.id);
   const bool active = location_ == thread || location_.startsWith(thread + u'/');
-  slot->showRecent(c, active, [this, thread] { goTo(thread); });
+  slot->showRecent(c, active, [this, thread] { goTo(thread); },
+                   [this, c](QPoint at) { openActions(c.conversation.id.isEmpty() ? conversationOf(c) : c.conversation, at); });
+}
+
+Conversation AppDrawer::conversationOf(const RecentConversation& c) {
+  Conversation conversation;
+  conversation.id = c.id;
+  conversation.title = c.title;
+  return conversation;
+}
+
+void AppDrawer::openActions(const Conversation& conversation, QPoint at) {
+  const QString thread = AppRoutes::thread(conversation.id);
+  QPointer<AppDrawer> drawer(this);
+  // Deleting the conversation on show leaves it for home; the drawer closes first.
+  auto onDeleted = [drawer, thread] {
+    if (!drawer) return;
+    Router* router = Router::of(drawer->shell_ ? static_cast<QWidget*>(drawer->shell_.data()) : drawer.data());
+    const QString at = router ? router->path() : drawer->location_;
+    if (at != thread && !at.startsWith(thread + u'/')) return;
+    drawer->close();
+    if (router) router->go(QStringLiteral("/"));
+  };
+  runFor(this, showConversationActions(this, conversation, onDeleted, at));
 }
 
 void AppDrawer::syncRows() {
@@ -523,7 +557,7 @@ DrawerRecents drawerRecentsOf(const AsyncValue<QList<Conversation>>& list) {
     RecentConversation::Status status = RecentConversation::Status::idle;
     if (c.status == ConversationStatus::working) status = RecentConversation::Status::working;
     if (c.status == ConversationStatus::waiting) status = RecentConversation::Status::waiting;
-    r.items.append({c.id, c.title, c.lastMessage.value_or(QString()), status});
+    r.items.append({c.id, c.title, c.lastMessage.value_or(QString()), status, c});
   }
   return r;
 }

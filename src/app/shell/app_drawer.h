@@ -70,6 +70,9 @@ private:
   void rebuild();
   void syncRecents();
   void fillSlot(DrawerSlot* slot, int index);
+  // Rename or delete from the recents (right click or the Menu key on a row).
+  void openActions(const Conversation& conversation, QPoint at);
+  static Conversation conversationOf(const RecentConversation& c);
 
   QPointer<AppShell> shell_;
   QString location_;

@@ -14,6 +14,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/widget_paint.h"
+#include "features/calls/presentation/call_mode.h"
 
 namespace vemba {
 namespace {
@@ -160,6 +161,21 @@ void AppShell::setLocation(const QString& path, bool showMenu) {
   menu_->setVisible(showMenu);
   menu_->raise();
   if (drawer_) drawer_->setLocation(path);
+  if (Container::find(this)) watcher_.rebuildNow();
+}
+
+void AppShell::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watcher_.rebuildNow();
+}
+
+void AppShell::syncMenuButton() {
+  std::function<void()> back;
+  if (location_ == u"/" && watcher_.watch(callModeProvider(std::nullopt))) {
+    std::shared_ptr<CallModeNotifier> mode = watcher_.read(callModeProvider(std::nullopt).notifier());
+    back = [mode] { mode->end(); };
+  }
+  menu_->setBack(std::move(back));
 }
 
 void AppShell::openDrawer() {

@@ -79,8 +79,12 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
+  void showEvent(QShowEvent* event) override;
+
 private:
   void place();
+  // On "/" the button ends home's call mode instead of opening the drawer.
+  void syncMenuButton();
 
   QWidget* navigator_;
   QWidget* column_ = nullptr;
@@ -89,6 +93,7 @@ private:
   QPointer<AppDrawer> drawer_;
   QString location_;
   bool showMenu_ = true;
+  Watcher watcher_{this, [this] { syncMenuButton(); }};
 };
 
 }  // namespace vemba

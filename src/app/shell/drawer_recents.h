@@ -18,6 +18,8 @@ struct RecentConversation {
   QString title;
   QString lastMessage;
   Status status = Status::idle;
+  // The record itself, for its actions menu.
+  Conversation conversation;
 
   // The title, or "New chat" when it is blank.
   QString displayTitle() const { return title.trimmed().isEmpty() ? QStringLiteral("New chat") : title; }

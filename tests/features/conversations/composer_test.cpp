@@ -9,6 +9,7 @@
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/composer/chat_call_composer.h"
 #include "features/conversations/presentation/composer/composer_controls.h"
+#include "features/conversations/presentation/composer/composer_page.h"
 #include "features/conversations/presentation/composer/lucide_icon.h"
 #include "features/conversations/presentation/composer/thread_composer.h"
 #include "features/conversations/presentation/home_fresh_start.h"
@@ -340,6 +341,35 @@ TEST(AttachSourceSheetTest, RowsAreKeyedBySourceAndTheCameraHasNoDesktopForm) {
   AttachSourceSheet sheet(false, [&](AttachSource s) { chosen = s; });
   QTest::mouseClick(sheet.findChild<QAbstractButton*>(QStringLiteral("attach-file")), Qt::LeftButton);
   EXPECT_EQ(chosen, AttachSource::file);
+}
+
+TEST_F(ComposerTest, AComposerPageBuildsItsBodyClearOfThePinnedComposerAndSendsTrimmedText) {
+  container.read(composerPrefillProvider.notifier())->setState(std::optional<QString>(QStringLiteral("For home")));
+  QMargins given;
+  auto* page = new ComposerPage(
+      [&given](QWidget* parent, QMargins insets) {
+        given = insets;
+        return new QWidget(parent);
+      },
+      [this](QString t) { sent << t; }, QStringLiteral("Teach Vemba how you buy\u2026"), host.page);
+  page->setGeometry(0, 0, 420, 600);
+  page->show();
+  clock.flush();
+  EXPECT_EQ(given, QMargins(20, 12, 20, 138));
+  EXPECT_EQ(page->body()->geometry(), page->rect());
+  ThreadComposer* c = page->composer();
+  EXPECT_EQ(c->geometry().bottom(), page->rect().bottom());
+  EXPECT_EQ(c->width(), 420);
+  EXPECT_EQ(c->field()->placeholderText(), QStringLiteral("Teach Vemba how you buy\u2026"));
+  EXPECT_TRUE(c->field()->toPlainText().isEmpty());  // home's prefill stays for home
+  EXPECT_EQ(container.read(composerPrefillProvider), std::optional<QString>(QStringLiteral("For home")));
+  type(c, QStringLiteral("  I like window seats\nand quiet trains  "));
+  EXPECT_EQ(c->geometry().bottom(), page->rect().bottom());
+  c->field()->setFocus();
+  QTest::keyClick(c->field(), Qt::Key_Return);
+  clock.flush();
+  EXPECT_EQ(sent, QStringList{QStringLiteral("I like window seats\nand quiet trains")});
+  EXPECT_TRUE(c->field()->toPlainText().isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "features/conversations/presentation/composer/composer_page.h"
+
+#include <QVBoxLayout>
+
+#include "core/widgets/page_kit.h"
+#include "features/conversations/presentation/composer/thread_composer.h"
+
+namespace vemba {
+
+ComposerPage::ComposerPage(BodyBuilder body, std::function<void(QString)> onSend, QString hint, QWidget* parent)
+    : QWidget(parent), insets_(pagePadding(this, kBottomRoom)) {
+  setObjectName(QStringLiteral("composer-page"));
+  body_ = body ? body(this, insets_) : nullptr;
+  if (!body_) body_ = new QWidget(this);
+  body_->setParent(this);
+
+  ThreadComposerOptions options;
+  options.onSend = std::move(onSend);
+  options.hint = std::move(hint);
+  options.enabled = true;
+  // The home composer's waiting text is not for this page.
+  options.takesPrefill = false;
+  composer_ = new ThreadComposer(std::move(options), this);
+
+  // Only the composer is laid out (it grows with its field and attachments, upwards from the bottom
+  // edge); the body lies under it across the whole page.
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  column->addWidget(composer_);
+  body_->lower();
+}
+
+void ComposerPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  body_->setGeometry(rect());
+}
+
+}  // namespace vemba
