@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // The latin subsets only: the latin-ext files share their family names and would shadow them.
-  installAppFonts();  // the faces the app draws with; without them every glyph falls back
+  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
