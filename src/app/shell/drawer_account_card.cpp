@@ -29,7 +29,8 @@ QString firstFilled(std::initializer_list<std::optional<QString>> values) {
 // A text action: its label in size 12, optionally underlined in its own colour.
 class TextLink : public QAbstractButton {
 public:
-  TextLink(const QString& label, QColor AppPalette::*color, bool underline, std::function<void()> onTap, QWidget* parent)
+  TextLink(const QString& label, QColor AppPalette::*color, bool underline, std::function<void()> onTap,
+           QWidget* parent)
       : QAbstractButton(parent), color_(color), underline_(underline) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -113,7 +114,8 @@ protected:
 
 }  // namespace
 
-DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPointer<QWidget> errorContext, QWidget* parent)
+DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPointer<QWidget> errorContext,
+                                     QWidget* parent)
     : QWidget(parent), beforeSignOut_(std::move(beforeSignOut)), errorContext_(std::move(errorContext)) {
   setObjectName(QStringLiteral("account-card"));
   auto* column = new QVBoxLayout(this);
@@ -152,10 +154,11 @@ DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPoint
   auto* actionsRow = new QHBoxLayout(actions_);
   actionsRow->setContentsMargins(0, 0, 0, 0);
   actionsRow->setSpacing(16);
-  signOut_ = new TextLink(QStringLiteral("Sign out"), &AppPalette::ink, false, [this] { signOut(); }, actions_);
+  signOut_ = new TextLink(
+      QStringLiteral("Sign out"), &AppPalette::ink, false, [this] { signOut(); }, actions_);
   signOut_->setObjectName(QStringLiteral("drawer-sign-out"));
-  auto* askDelete = new TextLink(QStringLiteral("Delete account"), &AppPalette::danger, true, [this] { this->askDelete(); },
-                                 actions_);
+  auto* askDelete = new TextLink(
+      QStringLiteral("Delete account"), &AppPalette::danger, true, [this] { this->askDelete(); }, actions_);
   askDelete->setObjectName(QStringLiteral("delete-account"));
   actionsRow->addWidget(signOut_);
   actionsRow->addWidget(askDelete);
@@ -171,9 +174,11 @@ DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPoint
   choiceLayout->addWidget(warning_);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
-  confirm_ = new DangerPill(QStringLiteral("Delete account"), [this] { confirmDelete(); }, choiceOptions(), choice_);
+  confirm_ = new DangerPill(
+      QStringLiteral("Delete account"), [this] { confirmDelete(); }, choiceOptions(), choice_);
   confirm_->setObjectName(QStringLiteral("confirm-delete-account"));
-  keep_ = new OutlinePill(QStringLiteral("Keep it"), [this] { keepAccount(); }, choiceOptions(), choice_);
+  keep_ = new OutlinePill(
+      QStringLiteral("Keep it"), [this] { keepAccount(); }, choiceOptions(), choice_);
   keep_->setObjectName(QStringLiteral("keep-account"));
   buttons->addWidget(confirm_);
   buttons->addWidget(keep_);
@@ -194,8 +199,9 @@ QString DrawerAccountCard::email(const std::optional<AppUser>& user, const AuthS
 
 QString DrawerAccountCard::deleteWarning(const QString& email) {
   return QStringLiteral("Delete ") + (email.isEmpty() ? QStringLiteral("this account") : email) +
-         QStringLiteral(" and everything in it: your chats, memories, routines, rules, saved passwords and app "
-                        "connections. This cannot be undone.");
+         QStringLiteral(
+             " and everything in it: your chats, memories, routines, rules, saved passwords and app "
+             "connections. This cannot be undone.");
 }
 
 void DrawerAccountCard::showEvent(QShowEvent* event) {
