@@ -215,7 +215,8 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setFrameShape(QFrame::NoFrame);
     edit->setPlaceholderText(options_.hint);
     edit->setFont(font);
-    edit->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    // padding 0: the app-wide sheet pads every text field, which would add to the box's own margins.
+    edit->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
     const int line = QFontMetrics(font).lineSpacing();
     edit->setMinimumHeight(line * std::max(1, options_.minLines) + 8);
     edit->setMaximumHeight(line * std::max(options_.minLines, options_.maxLines) + 8);
