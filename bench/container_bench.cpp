@@ -10,7 +10,8 @@
 namespace vemba {
 namespace {
 
-inline const auto baseUrlProvider = Provider<QString>("apiBaseUrlProvider", [](Ref&) { return QStringLiteral("https://api"); });
+inline const auto baseUrlProvider =
+    Provider<QString>("apiBaseUrlProvider", [](Ref&) { return QStringLiteral("https://api"); });
 inline const auto endpointProvider =
     Provider<QString>("endpointProvider", [](Ref& ref) { return ref.watch(baseUrlProvider) + QStringLiteral("/v1"); });
 inline const auto memberProvider =
@@ -45,7 +46,8 @@ void BM_NotifyFanOutTo1000Listeners(benchmark::State& state) {
   Container c;
   long heard = 0;
   std::vector<Subscription> subs;
-  for (int i = 0; i < 1000; ++i) subs.push_back(c.listen(counterProvider, [&heard](const int& next) { heard += next; }));
+  for (int i = 0; i < 1000; ++i)
+    subs.push_back(c.listen(counterProvider, [&heard](const int& next) { heard += next; }));
   auto controller = c.read(counterProvider.notifier());
   int value = 0;
   for (auto _ : state) controller->setState(++value);

@@ -19,10 +19,10 @@
 #include "core/design/theme_animator.h"
 #include "core/ui/virtual_list.h"
 #include "core/utils/json_helpers.h"
+#include "core/widgets/search_pill.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
-#include "core/widgets/search_pill.h"
 
 namespace vemba {
 namespace {
@@ -31,12 +31,17 @@ constexpr int kConversations = 5000;
 
 QList<Conversation> sample() {
   static const QList<Conversation> all = [] {
-    const char* titles[] = {"Japan trip in April", "Electricity bill", "", "Morning briefing", "Dad's 75th birthday",
-                            "Dentist appointment", "Weekly groceries", "Car insurance renewal"};
+    const char* titles[] = {"Japan trip in April", "Electricity bill",     "",
+                            "Morning briefing",    "Dad's 75th birthday",  "Dentist appointment",
+                            "Weekly groceries",    "Car insurance renewal"};
     const char* lasts[] = {"I found three ryokan in Kyoto under your budget. Which one should I hold for you?",
-                           "Your bill for March is ready.", "Sure, here's a **short list** of gift ideas for Ana.",
-                           "Sunny, 21°. Two meetings today.", "The restaurant confirmed the private room for 14 guests.",
-                           "Booked for Tuesday at 9:00.", "", "Three quotes are in; the cheapest is 12% below last year."};
+                           "Your bill for March is ready.",
+                           "Sure, here's a **short list** of gift ideas for Ana.",
+                           "Sunny, 21°. Two meetings today.",
+                           "The restaurant confirmed the private room for 14 guests.",
+                           "Booked for Tuesday at 9:00.",
+                           "",
+                           "Three quotes are in; the cheapest is 12% below last year."};
     const char* statuses[] = {"waiting", "working", "idle", "idle", "idle", "idle", "idle", "idle"};
     const char* categories[] = {"travel", "bills", "", "schedule", "celebration", "health", "groceries", "finance"};
     const QDateTime start(QDate(2025, 6, 11), QTime(8, 0), Qt::UTC);
@@ -187,7 +192,7 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  installAppFonts();  // the faces the app draws with; without them every glyph falls back
+  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

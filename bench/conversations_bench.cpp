@@ -78,8 +78,8 @@ void BM_DeltaStream(benchmark::State& bench) {
     state = ThreadState();
     bench.ResumeTiming();
   }
-  bench.counters["per_delta_us"] = benchmark::Counter(
-      static_cast<double>(bench.iterations()) * 10000 / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["per_delta_us"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 10000 / 1e6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DeltaStream)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -102,8 +102,8 @@ void BM_DeltaOneLongReply(benchmark::State& bench) {
     state = ThreadState();
     bench.ResumeTiming();
   }
-  bench.counters["per_delta_us"] = benchmark::Counter(
-      static_cast<double>(bench.iterations()) * 10000 / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["per_delta_us"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 10000 / 1e6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DeltaOneLongReply)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +127,12 @@ void BM_MergeNewestPage(benchmark::State& bench) {
   }
   bench.SetComplexityN(size);
 }
-BENCHMARK(BM_MergeNewestPage)->Arg(500)->Arg(5000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeNewestPage)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vemba

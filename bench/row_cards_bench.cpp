@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_fonts.h"
+#include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/widgets/glass_panel.h"
@@ -18,7 +19,6 @@
 #include "core/widgets/row_card.h"
 #include "core/widgets/soft_circle.h"
 #include "core/widgets/status_dot.h"
-#include "core/design/app_palette.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
@@ -26,7 +26,9 @@ namespace {
 
 class Page : public QWidget {
 protected:
-  void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), AppPalette::of(this).background); }
+  void paintEvent(QPaintEvent* event) override {
+    QPainter(this).fillRect(event->rect(), AppPalette::of(this).background);
+  }
 };
 
 QWidget* cardRow(int i, const QString& title, const QString& subtitle) {
@@ -34,9 +36,8 @@ QWidget* cardRow(int i, const QString& title, const QString& subtitle) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(16, 14, 16, 14);
   layout->setSpacing(12);
-  layout->addWidget(new SoftCircle({i % 2 ? QStringLiteral("bolt_outlined") : QStringLiteral("schedule"), std::nullopt,
-                                    std::nullopt},
-                                   36));
+  layout->addWidget(new SoftCircle(
+      {i % 2 ? QStringLiteral("bolt_outlined") : QStringLiteral("schedule"), std::nullopt, std::nullopt}, 36));
   auto* text = new QVBoxLayout();
   text->setSpacing(2);
   text->addWidget(new PaletteText(title, {dmSans(15, 500), role(&AppPalette::ink)}));
@@ -54,11 +55,13 @@ std::unique_ptr<QWidget> buildScreen(bool dark) {
   auto* column = new QVBoxLayout(page.get());
   column->setContentsMargins(20, 12, 20, 40);
   column->setSpacing(12);
-  column->addWidget(new GlassPanel(new PaletteText(QStringLiteral("Routines"), {dmSans(20, 500), role(&AppPalette::ink)}),
-                                   QMargins(18, 16, 18, 16), 20, [] {}));
+  column->addWidget(
+      new GlassPanel(new PaletteText(QStringLiteral("Routines"), {dmSans(20, 500), role(&AppPalette::ink)}),
+                     QMargins(18, 16, 18, 16), 20, [] {}));
   for (int i = 0; i < 50; ++i) {
-    column->addWidget(new RowCard({cardRow(i, QStringLiteral("Morning brief %1").arg(i + 1), QStringLiteral("Every day at 7:30")),
-                                   cardRow(i + 1, QStringLiteral("Weekly shop"), QStringLiteral("Sundays, from your list"))}));
+    column->addWidget(
+        new RowCard({cardRow(i, QStringLiteral("Morning brief %1").arg(i + 1), QStringLiteral("Every day at 7:30")),
+                     cardRow(i + 1, QStringLiteral("Weekly shop"), QStringLiteral("Sundays, from your list"))}));
   }
   page->setAttribute(Qt::WA_DontShowOnScreen);
   page->show();
@@ -77,8 +80,11 @@ void BM_PaintRowCardScreen(benchmark::State& state) {
     screen->render(&frame, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     benchmark::DoNotOptimize(frame.constBits());
   }
-  state.SetLabel(QStringLiteral("%1x%2 logical, ratio 2, %3").arg(screen->width()).arg(screen->height())
-                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")).toStdString());
+  state.SetLabel(QStringLiteral("%1x%2 logical, ratio 2, %3")
+                     .arg(screen->width())
+                     .arg(screen->height())
+                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                     .toStdString());
 }
 BENCHMARK(BM_PaintRowCardScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -104,8 +110,14 @@ void BM_PaintRowCardWindowFrame(benchmark::State& state) {
   }
   screen->setParent(nullptr);
 }
-BENCHMARK(BM_PaintRowCardWindowFrame)->ArgNames({"top", "dark"})->Args({0, 0})->Args({0, 1})->Args({300, 0})
-    ->Args({1000, 0})->Args({4000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintRowCardWindowFrame)
+    ->ArgNames({"top", "dark"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({300, 0})
+    ->Args({1000, 0})
+    ->Args({4000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vemba
@@ -114,7 +126,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // The latin subsets only: the latin-ext files share their family names and would shadow them.
-  installAppFonts();  // the faces the app draws with; without them every glyph falls back
+  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -23,8 +23,8 @@
 #include "core/ui/virtual_list.h"
 #include "core/utils/json_helpers.h"
 #include "features/conversations/presentation/conversation_links.h"
-#include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
+#include "features/conversations/presentation/thread_screen.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 
@@ -164,7 +164,9 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   state.counters["frames_over_16ms"] = over16;
   std::sort(times.begin(), times.end());
   auto quantile = [&times](double q) {
-    return times.empty() ? 0.0 : times[std::min(times.size() - 1, static_cast<std::size_t>(q * static_cast<double>(times.size())))];
+    return times.empty()
+               ? 0.0
+               : times[std::min(times.size() - 1, static_cast<std::size_t>(q * static_cast<double>(times.size())))];
   };
   state.counters["p50_frame_ms"] = quantile(0.5);
   state.counters["p99_frame_ms"] = quantile(0.99);
@@ -207,7 +209,12 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
   }
   state.counters["rows_measured"] = static_cast<double>(measures);
 }
-BENCHMARK(BM_StreamTwentyKilobytes)->ArgName("pieces_per_frame")->Arg(2000)->Arg(100)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamTwentyKilobytes)
+    ->ArgName("pieces_per_frame")
+    ->Arg(2000)
+    ->Arg(100)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The yardstick: the final 20 KB text laid out and painted once in a row of the same width.
 void BM_FinalTextOnce(benchmark::State& state) {
@@ -242,7 +249,7 @@ BENCHMARK(BM_FinalTextOnce)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  installAppFonts();  // the faces the app draws with; without them every glyph falls back
+  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vemba::ReadableDetail detail = vemba::readableDetail(text);
   const QString plain = vemba::plainMarkdown(text);
   // Touch the results so nothing is optimised away.
-  volatile qsizetype total = readable.size() + title.size() + markdown.size() + plain.size() + detail.lines.size() +
-                             detail.rows.size();
+  volatile qsizetype total =
+      readable.size() + title.size() + markdown.size() + plain.size() + detail.lines.size() + detail.rows.size();
   (void)total;
   return 0;
 }

@@ -17,7 +17,8 @@ bool parse(QByteArrayView input, QByteArrayView sizes, QList<vemba::SseFrame>& o
   try {
     qsizetype at = 0, k = 0;
     while (at < input.size()) {
-      const qsizetype n = sizes.isEmpty() ? input.size() : 1 + static_cast<unsigned char>(sizes[k++ % sizes.size()]) % 17;
+      const qsizetype n =
+          sizes.isEmpty() ? input.size() : 1 + static_cast<unsigned char>(sizes[k++ % sizes.size()]) % 17;
       const qsizetype take = std::min(n, input.size() - at);
       out += parser.add(input.sliced(at, take));
       at += take;

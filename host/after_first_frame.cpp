@@ -20,7 +20,8 @@ protected:
     if (event->type() == QEvent::Paint && !queued_) {
       queued_ = true;
       // The paint runs after the filter returns; a turn later the frame has reached the screen.
-      QMetaObject::invokeMethod(this, [this] { QTimer::singleShot(0, this, [this] { run(); }); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { QTimer::singleShot(0, this, [this] { run(); }); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
   }

@@ -13,9 +13,7 @@ QSize initialContentSize(std::optional<int> availableHeight) {
   return {kContentWidth, std::min(*availableHeight - 40, kMaxContentHeight)};
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-  setObjectName(QStringLiteral("main-window"));
-}
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) { setObjectName(QStringLiteral("main-window")); }
 
 void MainWindow::setUp(QScreen* screen, const BundleInfo& info) {
   std::optional<int> available;

@@ -115,7 +115,8 @@ void IniPreferenceStore::write(const QString& key, const std::optional<Value>& v
     } else if (const auto* list = std::get_if<QStringList>(&*value)) {
       settings.setValue(storedKey, encodeList(*list));
     } else {
-      settings.setValue(storedKey, kBoolTag + (std::get<bool>(*value) ? QStringLiteral("true") : QStringLiteral("false")));
+      settings.setValue(storedKey,
+                        kBoolTag + (std::get<bool>(*value) ? QStringLiteral("true") : QStringLiteral("false")));
     }
     settings.sync();
     if (settings.status() != QSettings::NoError)

@@ -71,7 +71,8 @@ QCoro::Task<> QtAudioRecorderPlugin::start(QString path, AudioRecordConfig confi
   const QAudioDevice device = QMediaDevices::defaultAudioInput();
   if (device.isNull()) throw AudioRecorderError(QStringLiteral("no audio input"));
   ensureSession();
-  if (recorder_->recorderState() != QMediaRecorder::StoppedState) throw AudioRecorderError(QStringLiteral("already recording"));
+  if (recorder_->recorderState() != QMediaRecorder::StoppedState)
+    throw AudioRecorderError(QStringLiteral("already recording"));
   input_->setDevice(device);
 
   QMediaFormat format(QMediaFormat::Mpeg4Audio);
@@ -86,12 +87,14 @@ QCoro::Task<> QtAudioRecorderPlugin::start(QString path, AudioRecordConfig confi
 
   Completer<bool> running;
   QPointer<QObject> guard(this);
-  auto onState = connect(recorder_, &QMediaRecorder::recorderStateChanged, this, [running](QMediaRecorder::RecorderState s) mutable {
-    if (s == QMediaRecorder::RecordingState) running.complete(true);
-  });
-  auto onError = connect(recorder_, &QMediaRecorder::errorOccurred, this, [running](QMediaRecorder::Error, const QString& text) mutable {
-    running.completeError(AudioRecorderError(text));
-  });
+  auto onState = connect(recorder_, &QMediaRecorder::recorderStateChanged, this,
+                         [running](QMediaRecorder::RecorderState s) mutable {
+                           if (s == QMediaRecorder::RecordingState) running.complete(true);
+                         });
+  auto onError = connect(recorder_, &QMediaRecorder::errorOccurred, this,
+                         [running](QMediaRecorder::Error, const QString& text) mutable {
+                           running.completeError(AudioRecorderError(text));
+                         });
   recorder_->record();
   std::exception_ptr failure;
   try {
@@ -114,9 +117,10 @@ QCoro::Task<std::optional<QString>> QtAudioRecorderPlugin::stop() {
   if (!recorder_ || recorder_->recorderState() == QMediaRecorder::StoppedState) co_return std::nullopt;
   Completer<bool> stopped;
   QPointer<QObject> guard(this);
-  auto onState = connect(recorder_, &QMediaRecorder::recorderStateChanged, this, [stopped](QMediaRecorder::RecorderState s) mutable {
-    if (s == QMediaRecorder::StoppedState) stopped.complete(true);
-  });
+  auto onState = connect(recorder_, &QMediaRecorder::recorderStateChanged, this,
+                         [stopped](QMediaRecorder::RecorderState s) mutable {
+                           if (s == QMediaRecorder::StoppedState) stopped.complete(true);
+                         });
   recorder_->stop();
   std::exception_ptr failure;
   try {

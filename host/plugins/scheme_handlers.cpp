@@ -57,8 +57,7 @@ bool SchemeHandlers::hasHandlerFor(const QString& mimeType) const {
     const QStringList entries = QDir(dir).entryList({QStringLiteral("*.desktop")}, QDir::Files);
     for (const auto& entry : entries) {
       const auto desktop = readSections(dir + QLatin1Char('/') + entry);
-      if (listAt(desktop, QStringLiteral("Desktop Entry"), QStringLiteral("MimeType")).contains(mimeType))
-        return true;
+      if (listAt(desktop, QStringLiteral("Desktop Entry"), QStringLiteral("MimeType")).contains(mimeType)) return true;
     }
   }
   return false;

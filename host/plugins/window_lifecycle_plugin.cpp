@@ -35,7 +35,8 @@ void WindowLifecyclePlugin::update() {
       lifecycleFor(window_->isVisible(), window_->isMinimized(), window_->isActiveWindow(), state_);
   if (next == state_) return;
   // Going away passes through hidden, as the lifecycle listeners expect.
-  if (next == AppLifecycleState::paused && state_ && *state_ != AppLifecycleState::hidden) changes_.add(AppLifecycleState::hidden);
+  if (next == AppLifecycleState::paused && state_ && *state_ != AppLifecycleState::hidden)
+    changes_.add(AppLifecycleState::hidden);
   state_ = next;
   changes_.add(next);
 }

@@ -61,7 +61,7 @@ QString AppConfig::labelFor(const QString& baseUrl, const BuildSettings& setting
   const QUrl url(baseUrl, QUrl::StrictMode);
   const QString host = url.isValid() ? url.host() : QString();
   static const QStringList localHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
-                                        QStringLiteral("10.0.2.2"), QStringLiteral("0.0.0.0")};
+                                      QStringLiteral("10.0.2.2"), QStringLiteral("0.0.0.0")};
   if (localHosts.contains(host)) return QStringLiteral("local");
   if (!host.isEmpty()) return host;
   return baseUrl;

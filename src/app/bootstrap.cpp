@@ -1,7 +1,7 @@
 #include "app/bootstrap.h"
 
-#include "core/network/events_providers.h"
 #include "app/wiring/live_wiring.h"
+#include "core/network/events_providers.h"
 
 #include <cxxabi.h>
 
@@ -26,17 +26,16 @@
 #include "core/async/fire_and_log.h"
 #include "core/container/state_error.h"
 #include "core/design/theme_mode_controller.h"
-#include "core/platform/shared_preferences_provider.h"
 #include "core/network/api_providers.h"
 #include "core/platform/package_info.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
+#include "core/platform/shared_preferences_provider.h"
+#include "core/platform/url_launcher.h"
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
 #include "core/utils/debug_log.h"
-#include "app/default_firebase_options.h"
-#include "core/platform/url_launcher.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/google_sign_in_flow.h"
@@ -93,8 +92,7 @@ QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& regist
   FirebaseAuthConfig config{.apiKey = options.apiKey};
   if (!addresses.identityToolkitBase.isEmpty()) config.identityToolkitBase = addresses.identityToolkitBase;
   if (!addresses.secureTokenBase.isEmpty()) config.secureTokenBase = addresses.secureTokenBase;
-  auto gateway = std::make_shared<FirebaseAuthGateway>(config, http,
-                                                       std::make_shared<KeyringSessionStore>());
+  auto gateway = std::make_shared<FirebaseAuthGateway>(config, http, std::make_shared<KeyringSessionStore>());
   if (!options.desktopClientId.isEmpty()) {
     std::shared_ptr<UrlLauncher> launcher = registry.find<UrlLauncher>();
     auto open = [launcher](QUrl url) -> QCoro::Task<bool> {
@@ -111,7 +109,8 @@ QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& regist
   try {
     co_await gateway->restore();
   } catch (...) {
-    debugLog(QStringLiteral("[bootstrap] the kept session could not be restored: ") + errorText(std::current_exception()));
+    debugLog(QStringLiteral("[bootstrap] the kept session could not be restored: ") +
+             errorText(std::current_exception()));
   }
   co_return std::shared_ptr<AuthGateway>(gateway);
 }
@@ -143,7 +142,8 @@ void reportUncaughtErrors(const std::shared_ptr<Analytics>& analytics) {
   setUncaughtErrorReporter([weak](const QString& what, const std::exception_ptr& error) {
     auto a = weak.lock();
     if (!a || what.startsWith(QStringLiteral("[analytics]"))) return;
-    QCoro::Task<> reporting = a->captureException(errorType(error), what + QStringLiteral(": ") + errorText(error), false);
+    QCoro::Task<> reporting =
+        a->captureException(errorType(error), what + QStringLiteral(": ") + errorText(error), false);
     Q_UNUSED(reporting);
   });
 }

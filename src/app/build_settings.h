@@ -23,9 +23,9 @@ struct FirebaseOptions {
 // The settings fixed when the app is built (cmake/settings.cmake). Code reads compiled(); tests
 // hand their own values to the functions that take a BuildSettings.
 struct BuildSettings {
-  QString flavorName;   // the packaging step's flavour name
-  QString appFlavor;    // the second flavour name
-  QString vembaEnv;     // VEMBA_ENV
+  QString flavorName;  // the packaging step's flavour name
+  QString appFlavor;   // the second flavour name
+  QString vembaEnv;    // VEMBA_ENV
   QString prodApiHost;
   QString stageApiHost;
   FirebaseOptions prodFirebase;

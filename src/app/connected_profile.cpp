@@ -28,7 +28,8 @@ Json connectedProfile(std::optional<int> connectedAccountsCount, std::optional<Q
     out["signed_in_apps"] = sortedList(*signedInAppIds);
     out["signed_in_apps_count"] = signedInAppIds->size();
   }
-  if (connectedAppSlugs && signedInAppIds) out["all_connected_count"] = connectedAppSlugs->size() + signedInAppIds->size();
+  if (connectedAppSlugs && signedInAppIds)
+    out["all_connected_count"] = connectedAppSlugs->size() + signedInAppIds->size();
   if (trustedPeopleCount) out["trusted_people_count"] = *trustedPeopleCount;
   if (trustedPlacesCount) out["trusted_places_count"] = *trustedPlacesCount;
   if (callAssistantSetUp) out["call_assistant_set_up"] = *callAssistantSetUp;
@@ -38,8 +39,8 @@ Json connectedProfile(std::optional<int> connectedAccountsCount, std::optional<Q
 std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
   const std::optional<QString> uid = ref().watch(currentUidProvider);
   if (!uid) return std::nullopt;
-  return ConnectedProfile{*uid, connectedProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                         std::nullopt, std::nullopt)};
+  return ConnectedProfile{
+      *uid, connectedProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
 }
 
 }  // namespace vemba

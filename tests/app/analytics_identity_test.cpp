@@ -24,7 +24,8 @@ namespace vemba {
 namespace {
 
 AuthSession session(const char* uid, std::optional<QString> photo = std::nullopt) {
-  return AuthSession{QString::fromLatin1(uid), QStringLiteral("ada@example.com"), QStringLiteral("Ada Lovelace"), std::move(photo)};
+  return AuthSession{QString::fromLatin1(uid), QStringLiteral("ada@example.com"), QStringLiteral("Ada Lovelace"),
+                     std::move(photo)};
 }
 
 class AnalyticsIdentityTest : public ::testing::Test {
@@ -91,7 +92,8 @@ TEST(AnalyticsIdentityLogTest, NoPersonalDataReachesALogLine) {
   DebugLogCapture log;
   QTemporaryDir dir;
   FakeBackend backend;
-  backend.on("POST", QStringLiteral("/batch/"), QList<BackendReply>{BackendReply::status(500), BackendReply::status(400)});
+  backend.on("POST", QStringLiteral("/batch/"),
+             QList<BackendReply>{BackendReply::status(500), BackendReply::status(400)});
   PostHogSettings settings;
   settings.config = {.projectKey = QStringLiteral("phc_key"), .host = backend.url(QStringLiteral("/")).toString()};
   settings.dataDir = dir.path();
@@ -161,9 +163,10 @@ TEST(AnalyticsProfileTest, OneSendPerDistinctUserAndMap) {
 }
 
 // A stand-in for a group's entry (the connected apps), reloaded by the test.
-inline const auto appsSourceProvider = AsyncProvider<QStringList>("appsSourceProvider", [](Ref&) -> QCoro::Task<QStringList> {
-  co_return QStringList{QStringLiteral("uber"), QStringLiteral("gmail")};
-});
+inline const auto appsSourceProvider =
+    AsyncProvider<QStringList>("appsSourceProvider", [](Ref&) -> QCoro::Task<QStringList> {
+      co_return QStringList{QStringLiteral("uber"), QStringLiteral("gmail")};
+    });
 
 // A profile computed from that entry the way the real groups read theirs.
 class AppsProfile : public ConnectedProfileNotifier {
@@ -185,8 +188,9 @@ TEST(AnalyticsProfileTest, AGroupWhoseEntryReloadsKeepsItsLastValue) {
   AnalyticsProfile sender(container);
   clock.flush();
   ASSERT_EQ(analytics->calls.size(), 1u);
-  EXPECT_EQ(analytics->calls[0].properties,
-            (Json{{"connected_apps", {"gmail", "uber"}}, {"connected_apps_count", 2}, {"connected_accounts_count", 2}}));
+  EXPECT_EQ(
+      analytics->calls[0].properties,
+      (Json{{"connected_apps", {"gmail", "uber"}}, {"connected_apps_count", 2}, {"connected_accounts_count", 2}}));
 
   container.refresh(appsSourceProvider);
   clock.flush();
@@ -207,7 +211,9 @@ TEST(ConnectedProfileTest, GroupsAppearOnlyWhenKnown) {
                   {"call_assistant_set_up", true}}));
   // Saved sign-ins off for the account: no signed-in group and no total.
   EXPECT_EQ(connectedProfile(4, apps, std::nullopt, std::nullopt, std::nullopt, std::nullopt),
-            (Json{{"connected_apps", {"Gmail", "amazon", "uber"}}, {"connected_apps_count", 3}, {"connected_accounts_count", 4}}));
+            (Json{{"connected_apps", {"Gmail", "amazon", "uber"}},
+                  {"connected_apps_count", 3},
+                  {"connected_accounts_count", 4}}));
   EXPECT_EQ(connectedProfile(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt),
             (Json{{"call_assistant_set_up", false}}));
 }

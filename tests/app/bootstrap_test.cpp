@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QStandardPaths>
 
@@ -13,24 +13,24 @@
 #include "app/vemba_app.h"
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/no_analytics.h"
+#include "core/analytics/posthog_analytics.h"
+#include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "core/design/theme_animator.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
-#include "core/analytics/posthog_analytics.h"
-#include "core/async/fire_and_log.h"
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
-#include "core/remote_config/remote_flag_provider.h"
 #include "core/remote_config/remote_config_provider.h"
+#include "core/remote_config/remote_flag_provider.h"
 #include "core/utils/debug_log.h"
 #include "core/widgets/vemba_toast.h"
-#include "support/fake_clock.h"
-#include "support/fake_http_client.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/mail/presentation/mail_view_on_provider.h"
+#include "support/fake_clock.h"
+#include "support/fake_http_client.h"
 #include "support/in_memory_preference_store.h"
 #include "support/task_outcome.h"
 

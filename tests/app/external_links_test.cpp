@@ -51,7 +51,8 @@ TEST(MailLinks, TargetsAndTheSearchHint) {
   EXPECT_EQ(mailScreenPath(QStringLiteral("18c0ffee12345678"), QStringLiteral("me@x.com")),
             QStringLiteral("/mail/18c0ffee12345678?mailbox=me%40x.com"));
   EXPECT_EQ(mailLinkTarget(QUrl("https://mail.google.com/mail/u/0/#inbox/18c0ffeez2345678")), std::nullopt);
-  EXPECT_EQ(mailLinkTarget(QUrl("https://mail.google.com/mail/u/0/?authuser=0#all/18c0ffee12345678"))->mailbox, std::nullopt);
+  EXPECT_EQ(mailLinkTarget(QUrl("https://mail.google.com/mail/u/0/?authuser=0#all/18c0ffee12345678"))->mailbox,
+            std::nullopt);
   EXPECT_EQ(mailLinkTarget(QUrl("https://evil.example/mail/#inbox/18c0ffee12345678")), std::nullopt);
   EXPECT_EQ(gmailWebLink(QUrl("https://mail.google.com/mail/?vemba_q=from%3Abob#inbox/abc")),
             QUrl("https://mail.google.com/mail/#inbox/abc"));
@@ -76,7 +77,9 @@ struct OpenLinks : ::testing::Test {
           s.uid = QStringLiteral("u1");
           return std::optional<AuthSession>(s);
         }),
-        routeAccessProvider.overrideWith([](Ref&) { return RouteAccess{RouteAccess::State::active, false}; }),
+        routeAccessProvider.overrideWith([](Ref&) {
+          return RouteAccess{RouteAccess::State::active, false};
+        }),
         routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
     });
     container->attachTo(&window.window);

@@ -67,8 +67,9 @@ class LiveWiringTest : public ::testing::Test {
 protected:
   LiveWiringTest() {
     // The first stream ends after its head, the next stays open.
-    http.on("GET", "/v1/events", {Reply::stream().event(R"({"type":"ready","data":{"head":0}})"),
-                                  Reply::stream().event(R"({"type":"ready","data":{"head":0}})").holdOpen()});
+    http.on("GET", "/v1/events",
+            {Reply::stream().event(R"({"type":"ready","data":{"head":0}})"),
+             Reply::stream().event(R"({"type":"ready","data":{"head":0}})").holdOpen()});
     http.on("GET", "/v1/me", [this](const HttpRequest&) {
       return accountDown ? Reply::status(500) : Reply::json(Json{{"id", "u1"}, {"access", {{"state", "active"}}}});
     });
@@ -76,10 +77,11 @@ protected:
   }
   std::unique_ptr<Container> make() {
     std::vector<Override> overrides = liveWiringOverrides();
-    for (Override o : {authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
-                       apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                       sharedPreferencesProvider.overrideWithValue(prefs), appLifecycleProvider.overrideWithValue(lifecycle),
-                       connectivityGatewayProvider.overrideWithValue(connectivity)})
+    for (Override o :
+         {authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
+          apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+          sharedPreferencesProvider.overrideWithValue(prefs), appLifecycleProvider.overrideWithValue(lifecycle),
+          connectivityGatewayProvider.overrideWithValue(connectivity)})
       overrides.push_back(o);
     return std::make_unique<Container>(std::move(overrides));
   }
@@ -123,8 +125,9 @@ TEST_F(LiveWiringTest, TheSupervisorReadsTheAccountAgain) {
   accountDown = true;
   auto c = make();
   int accountLoads = 0;
-  auto me = c->listen(meProvider, [&](const AsyncValue<AppUser>& next) { accountLoads += next.isLoading(); },
-                      ListenOptions{.fireImmediately = true});
+  auto me = c->listen(
+      meProvider, [&](const AsyncValue<AppUser>& next) { accountLoads += next.isLoading(); },
+      ListenOptions{.fireImmediately = true});
   c->read(eventsConnectionProvider);
   c->read(connectionSupervisorProvider);
   connectivity->report({NetworkLink::wifi});

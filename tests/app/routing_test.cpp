@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "features/conversations/presentation/thread_screen.h"
 #include "app/routing/app_redirect.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
@@ -13,10 +12,10 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/home_page.h"
 #include "core/analytics/screen_view_observer.h"
-#include "core/navigation/page_refresh.h"
-#include "features/conversations/presentation/thread_screen.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
+#include "core/navigation/page_refresh.h"
+#include "features/conversations/presentation/thread_screen.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
 #include "support/run_task.h"
@@ -37,15 +36,18 @@ TEST(AppRoutes, EncodePathIdsAndFormQueries) {
   EXPECT_EQ(AppRoutes::thread(QStringLiteral("a b/c"), true), QStringLiteral("/c/a%20b%2Fc?at=start"));
   EXPECT_EQ(AppRoutes::feedCard(QStringLiteral("a b")), QStringLiteral("/feed?card=a+b"));
   EXPECT_EQ(AppRoutes::app(QStringLiteral("it's(!)~*")), QStringLiteral("/apps/it's(!)~*"));
-  EXPECT_EQ(AppRoutes::newIntentWith(QStringLiteral("a&b=c é")), QStringLiteral("/intents/new?outcome=a%26b%3Dc+%C3%A9"));
+  EXPECT_EQ(AppRoutes::newIntentWith(QStringLiteral("a&b=c é")),
+            QStringLiteral("/intents/new?outcome=a%26b%3Dc+%C3%A9"));
   EXPECT_EQ(AppRoutes::editConnection(QStringLiteral("x/y")), QStringLiteral("/connections/x%2Fy/edit"));
   EXPECT_EQ(AppRoutes::intentBrowser(QStringLiteral("i1")), QStringLiteral("/intents/i1/browser"));
   EXPECT_EQ(AppRoutes::worldArea(QStringLiteral("home")), QStringLiteral("/inputs/world/home"));
 }
 
 TEST(AppRoutes, LeadsWithBack) {
-  for (const char* p : {"/c/x", "/apps/gmail", "/inputs/world/home"}) EXPECT_TRUE(AppRoutes::leadsWithBack(QString::fromUtf8(p))) << p;
-  for (const char* p : {"/apps", "/c", "/inputs", "/"}) EXPECT_FALSE(AppRoutes::leadsWithBack(QString::fromUtf8(p))) << p;
+  for (const char* p : {"/c/x", "/apps/gmail", "/inputs/world/home"})
+    EXPECT_TRUE(AppRoutes::leadsWithBack(QString::fromUtf8(p))) << p;
+  for (const char* p : {"/apps", "/c", "/inputs", "/"})
+    EXPECT_FALSE(AppRoutes::leadsWithBack(QString::fromUtf8(p))) << p;
 }
 
 TEST(DeepLinks, OneTable) {
@@ -131,8 +133,12 @@ TEST(AppRedirect, Table) {
 
 TEST(AppRedirect, SavesAJoinCodeBeforeSignIn) {
   QList<QUrl> captured;
-  const auto result = appRedirect({QStringLiteral("vemba://join/ABCD1234"), QStringLiteral("/ABCD1234"), std::nullopt,
-                                   {}, false, [&](const QUrl& u) { captured.append(u); }});
+  const auto result = appRedirect({QStringLiteral("vemba://join/ABCD1234"),
+                                   QStringLiteral("/ABCD1234"),
+                                   std::nullopt,
+                                   {},
+                                   false,
+                                   [&](const QUrl& u) { captured.append(u); }});
   EXPECT_EQ(result, QStringLiteral("/login"));
   ASSERT_EQ(captured.size(), 1);
   EXPECT_EQ(captured[0], QUrl(QStringLiteral("vemba://join/ABCD1234")));
@@ -141,8 +147,9 @@ TEST(AppRedirect, SavesAJoinCodeBeforeSignIn) {
 // The account state the router reads, as tests set it.
 inline const auto testSession = StateProvider<std::optional<AuthSession>>(
     "testSession", [](Ref&) { return std::optional<AuthSession>(userSession(QStringLiteral("u1"))); });
-inline const auto testAccess =
-    StateProvider<RouteAccess>("testAccess", [](Ref&) { return RouteAccess{Access::active, false}; });
+inline const auto testAccess = StateProvider<RouteAccess>("testAccess", [](Ref&) {
+  return RouteAccess{Access::active, false};
+});
 inline const auto testOnboarded = StateProvider<bool>("testOnboarded", [](Ref&) { return true; });
 
 struct AppRouterTest : ::testing::Test {
@@ -161,7 +168,8 @@ struct AppRouterTest : ::testing::Test {
         routeAccessProvider.overrideWith([](Ref& r) { return r.watch(testAccess); }),
         routeOnboardedProvider.overrideWith([](Ref& r) { return r.watch(testOnboarded); }),
         // The sign-in screens read the identity service itself.
-        authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
+        authServiceProvider.overrideWithValue(auth),
+        authTokenProvider.overrideWithValue(auth),
     });
     container->attachTo(&window);
     window.resize(900, 700);
@@ -188,7 +196,8 @@ struct AppRouterTest : ::testing::Test {
     if (auto* nb = qobject_cast<NotBuiltPage*>(page)) return nb->screenName();
     if (auto* nb = page->findChild<NotBuiltPage*>()) return nb->screenName();
     if (qobject_cast<RouterErrorPage*>(page)) return QStringLiteral("<error>");
-    auto* thread = qobject_cast<ThreadScreen*>(page) ? qobject_cast<ThreadScreen*>(page) : page->findChild<ThreadScreen*>();
+    auto* thread =
+        qobject_cast<ThreadScreen*>(page) ? qobject_cast<ThreadScreen*>(page) : page->findChild<ThreadScreen*>();
     if (thread && thread->layout() == ThreadLayout::group) return QStringLiteral("ThreadScreen(group)");
     // A built screen by its class name.
     return QString::fromLatin1(page->metaObject()->className()).section(QStringLiteral("::"), -1);
@@ -325,8 +334,9 @@ TEST_F(AppRouterTest, ScreenViewsNameEveryPageShownByItsPattern) {
   router->go(QStringLiteral("/c/abc"));
   fireAndLog(router->push(QStringLiteral("/apps/gmail")), QStringLiteral("push"));
   router->pop();  // uncovers the thread
-  EXPECT_EQ(screenViews, (QStringList{QStringLiteral("/calls"), QStringLiteral("/calls/:id"), QStringLiteral("/calls"),
-                                      QStringLiteral("/c/:id"), QStringLiteral("/apps/:slug"), QStringLiteral("/c/:id")}));
+  EXPECT_EQ(screenViews,
+            (QStringList{QStringLiteral("/calls"), QStringLiteral("/calls/:id"), QStringLiteral("/calls"),
+                         QStringLiteral("/c/:id"), QStringLiteral("/apps/:slug"), QStringLiteral("/c/:id")}));
 }
 
 TEST_F(AppRouterTest, F5RefreshesThePartOfThePageNearestTheFocus) {

@@ -1,19 +1,17 @@
-#include "features/calls/presentation/call_mode.h"
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include "features/calls/presentation/call_mode.h"
 
 #include <gtest/gtest.h>
 
 #include "app/shell/app_drawer.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/drawer_account_card.h"
 #include "app/shell/offline_message.h"
 #include "core/container/container.h"
-#include "support/fake_clock.h"
-#include "core/ui/virtual_list.h"
-#include "support/overlay_window.h"
-#include "app/shell/drawer_account_card.h"
 #include "core/network/api_providers.h"
+#include "core/ui/virtual_list.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/pill_button.h"
 #include "core/widgets/vemba_toast.h"
@@ -22,6 +20,8 @@
 #include "features/settings/presentation/me_provider.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_backend.h"
+#include "support/fake_clock.h"
+#include "support/overlay_window.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -85,12 +85,17 @@ TEST(AppNavDestinationTest, IsActive) {
     bool active;
   };
   const Row rows[] = {
-      {"/", "/", true},          {"/", "/chats", false},          {"/chats", "/chats", true},
-      {"/chats", "/chats/x", true}, {"/chats", "/chatsx", false},  {"/calls", "/c/abc", false},
+      {"/", "/", true},
+      {"/", "/chats", false},
+      {"/chats", "/chats", true},
+      {"/chats", "/chats/x", true},
+      {"/chats", "/chatsx", false},
+      {"/calls", "/c/abc", false},
       {"/connections", "/connections/new", true},
   };
   for (const auto& r : rows)
-    EXPECT_EQ((AppNavDestination{QString::fromUtf8(r.path), {}, {}, false}.isActive(QString::fromUtf8(r.location))), r.active)
+    EXPECT_EQ((AppNavDestination{QString::fromUtf8(r.path), {}, {}, false}.isActive(QString::fromUtf8(r.location))),
+              r.active)
         << r.path << " at " << r.location;
   EXPECT_EQ(AppNavDestination::main().size(), 11);
   EXPECT_EQ(AppNavDestination::more().size(), 2);
@@ -99,7 +104,8 @@ TEST(AppNavDestinationTest, IsActive) {
 
 TEST(DrawerSearch, RulesAndTexts) {
   EXPECT_TRUE(drawerSearchMatches(QStringLiteral("Trip to Rome"), QString(), QStringLiteral("  ROME ")));
-  EXPECT_TRUE(drawerSearchMatches(QStringLiteral("Untitled"), QStringLiteral("Booked the Hotel"), QStringLiteral("hotel")));
+  EXPECT_TRUE(
+      drawerSearchMatches(QStringLiteral("Untitled"), QStringLiteral("Booked the Hotel"), QStringLiteral("hotel")));
   EXPECT_TRUE(drawerSearchMatches(QStringLiteral("New chat"), QString(), QStringLiteral("W CH")));
   EXPECT_FALSE(drawerSearchMatches(QStringLiteral("Trip"), QStringLiteral("x"), QStringLiteral("rome")));
   EXPECT_TRUE(drawerSearchMatches(QStringLiteral("Trip"), QString(), QStringLiteral("   ")));
@@ -109,7 +115,8 @@ TEST(DrawerSearch, RulesAndTexts) {
 
 TEST(BuildLineText, VersionAndEnvironment) {
   EXPECT_EQ(BuildLine::compose(QStringLiteral("1.2.0 (42)"), QStringLiteral("prod")), QStringLiteral("v1.2.0 (42)"));
-  EXPECT_EQ(BuildLine::compose(QStringLiteral("1.2.0"), QStringLiteral("stage")), QStringLiteral("v1.2.0 \u00b7 stage"));
+  EXPECT_EQ(BuildLine::compose(QStringLiteral("1.2.0"), QStringLiteral("stage")),
+            QStringLiteral("v1.2.0 \u00b7 stage"));
   EXPECT_EQ(BuildLine::compose(std::nullopt, QStringLiteral("prod")), QString());
 }
 
@@ -143,8 +150,11 @@ struct DrawerTest : ::testing::Test {
   static DrawerRecents many(int n) {
     DrawerRecents r;
     for (int i = 0; i < n; ++i)
-      r.items.append({QStringLiteral("c%1").arg(i), QStringLiteral("Chat %1").arg(i), QStringLiteral("last %1").arg(i),
-                      i % 3 == 0 ? RecentConversation::Status::waiting : RecentConversation::Status::idle, {}});
+      r.items.append({QStringLiteral("c%1").arg(i),
+                      QStringLiteral("Chat %1").arg(i),
+                      QStringLiteral("last %1").arg(i),
+                      i % 3 == 0 ? RecentConversation::Status::waiting : RecentConversation::Status::idle,
+                      {}});
     return r;
   }
   int recentWidgets() const {
@@ -251,7 +261,8 @@ TEST_F(DrawerTest, WaitingConversationsCountOnAllChatsAndNewChatStartsHomeAfresh
   clock.flush();
   EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/chats")), 3);
   EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/calls")), 0);
-  setRecents(DrawerRecents{false, false, {{QStringLiteral("a"), QStringLiteral("A"), {}, RecentConversation::Status::working, {}}}});
+  setRecents(DrawerRecents{
+      false, false, {{QStringLiteral("a"), QStringLiteral("A"), {}, RecentConversation::Status::working, {}}}});
   EXPECT_EQ(shell->drawer()->badgeOf(QStringLiteral("/chats")), 0);
   auto* newChat = shell->drawer()->findChild<QWidget*>(QStringLiteral("new-chat"));
   ASSERT_NE(newChat, nullptr);
@@ -273,7 +284,8 @@ TEST(DrawerAccountNames, FirstFilledNameAndMail) {
   EXPECT_EQ(DrawerAccountCard::email(std::nullopt, session), QStringLiteral("s@x.io"));
   session.email.reset();
   EXPECT_EQ(DrawerAccountCard::email(std::nullopt, session), QString());
-  EXPECT_TRUE(DrawerAccountCard::deleteWarning(QString()).startsWith(QStringLiteral("Delete this account and everything")));
+  EXPECT_TRUE(
+      DrawerAccountCard::deleteWarning(QString()).startsWith(QStringLiteral("Delete this account and everything")));
   EXPECT_TRUE(DrawerAccountCard::deleteWarning(QStringLiteral("a@b.c")).startsWith(QStringLiteral("Delete a@b.c and")));
 }
 
@@ -342,10 +354,9 @@ struct DrawerAccountTest : ::testing::Test {
   FakeBackend backend;
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   test::OverlayWindow window{QSize(900, 800)};
-  Container container{
-      authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
-      apiBaseUrlProvider.overrideWithValue(QStringLiteral("http://127.0.0.1:%1").arg(backend.port())),
-      drawerRecentsProvider.overrideWith([](Ref&) { return DrawerRecents{}; })};
+  Container container{authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
+                      apiBaseUrlProvider.overrideWithValue(QStringLiteral("http://127.0.0.1:%1").arg(backend.port())),
+                      drawerRecentsProvider.overrideWith([](Ref&) { return DrawerRecents{}; })};
   AppShell* shell = nullptr;
 
   void SetUp() override {
@@ -359,7 +370,9 @@ struct DrawerAccountTest : ::testing::Test {
     shell->setLocation(QStringLiteral("/"), true);
     shell->openDrawer();
   }
-  DrawerAccountCard* card() const { return shell->drawer() ? shell->drawer()->findChild<DrawerAccountCard*>() : nullptr; }
+  DrawerAccountCard* card() const {
+    return shell->drawer() ? shell->drawer()->findChild<DrawerAccountCard*>() : nullptr;
+  }
   template <class W = QWidget>
   W* part(const char* name) const {
     return card()->findChild<W*>(QString::fromUtf8(name));

@@ -116,16 +116,19 @@ public:
     return answer;
   }
   bool shows(const QString& name, int ms = kReplyMs) {
-    return askUntil(QStringLiteral("find ") + name, [](const QString& a) { return a == QStringLiteral("ok"); }, ms) ==
+    return askUntil(
+               QStringLiteral("find ") + name, [](const QString& a) { return a == QStringLiteral("ok"); }, ms) ==
            QStringLiteral("ok");
   }
   QString textOf(const QString& name) {
     const QString a = ask(QStringLiteral("text ") + name);
-    return a.startsWith(QStringLiteral("ok ")) ? a.mid(3).replace(QStringLiteral("\\n"), QStringLiteral("\n")) : QString();
+    return a.startsWith(QStringLiteral("ok ")) ? a.mid(3).replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+                                               : QString();
   }
   bool textContains(const QString& name, const QString& part, int ms = kReplyMs) {
-    return askUntil(QStringLiteral("text ") + name,
-                    [&](const QString& a) { return a.startsWith(QStringLiteral("ok ")) && a.contains(part); }, ms)
+    return askUntil(
+               QStringLiteral("text ") + name,
+               [&](const QString& a) { return a.startsWith(QStringLiteral("ok ")) && a.contains(part); }, ms)
         .contains(part);
   }
   bool click(const QString& name) {
@@ -167,8 +170,8 @@ private:
 QString uidOf(const BackendRequest& request) {
   const QList<QByteArray> parts = request.header("Authorization").mid(7).split('.');
   if (parts.size() < 2) return {};
-  const Json claims = Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString(),
-                                  nullptr, false);
+  const Json claims =
+      Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString(), nullptr, false);
   return claims.is_object() ? QString::fromStdString(claims.value("user_id", std::string())) : QString();
 }
 
@@ -204,8 +207,9 @@ public:
     });
     backend.on("GET", QStringLiteral("/v1/conversations/c1"),
                [this](const BackendRequest&) { return BackendReply::json(conversation_); });
-    backend.on("GET", QStringLiteral("/v1/conversations/c1/messages"),
-               [this](const BackendRequest&) { return BackendReply::json({{"items", messages_}}); });
+    backend.on("GET", QStringLiteral("/v1/conversations/c1/messages"), [this](const BackendRequest&) {
+      return BackendReply::json({{"items", messages_}});
+    });
     backend.on("POST", QStringLiteral("/v1/conversations/c1/messages"), [this](const BackendRequest& r) {
       const Json body = r.json();
       Json sent = message("m3", "user", body.value("text", std::string()), 0);
@@ -224,9 +228,9 @@ public:
     backend.on("POST", QStringLiteral("/oauth/token"), [this](const BackendRequest& r) {
       const QUrlQuery form(QString::fromUtf8(r.body));
       const QByteArray verifier = form.queryItemValue(QStringLiteral("code_verifier")).toUtf8();
-      const QString challenge = QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                                        .toBase64(QByteArray::Base64UrlEncoding |
-                                                                  QByteArray::OmitTrailingEquals));
+      const QString challenge =
+          QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
       if (form.queryItemValue(QStringLiteral("code")) != QStringLiteral("e2e-code") || challenge != pkceChallenge)
         return BackendReply::json({{"error", "invalid_grant"}}, 400);
       return BackendReply::json(
@@ -257,13 +261,14 @@ public:
 
   // One event on every open stream.
   void event(const char* type, const Json& data) {
-    const Json e = {{"seq", ++seq}, {"type", type}, {"conversationId", "c1"}, {"data", data},
-                    {"at", isoNow().toStdString()}};
+    const Json e = {
+        {"seq", ++seq}, {"type", type}, {"conversationId", "c1"}, {"data", data}, {"at", isoNow().toStdString()}};
     backend.pushEvent(QByteArray::fromStdString(e.dump()));
   }
   QString requested() const {
     QStringList lines;
-    for (const BackendRequest& r : backend.requests()) lines << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
+    for (const BackendRequest& r : backend.requests())
+      lines << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
     return lines.join(QLatin1Char('\n'));
   }
   int streamsOpened() const { return int(backend.requestsTo("GET", QStringLiteral("/v1/events")).size()); }
@@ -325,7 +330,8 @@ QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
       if (!f.open(QIODevice::ReadOnly)) continue;
       for (const QByteArray& line : f.readAll().split('\n'))
         // The onboarded flag is kept on purpose: signing in again does not ask again.
-        if (line.contains(uid.toUtf8()) && !line.startsWith("vemba.onboarded.")) out << f.fileName() + QStringLiteral(": ") + QString::fromUtf8(line);
+        if (line.contains(uid.toUtf8()) && !line.startsWith("vemba.onboarded."))
+          out << f.fileName() + QStringLiteral(": ") + QString::fromUtf8(line);
     }
   }
   return out;
@@ -411,7 +417,8 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
       app->shot(QStringLiteral("07-streaming"));
     }
   }
-  ASSERT_TRUE(app->textContains(QStringLiteral("message-m4"), reply.trimmed())) << app->textOf(QStringLiteral("message-m4")).toStdString();
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-m4"), reply.trimmed()))
+      << app->textOf(QStringLiteral("message-m4")).toStdString();
   vemba.event("message.updated", ScriptedVemba::message("m4", "assistant", reply.trimmed().toStdString(), 0));
 
   // An approval card: approve it; it settles.
@@ -421,8 +428,8 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_TRUE(app->click(QStringLiteral("card-approve")));
   spin(kReplyMs, [&] { return !vemba.cardChoice.isEmpty(); });
   EXPECT_EQ(vemba.cardChoice, QStringLiteral("approve"));
-  EXPECT_TRUE(app->askUntil(QStringLiteral("find card-approve"), [](const QString& a) { return a == QStringLiteral("none"); }) ==
-              QStringLiteral("none"));
+  EXPECT_TRUE(app->askUntil(QStringLiteral("find card-approve"),
+                            [](const QString& a) { return a == QStringLiteral("none"); }) == QStringLiteral("none"));
   app->shot(QStringLiteral("09-card-settled"));
 
   // The live connection drops mid-frame: the app comes back with `since`, misses nothing, and the

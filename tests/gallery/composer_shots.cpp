@@ -9,8 +9,8 @@
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "features/dictation/presentation/widgets/recording_pill.h"
 #include "gallery/gallery.h"
-#include "support/fake_clock.h"
 #include "support/fake_auth_service.h"
+#include "support/fake_clock.h"
 #include "support/fake_composer_attachments.h"
 #include "support/fake_lifecycle.h"
 #include "support/fake_voice_recorder.h"
@@ -29,7 +29,8 @@ VEMBA_SHOT(composer) {
   auth->signInAs(QStringLiteral("u1"));
   FakeComposerAttachments* drafts = nullptr;
   Container container{std::vector<Override>{
-      voiceRecorderProvider.overrideWithValue(recorder), transcriberProvider.overrideWithValue(std::make_shared<FakeTranscriber>()),
+      voiceRecorderProvider.overrideWithValue(recorder),
+      transcriberProvider.overrideWithValue(std::make_shared<FakeTranscriber>()),
       authServiceProvider.overrideWithValue(auth), sharedPreferencesProvider.overrideWithValue(prefs),
       appLifecycleProvider.overrideWithValue(std::make_shared<FakeLifecycle>()),
       composerAttachmentsProvider.overrideWithValue(ComposerAttachmentsFactory([&drafts](std::optional<QString>) {
@@ -91,7 +92,8 @@ VEMBA_SHOT(composer) {
     pill->setMinimumHeight(58);
     return pill;
   });
-  shot.sheet(QStringLiteral("dictation-consent-sheet"), [] { return new AiConsentSheet(nullptr); }, 420);
+  shot.sheet(
+      QStringLiteral("dictation-consent-sheet"), [] { return new AiConsentSheet(nullptr); }, 420);
 }
 
 }  // namespace vemba

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QDir>
 
-#include <algorithm>
 #include <QLocale>
 #include <QPainter>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
   int written = 0;
   for (const auto& entry : gallery::registry()) {
     const QString id = QString::fromLatin1(entry.id);
-    if (!filters.isEmpty() &&
-        std::none_of(filters.begin(), filters.end(), [&](const QString& f) { return id.contains(f, Qt::CaseInsensitive); }))
+    if (!filters.isEmpty() && std::none_of(filters.begin(), filters.end(),
+                                           [&](const QString& f) { return id.contains(f, Qt::CaseInsensitive); }))
       continue;
     std::printf("%s\n", entry.id);
     for (const bool dark : {false, true}) {

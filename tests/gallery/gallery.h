@@ -49,6 +49,6 @@ bool addShot(const char* id, void (*run)(Shot&));
 }  // namespace vemba::gallery
 
 #define VEMBA_SHOT(id)                                                                           \
-  static void id##Shot(::vemba::gallery::Shot& shot);                                           \
+  static void id##Shot(::vemba::gallery::Shot& shot);                                            \
   [[maybe_unused]] static const bool id##Registered = ::vemba::gallery::addShot(#id, &id##Shot); \
   static void id##Shot([[maybe_unused]] ::vemba::gallery::Shot& shot)

@@ -15,11 +15,11 @@
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "gallery/gallery.h"
-#include "support/settable_account_error.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/overlay_window.h"
+#include "support/settable_account_error.h"
 
 namespace vemba {
 namespace {
@@ -41,11 +41,12 @@ Json sampleList(const QDateTime& now) {
     int minutesAgo;
   };
   const Row rows[] = {
-      {"c1", "Japan trip in April", "waiting", "chat", "I found three ryokan in Kyoto under your budget. Which one should I hold?",
-       nullptr, "travel", nullptr, 2, 4},
+      {"c1", "Japan trip in April", "waiting", "chat",
+       "I found three ryokan in Kyoto under your budget. Which one should I hold?", nullptr, "travel", nullptr, 2, 4},
       {"c2", "Electricity bill", "working", "chat", "Your bill for March is ready.", "Paying through your saved card",
        "bills", nullptr, 0, 18},
-      {"c3", "", "idle", "chat", "Sure, here's a **short list** of gift ideas for Ana.", nullptr, nullptr, nullptr, 0, 95},
+      {"c3", "", "idle", "chat", "Sure, here's a **short list** of gift ideas for Ana.", nullptr, nullptr, nullptr, 0,
+       95},
       {"c4", "Morning briefing", "idle", "routine", "Sunny, 21°. Two meetings today; the first at 10:00.", nullptr,
        "schedule", nullptr, 0, 60 * 20},
       {"c5", "Dad's 75th birthday", "idle", "chat", "The restaurant confirmed the private room for 14 guests.", nullptr,
@@ -59,8 +60,13 @@ Json sampleList(const QDateTime& now) {
   };
   Json items = Json::array();
   for (const Row& r : rows) {
-    Json c{{"id", r.id}, {"title", r.title}, {"status", r.status}, {"kind", r.kind}, {"lastMessage", r.last},
-           {"needsYou", r.needsYou}, {"updatedAt", iso(now.addSecs(-60 * r.minutesAgo)).toStdString()}};
+    Json c{{"id", r.id},
+           {"title", r.title},
+           {"status", r.status},
+           {"kind", r.kind},
+           {"lastMessage", r.last},
+           {"needsYou", r.needsYou},
+           {"updatedAt", iso(now.addSecs(-60 * r.minutesAgo)).toStdString()}};
     if (r.activity) c["activity"] = r.activity;
     if (r.category) c["category"] = r.category;
     if (r.emoji) c["emoji"] = r.emoji;
@@ -78,11 +84,14 @@ struct ListsWindow {
               s.uid = QStringLiteral("u1");
               return std::optional<AuthSession>(s);
             }),
-            routeAccessProvider.overrideWith([](Ref&) { return RouteAccess{RouteAccess::State::active, false}; }),
+            routeAccessProvider.overrideWith([](Ref&) {
+              return RouteAccess{RouteAccess::State::active, false};
+            }),
             routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
             SettableAccountError::none(),
             httpClientProvider.overrideWithValue(std::static_pointer_cast<HttpClient>(http)),
-            authTokenProvider.overrideWithValue(std::static_pointer_cast<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
+            authTokenProvider.overrideWithValue(
+                std::static_pointer_cast<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
             apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
             conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); }),
         }) {

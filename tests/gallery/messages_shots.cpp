@@ -98,20 +98,23 @@ const QString kMarkdown = QStringLiteral(
 
 QList<Message> chatMessages() {
   QList<Message> out;
-  out << message(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Find me a flight to Munich tomorrow morning"));
-  out << message(QStringLiteral("a1"), MessageRole::activity, QStringLiteral("Searching the web: flights Berlin Munich"));
+  out << message(QStringLiteral("u1"), MessageRole::user,
+                 QStringLiteral("Find me a flight to Munich tomorrow morning"));
+  out << message(QStringLiteral("a1"), MessageRole::activity,
+                 QStringLiteral("Searching the web: flights Berlin Munich"));
   out << message(QStringLiteral("a2"), MessageRole::assistant, kMarkdown);
   out << message(QStringLiteral("s1"), MessageRole::system, QStringLiteral("You renamed this chat to Munich trip"));
   Message photos = message(QStringLiteral("a3"), MessageRole::assistant, QString());
   photos.media = {media(QStringLiteral("p1"), QStringLiteral("ticket.pdf"), QStringLiteral("application/pdf"))};
   out << photos;
-  Message withFile = message(QStringLiteral("u2"), MessageRole::user, QStringLiteral("Here is my passport"), Delivery::sending);
+  Message withFile =
+      message(QStringLiteral("u2"), MessageRole::user, QStringLiteral("Here is my passport"), Delivery::sending);
   withFile.media = {media(QStringLiteral("p2"), QStringLiteral("passport.jpg"), QStringLiteral("image/jpeg"))};
   out << withFile;
   out << message(QStringLiteral("u3"), MessageRole::user, QString(), Delivery::transcribing);
   out << message(QStringLiteral("u4"), MessageRole::user, QStringLiteral("Book the first one"), Delivery::failed);
-  Message call = message(QStringLiteral("a4"), MessageRole::assistant,
-                         QStringLiteral("Ann will pick you up at 09:30 at gate B."));
+  Message call =
+      message(QStringLiteral("a4"), MessageRole::assistant, QStringLiteral("Ann will pick you up at 09:30 at gate B."));
   call.title = QStringLiteral("Call with Ann");
   out << call;
   return out;
@@ -145,7 +148,8 @@ Message cardMessage(const QString& id, MessageCard c) {
 QList<Message> genericCards() {
   QList<Message> out;
   MessageCard approval = card(CardKind::approval, CardStatus::pending, QStringLiteral("Send the invoice to Ann"));
-  approval.detail = QStringLiteral("Hi Ann,\nthe invoice for November is attached.\nTo: ann@example.com\nSubject: Invoice November");
+  approval.detail =
+      QStringLiteral("Hi Ann,\nthe invoice for November is attached.\nTo: ann@example.com\nSubject: Invoice November");
   approval.alwaysAllows = QStringLiteral("Send e-mails to Ann");
   approval.email = true;
   approval.signature = QStringLiteral("Sent by Vemba for Sam");
@@ -153,16 +157,20 @@ QList<Message> genericCards() {
   MessageCard denied = approval;
   denied.status = CardStatus::denied;
   out << cardMessage(QStringLiteral("g2"), denied);
-  MessageCard connect = card(CardKind::connect, CardStatus::pending, QStringLiteral("Connect Gmail so I can read the booking"));
+  MessageCard connect =
+      card(CardKind::connect, CardStatus::pending, QStringLiteral("Connect Gmail so I can read the booking"));
   connect.toolkit = QStringLiteral("gmail");
   connect.url = QStringLiteral("https://connect.example.com/gmail");
-  connect.accounts = ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("sam@example.com"), QStringLiteral("acc1")}}};
+  connect.accounts =
+      ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("sam@example.com"), QStringLiteral("acc1")}}};
   out << cardMessage(QStringLiteral("g3"), connect);
   MessageCard noUrl = card(CardKind::connect, CardStatus::pending, QString());
   out << cardMessage(QStringLiteral("g4"), noUrl);
   out << cardMessage(QStringLiteral("g5"), card(CardKind::humanCheck, CardStatus::pending, QString()));
-  out << cardMessage(QStringLiteral("g6"), card(CardKind::takeover, CardStatus::pending, QStringLiteral("Pick your seat")));
-  out << cardMessage(QStringLiteral("g7"), card(CardKind::countdown, CardStatus::pending, QStringLiteral("Message to Ann")));
+  out << cardMessage(QStringLiteral("g6"),
+                     card(CardKind::takeover, CardStatus::pending, QStringLiteral("Pick your seat")));
+  out << cardMessage(QStringLiteral("g7"),
+                     card(CardKind::countdown, CardStatus::pending, QStringLiteral("Message to Ann")));
   MessageCard answered = card(CardKind::takeover, CardStatus::answered, QStringLiteral("Pick your seat"));
   answered.answer = QStringLiteral("done");
   out << cardMessage(QStringLiteral("g8"), answered);
@@ -174,14 +182,16 @@ QList<Message> genericCards() {
 QList<Message> specialCards() {
   QList<Message> out;
   MessageCard browser = card(CardKind::approval, CardStatus::pending, QStringLiteral("Place the order"));
-  browser.action = CardAction{QStringLiteral("Place order"), QString(), QStringLiteral("www.shop.example.com"), QString()};
+  browser.action =
+      CardAction{QStringLiteral("Place order"), QString(), QStringLiteral("www.shop.example.com"), QString()};
   browser.detail = QStringLiteral("The basket holds two items for €42.\nYour rule: ask before paying");
   browser.alwaysAllows = QStringLiteral("Place orders on shop.example.com");
   out << cardMessage(QStringLiteral("b1"), browser);
   MessageCard browserDone = browser;
   browserDone.status = CardStatus::approved;
   out << cardMessage(QStringLiteral("b2"), browserDone);
-  MessageCard invite = card(CardKind::question, CardStatus::pending, QStringLiteral("**Design review** with Ann, Thu 14:00–15:00. Go?"));
+  MessageCard invite =
+      card(CardKind::question, CardStatus::pending, QStringLiteral("**Design review** with Ann, Thu 14:00–15:00. Go?"));
   invite.look = QStringLiteral("invite");
   invite.options = QStringList{QStringLiteral("Accept"), QStringLiteral("Maybe"), QStringLiteral("Decline")};
   out << cardMessage(QStringLiteral("b3"), invite);
@@ -199,7 +209,8 @@ QList<Message> specialCards() {
   secret.secret = true;
   secret.answer = QStringLiteral("824113");
   out << cardMessage(QStringLiteral("b7"), secret);
-  out << cardMessage(QStringLiteral("b8"), card(CardKind::payment, CardStatus::pending, QStringLiteral("Pay €42 to Shop")));
+  out << cardMessage(QStringLiteral("b8"),
+                     card(CardKind::payment, CardStatus::pending, QStringLiteral("Pay €42 to Shop")));
   MessageCard send = card(CardKind::countdown, CardStatus::pending, QStringLiteral("Message to Ann"));
   send.send = PendingSend{};
   out << cardMessage(QStringLiteral("b9"), send);
@@ -225,8 +236,9 @@ VEMBA_SHOT(messagesChat) { shootColumn(shot, QStringLiteral("messages-chat"), vi
 
 VEMBA_SHOT(messagesGroup) {
   QList<Message> messages = chatMessages();
-  messages.insert(1, message(QStringLiteral("u9"), MessageRole::user,
-                             QStringLiteral("Compare https://www.lufthansa.com/de and https://eurowings.com/booking.")));
+  messages.insert(1,
+                  message(QStringLiteral("u9"), MessageRole::user,
+                          QStringLiteral("Compare https://www.lufthansa.com/de and https://eurowings.com/booking.")));
   messages << cardMessage(QStringLiteral("g1"), genericCards().first().card.value());
   shootColumn(shot, QStringLiteral("messages-group"), viewsOf<GroupMessageView>(messages, galleryCards()));
 }
@@ -236,7 +248,8 @@ VEMBA_SHOT(cardsGeneric) {
 }
 
 VEMBA_SHOT(cardsSpecial) {
-  shootColumn(shot, QStringLiteral("cards-special"), viewsOf<MessageView>(specialCards(), galleryCards({QStringLiteral("b6")})), 460);
+  shootColumn(shot, QStringLiteral("cards-special"),
+              viewsOf<MessageView>(specialCards(), galleryCards({QStringLiteral("b6")})), 460);
 }
 
 VEMBA_SHOT(cardsBusy) {

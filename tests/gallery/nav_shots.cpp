@@ -6,15 +6,15 @@
 #include "app/routing/route_inputs.h"
 #include "app/shell/app_drawer.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/drawer_account_card.h"
 #include "app/shell/drawer_recents.h"
 #include "app/shell/offline_message.h"
-#include "core/container/container.h"
-#include "gallery/gallery.h"
-#include "app/shell/drawer_account_card.h"
 #include "core/async/fire_and_log.h"
+#include "core/container/container.h"
 #include "core/design/theme_mode_controller.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/settings/presentation/me_provider.h"
+#include "gallery/gallery.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"
@@ -38,7 +38,8 @@ private:
 
 std::shared_ptr<FakeAuthService> signedIn() {
   auto auth = std::make_shared<FakeAuthService>();
-  auth->session = AuthSession{QStringLiteral("u1"), QStringLiteral("ana.lima@example.com"), QStringLiteral("Ana"), std::nullopt};
+  auth->session =
+      AuthSession{QStringLiteral("u1"), QStringLiteral("ana.lima@example.com"), QStringLiteral("Ana"), std::nullopt};
   return auth;
 }
 
@@ -59,20 +60,28 @@ struct RoutedWindow {
               s.uid = QStringLiteral("u1");
               return std::optional<AuthSession>(s);
             }),
-            routeAccessProvider.overrideWith([](Ref&) { return RouteAccess{RouteAccess::State::active, false}; }),
+            routeAccessProvider.overrideWith([](Ref&) {
+              return RouteAccess{RouteAccess::State::active, false};
+            }),
             routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
-            shellAccountNetworkErrorProvider.overrideWith([offline] { return std::make_shared<FixedAccountError>(offline); }),
+            shellAccountNetworkErrorProvider.overrideWith(
+                [offline] { return std::make_shared<FixedAccountError>(offline); }),
             authServiceProvider.overrideWithValue(signedIn()),
             meProvider.overrideWithValue(anaLima()),
             drawerRecentsProvider.overrideWith([](Ref&) {
               DrawerRecents r;
-              const char* titles[] = {"Dinner for Friday", "", "Electricity bill", "Flight check-in", "Dentist",
-                                      "Birthday present for Ana", "Weekend in Lisbon", "Car insurance"};
+              const char* titles[] = {"Dinner for Friday", "",
+                                      "Electricity bill",  "Flight check-in",
+                                      "Dentist",           "Birthday present for Ana",
+                                      "Weekend in Lisbon", "Car insurance"};
               for (int i = 0; i < 8; ++i)
-                r.items.append({QStringLiteral("c%1").arg(i), QString::fromUtf8(titles[i]), QString(),
+                r.items.append({QStringLiteral("c%1").arg(i),
+                                QString::fromUtf8(titles[i]),
+                                QString(),
                                 i == 0   ? RecentConversation::Status::waiting
                                 : i == 2 ? RecentConversation::Status::working
-                                         : RecentConversation::Status::idle, {}});
+                                         : RecentConversation::Status::idle,
+                                {}});
               return r;
             }),
         }) {
@@ -143,8 +152,8 @@ VEMBA_SHOT(navOffline) {
 #include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vault_components.h"
-#include "core/widgets/widget_paint.h"
 #include "core/widgets/vemba_toast.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -166,7 +175,8 @@ VEMBA_SHOT(pageKitSheet) {
     notes.minLines = 3;
     notes.maxLines = 5;
     column->addWidget(new VembaField(notes));
-    column->addWidget(new LinkRow(QStringLiteral("Notifications"), QStringLiteral("Push, e-mail and quiet hours"), [] {}));
+    column->addWidget(
+        new LinkRow(QStringLiteral("Notifications"), QStringLiteral("Push, e-mail and quiet hours"), [] {}));
     column->addWidget(new LinkRow(QStringLiteral("Privacy"), QString(), [] {}));
     return body;
   });
@@ -182,13 +192,16 @@ VEMBA_SHOT(meterBarsVault) {
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
-        column->addWidget(new UnderstandingMeter(37, QStringLiteral("The more I understand, the less you have to explain."),
+        column->addWidget(new UnderstandingMeter(37,
+                                                 QStringLiteral("The more I understand, the less you have to explain."),
                                                  QStringLiteral("I understand")));
-        column->addWidget(new DeliveringToBar(false, false, std::nullopt, [] {}, [] {}));
         column->addWidget(new DeliveringToBar(
-            true, false, PlaceLabel{QStringLiteral("\U0001F3E0"), QStringLiteral("Home"), QStringLiteral("Mitte")}, [] {}, [] {}));
-        auto* narrow = new DeliveringToBar(false, true, PlaceLabel{QStringLiteral("\U0001F3E2"), QStringLiteral("Office"), QString()},
-                                           [] {}, [] {});
+            false, false, std::nullopt, [] {}, [] {}));
+        column->addWidget(new DeliveringToBar(
+            true, false, PlaceLabel{QStringLiteral("\U0001F3E0"), QStringLiteral("Home"), QStringLiteral("Mitte")},
+            [] {}, [] {}));
+        auto* narrow = new DeliveringToBar(
+            false, true, PlaceLabel{QStringLiteral("\U0001F3E2"), QStringLiteral("Office"), QString()}, [] {}, [] {});
         narrow->setFixedWidth(280);
         column->addWidget(narrow);
         column->addWidget(new KeepInVault(QStringLiteral("amazon.de"), true, [](bool) {}));
@@ -218,13 +231,15 @@ VEMBA_SHOT(motionWidgets) {
               return chip;
             },
             options));
-        column->addWidget(new FadeInSlide(new PaletteText(QStringLiteral("Good morning, Ana"), {dmSans(22, 500), role(&AppPalette::ink)}),
-                                          std::chrono::milliseconds(300), 16));
+        column->addWidget(new FadeInSlide(
+            new PaletteText(QStringLiteral("Good morning, Ana"), {dmSans(22, 500), role(&AppPalette::ink)}),
+            std::chrono::milliseconds(300), 16));
         auto* draft = new PaletteText(
-            QStringLiteral("Hi Marta,\n\nThanks for the quick reply. Friday works for us; we'll be four people and would love a "
-                           "table by the window if there is one. Could you also tell me whether the kitchen can do a "
-                           "gluten-free main? One of us can't have wheat.\n\nIf Friday fills up, Saturday at the same "
-                           "time would be our second choice.\n\nBest,\nAna"),
+            QStringLiteral(
+                "Hi Marta,\n\nThanks for the quick reply. Friday works for us; we'll be four people and would love a "
+                "table by the window if there is one. Could you also tell me whether the kitchen can do a "
+                "gluten-free main? One of us can't have wheat.\n\nIf Friday fills up, Saturday at the same "
+                "time would be our second choice.\n\nBest,\nAna"),
             {dmSans(14), role(&AppPalette::ink), 1.45, 0});
         column->addWidget(new DraftScroll(draft, 120));
         return body;

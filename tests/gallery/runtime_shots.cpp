@@ -17,13 +17,13 @@
 #include "core/design/icons.h"
 #include "core/design/shadow_painter.h"
 #include "core/design/theme_animator.h"
-#include "core/widgets/dialogs.h"
 #include "core/ui/modal_route.h"
 #include "core/ui/overlay_layer.h"
+#include "core/widgets/dialogs.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/vemba_toast.h"
-#include "support/fake_clock.h"
 #include "gallery/gallery.h"
+#include "support/fake_clock.h"
 
 namespace vemba {
 namespace {
@@ -83,12 +83,13 @@ VEMBA_SHOT(Toasts) {
     const char* file;
     const char* text;
   };
-  for (const Sample& s : {Sample{ToastKind::success, "toast-success", "Reminder saved for 9:00 tomorrow"},
-                          Sample{ToastKind::error, "toast-error",
-                                 "Couldn't reach your calendar. Check the connection and try again in a moment, "
-                                 "or reconnect the account from Apps if it keeps failing for a long while yet."},
-                          Sample{ToastKind::info, "toast-info", "Copied"},
-                          Sample{ToastKind::notice, "toast-notice", "Your table is booked\nLa Piazza · Friday 20:00"}}) {
+  for (const Sample& s :
+       {Sample{ToastKind::success, "toast-success", "Reminder saved for 9:00 tomorrow"},
+        Sample{ToastKind::error, "toast-error",
+               "Couldn't reach your calendar. Check the connection and try again in a moment, "
+               "or reconnect the account from Apps if it keeps failing for a long while yet."},
+        Sample{ToastKind::info, "toast-info", "Copied"},
+        Sample{ToastKind::notice, "toast-notice", "Your table is booked\nLa Piazza · Friday 20:00"}}) {
     VembaToast::showIn(layer, QString::fromUtf8(s.text), s.kind);
     shot.clock.advance(300ms);
     shot.save(&window, QString::fromLatin1(s.file));
@@ -165,8 +166,9 @@ VEMBA_SHOT(StandardControls) {
   auto* progress = new QProgressBar();
   progress->setValue(62);
   column->addWidget(progress);
-  auto* notes = new QPlainTextEdit(QStringLiteral("Buy oat milk\nCall Rosa about Sunday\nRenew the parking permit\n"
-                                                  "Send the invoice\nPick up the parcel\nBook the car service"));
+  auto* notes =
+      new QPlainTextEdit(QStringLiteral("Buy oat milk\nCall Rosa about Sunday\nRenew the parking permit\n"
+                                        "Send the invoice\nPick up the parcel\nBook the car service"));
   notes->setFixedHeight(96);
   column->addWidget(notes);
   column->addStretch(1);
@@ -226,18 +228,30 @@ VEMBA_SHOT(SurfacesAndIcons) {
         painter.setFont(AppTheme::of(this).text.labelMedium.font());
         painter.drawText(box, Qt::AlignCenter, QString::fromLatin1(labels[i]));
       }
-      const char* names[] = {"bolt_outlined", "call_outlined", "check_circle_outlined", "error_outline",
-                             "info_outlined", "notifications_none", "search", "menu", "arrow_back",
-                             "close_rounded", "mic_none_outlined", "location_on_outlined", "wifi_off",
-                             "favorite_border", "payments_outlined", "calendar_today_outlined"};
+      const char* names[] = {"bolt_outlined",
+                             "call_outlined",
+                             "check_circle_outlined",
+                             "error_outline",
+                             "info_outlined",
+                             "notifications_none",
+                             "search",
+                             "menu",
+                             "arrow_back",
+                             "close_rounded",
+                             "mic_none_outlined",
+                             "location_on_outlined",
+                             "wifi_off",
+                             "favorite_border",
+                             "payments_outlined",
+                             "calendar_today_outlined"};
       for (int i = 0; i < 16; ++i) {
         const QRectF cell(24 + (i % 8) * 46, 270 + (i / 8) * 46, 24, 24);
         drawIcon(painter, cell, QString::fromLatin1(names[i]), p.ink);
       }
-      const QColor swatches[] = {p.background, p.ink, p.card, p.primary, p.onPrimary, p.secondary, p.onSecondary,
-                                 p.sunken, p.muted, p.peach, p.danger, p.success, p.hairline, p.line,
-                                 p.glass, p.focusRing, p.bubble, p.cream, p.clay, p.blue, p.green, p.lilac,
-                                 p.coral, p.violet, p.deepGreen, p.orange};
+      const QColor swatches[] = {
+          p.background, p.ink,    p.card,    p.primary,  p.onPrimary, p.secondary, p.onSecondary, p.sunken, p.muted,
+          p.peach,      p.danger, p.success, p.hairline, p.line,      p.glass,     p.focusRing,   p.bubble, p.cream,
+          p.clay,       p.blue,   p.green,   p.lilac,    p.coral,     p.violet,    p.deepGreen,   p.orange};
       for (int i = 0; i < 26; ++i) {
         const QRectF sw(24 + (i % 13) * 28, 380 + (i / 13) * 28, 22, 22);
         painter.setPen(QPen(p.hairline, 1));

@@ -110,7 +110,8 @@ VEMBA_SHOT(signinOnboarding) {
 
 VEMBA_SHOT(signinInvite) {
   test::SignedInServices services;
-  services.http->on("GET", "/v1/invite", Reply::json(Json{{"code", "ANA-7Q2X"}, {"url", "https://vemba.app/join/ANA-7Q2X"}}));
+  services.http->on("GET", "/v1/invite",
+                    Reply::json(Json{{"code", "ANA-7Q2X"}, {"url", "https://vemba.app/join/ANA-7Q2X"}}));
   ScreenWindow w(services);
   w.show<InviteScreen>();
   shot.clock.advance(400ms);

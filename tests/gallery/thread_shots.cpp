@@ -14,17 +14,22 @@ namespace vemba {
 namespace {
 
 Json said(const char* id, const char* role, const char* text, int minute) {
-  return Json{{"id", id}, {"conversationId", "c1"}, {"role", role}, {"text", text},
+  return Json{{"id", id},
+              {"conversationId", "c1"},
+              {"role", role},
+              {"text", text},
               {"createdAt", iso(QDateTime(QDate(2025, 6, 11), QTime(8, minute), Qt::UTC)).toStdString()}};
 }
 
 void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name) {
   auto http = std::make_shared<FakeHttpClient>();
-  Json conversation{{"id", "c1"}, {"title", "Dinner on Friday"}, {"status", "working"}, {"category", "Food"},
-                    {"emoji", "🍝"}, {"updatedAt", iso(shot.clock.now().toUTC()).toStdString()}};
-  Json items = Json::array({said("m1", "user", "Find us a table for four on Friday, somewhere quiet near the river.", 1),
-                            said("m2", "assistant", "On it. Do you prefer Italian or something else?", 2),
-                            said("m3", "user", "Italian is perfect. Around 8 pm.", 3)});
+  Json conversation{{"id", "c1"},          {"title", "Dinner on Friday"},
+                    {"status", "working"}, {"category", "Food"},
+                    {"emoji", "🍝"},        {"updatedAt", iso(shot.clock.now().toUTC()).toStdString()}};
+  Json items =
+      Json::array({said("m1", "user", "Find us a table for four on Friday, somewhere quiet near the river.", 1),
+                   said("m2", "assistant", "On it. Do you prefer Italian or something else?", 2),
+                   said("m3", "user", "Italian is perfect. Around 8 pm.", 3)});
   http->on("GET", "/v1/conversations/c1", FakeHttpClient::Reply::json(conversation));
   http->on("GET", "/v1/conversations/c1/messages", FakeHttpClient::Reply::json(Json{{"items", items}}));
   Container container({httpClientProvider.overrideWithValue(http),

@@ -1,19 +1,20 @@
 // Every component of the kit, in both themes.
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
-#include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <functional>
 
+#include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/widgets/app_logo.h"
@@ -48,10 +49,9 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/waiting_dots.h"
+#include "core/widgets/widget_paint.h"
 #include "gallery/gallery.h"
 #include "support/fake_clock.h"
-#include "core/design/app_palette.h"
-#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 namespace {
@@ -100,21 +100,24 @@ VEMBA_SHOT(Pills) {
     withIcon.height = 44;
     withIcon.fontSize = 14;
     return column({new InkPill(QStringLiteral("Continue"), [] {}),
-                   new InkPill(QStringLiteral("New chat"), [] {}, withIcon),
+                   new InkPill(
+                       QStringLiteral("New chat"), [] {}, withIcon),
                    new OutlinePill(QStringLiteral("Not now"), [] {}),
-                   row({new InkPill(QStringLiteral("Send"), [] {}, narrow), new InkPill(QStringLiteral("Disabled"), {}, narrow),
+                   row({new InkPill(
+                            QStringLiteral("Send"), [] {}, narrow),
+                        new InkPill(QStringLiteral("Disabled"), {}, narrow),
                         new OutlinePill(QStringLiteral("Disabled"), {}, narrow)})});
   });
 }
 
 VEMBA_SHOT(Chips) {
   shot.sheet(QStringLiteral("chips"), [] {
-    return column({row({new ChipPill(QStringLiteral("All"), true, [] {}), new ChipPill(QStringLiteral("Travel"), false, [] {}),
-                        new ChipPill(QStringLiteral("Food"), false, [] {}), new ChipPill(QStringLiteral("Bills"), false, [] {})},
-                       8),
-                   new SegmentedPills({QStringLiteral("Open"), QStringLiteral("Handled")}, 0, [](int) {}, {3}),
-                   new SegmentedPills({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")}, 1,
-                                      [](int) {})});
+    return column(
+        {row({new ChipPill(QStringLiteral("All"), true, [] {}), new ChipPill(QStringLiteral("Travel"), false, [] {}),
+              new ChipPill(QStringLiteral("Food"), false, [] {}), new ChipPill(QStringLiteral("Bills"), false, [] {})},
+             8),
+         new SegmentedPills({QStringLiteral("Open"), QStringLiteral("Handled")}, 0, [](int) {}, {3}),
+         new SegmentedPills({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")}, 1, [](int) {})});
   });
 }
 
@@ -162,23 +165,24 @@ VEMBA_SHOT(Surfaces) {
 
 VEMBA_SHOT(Marks) {
   shot.sheet(QStringLiteral("avatars-dots-circles"), [] {
-    return column({new SectionCaps(QStringLiteral("Recents"), {}, 0.3),
-                   row({new StatusDot(true, 8), new StatusDot(true, 8, role(&AppPalette::clay)),
-                        new StatusDot(true, 8, role(&AppPalette::success)), new StatusDot(false, 8), new StatusDot(true, 6)}),
-                   row({new InitialAvatar(QStringLiteral("maya rao"), 40), new InitialAvatar(QStringLiteral("Élodie"), 40),
-                        new InitialAvatar(QStringLiteral("\U0001F1EE\U0001F1F3 Trip"), 40),
-                        new InitialAvatar(QStringLiteral("   "), 40),
-                        new InitialAvatar(QStringLiteral("Jon"), 32, role(&AppPalette::primary), role(&AppPalette::onPrimary))}),
-                   row({new AvatarStack({QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cleo"),
-                                         QStringLiteral("Dev"), QStringLiteral("Eli")}),
-                        new AvatarStack({QStringLiteral("Sam")})}),
-                   row({new SoftCircle({QStringLiteral("schedule"), std::nullopt, std::nullopt}, 40),
-                        new SoftCircle({QStringLiteral("favorite_border"), std::nullopt, role(&AppPalette::coral)}, 40,
-                                       role(&AppPalette::coral, 0.2)),
-                        new SoftCircle({QStringLiteral("bolt_outlined"), std::nullopt, role(&AppPalette::ink)}, 40,
-                                       role(&AppPalette::lilac, 0.45)),
-                        new BackCircle([] {})}),
-                   new QuietNote(QStringLiteral("Vemba only reads what you allow, and you can take it back at any time."))});
+    return column(
+        {new SectionCaps(QStringLiteral("Recents"), {}, 0.3),
+         row({new StatusDot(true, 8), new StatusDot(true, 8, role(&AppPalette::clay)),
+              new StatusDot(true, 8, role(&AppPalette::success)), new StatusDot(false, 8), new StatusDot(true, 6)}),
+         row({new InitialAvatar(QStringLiteral("maya rao"), 40), new InitialAvatar(QStringLiteral("Élodie"), 40),
+              new InitialAvatar(QStringLiteral("\U0001F1EE\U0001F1F3 Trip"), 40),
+              new InitialAvatar(QStringLiteral("   "), 40),
+              new InitialAvatar(QStringLiteral("Jon"), 32, role(&AppPalette::primary), role(&AppPalette::onPrimary))}),
+         row({new AvatarStack({QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cleo"),
+                               QStringLiteral("Dev"), QStringLiteral("Eli")}),
+              new AvatarStack({QStringLiteral("Sam")})}),
+         row({new SoftCircle({QStringLiteral("schedule"), std::nullopt, std::nullopt}, 40),
+              new SoftCircle({QStringLiteral("favorite_border"), std::nullopt, role(&AppPalette::coral)}, 40,
+                             role(&AppPalette::coral, 0.2)),
+              new SoftCircle({QStringLiteral("bolt_outlined"), std::nullopt, role(&AppPalette::ink)}, 40,
+                             role(&AppPalette::lilac, 0.45)),
+              new BackCircle([] {})}),
+         new QuietNote(QStringLiteral("Vemba only reads what you allow, and you can take it back at any time."))});
   });
 }
 
@@ -193,7 +197,7 @@ VEMBA_SHOT(Loaders) {
 
 VEMBA_SHOT(StateViews) {
   shot.sheet(QStringLiteral("error-view"),
-        [] { return new ErrorView(std::make_exception_ptr(std::runtime_error("boom")), [] {}); });
+             [] { return new ErrorView(std::make_exception_ptr(std::runtime_error("boom")), [] {}); });
   shot.sheet(QStringLiteral("empty-view"), [] {
     return new EmptyView(QStringLiteral("No routines yet"),
                          QStringLiteral("Ask Vemba to do something every morning and it shows up here."),
@@ -209,10 +213,9 @@ VEMBA_SHOT(Mascot) {
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(10);
-        const VembaPose::Value poses[] = {VembaPose::hero,     VembaPose::listening, VembaPose::thinking,
-                                          VembaPose::browsing, VembaPose::booking,   VembaPose::done,
-                                          VembaPose::sleeping, VembaPose::confused,  VembaPose::stuck,
-                                          VembaPose::calling};
+        const VembaPose::Value poses[] = {
+            VembaPose::hero, VembaPose::listening, VembaPose::thinking, VembaPose::browsing, VembaPose::booking,
+            VembaPose::done, VembaPose::sleeping,  VembaPose::confused, VembaPose::stuck,    VembaPose::calling};
         int i = 0;
         for (const auto pose : poses) {
           auto* cell = column({new VembaMascot(pose, 92),
@@ -238,13 +241,14 @@ VEMBA_SHOT(Mascot) {
 
 VEMBA_SHOT(Brand) {
   shot.sheet(QStringLiteral("brand"), [] {
-    return column({row({new AppLogo(56), new AppLogo(40), new VembaMark(32), new VembaMark(32, role(&AppPalette::clay))}),
-                   new VembaWordmark(30), new BrandLabel(role(&AppPalette::muted)),
-                   new DottedList({QStringLiteral("Books tables and rides for you"),
-                                   QStringLiteral("Reads only the inboxes you connect"),
-                                   QStringLiteral("Asks before it pays for anything")}),
-                   row({new TargetGlyph(24, role(&AppPalette::ink)), new TargetGlyph(24, role(&AppPalette::coral)),
-                        new OnePasswordMark(30), new OnePasswordMark(13)})});
+    return column(
+        {row({new AppLogo(56), new AppLogo(40), new VembaMark(32), new VembaMark(32, role(&AppPalette::clay))}),
+         new VembaWordmark(30), new BrandLabel(role(&AppPalette::muted)),
+         new DottedList({QStringLiteral("Books tables and rides for you"),
+                         QStringLiteral("Reads only the inboxes you connect"),
+                         QStringLiteral("Asks before it pays for anything")}),
+         row({new TargetGlyph(24, role(&AppPalette::ink)), new TargetGlyph(24, role(&AppPalette::coral)),
+              new OnePasswordMark(30), new OnePasswordMark(13)})});
   });
 }
 
@@ -258,11 +262,11 @@ VEMBA_SHOT(ThemeBlend) {
   auto* field = new QLineEdit(QStringLiteral("A text field"));
   auto* check = new QCheckBox(QStringLiteral("A check box"));
   check->setChecked(true);
-  layout->addWidget(column({new RowCard({sampleRow(QStringLiteral("place_outlined"), QStringLiteral("Saved places"),
-                                                   QStringLiteral("Home, Office"))}),
-                            new InkPill(QStringLiteral("Continue"), [] {}), new OutlinePill(QStringLiteral("Not now"), [] {}),
-                            field, check, new QPushButton(QStringLiteral("A push button")),
-                            new QLabel(QStringLiteral("A label"))}));
+  layout->addWidget(
+      column({new RowCard({sampleRow(QStringLiteral("place_outlined"), QStringLiteral("Saved places"),
+                                     QStringLiteral("Home, Office"))}),
+              new InkPill(QStringLiteral("Continue"), [] {}), new OutlinePill(QStringLiteral("Not now"), [] {}), field,
+              check, new QPushButton(QStringLiteral("A push button")), new QLabel(QStringLiteral("A label"))}));
   page.setAttribute(Qt::WA_DontShowOnScreen);
   page.show();
   shot.clock.flush();
@@ -277,4 +281,3 @@ VEMBA_SHOT(ThemeBlend) {
 
 }  // namespace
 }  // namespace vemba
-

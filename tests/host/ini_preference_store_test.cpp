@@ -1,8 +1,8 @@
 #include "plugins/ini_preference_store.h"
 
-#include "support/run_task.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/run_task.h"
 
 #include <unistd.h>
 
@@ -27,7 +27,8 @@ TEST_F(IniStore, EveryKindOfValueSurvivesReopeningTheFile) {
     runTask(store->setString(QStringLiteral("vemba.themeMode"), QStringLiteral("dark")));
     runTask(store->setString(QStringLiteral("vemba.text"), QStringLiteral("a, \"b\"; c\n@String(x) ü ✓")));
     runTask(store->setString(QStringLiteral("vemba.empty"), QString()));
-    runTask(store->setStringList(QStringLiteral("vemba.list"), {QStringLiteral("a,b"), QString(), QStringLiteral("c")}));
+    runTask(
+        store->setStringList(QStringLiteral("vemba.list"), {QStringLiteral("a,b"), QString(), QStringLiteral("c")}));
     runTask(store->setStringList(QStringLiteral("vemba.one"), {QStringLiteral("only")}));
     runTask(store->setStringList(QStringLiteral("vemba.none"), {}));
     runTask(store->setBool(QStringLiteral("vemba.on"), true));

@@ -17,11 +17,7 @@ TEST(MainWindow, InitialContentSizeFollowsTheScreen) {
     QSize expected;
   };
   const Case cases[] = {
-      {1000, {430, 900}},
-      {940, {430, 900}},
-      {939, {430, 899}},
-      {700, {430, 660}},
-      {std::nullopt, {430, 860}},
+      {1000, {430, 900}}, {940, {430, 900}}, {939, {430, 899}}, {700, {430, 660}}, {std::nullopt, {430, 860}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(initialContentSize(c.availableHeight), c.expected) << c.availableHeight.value_or(-1);

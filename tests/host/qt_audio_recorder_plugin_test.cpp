@@ -39,19 +39,20 @@ public:
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.path());
     daemon_.setProcessEnvironment(env);
     daemon_.setProcessChannelMode(QProcess::MergedChannels);
-    daemon_.start(QStringLiteral("pulseaudio"),
-                  {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                   QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
-                   QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_),
-                   QStringLiteral("-L"),
-                   QStringLiteral("module-pipe-source source_name=vemba_test_mic file=%1 format=s16le rate=16000 channels=1")
-                       .arg(dir_.filePath(QStringLiteral("mic.fifo")))});
+    daemon_.start(
+        QStringLiteral("pulseaudio"),
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+         QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_), QStringLiteral("-L"),
+         QStringLiteral("module-pipe-source source_name=vemba_test_mic file=%1 format=s16le rate=16000 channels=1")
+             .arg(dir_.filePath(QStringLiteral("mic.fifo")))});
     if (!daemon_.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFile::exists(socket_); }, 10000)) {
       *why = QStringLiteral("pulseaudio did not start: ") + QString::fromLocal8Bit(daemon_.readAll());
       return false;
     }
-    if (QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("-s"), server(), QStringLiteral("set-default-source"),
-                                                   QStringLiteral("vemba_test_mic")}) != 0) {
+    if (QProcess::execute(QStringLiteral("pactl"),
+                          {QStringLiteral("-s"), server(), QStringLiteral("set-default-source"),
+                           QStringLiteral("vemba_test_mic")}) != 0) {
       *why = QStringLiteral("pactl could not choose the source");
       return false;
     }
@@ -83,8 +84,9 @@ public:
     if (!tone.open(QIODevice::WriteOnly) || tone.write(pcm) != pcm.size()) return false;
     tone.close();
     // Through a child, so the pipe's back-pressure never blocks the test's event loop.
-    player_.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; sleep 0.1; done > \"$1\""),
-                                        tone.fileName(), dir_.filePath(QStringLiteral("mic.fifo"))});
+    player_.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; sleep 0.1; done > \"$1\""),
+                   tone.fileName(), dir_.filePath(QStringLiteral("mic.fifo"))});
     return player_.waitForStarted(5000);
   }
 
@@ -97,9 +99,10 @@ private:
 
 Json probe(const QString& path) {
   QProcess ffprobe;
-  ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=codec_name,profile,sample_rate,channels:format=format_name,duration"),
-                                            QStringLiteral("-of"), QStringLiteral("json"), path});
+  ffprobe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_name,profile,sample_rate,channels:format=format_name,duration"),
+                 QStringLiteral("-of"), QStringLiteral("json"), path});
   if (!ffprobe.waitForFinished(10000)) return Json();
   return Json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
 }

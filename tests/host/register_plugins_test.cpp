@@ -32,31 +32,31 @@ struct Registered : testing::Test {
 
 TEST_F(Registered, TheServicesAreRegisteredInTheirFixedOrder) {
   const QStringList expected{
-      "AudioSessionPlugin",         // audio session configuration
-      "NetworkConnectivityPlugin",  // network connectivity
-      "WebViewWindowPlugin",        // separate web-view windows
-      "FileSelectorPlugin",         // file selection panels
-      "FirebaseAuthPlugin",         // Firebase Authentication
-      "FirebaseCorePlugin",         // Firebase core set-up
-      "FirebaseMessagingPlugin",    // Firebase Cloud Messaging
-      "FirebaseRemoteConfigPlugin", // Firebase Remote Config
-      "ContactsPlugin",             // device contacts
-      "LocalNotificationsPlugin",   // local notifications
-      "WebAuthSessionPlugin",       // web authentication sessions
-      "GeocodingPlugin",            // geocoding
-      "GeolocationPlugin",          // geolocation
-      "GoogleSignInPlugin",         // Google sign-in
-      "AudioPlayerPlugin",          // audio playback
-      "PackageInfoPlugin",          // application package information
-      "PostHogPlugin",              // PostHog analytics
-      "AudioRecorderPlugin",        // audio recording
-      "ShareSheetPlugin",           // the share sheet
-      "PreferencesPlugin",          // key-value preferences
-      "AppleSignInPlugin",          // Sign in with Apple
-      "SqlitePlugin",               // SQLite databases
-      "UrlLauncherPlugin",          // opening URLs
-      "WebViewPlugin",              // embedded web views
-      "WindowActivationPlugin",     // bringing the window to the front
+      "AudioSessionPlugin",          // audio session configuration
+      "NetworkConnectivityPlugin",   // network connectivity
+      "WebViewWindowPlugin",         // separate web-view windows
+      "FileSelectorPlugin",          // file selection panels
+      "FirebaseAuthPlugin",          // Firebase Authentication
+      "FirebaseCorePlugin",          // Firebase core set-up
+      "FirebaseMessagingPlugin",     // Firebase Cloud Messaging
+      "FirebaseRemoteConfigPlugin",  // Firebase Remote Config
+      "ContactsPlugin",              // device contacts
+      "LocalNotificationsPlugin",    // local notifications
+      "WebAuthSessionPlugin",        // web authentication sessions
+      "GeocodingPlugin",             // geocoding
+      "GeolocationPlugin",           // geolocation
+      "GoogleSignInPlugin",          // Google sign-in
+      "AudioPlayerPlugin",           // audio playback
+      "PackageInfoPlugin",           // application package information
+      "PostHogPlugin",               // PostHog analytics
+      "AudioRecorderPlugin",         // audio recording
+      "ShareSheetPlugin",            // the share sheet
+      "PreferencesPlugin",           // key-value preferences
+      "AppleSignInPlugin",           // Sign in with Apple
+      "SqlitePlugin",                // SQLite databases
+      "UrlLauncherPlugin",           // opening URLs
+      "WebViewPlugin",               // embedded web views
+      "WindowActivationPlugin",      // bringing the window to the front
       // Provided by the window rather than a service of their own.
       "ClipboardPlugin",
       "AppLinksPlugin",

@@ -3,11 +3,11 @@
 #include "app/routing/app_router.h"
 #include "app/routing/route_inputs.h"
 #include "app/vemba_app.h"
+#include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/platform/platform_registry.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "core/container/container.h"
-#include "core/platform/platform_registry.h"
 #include "plugins/app_links_plugin.h"
 
 #include <QFileInfo>
@@ -52,7 +52,8 @@ struct TwoLaunches : testing::Test {
 
   // Waits (on the event loop, so an in-process primary keeps answering) for the process to end.
   static std::optional<int> exitCodeOf(QProcess& process) {
-    if (process.state() != QProcess::NotRunning && !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+    if (process.state() != QProcess::NotRunning &&
+        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
       return std::nullopt;
     if (process.exitStatus() != QProcess::NormalExit) return std::nullopt;
     return process.exitCode();
@@ -129,7 +130,9 @@ TEST_F(TwoLaunches, ALinkFromASecondLaunchReachesTheRouter) {
           s.uid = QStringLiteral("u1");
           return std::optional<AuthSession>(s);
         }),
-        routeAccessProvider.overrideWith([](Ref&) { return RouteAccess{RouteAccess::State::active, false}; }),
+        routeAccessProvider.overrideWith([](Ref&) {
+          return RouteAccess{RouteAccess::State::active, false};
+        }),
         routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
     });
     container.attachTo(&window);
@@ -138,7 +141,8 @@ TEST_F(TwoLaunches, ALinkFromASecondLaunchReachesTheRouter) {
     EXPECT_EQ(router->path(), QStringLiteral("/"));
 
     EXPECT_EQ(exitCodeOf(launch({QStringLiteral("vemba://c/abc")})), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return router->path() == QStringLiteral("/c/abc"); }, 5000)) << router->path().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router->path() == QStringLiteral("/c/abc"); }, 5000))
+        << router->path().toStdString();
     delete app;
   }
   PlatformRegistry::global().clear();

@@ -1,9 +1,9 @@
 #include "plugins/url_launcher_plugin.h"
 
-#include "support/run_task.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +23,19 @@ struct Launcher : ::testing::Test {
   }
 
   UrlLauncherPlugin launcher() {
-    return UrlLauncherPlugin(SchemeHandlers({dir.filePath("config")}, {dir.filePath("apps")}),
-                             [this](const QUrl& url) {
-                               opened.append(url);
-                               return true;
-                             });
+    return UrlLauncherPlugin(SchemeHandlers({dir.filePath("config")}, {dir.filePath("apps")}), [this](const QUrl& url) {
+      opened.append(url);
+      return true;
+    });
   }
 };
 
 }  // namespace
 
 TEST_F(Launcher, KnowsSchemesFromEveryKindOfAssociationFile) {
-  write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/upi=pay.desktop;\n"
-                                "[Removed Associations]\nx-scheme-handler/tel=dialer.desktop;\n");
+  write("config/mimeapps.list",
+        "[Default Applications]\nx-scheme-handler/upi=pay.desktop;\n"
+        "[Removed Associations]\nx-scheme-handler/tel=dialer.desktop;\n");
   write("apps/mimeinfo.cache", "[MIME Cache]\nx-scheme-handler/whatsapp=wa.desktop;\n");
   write("apps/mail.desktop", "[Desktop Entry]\nName=Mail\nMimeType=text/plain;x-scheme-handler/mailto;\n");
   write("apps/empty.desktop", "[Desktop Entry]\nName=Empty\n");
@@ -45,8 +45,8 @@ TEST_F(Launcher, KnowsSchemesFromEveryKindOfAssociationFile) {
     bool openable;
   };
   const Case cases[] = {
-      {"upi://pay?pa=a@b", true}, {"UPI://pay", true},       {"whatsapp://send", true}, {"mailto:a@b.c", true},
-      {"tel:+4912345", false},    {"https://vemba.app", false}, {"ftp://x", false},       {"not a url", false},
+      {"upi://pay?pa=a@b", true}, {"UPI://pay", true},          {"whatsapp://send", true}, {"mailto:a@b.c", true},
+      {"tel:+4912345", false},    {"https://vemba.app", false}, {"ftp://x", false},        {"not a url", false},
   };
   for (const auto& c : cases) EXPECT_EQ(runTask(l.canOpen(QUrl(c.url))), c.openable) << c.url;
 }

@@ -87,8 +87,9 @@ bool AuthEmulator::start() {
   process_.setProcessEnvironment(env);
   process_.setWorkingDirectory(dir_.path());
   process_.setProcessChannelMode(QProcess::MergedChannels);
-  process_.start(QStringLiteral("node"), {firebase, QStringLiteral("emulators:start"), QStringLiteral("--only"),
-                                          QStringLiteral("auth"), QStringLiteral("--project"), QString::fromLatin1(projectId)});
+  process_.start(QStringLiteral("node"),
+                 {firebase, QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
+                  QStringLiteral("--project"), QString::fromLatin1(projectId)});
   if (!process_.waitForStarted(10000)) {
     lastError = QStringLiteral("node did not start: ") + process_.errorString();
     return false;
@@ -122,7 +123,8 @@ FirebaseAuthConfig AuthEmulator::config() const {
 }
 
 Json AuthEmulator::admin(const QByteArray& method, const QString& path, const Json& body) {
-  auto [status, data] = request(method, QUrl(base() + path), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+  auto [status, data] =
+      request(method, QUrl(base() + path), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
   EXPECT_EQ(status / 100, 2) << data.toStdString();
   return Json::parse(data.toStdString(), nullptr, false);
 }
@@ -132,23 +134,29 @@ void AuthEmulator::reset() {
 }
 
 void AuthEmulator::disableUser(const QString& uid) {
-  admin("POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/projects/%1/accounts:update").arg(QLatin1String(projectId)),
+  admin("POST",
+        QStringLiteral("/identitytoolkit.googleapis.com/v1/projects/%1/accounts:update").arg(QLatin1String(projectId)),
         Json{{"localId", uid.toStdString()}, {"disableUser", true}});
 }
 
 bool AuthEmulator::hasUser(const QString& uid) {
-  const Json reply =
-      admin("POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/projects/%1/accounts:lookup").arg(QLatin1String(projectId)),
-            Json{{"localId", Json::array({uid.toStdString()})}});
+  const Json reply = admin(
+      "POST",
+      QStringLiteral("/identitytoolkit.googleapis.com/v1/projects/%1/accounts:lookup").arg(QLatin1String(projectId)),
+      Json{{"localId", Json::array({uid.toStdString()})}});
   return reply.contains("users") && !reply["users"].empty();
 }
 
 QString AuthEmulator::googleIdToken(const QString& sub, const QString& email, const QString& name) {
   const Json header = {{"alg", "none"}, {"typ", "JWT"}};
-  const Json claims = {{"sub", sub.toStdString()},         {"email", email.toStdString()},
-                       {"email_verified", true},          {"name", name.toStdString()},
-                       {"iss", "https://accounts.google.com"}, {"aud", "vemba-desktop"},
-                       {"iat", 1700000000},               {"exp", 4102444800}};
+  const Json claims = {{"sub", sub.toStdString()},
+                       {"email", email.toStdString()},
+                       {"email_verified", true},
+                       {"name", name.toStdString()},
+                       {"iss", "https://accounts.google.com"},
+                       {"aud", "vemba-desktop"},
+                       {"iat", 1700000000},
+                       {"exp", 4102444800}};
   return QString::fromLatin1(base64Url(QByteArray::fromStdString(header.dump())) + '.' +
                              base64Url(QByteArray::fromStdString(claims.dump())) + '.');
 }

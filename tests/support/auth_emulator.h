@@ -49,8 +49,8 @@ private:
 };
 
 // Skips (or fails in CI) when the emulator is missing; else `emulator` points at it.
-#define REQUIRE_AUTH_EMULATOR(emulator)                                            \
-  AuthEmulator* emulator = AuthEmulator::shared();        \
+#define REQUIRE_AUTH_EMULATOR(emulator)            \
+  AuthEmulator* emulator = AuthEmulator::shared(); \
   REQUIRE_PEER(emulator, AuthEmulator::error())
 
 }  // namespace vemba

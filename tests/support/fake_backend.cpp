@@ -2,12 +2,14 @@
 
 #include <QTcpSocket>
 
-#include <cctype>
 #include <QTimer>
+#include <cctype>
 
 namespace vemba {
 
-Json BackendRequest::json() const { return Json::parse(body.constData(), body.constData() + body.size(), nullptr, false); }
+Json BackendRequest::json() const {
+  return Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
 
 // ---- BackendReply ----
 
@@ -103,9 +105,7 @@ QByteArray reasonPhrase(int status) {
   }
 }
 
-QByteArray chunkOf(const QByteArray& bytes) {
-  return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
-}
+QByteArray chunkOf(const QByteArray& bytes) { return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n"; }
 
 }  // namespace
 
@@ -252,7 +252,8 @@ private:
 
 FakeBackend::FakeBackend() {
   connect(&server_, &QTcpServer::newConnection, this, &FakeBackend::accept);
-  if (!server_.listen(QHostAddress::LocalHost, 0)) qFatal("FakeBackend cannot listen: %s", qPrintable(server_.errorString()));
+  if (!server_.listen(QHostAddress::LocalHost, 0))
+    qFatal("FakeBackend cannot listen: %s", qPrintable(server_.errorString()));
 }
 
 FakeBackend::~FakeBackend() {

@@ -100,8 +100,6 @@ void FakeClock::advance(Duration by) {
   runPosted();
 }
 
-void FakeClock::advanceTo(const QDateTime& time) {
-  advance(Duration(std::max<qint64>(0, now().msecsTo(time))));
-}
+void FakeClock::advanceTo(const QDateTime& time) { advance(Duration(std::max<qint64>(0, now().msecsTo(time)))); }
 
 }  // namespace vemba

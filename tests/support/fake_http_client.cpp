@@ -101,7 +101,11 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
   prune();
   if (request.abort.aborted()) {
     // Never sent, so not recorded.
-    return std::make_shared<HttpExchange>(HttpExchange::Options{.streamed = streamed, .headTimeout = {}, .bodyTimeout = {}, .peer = peerOf(request.url), .abort = request.abort});
+    return std::make_shared<HttpExchange>(HttpExchange::Options{.streamed = streamed,
+                                                                .headTimeout = {},
+                                                                .bodyTimeout = {},
+                                                                .peer = peerOf(request.url),
+                                                                .abort = request.abort});
   }
   requests.append(request);
   requestTimes.append(Clock::current().now());
@@ -136,7 +140,8 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
       for (const auto& c : reply.chunks_) length += c.bytes.size();
       headers.append({"Content-Length", QByteArray::number(length)});
     }
-    steps->append({reply.delay_, [s = reply.status_, h = std::move(headers)](HttpExchange& x) { x.headArrived(s, h); }});
+    steps->append(
+        {reply.delay_, [s = reply.status_, h = std::move(headers)](HttpExchange& x) { x.headArrived(s, h); }});
     Duration wait = reply.bodyDelay_;
     for (const auto& c : reply.chunks_) {
       steps->append({wait + c.after, [b = c.bytes](HttpExchange& x) { x.bodyArrived(b); }});
@@ -325,7 +330,9 @@ QList<HttpRequest> FakeHttpClient::requestsTo(const QByteArray& method, const QS
   return out;
 }
 
-HttpRequest FakeHttpClient::lastRequest() const { return core_->requests.isEmpty() ? HttpRequest{} : core_->requests.last(); }
+HttpRequest FakeHttpClient::lastRequest() const {
+  return core_->requests.isEmpty() ? HttpRequest{} : core_->requests.last();
+}
 
 int FakeHttpClient::inFlight() const {
   core_->prune();

@@ -18,7 +18,7 @@ public:
 
   QCoro::Task<bool> open(QUrl url, LaunchMode mode) override {
     opened.append({url, mode});
-    co_return openResult && accepts(url);
+    co_return openResult&& accepts(url);
   }
   QCoro::Task<bool> canOpen(QUrl url) override { co_return accepts(url); }
 

@@ -10,7 +10,9 @@ std::optional<QStringList> InMemoryPreferenceStore::getStringList(const QString&
   return typedPreference<QStringList>(values_, key);
 }
 
-std::optional<bool> InMemoryPreferenceStore::getBool(const QString& key) const { return typedPreference<bool>(values_, key); }
+std::optional<bool> InMemoryPreferenceStore::getBool(const QString& key) const {
+  return typedPreference<bool>(values_, key);
+}
 
 void InMemoryPreferenceStore::write(const QString& key, std::optional<Value> value) {
   if (failWrites_) throw PreferenceStoreError(QStringLiteral("write failed (test)"));

@@ -41,8 +41,8 @@ private:
 // Hands out one shared InMemoryPreferenceStore.
 class InMemoryPreferenceStorePlatform : public PreferenceStorePlatform {
 public:
-  explicit InMemoryPreferenceStorePlatform(std::shared_ptr<InMemoryPreferenceStore> store =
-                                               std::make_shared<InMemoryPreferenceStore>())
+  explicit InMemoryPreferenceStorePlatform(
+      std::shared_ptr<InMemoryPreferenceStore> store = std::make_shared<InMemoryPreferenceStore>())
       : store_(std::move(store)) {}
 
   const std::shared_ptr<InMemoryPreferenceStore>& store() const { return store_; }

@@ -14,7 +14,7 @@ namespace vemba {
 class RecordingAnalytics : public Analytics {
 public:
   struct Call {
-    QString op;  // "capture", "identify", "set", "reset", "pushOpened", "forgetPushToken"
+    QString op;    // "capture", "identify", "set", "reset", "pushOpened", "forgetPushToken"
     QString name;  // the event name or user id
     std::optional<Json> properties;
     std::optional<Json> setOnce;

@@ -39,7 +39,8 @@ std::unique_ptr<SecretService> SecretService::start() {
     }
   }
   std::unique_ptr<SecretService> service(new SecretService);
-  service->bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+  service->bus_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   if (!service->bus_.waitForReadyRead(10000)) {
     lastError = QStringLiteral("the session bus did not start");
     return nullptr;
@@ -53,8 +54,9 @@ std::unique_ptr<SecretService> SecretService::start() {
   env.insert(QStringLiteral("HOME"), home.path());
   env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
   service->keyring_.setProcessEnvironment(env);
-  service->keyring_.start(QStringLiteral("gnome-keyring-daemon"),
-                          {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+  service->keyring_.start(
+      QStringLiteral("gnome-keyring-daemon"),
+      {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
   if (!service->keyring_.waitForStarted(10000)) {
     lastError = QStringLiteral("gnome-keyring-daemon did not start");
     return nullptr;
@@ -63,7 +65,8 @@ std::unique_ptr<SecretService> SecretService::start() {
   service->keyring_.closeWriteChannel();
   QDBusConnection bus = QDBusConnection::sessionBus();
   for (int i = 0; i < 100; ++i) {
-    if (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) return service;
+    if (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
+      return service;
     pause(100);
   }
   lastError = QStringLiteral("the Secret Service did not appear on the bus");

@@ -30,7 +30,8 @@ struct SignedInServices {
       auth->session = AuthSession{*uid, QStringLiteral("ana@example.com"), QStringLiteral("Ana"), std::nullopt};
       if (access) {
         seed(AccountAccessNotifier::storageKey(*uid), QString::fromStdString(access->toJson().dump()));
-        http->on("GET", "/v1/me", FakeHttpClient::Reply::json(Json{{"id", uid->toStdString()}, {"access", access->toJson()}}));
+        http->on("GET", "/v1/me",
+                 FakeHttpClient::Reply::json(Json{{"id", uid->toStdString()}, {"access", access->toJson()}}));
       }
     }
   }
@@ -42,7 +43,8 @@ struct SignedInServices {
   }
 
   std::vector<Override> overrides(std::vector<Override> extra = {}) const {
-    std::vector<Override> all{authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
+    std::vector<Override> all{authServiceProvider.overrideWithValue(auth),
+                              authTokenProvider.overrideWithValue(auth),
                               httpClientProvider.overrideWithValue(http),
                               apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
                               sharedPreferencesProvider.overrideWithValue(store),

@@ -35,7 +35,8 @@ struct Nothing {};
 
 namespace detail {
 template <class T>
-QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<std::conditional_t<std::is_void_v<T>, Nothing, T>>> out) {
+QCoro::Task<> collect(QCoro::Task<T> task,
+                      std::shared_ptr<Outcome<std::conditional_t<std::is_void_v<T>, Nothing, T>>> out) {
   try {
     if constexpr (std::is_void_v<T>) {
       co_await task;

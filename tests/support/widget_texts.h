@@ -13,9 +13,12 @@ namespace vemba::test {
 inline QStringList widgetTexts(const QWidget* root) {
   QStringList out;
   for (const QWidget* w : root->findChildren<QWidget*>()) {
-    if (auto* label = qobject_cast<const QLabel*>(w)) out.append(label->text());
-    else if (auto* text = qobject_cast<const PaletteText*>(w)) out.append(text->text());
-    else if (auto* button = qobject_cast<const QAbstractButton*>(w)) out.append(button->text());
+    if (auto* label = qobject_cast<const QLabel*>(w))
+      out.append(label->text());
+    else if (auto* text = qobject_cast<const PaletteText*>(w))
+      out.append(text->text());
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+      out.append(button->text());
     if (!w->accessibleName().isEmpty()) out.append(w->accessibleName());
     if (!w->toolTip().isEmpty()) out.append(w->toolTip());
   }

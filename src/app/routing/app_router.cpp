@@ -89,13 +89,20 @@ const Route& mailRoute() {
 RouterConfig appRouterConfig() {
   RouterConfig config;
   config.routes = {
-      page(QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new LoginScreen(); }, PageKind::platformDefault),
-      page(QStringLiteral("/waitlist"), [](const RouteState&) -> QWidget* { return new WaitlistScreen(); }, PageKind::platformDefault),
-      page(QStringLiteral("/onboarding"), [](const RouteState&) -> QWidget* { return new OnboardingScreen(); }, PageKind::platformDefault),
+      page(
+          QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new LoginScreen(); },
+          PageKind::platformDefault),
+      page(
+          QStringLiteral("/waitlist"), [](const RouteState&) -> QWidget* { return new WaitlistScreen(); },
+          PageKind::platformDefault),
+      page(
+          QStringLiteral("/onboarding"), [](const RouteState&) -> QWidget* { return new OnboardingScreen(); },
+          PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
   };
-  const Route browser = onRoot(pushedPage(QStringLiteral("browser"), notBuilt(QStringLiteral("LiveBrowserScreen")), true));
+  const Route browser =
+      onRoot(pushedPage(QStringLiteral("browser"), notBuilt(QStringLiteral("LiveBrowserScreen")), true));
   ShellRoute shell;
   shell.frame = [](QWidget* navigator, QWidget* parent) -> QWidget* { return new AppShell(navigator, parent); };
   shell.update = [](QWidget* frame, const RouteState& s) {
@@ -108,7 +115,8 @@ RouterConfig appRouterConfig() {
                  [](const RouteState& s) -> QWidget* {
                    return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::chat,
                                            s.query(QStringLiteral("at")) == QStringLiteral("start"));
-                 }, PageKind::noTransition, {browser}),
+                 },
+                 PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
       page(QStringLiteral("/chats"), [](const RouteState&) -> QWidget* { return new ConversationsScreen(); }),
       page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
@@ -119,12 +127,17 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
       page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
       page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
-      page(QStringLiteral("/intents"), [](const RouteState&) -> QWidget* { return new IntentsScreen(); }, PageKind::noTransition,
+      page(QStringLiteral("/intents"), [](const RouteState&) -> QWidget* { return new IntentsScreen(); },
+           PageKind::noTransition,
            {page(QStringLiteral("new"),
                  [](const RouteState& s) -> QWidget* {
                    return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
                  }),
-            keyed(page(QStringLiteral(":id"), [](const RouteState& s) -> QWidget* { return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group, false); }, PageKind::noTransition, {browser}),
+            keyed(page(QStringLiteral(":id"),
+                       [](const RouteState& s) -> QWidget* {
+                         return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group, false);
+                       },
+                       PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
       page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
@@ -167,7 +180,8 @@ std::shared_ptr<Router> makeAppRouter(Ref& ref) {
         .captureInvite = container->read(routeInviteCaptureProvider),
     });
   };
-  if (auto views = ref.read(screenViewObserverProvider)) config.observers.push_back(std::make_shared<ScreenViews>(views));
+  if (auto views = ref.read(screenViewObserverProvider))
+    config.observers.push_back(std::make_shared<ScreenViews>(views));
   auto router = std::make_shared<Router>(std::move(config));
   std::weak_ptr<Router> weak = router;
   ref.listen(routeSessionProvider, [weak](const std::optional<AuthSession>&) {

@@ -17,7 +17,9 @@ QString AppRoutes::queryComponent(const QString& value) {
 QString AppRoutes::thread(const QString& conversationId, bool atStart) {
   return QStringLiteral("/c/") + pathComponent(conversationId) + (atStart ? QStringLiteral("?at=start") : QString());
 }
-QString AppRoutes::browser(const QString& id) { return QStringLiteral("/c/") + pathComponent(id) + QStringLiteral("/browser"); }
+QString AppRoutes::browser(const QString& id) {
+  return QStringLiteral("/c/") + pathComponent(id) + QStringLiteral("/browser");
+}
 QString AppRoutes::intent(const QString& id) { return QStringLiteral("/intents/") + pathComponent(id); }
 QString AppRoutes::intentBrowser(const QString& id) { return intent(id) + QStringLiteral("/browser"); }
 QString AppRoutes::newIntentWith(const QString& outcome) {

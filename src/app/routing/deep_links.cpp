@@ -39,7 +39,7 @@ std::optional<QString> knownDeepLinkLocation(const QUrl& uri) {
     return QStringLiteral("/apps");
   }
   if (first == u"settings") return QStringLiteral("/memory");
-  static const QStringList plain = {QStringLiteral("chats"), QStringLiteral("memory"), QStringLiteral("routines"),
+  static const QStringList plain = {QStringLiteral("chats"), QStringLiteral("memory"),    QStringLiteral("routines"),
                                     QStringLiteral("rules"), QStringLiteral("passwords"), QStringLiteral("sign-ins")};
   if (plain.contains(first)) return u'/' + first;
   if (first == u"intents") {
@@ -47,7 +47,8 @@ std::optional<QString> knownDeepLinkLocation(const QUrl& uri) {
     if (n == 2 && idAt(1)) return AppRoutes::intent(s[1]);
     return QStringLiteral("/intents");
   }
-  if ((first == u"me" || first == u"inputs") && n == 3 && s[1] == u"world" && idAt(2)) return AppRoutes::worldArea(s[2]);
+  if ((first == u"me" || first == u"inputs") && n == 3 && s[1] == u"world" && idAt(2))
+    return AppRoutes::worldArea(s[2]);
   if (first == u"me") return QStringLiteral("/inputs");
   if (first == u"day-map") return QStringLiteral("/day-map");
   if (first == u"discover") {

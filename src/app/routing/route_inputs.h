@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/container/container.h"
 #include "core/async/fire_and_log.h"
+#include "core/container/container.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "features/auth/domain/account_access.h"
 #include "features/auth/domain/auth_session.h"
@@ -45,8 +45,8 @@ inline const auto routeAccessProvider = Provider<RouteAccess>("routeAccessProvid
 inline const auto routeOnboardedProvider =
     Provider<bool>("routeOnboardedProvider", [](Ref& ref) { return ref.watch(onboardedProvider); });
 // Saves the invitation code of a join link, in the background; the redirect does not wait.
-inline const auto routeInviteCaptureProvider = Provider<std::function<void(const QUrl&)>>(
-    "routeInviteCaptureProvider", [](Ref& ref) {
+inline const auto routeInviteCaptureProvider =
+    Provider<std::function<void(const QUrl&)>>("routeInviteCaptureProvider", [](Ref& ref) {
       Container* container = &ref.container();
       return std::function<void(const QUrl&)>([container](const QUrl& uri) {
         const std::optional<QString> code = PendingInvite::codeFromLink(uri);

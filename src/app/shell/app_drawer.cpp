@@ -1,27 +1,25 @@
 #include "app/shell/app_drawer.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <QContextMenuEvent>
 #include "app/app_config.h"
+#include "app/routing/app_routes.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/drawer_account_card.h"
-#include "features/conversations/presentation/home_fresh_start.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
-#include "app/routing/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/overlay_backdrop.h"
 #include "core/ui/run_for.h"
-#include "features/conversations/presentation/conversation_actions.h"
-#include <QContextMenuEvent>
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"
@@ -29,6 +27,8 @@
 #include "core/widgets/section_caps.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/widget_paint.h"
+#include "features/conversations/presentation/conversation_actions.h"
+#include "features/conversations/presentation/home_fresh_start.h"
 
 namespace vemba {
 namespace {
@@ -234,7 +234,8 @@ const QList<AppNavDestination>& AppNavDestination::main() {
       {QStringLiteral("/feed"), QStringLiteral("For You"), QStringLiteral("wb_sunny_outlined")},
       {QStringLiteral("/connectors"), QStringLiteral("Connected apps"), QStringLiteral("bolt_outlined")},
       {QStringLiteral("/places"), QStringLiteral("Saved places"), QStringLiteral("place_outlined")},
-      {QStringLiteral("/connections"), QStringLiteral("Trusted People and Places"), QStringLiteral("people_outline_rounded")},
+      {QStringLiteral("/connections"), QStringLiteral("Trusted People and Places"),
+       QStringLiteral("people_outline_rounded")},
       {QStringLiteral("/wallet"), QStringLiteral("Payment options"), QStringLiteral("credit_card_rounded")},
       {QStringLiteral("/inputs"), QStringLiteral("What Vemba knows"), QStringLiteral("auto_awesome_outlined")},
       {QStringLiteral("/invite"), QStringLiteral("Invite Friends"), QStringLiteral("card_giftcard_rounded")},
@@ -311,11 +312,12 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   rows->setContentsMargins(0, 0, 0, 12);
   rows->setSpacing(0);
   auto* search = new SearchPill(
-      QStringLiteral("Search chats"), [this](const QString& text) {
+      QStringLiteral("Search chats"),
+      [this](const QString& text) {
         query_ = text;
         syncRecents();
-      }, QStringLiteral("drawer-search"),
-      false, list);
+      },
+      QStringLiteral("drawer-search"), false, list);
   auto* searchBox = new QWidget(list);
   auto* searchLayout = new QVBoxLayout(searchBox);
   searchLayout->setContentsMargins(16, 16, 16, 8);
@@ -341,14 +343,16 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   });
   rows->addWidget(toggle);
   for (const auto& d : AppNavDestination::main()) {
-    auto* row = new DrawerRow(d.icon, d.label, [this, d] { d.path == u"/" ? goHome() : goTo(d.path); }, list);
+    auto* row = new DrawerRow(
+        d.icon, d.label, [this, d] { d.path == u"/" ? goHome() : goTo(d.path); }, list);
     row->setObjectName(QStringLiteral("nav-") + d.label);
     rows_.append({d, row});
     rows->addWidget(row);
   }
   rows->addWidget(new SectionCaps(QStringLiteral("More"), QMargins(24, 16, 24, 8), 0.3, list));
   for (const auto& d : AppNavDestination::more()) {
-    auto* row = new DrawerRow(d.icon, d.label, [this, d] { goTo(d.path); }, list);
+    auto* row = new DrawerRow(
+        d.icon, d.label, [this, d] { goTo(d.path); }, list);
     row->setObjectName(QStringLiteral("nav-") + d.label);
     rows_.append({d, row});
     rows->addWidget(row);
@@ -361,9 +365,12 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   noteText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 0}, note_);
   noteText_->setObjectName(QStringLiteral("drawer-note"));
   noteRow->addWidget(noteText_, 1);
-  retry_ = new TextAction(QStringLiteral("Try again"), [this] {
-    if (auto retry = watcher_.read(drawerRecentsRetryProvider)) retry();
-  }, note_);
+  retry_ = new TextAction(
+      QStringLiteral("Try again"),
+      [this] {
+        if (auto retry = watcher_.read(drawerRecentsRetryProvider)) retry();
+      },
+      note_);
   noteRow->addWidget(retry_);
   rows->addWidget(note_);
   list_->setRows([this](int, QWidget* parent) -> QWidget* { return new DrawerSlot(parent); },
@@ -376,16 +383,17 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   footerLayout->setSpacing(0);
   footerLayout->addWidget(new DrawerAccountCard([this] { close(); }, QPointer<QWidget>(shell_.data()), footer));
   footerLayout->addSpacing(12);
-  auto* newChat = new InkPill(QStringLiteral("New chat"), [this] { goHome(); },
-                              [] {
-                                PillOptions o;
-                                o.icon = QStringLiteral("add");
-                                o.height = 44;
-                                o.fontSize = 14;
-                                o.padding = QMargins(20, 0, 20, 0);
-                                return o;
-                              }(),
-                              footer);
+  auto* newChat = new InkPill(
+      QStringLiteral("New chat"), [this] { goHome(); },
+      [] {
+        PillOptions o;
+        o.icon = QStringLiteral("add");
+        o.height = 44;
+        o.fontSize = 14;
+        o.padding = QMargins(20, 0, 20, 0);
+        return o;
+      }(),
+      footer);
   newChat->setObjectName(QStringLiteral("new-chat"));
   footerLayout->addWidget(newChat);
   footerLayout->addSpacing(10);
@@ -411,7 +419,7 @@ void AppDrawer::syncRecents() {
   const bool listed = !recents_.loading && !recents_.failed && !matches_.isEmpty();
   note_->setVisible(!listed);
   retry_->setVisible(recents_.failed);
-  noteText_->setText(recents_.failed ? QStringLiteral("Couldn't load your chats.")
+  noteText_->setText(recents_.failed    ? QStringLiteral("Couldn't load your chats.")
                      : recents_.loading ? QString()
                                         : drawerEmptyNote(query_));
   QStringList keys{QStringLiteral("head")};
@@ -429,8 +437,9 @@ void AppDrawer::fillSlot(DrawerSlot* slot, int index) {
   const RecentConversation& c = matches_.at(index - 1);
   const QString thread = AppRoutes::thread(c.id);
   const bool active = location_ == thread || location_.startsWith(thread + u'/');
-  slot->showRecent(c, active, [this, thread] { goTo(thread); },
-                   [this, c](QPoint at) { openActions(c.conversation.id.isEmpty() ? conversationOf(c) : c.conversation, at); });
+  slot->showRecent(
+      c, active, [this, thread] { goTo(thread); },
+      [this, c](QPoint at) { openActions(c.conversation.id.isEmpty() ? conversationOf(c) : c.conversation, at); });
 }
 
 Conversation AppDrawer::conversationOf(const RecentConversation& c) {

@@ -11,8 +11,8 @@
 #include "app/shell/offline_message.h"
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
-#include "core/widgets/palette_text.h"
 #include "core/widgets/outline_pill.h"
+#include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/calls/presentation/call_mode.h"
 

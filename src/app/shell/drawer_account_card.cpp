@@ -31,7 +31,8 @@ QString firstFilled(std::initializer_list<std::optional<QString>> values) {
 // A text action: its label in size 12, optionally underlined in its own colour.
 class TextLink : public QAbstractButton {
 public:
-  TextLink(const QString& label, QColor AppPalette::*color, bool underline, std::function<void()> onTap, QWidget* parent)
+  TextLink(const QString& label, QColor AppPalette::*color, bool underline, std::function<void()> onTap,
+           QWidget* parent)
       : QAbstractButton(parent), color_(color), underline_(underline) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -125,7 +126,8 @@ public:
     setFixedHeight(0);
     body_ = new QWidget(this);
     body_->hide();
-    connect(&motion_, &AnimationController::valueChanged, this, [this](qreal v) { showHeight(from_ + (to_ - from_) * v); });
+    connect(&motion_, &AnimationController::valueChanged, this,
+            [this](qreal v) { showHeight(from_ + (to_ - from_) * v); });
     connect(&motion_, &AnimationController::statusChanged, this, [this](AnimationController::Status s) {
       if (s == AnimationController::Status::completed && !open_) body_->hide();
     });
@@ -187,7 +189,8 @@ private:
   int to_ = 0;
 };
 
-DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPointer<QWidget> errorContext, QWidget* parent)
+DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPointer<QWidget> errorContext,
+                                     QWidget* parent)
     : QWidget(parent), beforeSignOut_(std::move(beforeSignOut)), errorContext_(std::move(errorContext)) {
   setObjectName(QStringLiteral("account-card"));
   auto* column = new QVBoxLayout(this);
@@ -227,10 +230,11 @@ DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPoint
   auto* actionsRow = new QHBoxLayout(actions_);
   actionsRow->setContentsMargins(0, 0, 0, 0);
   actionsRow->setSpacing(16);
-  signOut_ = new TextLink(QStringLiteral("Sign out"), &AppPalette::ink, false, [this] { signOut(); }, actions_);
+  signOut_ = new TextLink(
+      QStringLiteral("Sign out"), &AppPalette::ink, false, [this] { signOut(); }, actions_);
   signOut_->setObjectName(QStringLiteral("drawer-sign-out"));
-  auto* askDelete = new TextLink(QStringLiteral("Delete account"), &AppPalette::danger, true, [this] { this->askDelete(); },
-                                 actions_);
+  auto* askDelete = new TextLink(
+      QStringLiteral("Delete account"), &AppPalette::danger, true, [this] { this->askDelete(); }, actions_);
   askDelete->setObjectName(QStringLiteral("delete-account"));
   actionsRow->addWidget(signOut_);
   actionsRow->addWidget(askDelete);
@@ -246,9 +250,11 @@ DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPoint
   choiceLayout->addWidget(warning_);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
-  confirm_ = new DangerPill(QStringLiteral("Delete account"), [this] { confirmDelete(); }, choiceOptions(), choice_);
+  confirm_ = new DangerPill(
+      QStringLiteral("Delete account"), [this] { confirmDelete(); }, choiceOptions(), choice_);
   confirm_->setObjectName(QStringLiteral("confirm-delete-account"));
-  keep_ = new OutlinePill(QStringLiteral("Keep it"), [this] { keepAccount(); }, choiceOptions(), choice_);
+  keep_ = new OutlinePill(
+      QStringLiteral("Keep it"), [this] { keepAccount(); }, choiceOptions(), choice_);
   keep_->setObjectName(QStringLiteral("keep-account"));
   buttons->addWidget(confirm_);
   buttons->addWidget(keep_);
@@ -269,8 +275,9 @@ QString DrawerAccountCard::email(const std::optional<AppUser>& user, const AuthS
 
 QString DrawerAccountCard::deleteWarning(const QString& email) {
   return QStringLiteral("Delete ") + (email.isEmpty() ? QStringLiteral("this account") : email) +
-         QStringLiteral(" and everything in it: your chats, memories, routines, rules, saved passwords and app "
-                        "connections. This cannot be undone.");
+         QStringLiteral(
+             " and everything in it: your chats, memories, routines, rules, saved passwords and app "
+             "connections. This cannot be undone.");
 }
 
 void DrawerAccountCard::showEvent(QShowEvent* event) {

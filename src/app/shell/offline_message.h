@@ -21,16 +21,18 @@ public:
   static std::optional<QString> next(const AsyncValue<AppUser>& me, const std::optional<QString>& previous);
 };
 
-inline const auto shellAccountNetworkErrorProvider = NotifierProvider<ShellAccountErrorNotifier>("shellAccountNetworkErrorProvider");
+inline const auto shellAccountNetworkErrorProvider =
+    NotifierProvider<ShellAccountErrorNotifier>("shellAccountNetworkErrorProvider");
 
 // "Try again" of the banner: fetch the account record again and reconnect the live events at once.
-inline const auto shellRetryConnectionProvider = Provider<std::function<void()>>("shellRetryConnectionProvider", [](Ref& ref) {
-  Container* c = &ref.container();
-  return std::function<void()>([c] {
-    c->invalidate(meProvider);
-    if (auto connection = c->read(eventsConnectionProvider)) connection->reconnectNow();
-  });
-});
+inline const auto shellRetryConnectionProvider =
+    Provider<std::function<void()>>("shellRetryConnectionProvider", [](Ref& ref) {
+      Container* c = &ref.container();
+      return std::function<void()>([c] {
+        c->invalidate(meProvider);
+        if (auto connection = c->read(eventsConnectionProvider)) connection->reconnectNow();
+      });
+    });
 
 // True once the live connection has gone 120 s without reaching the connected state.
 class EventsDownNotifier : public Notifier<bool> {

@@ -117,8 +117,9 @@ std::vector<Override> liveWiringOverrides() {
       appEventTargetsProvider.overrideWithValue(appEventTargets()),
       pushRoutesProvider.overrideWithValue(pushRoutes()),
       supervisorTargetsProvider.overrideWithValue(supervisorTargets()),
-      stallSignalsProvider.overrideWith(
-          [](Ref& ref) -> std::shared_ptr<StallSignals> { return std::make_shared<LiveStallSignals>(ref.container()); }),
+      stallSignalsProvider.overrideWith([](Ref& ref) -> std::shared_ptr<StallSignals> {
+        return std::make_shared<LiveStallSignals>(ref.container());
+      }),
       conversationsUidProvider.overrideWith([](Ref& ref) { return ref.watch(currentUidProvider); }),
       // The connection serves a signed-in user whose access is not known to be held back.
       eventsSessionProvider.overrideWith([](Ref& ref) -> std::optional<QString> {

@@ -13,7 +13,9 @@ QString freshAnonymousId() { return QUuid::createUuid().toString(QUuid::WithoutB
 
 }  // namespace
 
-AnalyticsQueue::AnalyticsQueue(QString filePath, int cap) : path_(std::move(filePath)), cap_(std::max(1, cap)) { load(); }
+AnalyticsQueue::AnalyticsQueue(QString filePath, int cap) : path_(std::move(filePath)), cap_(std::max(1, cap)) {
+  load();
+}
 
 void AnalyticsQueue::load() {
   QFile file(path_);
@@ -40,7 +42,8 @@ void AnalyticsQueue::load() {
 void AnalyticsQueue::save() const {
   Json events = Json::array();
   for (const Json& e : events_) events.push_back(e);
-  const Json stored{{"distinct_id", distinctId_.toStdString()}, {"anonymous", anonymous_}, {"events", std::move(events)}};
+  const Json stored{
+      {"distinct_id", distinctId_.toStdString()}, {"anonymous", anonymous_}, {"events", std::move(events)}};
   QSaveFile file(path_);
   if (!file.open(QIODevice::WriteOnly)) {
     debugLog(QStringLiteral("[analytics] queue not saved: ") + file.errorString());
@@ -62,7 +65,9 @@ void AnalyticsQueue::append(Json event) {
   save();
 }
 
-QList<Json> AnalyticsQueue::front(int count) const { return events_.mid(0, std::min<qsizetype>(count, events_.size())); }
+QList<Json> AnalyticsQueue::front(int count) const {
+  return events_.mid(0, std::min<qsizetype>(count, events_.size()));
+}
 
 void AnalyticsQueue::dropFront(int count) {
   const int n = std::min<int>(count, static_cast<int>(events_.size()));

@@ -27,7 +27,10 @@ struct PostHogAnalytics::Core {
   int failures = 0;
 
   Core(PostHogSettings s, std::shared_ptr<HttpClient> h, QString queuePath, QUrl url)
-      : settings(std::move(s)), http(std::move(h)), queue(std::move(queuePath), settings.queueCap), batchUrl(std::move(url)) {}
+      : settings(std::move(s)),
+        http(std::move(h)),
+        queue(std::move(queuePath), settings.queueCap),
+        batchUrl(std::move(url)) {}
 };
 
 namespace {
@@ -40,7 +43,8 @@ void quietly(const QString& label, const std::function<void()>& action) {
   try {
     action();
   } catch (...) {
-    debugLog(QStringLiteral("[analytics] ") + label + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+    debugLog(QStringLiteral("[analytics] ") + label + QStringLiteral(" failed: ") +
+             errorText(std::current_exception()));
   }
 }
 
@@ -62,7 +66,8 @@ void backOff(const CorePtr& core, const QString& reason) {
   Duration delay = core->settings.firstBackoff;
   for (int i = 1; i < core->failures && delay < core->settings.maxBackoff; ++i) delay *= 2;
   delay = std::min(delay, core->settings.maxBackoff);
-  debugLog(QStringLiteral("[analytics] send failed: ") + reason + QStringLiteral("; retrying in %1 s").arg(delay.count() / 1000.0));
+  debugLog(QStringLiteral("[analytics] send failed: ") + reason +
+           QStringLiteral("; retrying in %1 s").arg(delay.count() / 1000.0));
   std::weak_ptr<PostHogAnalytics::Core> weak = core;
   core->timer = Clock::current().startTimer(delay, [weak] {
     if (auto c = weak.lock()) startDrain(c);
@@ -147,7 +152,8 @@ void enqueueEvent(const CorePtr& core, const QString& name, std::optional<Json> 
 
 }  // namespace
 
-QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings settings, std::shared_ptr<HttpClient> http) {
+QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings settings,
+                                                                std::shared_ptr<HttpClient> http) {
   if (!settings.config.enabled()) co_return std::make_shared<NoAnalytics>();
   try {
     QUrl host(settings.config.host.trimmed());
@@ -175,9 +181,8 @@ PostHogAnalytics::PostHogAnalytics(std::shared_ptr<Core> core) : core_(std::move
 PostHogAnalytics::~PostHogAnalytics() { core_->timer.cancel(); }
 
 QCoro::Task<> PostHogAnalytics::capture(QString event, std::optional<Json> properties) {
-  quietly(QStringLiteral("capture ") + event, [core = core_, event, properties]() mutable {
-    enqueueEvent(core, event, std::move(properties));
-  });
+  quietly(QStringLiteral("capture ") + event,
+          [core = core_, event, properties]() mutable { enqueueEvent(core, event, std::move(properties)); });
   co_return;
 }
 

@@ -46,7 +46,7 @@ public:
   // NoAnalytics when the project key is empty or the set-up fails ("[analytics] setup failed,
   // reporting nothing: ..."). `http` defaults to HttpClient::create().
   static QCoro::Task<std::shared_ptr<Analytics>> start(PostHogSettings settings,
-                                                        std::shared_ptr<HttpClient> http = nullptr);
+                                                       std::shared_ptr<HttpClient> http = nullptr);
 
   explicit PostHogAnalytics(std::shared_ptr<Core> core);
   ~PostHogAnalytics() override;

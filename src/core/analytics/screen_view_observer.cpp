@@ -6,11 +6,14 @@
 
 namespace vemba {
 
-std::shared_ptr<ScreenViewObserver> ScreenViewObserver::forAnalytics(std::shared_ptr<Analytics> analytics, Foreground foreground) {
+std::shared_ptr<ScreenViewObserver> ScreenViewObserver::forAnalytics(std::shared_ptr<Analytics> analytics,
+                                                                     Foreground foreground) {
   if (!foreground) {
     // Hidden or minimised is the background; only losing focus to another window is not.
-    foreground = [] { return QGuiApplication::applicationState() != Qt::ApplicationHidden &&
-                             QGuiApplication::applicationState() != Qt::ApplicationSuspended; };
+    foreground = [] {
+      return QGuiApplication::applicationState() != Qt::ApplicationHidden &&
+             QGuiApplication::applicationState() != Qt::ApplicationSuspended;
+    };
   }
   return std::make_shared<ScreenViewObserver>(
       [analytics](const QString& name) {

@@ -18,7 +18,8 @@ public:
   using Report = std::function<void(const QString& name)>;
   using Foreground = std::function<bool()>;
 
-  ScreenViewObserver(Report report, Foreground foreground) : report_(std::move(report)), foreground_(std::move(foreground)) {}
+  ScreenViewObserver(Report report, Foreground foreground)
+      : report_(std::move(report)), foreground_(std::move(foreground)) {}
 
   void pageShown(const QString& routeName) const {
     if (routeName.isEmpty() || !report_) return;
@@ -35,9 +36,8 @@ private:
 };
 
 // The observer the router registers on its root navigator.
-inline const auto screenViewObserverProvider =
-    Provider<std::shared_ptr<ScreenViewObserver>>("screenViewObserverProvider", [](Ref& ref) {
-      return ScreenViewObserver::forAnalytics(ref.watch(analyticsProvider), {});
-    });
+inline const auto screenViewObserverProvider = Provider<std::shared_ptr<ScreenViewObserver>>(
+    "screenViewObserverProvider",
+    [](Ref& ref) { return ScreenViewObserver::forAnalytics(ref.watch(analyticsProvider), {}); });
 
 }  // namespace vemba

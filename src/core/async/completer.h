@@ -76,8 +76,7 @@ public:
   Completer() : state_(std::make_shared<detail::CompleterState<T>>()) {}
 
   template <typename U = T>
-    requires(!std::is_void_v<U>)
-  bool complete(std::type_identity_t<U> value) {
+  requires(!std::is_void_v<U>) bool complete(std::type_identity_t<U> value) {
     if (state_->completed()) return false;
     state_->value.emplace(std::move(value));
     state_->wake();
@@ -85,7 +84,7 @@ public:
   }
 
   template <typename U = T>
-    requires std::is_void_v<U>
+  requires std::is_void_v<U>
   bool complete() {
     if (state_->completed()) return false;
     state_->value.emplace();

@@ -44,9 +44,8 @@ template <typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, Duration limit) {
   Completer<T> done;
   detail::relayInto(std::move(task), done);
-  TimerHandle timer = Clock::current().startTimer(limit, [done, limit]() mutable {
-    done.completeError(TimeoutError(limit));
-  });
+  TimerHandle timer =
+      Clock::current().startTimer(limit, [done, limit]() mutable { done.completeError(TimeoutError(limit)); });
   struct CancelOnExit {
     TimerHandle timer;
     ~CancelOnExit() { timer.cancel(); }

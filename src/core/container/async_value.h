@@ -81,9 +81,7 @@ public:
     return onLoading();
   }
 
-  bool operator==(const AsyncValue& other) const
-    requires std::equality_comparable<T>
-  {
+  bool operator==(const AsyncValue& other) const requires std::equality_comparable<T> {
     return kind_ == other.kind_ && value_ == other.value_ && error_ == other.error_;
   }
 

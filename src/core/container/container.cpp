@@ -120,9 +120,7 @@ std::shared_ptr<detail::NodeBase> Ref::lock() const {
   return node;
 }
 
-void Ref::invalidateSelf() {
-  detail::ContainerAccess::markDirty(*lock());
-}
+void Ref::invalidateSelf() { detail::ContainerAccess::markDirty(*lock()); }
 
 void Ref::onDispose(std::function<void()> callback) { lock()->disposers.push_back(std::move(callback)); }
 
@@ -235,7 +233,8 @@ void Container::releaseBuild(detail::NodeBase& node) {
     try {
       disposer();
     } catch (...) {
-      debugLog(QStringLiteral("[container] onDispose of %1 failed: %2").arg(node.name, errorText(std::current_exception())));
+      debugLog(
+          QStringLiteral("[container] onDispose of %1 failed: %2").arg(node.name, errorText(std::current_exception())));
     }
   }
   auto subscriptions = std::move(node.ownSubscriptions);

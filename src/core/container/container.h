@@ -14,9 +14,10 @@
 //   });
 //   inline const auto eventsStatusProvider =
 //       StateProvider<EventsStatus>("eventsStatusProvider", [](Ref&) { return EventsStatus::stopped; });
-//   inline const auto threadProvider = NotifierProvider<ThreadNotifier>::family<QString>("threadProvider").autoDispose();
-//   inline const auto meProvider = NotifierProvider<MeNotifier>("meProvider").autoDispose();   // an AsyncNotifier
-//   inline const auto appVersionProvider = AsyncProvider<QString>("appVersionProvider", [](Ref& ref) -> QCoro::Task<QString> {
+//   inline const auto threadProvider =
+//   NotifierProvider<ThreadNotifier>::family<QString>("threadProvider").autoDispose(); inline const auto meProvider =
+//   NotifierProvider<MeNotifier>("meProvider").autoDispose();   // an AsyncNotifier inline const auto
+//   appVersionProvider = AsyncProvider<QString>("appVersionProvider", [](Ref& ref) -> QCoro::Task<QString> {
 //     co_return co_await ref.read(packageInfoProvider)->version();
 //   });
 //   inline const auto callModeProvider =                       // "no id" (home) is a key of its own
@@ -54,9 +55,9 @@
 //   c.read(apiClientProvider);                                  // builds it (and what it watches) once
 //   c.read(eventsStatusProvider.notifier())->setState(EventsStatus::connected);
 //   c.read(threadProvider(id).notifier())->markRead();
-//   auto sub = c.listen(eventsStatusProvider, [](const std::optional<EventsStatus>& prev, const EventsStatus& next) {...});
-//   c.exists(threadProvider(id));                               // never creates it
-//   c.invalidate(meProvider);  c.refresh(meProvider);  c.invalidate(waAvatarProvider);  // a whole family
+//   auto sub = c.listen(eventsStatusProvider, [](const std::optional<EventsStatus>& prev, const EventsStatus& next)
+//   {...}); c.exists(threadProvider(id));                               // never creates it c.invalidate(meProvider);
+//   c.refresh(meProvider);  c.invalidate(waAvatarProvider);  // a whole family
 //   ref.watch(threadProvider(id).select([](const ThreadState& s) { return s.revision; }));
 //   auto link = ref.keepAlive();                                // while a send is under way
 //   auto alive = ref.buildGuard();                              // ends at rebuild or dispose
@@ -90,10 +91,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/async/lifetime.h"
 #include "core/async/scheduler.h"
 #include "core/container/async_value.h"
 #include "core/container/entry.h"
-#include "core/async/lifetime.h"
 #include "core/container/notifier.h"
 #include "core/container/provider.h"
 #include "core/container/ref.h"
@@ -232,7 +233,7 @@ QCoro::Task<> driveBuild(std::weak_ptr<Node> node, std::uint64_t generation, Lif
   } catch (...) {
     error = std::current_exception();
   }
-  keep.reset();  // the notifier stayed alive while its build ran
+  keep.reset();           // the notifier stayed alive while its build ran
   if (!build) co_return;  // a rebuild or disposal superseded this build: its result is dropped
   if (auto n = node.lock()) n->finish(generation, std::move(result), error);
 }
@@ -321,11 +322,12 @@ struct NotifierNode final : StateNode<typename N::State> {
 };
 
 template <class N, class K>
-std::shared_ptr<NotifierNode<N, K>> findOrCreate(Container& c, const std::shared_ptr<const Def<N, K>>& def, const K& key,
-                                                 bool create) {
+std::shared_ptr<NotifierNode<N, K>> findOrCreate(Container& c, const std::shared_ptr<const Def<N, K>>& def,
+                                                 const K& key, bool create) {
   using Node = NotifierNode<N, K>;
   auto makeNode = [&]() {
-    if (ContainerAccess::destroying(c)) throw StateError(def->name + QStringLiteral(" read while the container is destroyed"));
+    if (ContainerAccess::destroying(c))
+      throw StateError(def->name + QStringLiteral(" read while the container is destroyed"));
     const auto& overridden = ContainerAccess::slot(c, def->id).override;
     typename Def<N, K>::Factory factory =
         overridden ? *static_cast<const typename Def<N, K>::Factory*>(overridden.get()) : def->factory;
@@ -371,8 +373,9 @@ RawListener<S> wrapListener(F listener) {
     if constexpr (std::is_invocable_v<F&, const std::optional<S>&, const S&>) {
       listener(*prev, *next);
     } else {
-      static_assert(std::is_invocable_v<F&, const S&>,
-                    "a listener takes (const std::optional<State>& previous, const State& next) or (const State& next)");
+      static_assert(
+          std::is_invocable_v<F&, const S&>,
+          "a listener takes (const std::optional<State>& previous, const State& next) or (const State& next)");
       listener(*next);
     }
   };

@@ -81,7 +81,9 @@ struct FamilyTable final : FamilyTableBase {
 };
 
 template <class N>
-concept HasBuilder = requires { typename N::Builder; };
+concept HasBuilder = requires {
+  typename N::Builder;
+};
 
 template <class E, class F>
 class Selection;
@@ -109,8 +111,7 @@ public:
   }
   // The entry's notifier (reading it does not subscribe to state changes).
   NotifierHandle<Entry> notifier() const
-    requires(!HasBuilder<N> || std::is_same_v<N, StateController<typename N::State>>)
-  {
+      requires(!HasBuilder<N> || std::is_same_v<N, StateController<typename N::State>>) {
     return NotifierHandle<Entry>(*this);
   }
 
@@ -146,20 +147,19 @@ public:
     } catch (...) {
       // The source failed: the first good value will count as a change.
     }
-    return entry_.subscribeIn(
-        container, [projector = projector_, last, listener = std::move(listener)](const std::optional<Source>*,
-                                                                                  const Source* next) {
-          if (!next) {
-            listener(last.get(), nullptr);
-            return;
-          }
-          State selected = projector(*next);
-          if constexpr (std::equality_comparable<State>) {
-            if (*last && **last == selected) return;
-          }
-          std::optional<State> prev = std::exchange(*last, std::optional<State>(selected));
-          listener(&prev, &selected);
-        });
+    return entry_.subscribeIn(container, [projector = projector_, last, listener = std::move(listener)](
+                                             const std::optional<Source>*, const Source* next) {
+      if (!next) {
+        listener(last.get(), nullptr);
+        return;
+      }
+      State selected = projector(*next);
+      if constexpr (std::equality_comparable<State>) {
+        if (*last && **last == selected) return;
+      }
+      std::optional<State> prev = std::exchange(*last, std::optional<State>(selected));
+      listener(&prev, &selected);
+    });
   }
   WatchKey watchKey(Container& container) const { return {entry_.watchKey(container).node, &typeid(F)}; }
   bool existsIn(Container& container) const { return entry_.existsIn(container); }
@@ -252,7 +252,8 @@ std::shared_ptr<const Def<N, K>> autoDisposeDef(const Def<N, K>& def) {
 // overrideWith / overrideWithValue and passed to the Container's constructor.
 class Override {
 public:
-  Override(std::uint32_t entryId, std::shared_ptr<const void> factory) : entryId_(entryId), factory_(std::move(factory)) {}
+  Override(std::uint32_t entryId, std::shared_ptr<const void> factory)
+      : entryId_(entryId), factory_(std::move(factory)) {}
 
   std::uint32_t entryId() const { return entryId_; }
   const std::shared_ptr<const void>& factory() const { return factory_; }

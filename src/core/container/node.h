@@ -31,7 +31,8 @@ struct WatchKey {
   const NodeBase* node = nullptr;
   const std::type_info* selector = nullptr;  // the select() projection's type, or none
   bool operator==(const WatchKey& other) const {
-    return node == other.node && (selector == other.selector || (selector && other.selector && *selector == *other.selector));
+    return node == other.node &&
+           (selector == other.selector || (selector && other.selector && *selector == *other.selector));
   }
 };
 
@@ -62,8 +63,8 @@ struct NodeBase : std::enable_shared_from_this<NodeBase> {
   Phase phase = Phase::unbuilt;
   bool dirty = false;
   bool disposed = false;
-  bool candidate = false;      // queued for an auto-dispose check
-  std::exception_ptr error;    // the last build threw (a sync build, or the notifier could not be made)
+  bool candidate = false;    // queued for an auto-dispose check
+  std::exception_ptr error;  // the last build threw (a sync build, or the notifier could not be made)
 
   std::vector<std::shared_ptr<Subscriber>> subscribers;
   size_t liveSubscribers = 0;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/container/async_value.h"
 #include "core/async/broadcast.h"
 #include "core/async/lifetime.h"
+#include "core/container/async_value.h"
 #include "core/container/ref.h"
 #include "core/container/state_error.h"
 
@@ -192,7 +192,6 @@ public:
 private:
   Builder builder_;
 };
-
 
 // The notifier behind StreamProvider<T>: listens to the stream its builder returns; every value
 // becomes data. A rebuild starts loading again (keeping the value) on the new build's stream.

@@ -18,7 +18,8 @@ class Provider : public detail::Declaration<Provider<T>, detail::ComputedNotifie
 public:
   using Base::Base;
   template <class F>
-  Provider(QString name, F builder) : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(builder))) {}
+  Provider(QString name, F builder)
+      : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(builder))) {}
 
   // Reading it throws StateError "<name> must be overridden" unless a container overrides it.
   static Provider mustOverride(QString name) {
@@ -30,9 +31,7 @@ public:
     return detail::Family<N, K>(std::move(name), detail::factoryFrom<N, K>(std::move(builder)));
   }
 
-  Override overrideWithValue(typename N::Value value) const
-    requires(!std::is_void_v<T>)
-  {
+  Override overrideWithValue(typename N::Value value) const requires(!std::is_void_v<T>) {
     return this->overrideWith(N::constant(std::move(value)));
   }
 };
@@ -48,7 +47,8 @@ class StateProvider : public detail::Declaration<StateProvider<T>, StateControll
 public:
   using Base::Base;
   template <class F>
-  StateProvider(QString name, F initial) : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(initial))) {}
+  StateProvider(QString name, F initial)
+      : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(initial))) {}
 
   template <class K, class F>
   static detail::Family<N, K> family(QString name, F initial) {
@@ -67,12 +67,15 @@ class NotifierProvider : public detail::Declaration<NotifierProvider<N>, N> {
 
 public:
   using Base::Base;
-  explicit NotifierProvider(QString name) : Base(std::move(name), detail::defaultNotifierFactory<N, std::monostate>()) {}
+  explicit NotifierProvider(QString name)
+      : Base(std::move(name), detail::defaultNotifierFactory<N, std::monostate>()) {}
   template <class F>
-  NotifierProvider(QString name, F factory) : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(factory))) {}
+  NotifierProvider(QString name, F factory)
+      : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(factory))) {}
 
   static NotifierProvider mustOverride(QString name) {
-    return NotifierProvider(detail::makeDef<N, std::monostate>(name, detail::mustOverrideFactory<N, std::monostate>(name)));
+    return NotifierProvider(
+        detail::makeDef<N, std::monostate>(name, detail::mustOverrideFactory<N, std::monostate>(name)));
   }
 
   template <class K>
@@ -100,10 +103,12 @@ class AsyncProvider : public detail::Declaration<AsyncProvider<T>, detail::Futur
 public:
   using Base::Base;
   template <class F>
-  AsyncProvider(QString name, F builder) : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(builder))) {}
+  AsyncProvider(QString name, F builder)
+      : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(builder))) {}
 
   static AsyncProvider mustOverride(QString name) {
-    return AsyncProvider(detail::makeDef<N, std::monostate>(name, detail::mustOverrideFactory<N, std::monostate>(name)));
+    return AsyncProvider(
+        detail::makeDef<N, std::monostate>(name, detail::mustOverrideFactory<N, std::monostate>(name)));
   }
 
   template <class K, class F>
@@ -127,7 +132,8 @@ class StreamProvider : public detail::Declaration<StreamProvider<T>, detail::Str
 public:
   using Base::Base;
   template <class F>
-  StreamProvider(QString name, F builder) : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(builder))) {}
+  StreamProvider(QString name, F builder)
+      : Base(std::move(name), detail::factoryFrom<N, std::monostate>(std::move(builder))) {}
 
   template <class K, class F>
   static detail::Family<N, K> family(QString name, F builder) {

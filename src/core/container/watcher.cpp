@@ -40,8 +40,7 @@ void WatcherState::runRebuild() {
   try {
     run();
   } catch (...) {
-    const QString after =
-        lastWatched.isEmpty() ? QString() : QStringLiteral(" after watching %1").arg(lastWatched);
+    const QString after = lastWatched.isEmpty() ? QString() : QStringLiteral(" after watching %1").arg(lastWatched);
     const QString line = QStringLiteral("[container] rebuild of %1 failed%2: %3")
                              .arg(widget, after, errorText(std::current_exception()));
     debugLog(line);

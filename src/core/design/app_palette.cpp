@@ -91,7 +91,6 @@ const AppPalette& AppPalette::dark() {
   return palette;
 }
 
-
 const AppPalette& AppPalette::of(const AppTheme& theme) {
   if (theme.palette) return *theme.palette;
   return theme.brightness == Brightness::dark ? dark() : light();

@@ -9,8 +9,8 @@ namespace vemba {
 namespace {
 
 TextStyle style(qreal size, int weight, qreal lineHeight, qreal letterSpacing, const QColor& color) {
-  return TextStyle{.size = size, .weight = weight, .letterSpacing = letterSpacing,
-                   .height = lineHeight / size, .color = color};
+  return TextStyle{
+      .size = size, .weight = weight, .letterSpacing = letterSpacing, .height = lineHeight / size, .color = color};
 }
 
 AppTextTheme textTheme(const QColor& ink) {
@@ -129,14 +129,15 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
   const QString card = css(p.card);
   const QString button = QString::number(theme.button.size);
   QString s;
-  const QString medium = QStringLiteral("font-family: \"%1\"; font-weight: %2;")
-                             .arg(TextStyle::familyFor(500), TextStyle::familyFor(500) == kTextFamily
-                                                                 ? QStringLiteral("500")
-                                                                 : QStringLiteral("400"));
+  const QString medium =
+      QStringLiteral("font-family: \"%1\"; font-weight: %2;")
+          .arg(TextStyle::familyFor(500),
+               TextStyle::familyFor(500) == kTextFamily ? QStringLiteral("500") : QStringLiteral("400"));
   s += QStringLiteral(
            // Fields paint their own rounded fill and outline (ThemeStyle): a style-sheet border leaves specks
            // where the rounded ends meet the straight edges. The transparent 1px border keeps the text's place.
-           "QLineEdit, QComboBox { background: transparent; color: %2; border: 1px solid transparent; border-radius: 24px;"
+           "QLineEdit, QComboBox { background: transparent; color: %2; border: 1px solid transparent; border-radius: "
+           "24px;"
            " padding: 13px 20px; font-size: 16px; selection-background-color: %3; selection-color: %2; }\n"
            "QTextEdit, QPlainTextEdit { background: transparent; color: %2; border: 1px solid transparent;"
            " border-radius: 20px; padding: 8px 14px; font-size: 16px; selection-background-color: %3;"
@@ -166,8 +167,8 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            "QPushButton[variant=\"text\"]:pressed { background: %8; }\n"
            "QPushButton[variant=\"text\"]:disabled { background: transparent; color: %6; }\n"
            "QPushButton[variant=\"text\"][destructive=\"true\"] { color: %9; }\n")
-           .arg(card, ink, css(p.hairline), overlay(p.card, p.ink, 0.04), overlay(p.card, p.ink, 0.08),
-                css(p.muted), cssAlpha(p.ink, 0.06), cssAlpha(p.ink, 0.10), css(p.danger));
+           .arg(card, ink, css(p.hairline), overlay(p.card, p.ink, 0.04), overlay(p.card, p.ink, 0.08), css(p.muted),
+                cssAlpha(p.ink, 0.06), cssAlpha(p.ink, 0.10), css(p.danger));
   s += QStringLiteral(
            "QToolButton { background: transparent; color: %1; border: none; border-radius: 18px; padding: 6px; }\n"
            "QToolButton:hover { background: %2; }\n"

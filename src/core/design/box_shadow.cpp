@@ -7,9 +7,7 @@ namespace vemba {
 
 namespace {
 
-int lerpChannel(int a, int b, qreal t) {
-  return std::clamp(static_cast<int>(std::lround(a + (b - a) * t)), 0, 255);
-}
+int lerpChannel(int a, int b, qreal t) { return std::clamp(static_cast<int>(std::lround(a + (b - a) * t)), 0, 255); }
 
 QColor transparentCopy(QColor color) {
   color.setAlpha(0);

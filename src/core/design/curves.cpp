@@ -24,7 +24,10 @@ qreal cubicBezier(qreal a, qreal b, qreal c, qreal d, qreal t) {
     mid = (lo + hi) / 2;
     const qreal x = bezierAt(a, c, mid);
     if (std::abs(x - t) < 1e-6) break;
-    if (x < t) lo = mid; else hi = mid;
+    if (x < t)
+      lo = mid;
+    else
+      hi = mid;
   }
   return bezierAt(b, d, mid);
 }

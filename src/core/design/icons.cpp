@@ -3,9 +3,9 @@
 #include <QCache>
 #include <QDir>
 #include <QFontDatabase>
-#include <QResource>
 #include <QHash>
 #include <QPainter>
+#include <QResource>
 #include <QTextLayout>
 
 #include <cmath>

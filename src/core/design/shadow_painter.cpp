@@ -36,8 +36,9 @@ const Mask* maskFor(QSizeF size, qreal radius, qreal sigma, qreal dpr, const QCo
   auto* mask = new Mask;
   mask->margin = std::ceil(sigma * 3);
   const QSizeF full(size.width() + 2 * mask->margin, size.height() + 2 * mask->margin);
-  mask->image = QImage(QSize(static_cast<int>(std::ceil(full.width() * dpr)), static_cast<int>(std::ceil(full.height() * dpr))),
-                       QImage::Format_ARGB32_Premultiplied);
+  mask->image =
+      QImage(QSize(static_cast<int>(std::ceil(full.width() * dpr)), static_cast<int>(std::ceil(full.height() * dpr))),
+             QImage::Format_ARGB32_Premultiplied);
   mask->image.fill(Qt::transparent);
   {
     QPainter p(&mask->image);
@@ -75,8 +76,9 @@ void paintShadows(QPainter& painter, const QRectF& rect, qreal radius, const Sha
   painter.setPen(Qt::NoPen);
   for (const BoxShadow& shadow : shadows) {
     if (shadow.color.alpha() == 0) continue;
-    const QRectF box = rect.translated(shadow.offset)
-                           .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
+    const QRectF box =
+        rect.translated(shadow.offset)
+            .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
     if (box.width() <= 0 || box.height() <= 0) continue;
     const qreal r = std::clamp<qreal>(radius + shadow.spreadRadius, 0, std::min(box.width(), box.height()) / 2);
     const qreal sigma = BoxShadow::sigmaFor(shadow.blurRadius);

@@ -52,8 +52,10 @@ void TextPainter::paint(QPainter& painter, const QPointF& origin, const QColor& 
   painter.setPen(color.isValid() ? color : style_.color);
   for (qsizetype i = 0; i < lines_.size(); ++i) {
     qreal x = origin.x();
-    if (alignment_ & Qt::AlignHCenter) x += (width_ - lineWidths_[i]) / 2;
-    else if (alignment_ & Qt::AlignRight) x += width_ - lineWidths_[i];
+    if (alignment_ & Qt::AlignHCenter)
+      x += (width_ - lineWidths_[i]) / 2;
+    else if (alignment_ & Qt::AlignRight)
+      x += width_ - lineWidths_[i];
     const qreal baseline = origin.y() + i * lineHeight + lead + metrics.ascent();
     painter.drawText(QPointF(x, baseline), lines_[i]);
   }

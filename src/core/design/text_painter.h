@@ -15,8 +15,7 @@ namespace vemba {
 // limit) and an ellipsis at the end of the last line when the text does not fit.
 class TextPainter {
 public:
-  TextPainter(QString text, TextStyle style, qreal width, int maxLines = 0,
-              Qt::Alignment alignment = Qt::AlignLeft);
+  TextPainter(QString text, TextStyle style, qreal width, int maxLines = 0, Qt::Alignment alignment = Qt::AlignLeft);
 
   // The laid-out size; the width is that of the longest line (never more than the width given).
   QSizeF size() const { return size_; }

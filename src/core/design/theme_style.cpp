@@ -4,15 +4,15 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextEdit>
 
 #include "core/design/app_palette.h"
 
@@ -101,9 +101,12 @@ private:
     const bool focused = widget->hasFocus();
     const bool error = widget->property("error").toBool();
     QColor line = p.line;
-    if (!widget->isEnabled()) line = p.hairline;
-    else if (error) line = p.danger;
-    else if (focused) line = p.focusRing;
+    if (!widget->isEnabled())
+      line = p.hairline;
+    else if (error)
+      line = p.danger;
+    else if (focused)
+      line = p.focusRing;
     const qreal width = focused && widget->isEnabled() ? 1.4 : 1.0;
     const bool multiLine = !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget);
     const qreal dpr = widget->devicePixelRatioF();
@@ -165,14 +168,10 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
   switch (metric) {
-    case PM_IndicatorWidth:
-      return isSwitch(widget) ? 40 : 20;
-    case PM_IndicatorHeight:
-      return isSwitch(widget) ? 24 : 20;
-    case PM_CheckBoxLabelSpacing:
-      return 10;
-    default:
-      return QProxyStyle::pixelMetric(metric, option, widget);
+    case PM_IndicatorWidth: return isSwitch(widget) ? 40 : 20;
+    case PM_IndicatorHeight: return isSwitch(widget) ? 24 : 20;
+    case PM_CheckBoxLabelSpacing: return 10;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
   }
 }
 

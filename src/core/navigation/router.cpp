@@ -59,7 +59,8 @@ bool matchRoute(const Route& route, const QStringList& segs, int at, const QStri
     path = QStringLiteral("/");
   }
   const int next = at + int(own.size());
-  chain.push_back({&route, pattern.isEmpty() ? QStringLiteral("/") : pattern, path.isEmpty() ? QStringLiteral("/") : path});
+  chain.push_back(
+      {&route, pattern.isEmpty() ? QStringLiteral("/") : pattern, path.isEmpty() ? QStringLiteral("/") : path});
   if (next == segs.size()) {
     params.insert(found);
     return true;

@@ -24,10 +24,10 @@ namespace vemba {
 
 // What a page is built from: the location and what the route table matched in it.
 struct RouteState {
-  QString uri;      // the full location, with its query ("/c/abc?at=start")
-  QString path;     // the matched location, without query ("/c/abc")
-  QString pattern;  // the route's full path pattern ("/c/:id"), the page's name
-  QString pageKey;  // the page's identity: an open page with the same key keeps its widget
+  QString uri;                     // the full location, with its query ("/c/abc?at=start")
+  QString path;                    // the matched location, without query ("/c/abc")
+  QString pattern;                 // the route's full path pattern ("/c/:id"), the page's name
+  QString pageKey;                 // the page's identity: an open page with the same key keeps its widget
   QHash<QString, QString> params;  // path parameters, percent-decoded
   QUrlQuery queryItems;
 

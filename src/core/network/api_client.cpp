@@ -119,7 +119,8 @@ QString failureMessage(std::exception_ptr failure) {
     std::rethrow_exception(failure);
   } catch (const TransportError& e) {
     switch (e.kind()) {
-      case TransportErrorKind::timeout: return QStringLiteral("That took too long. Check your connection and try again.");
+      case TransportErrorKind::timeout:
+        return QStringLiteral("That took too long. Check your connection and try again.");
       case TransportErrorKind::tooLarge: return QStringLiteral("The reply was too large to read.");
       default: break;
     }
@@ -263,7 +264,8 @@ QCoro::Task<HttpResponse> sendWith(PartsPtr parts, QByteArray method, QString pa
 // Inside these coroutines every argument of the awaited call is a named object: g++ 12 destroys a
 // temporary argument of a coroutine call inside co_await twice.
 QCoro::Task<Json> sendJson(PartsPtr parts, QByteArray method, QString path, ApiClient::SendOptions options) {
-  QCoro::Task<HttpResponse> sending = sendWith(std::move(parts), std::move(method), std::move(path), std::move(options));
+  QCoro::Task<HttpResponse> sending =
+      sendWith(std::move(parts), std::move(method), std::move(path), std::move(options));
   const HttpResponse response = co_await std::move(sending);
   co_return decode(response);
 }
@@ -271,7 +273,8 @@ QCoro::Task<Json> sendJson(PartsPtr parts, QByteArray method, QString path, ApiC
 QCoro::Task<> sendIgnoringBody(PartsPtr parts, QByteArray method, QString path, AbortSignal abort) {
   ApiClient::SendOptions options;
   options.abort = std::move(abort);
-  QCoro::Task<HttpResponse> sending = sendWith(std::move(parts), std::move(method), std::move(path), std::move(options));
+  QCoro::Task<HttpResponse> sending =
+      sendWith(std::move(parts), std::move(method), std::move(path), std::move(options));
   co_await std::move(sending);
 }
 
@@ -281,7 +284,8 @@ QCoro::Task<QByteArray> sendForBytes(PartsPtr parts, QString path, Duration dead
   options.accept = "*/*";
   options.deadline = deadline;
   options.maxBodyBytes = ApiClient::kMaxBytesReplyBytes;
-  QCoro::Task<HttpResponse> sending = sendWith(std::move(parts), QByteArray("GET"), std::move(path), std::move(options));
+  QCoro::Task<HttpResponse> sending =
+      sendWith(std::move(parts), QByteArray("GET"), std::move(path), std::move(options));
   HttpResponse response = co_await std::move(sending);
   co_return std::move(response.body);
 }
@@ -297,16 +301,18 @@ QCoro::Task<HttpHeaders> authHeadersOf(PartsPtr parts, bool forceRefresh) {
 
 ApiClient::ApiClient(std::function<void(SessionRejection)> onRejection, QString baseUrl,
                      std::shared_ptr<AuthTokenProvider> tokens, std::shared_ptr<HttpClient> http)
-    : parts_(std::make_shared<const Parts>(Parts{std::move(onRejection), std::move(baseUrl), std::move(tokens),
-                                                 http ? std::move(http) : std::shared_ptr<HttpClient>(HttpClient::create())})) {}
+    : parts_(std::make_shared<const Parts>(
+          Parts{std::move(onRejection), std::move(baseUrl), std::move(tokens),
+                http ? std::move(http) : std::shared_ptr<HttpClient>(HttpClient::create())})) {}
 
 QCoro::Task<Json> ApiClient::getJson(QString path, ApiQuery query) const {
   return sendJson(parts_, "GET", std::move(path), SendOptions().withQuery(std::move(query)).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::postJson(QString path, Json body, Deadline deadline, bool idempotent) const {
-  return sendJson(parts_, "POST", std::move(path),
-                  SendOptions().withBody(std::move(body)).withDeadline(deadline).asIdempotent(idempotent).withAbort(abort_));
+  return sendJson(
+      parts_, "POST", std::move(path),
+      SendOptions().withBody(std::move(body)).withDeadline(deadline).asIdempotent(idempotent).withAbort(abort_));
 }
 
 QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const {
@@ -329,8 +335,8 @@ QCoro::Task<QByteArray> ApiClient::getBytes(QString path, Deadline deadline) con
   return sendForBytes(parts_, std::move(path), deadline, abort_);
 }
 
-QCoro::Task<Json> ApiClient::postBytes(QByteArray bytes, QByteArray contentType, Deadline deadline,
-                                       HttpHeaders headers, ApiQuery query) const {
+QCoro::Task<Json> ApiClient::postBytes(QByteArray bytes, QByteArray contentType, Deadline deadline, HttpHeaders headers,
+                                       ApiQuery query) const {
   return sendJson(parts_, "POST", QStringLiteral("/v1/media"),
                   SendOptions()
                       .withQuery(std::move(query))

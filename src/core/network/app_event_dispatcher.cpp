@@ -45,8 +45,7 @@ QList<QString> AppEventDispatcher::routedTypes() { return routes().keys(); }
 
 void AppEventDispatcher::dispatch(const AppEvent& event) {
   std::optional<QString> pulseId = event.conversationId;
-  if (!pulseId)
-    pulseId = readStringOrNull(event.data, event.type == u"conversation.updated" ? "id" : "conversationId");
+  if (!pulseId) pulseId = readStringOrNull(event.data, event.type == u"conversation.updated" ? "id" : "conversationId");
   if (present(pulseId)) container_.read(eventPulseProvider)->beat(*pulseId);
 
   if (auto route = routes().constFind(event.type); route != routes().constEnd()) (this->*(*route))(event);
@@ -62,8 +61,10 @@ void AppEventDispatcher::messageEvent(const AppEvent& event) {
 
 void AppEventDispatcher::conversationUpdated(const AppEvent& event) {
   std::optional<QString> id;
-  if (targets_.upsertConversation) id = targets_.upsertConversation(container_, event.data);
-  else id = readStringOrNull(event.data, "id");
+  if (targets_.upsertConversation)
+    id = targets_.upsertConversation(container_, event.data);
+  else
+    id = readStringOrNull(event.data, "id");
   toThread(id, event);
 }
 
@@ -97,11 +98,13 @@ void AppEventDispatcher::browserFrame(const AppEvent& event) {
 }
 
 void AppEventDispatcher::taskUpdated(const AppEvent& event) {
-  if (present(event.conversationId) && targets_.taskUpdated) targets_.taskUpdated(container_, *event.conversationId, event.data);
+  if (present(event.conversationId) && targets_.taskUpdated)
+    targets_.taskUpdated(container_, *event.conversationId, event.data);
 }
 
 void AppEventDispatcher::taskStep(const AppEvent& event) {
-  if (present(event.conversationId) && targets_.taskStep) targets_.taskStep(container_, *event.conversationId, event.data);
+  if (present(event.conversationId) && targets_.taskStep)
+    targets_.taskStep(container_, *event.conversationId, event.data);
 }
 
 void AppEventDispatcher::workspaceUpdated(const AppEvent& event) {

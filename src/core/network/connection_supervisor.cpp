@@ -93,7 +93,8 @@ void ConnectionSupervisor::onLifecycle(AppLifecycleState state) {
   }
 }
 
-void ConnectionSupervisor::onNetwork(const std::optional<NetworkLinks>& previous, const std::optional<NetworkLinks>& next) {
+void ConnectionSupervisor::onNetwork(const std::optional<NetworkLinks>& previous,
+                                     const std::optional<NetworkLinks>& next) {
   if (!previous || !next) return;
   container_.read(reconnectQuietProvider.notifier())->begin();
   if (isOffline(next) || paused_) return;

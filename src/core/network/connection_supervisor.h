@@ -95,10 +95,10 @@ inline const auto connectionSupervisorProvider =
             if (auto s = weak.lock()) s->onLifecycle(state);
           }));
       ref.onDispose([sub] { sub->cancel(); });
-      ref.listen(networkLinksProvider,
-                 [weak](const std::optional<std::optional<NetworkLinks>>& previous, const std::optional<NetworkLinks>& next) {
-                   if (auto s = weak.lock()) s->onNetwork(previous.value_or(std::nullopt), next);
-                 });
+      ref.listen(networkLinksProvider, [weak](const std::optional<std::optional<NetworkLinks>>& previous,
+                                              const std::optional<NetworkLinks>& next) {
+        if (auto s = weak.lock()) s->onNetwork(previous.value_or(std::nullopt), next);
+      });
       return supervisor;
     });
 

@@ -79,7 +79,9 @@ Duration EventsConnection::backoffDelay(int failures, double random, Duration ba
 }
 
 EventsConnection::EventsConnection(std::shared_ptr<ApiClient> api, Callbacks callbacks, Limits limits, Random random)
-    : api_(std::move(api)), callbacks_(std::move(callbacks)), limits_(limits),
+    : api_(std::move(api)),
+      callbacks_(std::move(callbacks)),
+      limits_(limits),
       random_(random ? std::move(random) : Random(systemRandom)) {}
 
 EventsConnection::~EventsConnection() {
@@ -155,8 +157,8 @@ QCoro::Task<> EventsConnection::run(quint64 generation) {
     failures_ = good ? 0 : failures_ + 1;
     setStatus(EventsStatus::reconnecting);
     if (skipBackoff_) continue;
-    const Duration delay = good ? limits_.backoffBase
-                                : backoffDelay(failures_, random_(), limits_.backoffBase, limits_.backoffCap);
+    const Duration delay =
+        good ? limits_.backoffBase : backoffDelay(failures_, random_(), limits_.backoffBase, limits_.backoffCap);
     co_await pause(delay);
     if (!alive) co_return;
   }
@@ -220,8 +222,10 @@ QCoro::Task<bool> EventsConnection::attempt(quint64 generation) {
     const QByteArray body = co_await readBody(stream.get(), limits.connectTimeout);
     if (!alive) co_return false;
     const auto code = errorCodeOf(body);
-    if (code == u"waitlisted") reject(SessionRejection::waitlisted);
-    else if (code == u"account_disabled") reject(SessionRejection::disabled);
+    if (code == u"waitlisted")
+      reject(SessionRejection::waitlisted);
+    else if (code == u"account_disabled")
+      reject(SessionRejection::disabled);
     co_return false;
   }
   if (status != 200) {

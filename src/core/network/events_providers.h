@@ -32,7 +32,8 @@ struct EventsSettings {
   EventsConnection::Random random{};
   bool operator==(const EventsSettings&) const { return false; }
 };
-inline const auto eventsSettingsProvider = Provider<EventsSettings>("eventsSettingsProvider", [](Ref&) { return EventsSettings{}; });
+inline const auto eventsSettingsProvider =
+    Provider<EventsSettings>("eventsSettingsProvider", [](Ref&) { return EventsSettings{}; });
 
 }  // namespace vemba
 
@@ -49,8 +50,8 @@ inline const auto eventsSessionProvider =
 
 // The running connection for that user, or none. A new user, access change or API client builds a
 // new connection (and dispatcher); the old one is stopped.
-inline const auto eventsConnectionProvider =
-    Provider<std::shared_ptr<EventsConnection>>("eventsConnectionProvider", [](Ref& ref) -> std::shared_ptr<EventsConnection> {
+inline const auto eventsConnectionProvider = Provider<std::shared_ptr<EventsConnection>>(
+    "eventsConnectionProvider", [](Ref& ref) -> std::shared_ptr<EventsConnection> {
       if (!ref.watch(eventsSessionProvider)) return nullptr;
       auto dispatcher = std::make_shared<AppEventDispatcher>(ref.container(), ref.watch(appEventTargetsProvider));
       const auto api = ref.watch(apiClientProvider);

@@ -54,8 +54,16 @@ struct HttpResponse {
 
 // tooLarge: the reply passed the request's body cap; refusedRedirect: a redirect to another origin
 // (or from https to http) that was not followed.
-enum class TransportErrorKind { timeout, connectionRefused, hostLookupFailed, networkUnreachable, tls, tooLarge,
-                                refusedRedirect, other };
+enum class TransportErrorKind {
+  timeout,
+  connectionRefused,
+  hostLookupFailed,
+  networkUnreachable,
+  tls,
+  tooLarge,
+  refusedRedirect,
+  other
+};
 
 // A request that failed below HTTP: no usable response arrived.
 class TransportError : public std::runtime_error {

@@ -105,9 +105,9 @@ void HttpExchange::finish() {
 void HttpExchange::fail(TransportError error) { end(std::move(error), false); }
 
 void HttpExchange::refuseSize() {
-  end(TransportError(TransportErrorKind::tooLarge, QStringLiteral("The reply from %1 is larger than %2 bytes")
-                                                       .arg(options_.peer)
-                                                       .arg(options_.maxBodyBytes)),
+  end(TransportError(
+          TransportErrorKind::tooLarge,
+          QStringLiteral("The reply from %1 is larger than %2 bytes").arg(options_.peer).arg(options_.maxBodyBytes)),
       true);
 }
 

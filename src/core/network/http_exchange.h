@@ -84,8 +84,8 @@ private:
   std::function<void()> onAbort_;
   std::coroutine_handle<> reader_;
   bool aborted_ = false;
-  qint64 received_ = 0;  // body bytes of a whole response so far
-  qint64 buffered_ = 0;  // body bytes waiting unread
+  qint64 received_ = 0;                  // body bytes of a whole response so far
+  qint64 buffered_ = 0;                  // body bytes waiting unread
   AbortRegistration abortRegistration_;  // last: unregistered before the rest goes
 };
 

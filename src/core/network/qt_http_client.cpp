@@ -48,8 +48,7 @@ TransportError transportError(QNetworkReply::NetworkError e, const QUrl& url, co
       return {K::refusedRedirect, QStringLiteral("A redirect from %1 to another address was refused").arg(peerOf(url))};
     case QNetworkReply::SslHandshakeFailedError:
       return {K::tls, QStringLiteral("TLS handshake with %1 failed: %2").arg(peerOf(url), detail)};
-    default:
-      return {K::other, detail};
+    default: return {K::other, detail};
   }
 }
 
@@ -83,8 +82,9 @@ void finished(HttpExchange* ex, QNetworkReply* reply, const QUrl& url, qint64& r
   if (e != QNetworkReply::NoError && !(ex->headIn() && isStatusError(e))) {
     ex->fail(transportError(e, url, reply->errorString()));
   } else if (ex->headIn() && cutShort(reply, received)) {
-    ex->fail(TransportError(TransportErrorKind::other,
-                            QStringLiteral("Connection closed before the whole body arrived from %1").arg(peerOf(url))));
+    ex->fail(
+        TransportError(TransportErrorKind::other,
+                       QStringLiteral("Connection closed before the whole body arrived from %1").arg(peerOf(url))));
   } else {
     ex->finish();
   }
@@ -121,7 +121,11 @@ std::shared_ptr<HttpExchange> QtHttpClient::start(const HttpRequest& request, bo
 
   if (request.abort.aborted()) {
     // Nothing is sent: the exchange ended when it was made.
-    return std::make_shared<HttpExchange>(HttpExchange::Options{.streamed = streamed, .headTimeout = {}, .bodyTimeout = {}, .peer = peerOf(request.url), .abort = request.abort});
+    return std::make_shared<HttpExchange>(HttpExchange::Options{.streamed = streamed,
+                                                                .headTimeout = {},
+                                                                .bodyTimeout = {},
+                                                                .peer = peerOf(request.url),
+                                                                .abort = request.abort});
   }
 
   QNetworkRequest req(request.url);

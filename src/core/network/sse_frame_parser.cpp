@@ -41,7 +41,8 @@ bool isBlank(QByteArrayView text) {
 }  // namespace
 
 QString toString(const SseFrame& frame) {
-  return QStringLiteral("SseFrame(id: ") + frame.id.value_or(QString()) + QStringLiteral(", data: ") + frame.text() + QStringLiteral(")");
+  return QStringLiteral("SseFrame(id: ") + frame.id.value_or(QString()) + QStringLiteral(", data: ") + frame.text() +
+         QStringLiteral(")");
 }
 
 void SseFrameParser::checkUtf8(QByteArrayView bytes) {

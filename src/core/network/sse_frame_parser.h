@@ -39,12 +39,12 @@ private:
   void checkUtf8(QByteArrayView bytes);
   void line(QByteArrayView line, const std::function<void(SseFrame&&)>& onFrame);
 
-  QByteArray partial_;      // the current line so far
-  QByteArray data_;         // data lines of the current frame, joined with "\n"
+  QByteArray partial_;  // the current line so far
+  QByteArray data_;     // data lines of the current frame, joined with "\n"
   std::optional<QString> id_;
   bool hasData_ = false;
-  bool afterCr_ = false;    // the previous chunk ended with "\r": a leading "\n" belongs to it
-  char pending_[4] = {};    // the start of a character split across chunks
+  bool afterCr_ = false;  // the previous chunk ended with "\r": a leading "\n" belongs to it
+  char pending_[4] = {};  // the start of a character split across chunks
   int pendingSize_ = 0;
 };
 

@@ -35,7 +35,8 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent) : Q
   read << kGroup << kKey;
   const QDBusMessage reply = bus_.call(read, QDBus::Block, kReadTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
       debugLog(QStringLiteral("[theme] the desktop portal gave no colour scheme: ") + reply.errorName());
     return;
   }

@@ -53,9 +53,12 @@ QHash<QString, QString> valuesFrom(const Json& object) {
   QHash<QString, QString> out;
   if (!object.is_object()) return out;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (it->is_string()) out.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
-    else if (it->is_boolean()) out.insert(QString::fromStdString(it.key()), it->get<bool>() ? QStringLiteral("true") : QStringLiteral("false"));
-    else if (it->is_number()) out.insert(QString::fromStdString(it.key()), QString::fromStdString(it->dump()));
+    if (it->is_string())
+      out.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
+    else if (it->is_boolean())
+      out.insert(QString::fromStdString(it.key()), it->get<bool>() ? QStringLiteral("true") : QStringLiteral("false"));
+    else if (it->is_number())
+      out.insert(QString::fromStdString(it.key()), QString::fromStdString(it->dump()));
   }
   return out;
 }
@@ -156,9 +159,11 @@ QCoro::Task<std::optional<QHash<QString, QString>>> fetchRemote(CorePtr core) {
                      {"appVersion", core->settings.appVersion.toStdString()},
                      {"languageCode", QLocale::system().bcp47Name().toStdString()},
                      {"timeZone", QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
-  HttpRequest fetchRequest = jsonPost(
-      core, endpoint(core->settings.remoteConfigBase, QStringLiteral("/v1/projects/%1/namespaces/firebase:fetch").arg(project)),
-      request, timeout);
+  HttpRequest fetchRequest =
+      jsonPost(core,
+               endpoint(core->settings.remoteConfigBase,
+                        QStringLiteral("/v1/projects/%1/namespaces/firebase:fetch").arg(project)),
+               request, timeout);
   const HttpResponse fetchResponse = co_await core->http->send(std::move(fetchRequest));
   const Json answer = okJson(fetchResponse, "remote config");
   const QString state = readString(answer, "state");
@@ -183,7 +188,8 @@ QCoro::Task<> fetchAndActivate(CorePtr core) {
       core->fid = newInstallationId();
       saveStored(core);
     }
-    QCoro::Task<std::optional<QHash<QString, QString>>> fetching = withTimeout(fetchRemote(core), core->settings.fetchTimeout);
+    QCoro::Task<std::optional<QHash<QString, QString>>> fetching =
+        withTimeout(fetchRemote(core), core->settings.fetchTimeout);
     std::optional<QHash<QString, QString>> values = co_await std::move(fetching);
     core->fetchedAt = now;
     if (values) core->fetched = *values;
@@ -203,12 +209,13 @@ QCoro::Task<> fetchAndActivate(CorePtr core) {
 }  // namespace
 
 bool remoteValueAsBool(const QString& value) {
-  static const QStringList truthy{QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("t"), QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("on")};
+  static const QStringList truthy{QStringLiteral("1"),   QStringLiteral("true"), QStringLiteral("t"),
+                                  QStringLiteral("yes"), QStringLiteral("y"),    QStringLiteral("on")};
   return truthy.contains(value.trimmed().toLower());
 }
 
 QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(RemoteSwitchesSettings settings,
-                                                                          std::shared_ptr<HttpClient> http) {
+                                                                         std::shared_ptr<HttpClient> http) {
   try {
     if (settings.apiKey.isEmpty() || settings.projectId.isEmpty() || settings.appId.isEmpty())
       throw std::invalid_argument("the Firebase project is not configured");

@@ -40,7 +40,7 @@ public:
   // Never fails: DefaultRemoteConfig when the switches cannot start ("[remote config] did not
   // start: ..."). Returns without waiting for the fetch.
   static QCoro::Task<std::shared_ptr<RemoteConfig>> start(RemoteSwitchesSettings settings,
-                                                           std::shared_ptr<HttpClient> http = nullptr);
+                                                          std::shared_ptr<HttpClient> http = nullptr);
 
   explicit FirebaseRemoteSwitches(std::shared_ptr<Core> core);
   ~FirebaseRemoteSwitches() override;

@@ -10,6 +10,7 @@ namespace vemba {
 
 // The remote switches of the run; start-up overrides it.
 inline const auto remoteConfigProvider = Provider<std::shared_ptr<RemoteConfig>>(
-    "remoteConfigProvider", [](Ref&) -> std::shared_ptr<RemoteConfig> { return std::make_shared<DefaultRemoteConfig>(); });
+    "remoteConfigProvider",
+    [](Ref&) -> std::shared_ptr<RemoteConfig> { return std::make_shared<DefaultRemoteConfig>(); });
 
 }  // namespace vemba

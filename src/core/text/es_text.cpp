@@ -18,8 +18,8 @@ bool isSpace(QChar c) {
   const char16_t u = c.unicode();
   if (u <= 0x20) return u == 0x20 || (u >= 0x09 && u <= 0x0d);
   if (u < 0xa0) return false;
-  return u == 0xa0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200a) || u == 0x2028 || u == 0x2029 ||
-         u == 0x202f || u == 0x205f || u == 0x3000 || u == 0xfeff;
+  return u == 0xa0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200a) || u == 0x2028 || u == 0x2029 || u == 0x202f ||
+         u == 0x205f || u == 0x3000 || u == 0xfeff;
 }
 
 QString trim(const QString& s) {

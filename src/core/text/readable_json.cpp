@@ -36,15 +36,16 @@ const QHash<QString, QString>& labels() {
       std::initializer_list<const char16_t*> keys;
     };
     const Group groups[] = {
-        {u"To", {u"to", u"recipient", u"recipients", u"recipient_email", u"recipient_emails", u"to_email",
-                 u"to_emails", u"to_recipients", u"email_to"}},
+        {u"To",
+         {u"to", u"recipient", u"recipients", u"recipient_email", u"recipient_emails", u"to_email", u"to_emails",
+          u"to_recipients", u"email_to"}},
         {u"Cc", {u"cc", u"cc_emails", u"cc_recipients", u"extra_recipients"}},
         {u"Bcc", {u"bcc", u"bcc_emails", u"bcc_recipients"}},
         {u"From", {u"from", u"from_email", u"sender"}},
         {u"Subject", {u"subject", u"email_subject"}},
         {u"Message", {u"body", u"message_body", u"email_body", u"html_body", u"message", u"text"}},
-        {u"When", {u"start", u"start_time", u"start_datetime", u"start_date_time", u"start_date", u"event_start",
-                   u"when"}},
+        {u"When",
+         {u"start", u"start_time", u"start_datetime", u"start_date_time", u"start_date", u"event_start", u"when"}},
         {u"Until", {u"end", u"end_time", u"end_datetime", u"end_date_time", u"end_date", u"event_end"}},
         {u"Title", {u"summary", u"title"}},
         {u"Guests", {u"attendees", u"guests", u"participants"}},
@@ -60,8 +61,7 @@ const QHash<QString, QString>& labels() {
         {u"Transaction ID", {u"transaction_id", u"txn_id"}},
         {u"PNR", {u"pnr", u"pnr_number", u"pnr_no"}},
         {u"UTR", {u"utr", u"utr_number", u"utr_no"}},
-        {u"Ref", {u"reference", u"reference_id", u"reference_number", u"reference_no", u"ref", u"ref_id",
-                  u"ref_no"}},
+        {u"Ref", {u"reference", u"reference_id", u"reference_number", u"reference_no", u"ref", u"ref_id", u"ref_no"}},
         {u"Invoice ID", {u"invoice_id"}},
         {u"Ticket ID", {u"ticket_id"}},
         {u"Tracking ID", {u"tracking_id"}},
@@ -78,9 +78,9 @@ const QHash<QString, QString>& labels() {
 
 const QHash<QString, int>& rowRanks() {
   static const QHash<QString, int> ranks = {
-      {QStringLiteral("To"), 0},     {QStringLiteral("Cc"), 1},    {QStringLiteral("Bcc"), 2},
+      {QStringLiteral("To"), 0},     {QStringLiteral("Cc"), 1},      {QStringLiteral("Bcc"), 2},
       {QStringLiteral("From"), 3},   {QStringLiteral("Subject"), 4}, {QStringLiteral("Title"), 5},
-      {QStringLiteral("When"), 6},   {QStringLiteral("Until"), 7}, {QStringLiteral("Where"), 8},
+      {QStringLiteral("When"), 6},   {QStringLiteral("Until"), 7},   {QStringLiteral("Where"), 8},
       {QStringLiteral("Guests"), 9}, {QStringLiteral("Message"), 99}};
   return ranks;
 }
@@ -95,44 +95,45 @@ bool isGenericNestedKey(const QString& normal) {
 }
 
 const QStringList& summaryKeys() {
-  static const QStringList keys = {QStringLiteral("name"),  QStringLiteral("display_name"), QStringLiteral("title"),
-                                   QStringLiteral("summary"), QStringLiteral("email"),       QStringLiteral("label"),
-                                   QStringLiteral("value"), QStringLiteral("text")};
+  static const QStringList keys = {QStringLiteral("name"),    QStringLiteral("display_name"), QStringLiteral("title"),
+                                   QStringLiteral("summary"), QStringLiteral("email"),        QStringLiteral("label"),
+                                   QStringLiteral("value"),   QStringLiteral("text")};
   return keys;
 }
 
 const QSet<QString>& plumbingKeys() {
-  static const QSet<QString> keys = {
-      QStringLiteral("user_id"),      QStringLiteral("thread_id"),   QStringLiteral("message_id"),
-      QStringLiteral("connected_account_id"), QStringLiteral("is_html"), QStringLiteral("page_token"),
-      QStringLiteral("next_page_token"), QStringLiteral("cursor"),   QStringLiteral("max_results"),
-      QStringLiteral("page_size"),    QStringLiteral("verbose"),     QStringLiteral("etag"),
-      QStringLiteral("mime_type"),    QStringLiteral("tool_slug"),   QStringLiteral("toolkit_slug"),
-      QStringLiteral("slug"),         QStringLiteral("entity_id"),   QStringLiteral("auth_config_id")};
+  static const QSet<QString> keys = {QStringLiteral("user_id"),         QStringLiteral("thread_id"),
+                                     QStringLiteral("message_id"),      QStringLiteral("connected_account_id"),
+                                     QStringLiteral("is_html"),         QStringLiteral("page_token"),
+                                     QStringLiteral("next_page_token"), QStringLiteral("cursor"),
+                                     QStringLiteral("max_results"),     QStringLiteral("page_size"),
+                                     QStringLiteral("verbose"),         QStringLiteral("etag"),
+                                     QStringLiteral("mime_type"),       QStringLiteral("tool_slug"),
+                                     QStringLiteral("toolkit_slug"),    QStringLiteral("slug"),
+                                     QStringLiteral("entity_id"),       QStringLiteral("auth_config_id")};
   return keys;
 }
 
 const QHash<QString, QString>& toolkitNames() {
-  static const QHash<QString, QString> names = {
-      {QStringLiteral("gmail"), QStringLiteral("Gmail")},
-      {QStringLiteral("googlecalendar"), QStringLiteral("Google Calendar")},
-      {QStringLiteral("google_calendar"), QStringLiteral("Google Calendar")},
-      {QStringLiteral("googledrive"), QStringLiteral("Google Drive")},
-      {QStringLiteral("googledocs"), QStringLiteral("Google Docs")},
-      {QStringLiteral("googlesheets"), QStringLiteral("Google Sheets")},
-      {QStringLiteral("googleslides"), QStringLiteral("Google Slides")},
-      {QStringLiteral("googletasks"), QStringLiteral("Google Tasks")},
-      {QStringLiteral("googlemeet"), QStringLiteral("Google Meet")},
-      {QStringLiteral("googlemaps"), QStringLiteral("Google Maps")},
-      {QStringLiteral("google_maps"), QStringLiteral("Google Maps")},
-      {QStringLiteral("linkedin"), QStringLiteral("LinkedIn")},
-      {QStringLiteral("github"), QStringLiteral("GitHub")},
-      {QStringLiteral("youtube"), QStringLiteral("YouTube")},
-      {QStringLiteral("hubspot"), QStringLiteral("HubSpot")},
-      {QStringLiteral("clickup"), QStringLiteral("ClickUp")},
-      {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp")},
-      {QStringLiteral("onedrive"), QStringLiteral("OneDrive")},
-      {QStringLiteral("twitter"), QStringLiteral("X")}};
+  static const QHash<QString, QString> names = {{QStringLiteral("gmail"), QStringLiteral("Gmail")},
+                                                {QStringLiteral("googlecalendar"), QStringLiteral("Google Calendar")},
+                                                {QStringLiteral("google_calendar"), QStringLiteral("Google Calendar")},
+                                                {QStringLiteral("googledrive"), QStringLiteral("Google Drive")},
+                                                {QStringLiteral("googledocs"), QStringLiteral("Google Docs")},
+                                                {QStringLiteral("googlesheets"), QStringLiteral("Google Sheets")},
+                                                {QStringLiteral("googleslides"), QStringLiteral("Google Slides")},
+                                                {QStringLiteral("googletasks"), QStringLiteral("Google Tasks")},
+                                                {QStringLiteral("googlemeet"), QStringLiteral("Google Meet")},
+                                                {QStringLiteral("googlemaps"), QStringLiteral("Google Maps")},
+                                                {QStringLiteral("google_maps"), QStringLiteral("Google Maps")},
+                                                {QStringLiteral("linkedin"), QStringLiteral("LinkedIn")},
+                                                {QStringLiteral("github"), QStringLiteral("GitHub")},
+                                                {QStringLiteral("youtube"), QStringLiteral("YouTube")},
+                                                {QStringLiteral("hubspot"), QStringLiteral("HubSpot")},
+                                                {QStringLiteral("clickup"), QStringLiteral("ClickUp")},
+                                                {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp")},
+                                                {QStringLiteral("onedrive"), QStringLiteral("OneDrive")},
+                                                {QStringLiteral("twitter"), QStringLiteral("X")}};
   return names;
 }
 
@@ -363,16 +364,11 @@ QString valueText(const Json& value, const std::optional<QString>& k) {
   DepthGuard guard;
   if (guard.tooDeep()) return QString();
   switch (value.type()) {
-    case Json::value_t::boolean:
-      return value.get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No");
-    case Json::value_t::number_integer:
-      return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-      return QString::number(value.get<quint64>());
-    case Json::value_t::number_float:
-      return numberText(value.get<double>());
-    case Json::value_t::string:
-      return stringText(QString::fromStdString(value.get<std::string>()), k);
+    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No");
+    case Json::value_t::number_integer: return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
+    case Json::value_t::number_float: return numberText(value.get<double>());
+    case Json::value_t::string: return stringText(QString::fromStdString(value.get<std::string>()), k);
     case Json::value_t::array: {
       QStringList parts;
       for (const Json& element : value) {
@@ -381,10 +377,8 @@ QString valueText(const Json& value, const std::optional<QString>& k) {
       }
       return parts.join(QStringLiteral(", "));
     }
-    case Json::value_t::object:
-      return summary(value);
-    default:
-      return QString();
+    case Json::value_t::object: return summary(value);
+    default: return QString();
   }
 }
 

@@ -30,9 +30,7 @@ const QRegularExpression& markdownEscape() {
   return re;
 }
 
-bool isJsonFenceLanguage(const QString& lang) {
-  return lang == u"json" || lang == u"jsonc" || lang == u"json5";
-}
+bool isJsonFenceLanguage(const QString& lang) { return lang == u"json" || lang == u"jsonc" || lang == u"json5"; }
 
 QString escape(const QString& s) {
   const auto special = [](QChar c) { return QStringView(u"\\`*_[]<>").contains(c); };
@@ -415,7 +413,8 @@ QString plainMarkdown(const QString& text) {
   } else {
     s += QStringView(linked).mid(copied);
   }
-  if (s.contains(QStringLiteral("**")) || s.contains(QStringLiteral("__"))) s.replace(boldSpan(), QStringLiteral("\\2"));
+  if (s.contains(QStringLiteral("**")) || s.contains(QStringLiteral("__")))
+    s.replace(boldSpan(), QStringLiteral("\\2"));
   if (s.contains(u'`')) s.replace(codeSpan(), QStringLiteral("\\1"));
   if (s.contains(u'\\')) s.replace(markdownEscape(), QStringLiteral("\\1"));
   return s;

@@ -25,9 +25,7 @@ const QString& slugPattern() {
 // quantifier gave back, so they match exactly what the plain pattern matches, without backtracking.
 
 // _jsonLineStart, ^["{}\[\]\-\d,tfn], on a trimmed line.
-bool startsJsonLine(QStringView t) {
-  return !t.isEmpty() && QStringView(u"\"{}[]-,tfn0123456789").contains(t.at(0));
-}
+bool startsJsonLine(QStringView t) { return !t.isEmpty() && QStringView(u"\"{}[]-,tfn0123456789").contains(t.at(0)); }
 
 const QRegularExpression& internalId() {
   static const QRegularExpression re = esRegex(
@@ -44,8 +42,8 @@ const QRegularExpression& uuidId() {
 }
 
 const QRegularExpression& hexId() {
-  static const QRegularExpression re = esRegex(
-      u"(?<![\\w/=?&#.\\-@])(?=[0-9a-f]*[a-f])(?=[0-9a-f]*\\d)[0-9a-f]{16,}+(?![\\w\\-@]|\\.\\w)");
+  static const QRegularExpression re =
+      esRegex(u"(?<![\\w/=?&#.\\-@])(?=[0-9a-f]*[a-f])(?=[0-9a-f]*\\d)[0-9a-f]{16,}+(?![\\w\\-@]|\\.\\w)");
   return re;
 }
 
@@ -59,23 +57,21 @@ const QRegularExpression& labelledReference() {
 }
 
 const QRegularExpression& danglingId() {
-  static const QRegularExpression re =
-      esRegex(u"\\b(?:[A-Za-z]+[ _])?[Ii][Dd]s?\\s*+[:=]\\s*+(?=[,;\u00b7)]|$)");
+  static const QRegularExpression re = esRegex(u"\\b(?:[A-Za-z]+[ _])?[Ii][Dd]s?\\s*+[:=]\\s*+(?=[,;\u00b7)]|$)");
   return re;
 }
 
 const QRegularExpression& slugInParens() {
-  static const QRegularExpression re =
-      esRegex(QStringLiteral("\\(\\s*+(?:[Uu]sing|[Vv]ia|[Ww]ith|[Cc]alling)?\\s*+") + slugPattern() +
-              QStringLiteral("\\s*+\\)"));
+  static const QRegularExpression re = esRegex(QStringLiteral("\\(\\s*+(?:[Uu]sing|[Vv]ia|[Ww]ith|[Cc]alling)?\\s*+") +
+                                               slugPattern() + QStringLiteral("\\s*+\\)"));
   return re;
 }
 
 const QRegularExpression& slugWithLead() {
-  static const QRegularExpression re = esRegex(
-      QStringLiteral("(?:\\b(?:[Uu]sing|[Vv]ia|[Ww]ith|[Rr]unning|[Rr]an|[Ee]xecuting|[Tt]he)\\s++)?"
-                     "(?<![\\w/=?&#.\\-@])") +
-      slugPattern() + QStringLiteral("(?![\\w\\-@]|\\.\\w)(?:\\s++(?:tool|action))?"));
+  static const QRegularExpression re =
+      esRegex(QStringLiteral("(?:\\b(?:[Uu]sing|[Vv]ia|[Ww]ith|[Rr]unning|[Rr]an|[Ee]xecuting|[Tt]he)\\s++)?"
+                             "(?<![\\w/=?&#.\\-@])") +
+              slugPattern() + QStringLiteral("(?![\\w\\-@]|\\.\\w)(?:\\s++(?:tool|action))?"));
   return re;
 }
 
@@ -148,7 +144,9 @@ bool mayBeJson(QStringView text) {
             continue;
           }
         } else if (c == u't' || c == u'f' || c == u'n') {
-          const QStringView word = c == u't' ? QStringView(u"true") : c == u'f' ? QStringView(u"false") : QStringView(u"null");
+          const QStringView word = c == u't'   ? QStringView(u"true")
+                                   : c == u'f' ? QStringView(u"false")
+                                               : QStringView(u"null");
           if (!text.mid(i).startsWith(word)) return false;
           i += word.size();
         } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
@@ -167,9 +165,7 @@ bool mayBeJson(QStringView text) {
   }
 }
 
-bool isJsonContainer(const std::optional<Json>& value) {
-  return value && (value->is_object() || value->is_array());
-}
+bool isJsonContainer(const std::optional<Json>& value) { return value && (value->is_object() || value->is_array()); }
 
 // ---- _replaceInlineJson ----
 
@@ -311,8 +307,8 @@ QString stripIds(const QString& line, bool reference) {
 // ---- _tidy, as linear scans ----
 
 bool isLeadJunk(QChar c) {
-  return isSpace(c) || c == u'\u00b7' || c == u':' || c == u';' || c == u',' || c == u'-' ||
-         c == u'\u2013' || c == u'\u2014' || c == u'|';
+  return isSpace(c) || c == u'\u00b7' || c == u':' || c == u';' || c == u',' || c == u'-' || c == u'\u2013' ||
+         c == u'\u2014' || c == u'|';
 }
 
 QString removeEmptyPairs(const QString& s) {
@@ -496,8 +492,8 @@ QString viaEnding(const QString& s) {
 
 bool hasQuotedKey(QStringView s, qsizetype from) {
   const auto keyChar = [](QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'-' || c == u' ';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' ||
+           c == u' ';
   };
   const qsizetype n = s.size();
   // A key run stops at the next quote, so every character is looked at about once.

@@ -18,8 +18,7 @@ qint64 nowMs() { return Clock::current().now().toMSecsSinceEpoch(); }
 bool Motion::reduceMotion() { return gReduceMotion; }
 void Motion::setReduceMotion(bool on) { gReduceMotion = on; }
 
-AnimationController::AnimationController(Duration duration, QObject* parent)
-    : QObject(parent), duration_(duration) {}
+AnimationController::AnimationController(Duration duration, QObject* parent) : QObject(parent), duration_(duration) {}
 
 AnimationController::~AnimationController() { handle_.cancel(); }
 

@@ -23,7 +23,10 @@ public:
   using Update = std::function<void(QWidget*, const Item&)>;
 
   KeyedChildSync(QBoxLayout* layout, KeyOf keyOf, Create create, Update update = {}, int firstIndex = 0)
-      : layout_(layout), keyOf_(std::move(keyOf)), create_(std::move(create)), update_(std::move(update)),
+      : layout_(layout),
+        keyOf_(std::move(keyOf)),
+        create_(std::move(create)),
+        update_(std::move(update)),
         firstIndex_(firstIndex) {}
 
   void sync(const QList<Item>& items) {

@@ -60,8 +60,10 @@ ModalRoute::ModalRoute(QWidget* content, Kind kind)
   });
   connect(&motion_, &AnimationController::statusChanged, this, [this](AnimationController::Status s) {
     if (s == AnimationController::Status::dismissed && closed_) {
-      if (auto* layer = OverlayLayer::of(this)) layer->remove(this);
-      else deleteLater();
+      if (auto* layer = OverlayLayer::of(this))
+        layer->remove(this);
+      else
+        deleteLater();
     }
   });
   if (content_) {

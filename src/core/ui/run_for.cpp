@@ -14,8 +14,9 @@ void runForFailed(QWidget* widget, const std::exception_ptr& error,
     try {
       onError(error);
     } catch (...) {
-      logFailure(QStringLiteral("[ui] error handler of %1 failed").arg(QString::fromLatin1(widget->metaObject()->className())),
-                 std::current_exception());
+      logFailure(
+          QStringLiteral("[ui] error handler of %1 failed").arg(QString::fromLatin1(widget->metaObject()->className())),
+          std::current_exception());
     }
     return;
   }

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QSet>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 
@@ -211,9 +211,7 @@ bool VirtualList::eventFilter(QObject* watched, QEvent* event) {
 
 QSize VirtualList::viewportSizeHint() const { return QSize(320, 480); }
 
-int VirtualList::contentHeight() const {
-  return rows_.empty() ? 0 : tops_.back() - spacing_;
-}
+int VirtualList::contentHeight() const { return rows_.empty() ? 0 : tops_.back() - spacing_; }
 
 int VirtualList::bias() const {
   if (!reversed_) return 0;

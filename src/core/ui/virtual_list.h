@@ -117,11 +117,11 @@ private:
 
   Create create_;
   Update update_;
-  std::vector<Row> rows_;           // in visual order, top to bottom
-  QHash<QString, int> position_;    // key → visual position
-  std::vector<int> tops_;           // tops_[v]: content y of row v; tops_[n]: the content height
-  QHash<QString, QWidget*> live_;   // rows with a widget
-  QList<QWidget*> pool_;            // hidden widgets waiting for another row
+  std::vector<Row> rows_;          // in visual order, top to bottom
+  QHash<QString, int> position_;   // key → visual position
+  std::vector<int> tops_;          // tops_[v]: content y of row v; tops_[n]: the content height
+  QHash<QString, QWidget*> live_;  // rows with a widget
+  QList<QWidget*> pool_;           // hidden widgets waiting for another row
   bool reversed_ = false;
   int estimate_ = 56;
   int spacing_ = 0;

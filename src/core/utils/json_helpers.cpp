@@ -32,8 +32,8 @@ int saturate(long double v) {
 bool isSpace(QChar c) {
   const char16_t u = c.unicode();
   return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
-         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F ||
-         u == 0x3000 || u == 0xFEFF;
+         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 ||
+         u == 0xFEFF;
 }
 
 std::optional<qint64> parseInteger(const QString& raw) {
@@ -55,10 +55,14 @@ std::optional<qint64> parseInteger(const QString& raw) {
   for (; i < end; ++i) {
     const char16_t c = raw[i].unicode();
     int digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-    else return std::nullopt;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    else
+      return std::nullopt;
     if (value < (min + digit) / base) return std::nullopt;
     value = value * base - digit;
   }
@@ -71,10 +75,9 @@ std::optional<qint64> parseInteger(const QString& raw) {
 
 // Dart's and ISO-8601's extended and basic forms.
 const QRegularExpression& isoPattern() {
-  static const QRegularExpression re(QStringLiteral(
-      R"(\A([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
-      R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-      R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?\z)"));
+  static const QRegularExpression re(QStringLiteral(R"(\A([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
+                                                    R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+                                                    R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?\z)"));
   return re;
 }
 
@@ -194,8 +197,9 @@ QString iso(const QDateTime& time) {
   const QTime t = u.time();
   const int year = d.year();
   // Years outside 0..9999 take a sign and six digits, as ISO-8601's expanded form.
-  const QString y = year >= 0 && year <= 9999 ? pad(year, 4)
-                                               : (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + pad(std::abs(year), 6);
+  const QString y = year >= 0 && year <= 9999
+                        ? pad(year, 4)
+                        : (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + pad(std::abs(year), 6);
   return QStringLiteral("%1-%2-%3T%4:%5:%6.%7Z")
       .arg(y, pad(d.month(), 2), pad(d.day(), 2), pad(t.hour(), 2), pad(t.minute(), 2), pad(t.second(), 2),
            pad(t.msec(), 3));

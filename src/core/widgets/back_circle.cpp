@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
+#include "core/design/icons.h"
 #include "core/design/shadow_painter.h"
 #include "core/widgets/color_fade.h"
-#include "core/design/icons.h"
 
 namespace vemba {
 
@@ -23,9 +23,7 @@ BackCircle::BackCircle(std::function<void()> onTap, qreal size, QWidget* parent)
   });
 }
 
-QSize BackCircle::sizeHint() const {
-  return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
-}
+QSize BackCircle::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
 
 void BackCircle::enterEvent(QEnterEvent* event) {
   hovered_ = true;

@@ -14,8 +14,8 @@ namespace {
 constexpr int kPadX = 14, kPadY = 8, kGap = 6;
 }
 
-ChipPill::ChipPill(const QString& label, bool selected, std::function<void()> onTap, QWidget* leading,
-                   qreal fontSize, QWidget* parent)
+ChipPill::ChipPill(const QString& label, bool selected, std::function<void()> onTap, QWidget* leading, qreal fontSize,
+                   QWidget* parent)
     : QAbstractButton(parent), onTap_(std::move(onTap)), leading_(leading), fontSize_(fontSize), selected_(selected) {
   setText(label);
   setAccessibleName(label);

@@ -130,9 +130,8 @@ void DriftingRow::sync() {
   if (run && !ticker_.isActive()) {
     lastTick_ = Duration(0);
     tickerStart_ = Clock::current().now();
-    ticker_ = Clock::current().startPeriodic(Motion::frameInterval, [this] {
-      tick(Duration(tickerStart_.msecsTo(Clock::current().now())));
-    });
+    ticker_ = Clock::current().startPeriodic(Motion::frameInterval,
+                                             [this] { tick(Duration(tickerStart_.msecsTo(Clock::current().now()))); });
   } else if (!run && ticker_.isActive()) {
     ticker_.cancel();
   }

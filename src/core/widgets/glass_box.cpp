@@ -11,7 +11,7 @@
 namespace vemba {
 
 GlassBox::GlassBox(QWidget* child, qreal cornerRadius, std::optional<QMargins> padding, qreal blur,
-                   ShadowList AppPalette::* shadows, QWidget* parent)
+                   ShadowList AppPalette::*shadows, QWidget* parent)
     : QWidget(parent), child_(child), radius_(cornerRadius), blur_(blur) {
   setAttribute(Qt::WA_TranslucentBackground);
   if (shadows) ShadowHalo::attach(this, radius_, shadows);

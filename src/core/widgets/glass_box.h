@@ -15,7 +15,7 @@ class GlassBox : public QWidget {
   Q_OBJECT
 public:
   GlassBox(QWidget* child, qreal cornerRadius, std::optional<QMargins> padding = std::nullopt, qreal blur = 24,
-           ShadowList AppPalette::* shadows = nullptr, QWidget* parent = nullptr);
+           ShadowList AppPalette::*shadows = nullptr, QWidget* parent = nullptr);
 
   QWidget* child() const { return child_; }
   qreal blur() const { return blur_; }

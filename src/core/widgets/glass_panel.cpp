@@ -11,9 +11,13 @@
 
 namespace vemba {
 
-GlassPanel::GlassPanel(QWidget* child, std::optional<QMargins> padding, qreal cornerRadius,
-                       std::function<void()> onTap, std::function<void()> onLongPress, QWidget* parent)
-    : QWidget(parent), child_(child), radius_(cornerRadius), onTap_(std::move(onTap)), onLongPress_(std::move(onLongPress)) {
+GlassPanel::GlassPanel(QWidget* child, std::optional<QMargins> padding, qreal cornerRadius, std::function<void()> onTap,
+                       std::function<void()> onLongPress, QWidget* parent)
+    : QWidget(parent),
+      child_(child),
+      radius_(cornerRadius),
+      onTap_(std::move(onTap)),
+      onLongPress_(std::move(onLongPress)) {
   setAttribute(Qt::WA_TranslucentBackground);
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(padding.value_or(QMargins()));

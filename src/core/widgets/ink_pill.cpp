@@ -1,5 +1,5 @@
-#include "core/design/app_palette.h"
 #include "core/widgets/ink_pill.h"
+#include "core/design/app_palette.h"
 
 namespace vemba {
 

@@ -17,8 +17,8 @@ LiveBadge::LiveBadge(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(8, 2, 8, 2);
   row->setSpacing(4);
   row->addWidget(new PulsingDot(role(&AppPalette::clay), 4, Duration(0), Duration(1300), this), 0, Qt::AlignVCenter);
-  row->addWidget(new PaletteText(QStringLiteral("LIVE"), {dmSans(9, 600, 1.6), role(&AppPalette::clay)}, this),
-                 0, Qt::AlignVCenter);
+  row->addWidget(new PaletteText(QStringLiteral("LIVE"), {dmSans(9, 600, 1.6), role(&AppPalette::clay)}, this), 0,
+                 Qt::AlignVCenter);
 }
 
 void LiveBadge::paintEvent(QPaintEvent*) {

@@ -97,7 +97,8 @@ QImage blurredGlow(qreal s, const QColor& color, qreal dpr) {
     p.drawRoundedRect(QRectF(QPointF(0, 0), shape.size()), r, r);
   }
   int pad = 0;
-  QImage out = BrandPicture::blurredSilhouette(shape, ColorFade::fade(color, 0.55), MascotOrb::glowSigma(s) * dpr, &pad);
+  QImage out =
+      BrandPicture::blurredSilhouette(shape, ColorFade::fade(color, 0.55), MascotOrb::glowSigma(s) * dpr, &pad);
   out.setDevicePixelRatio(dpr);
   cache.insert(key, new QImage(out));
   return out;
@@ -141,9 +142,7 @@ QSize MascotOrb::sizeHint() const {
   return QSize(side, side);
 }
 
-QRectF MascotOrb::orbRect() const {
-  return QRectF((width() - size_) / 2, (height() - size_) / 2, size_, size_);
-}
+QRectF MascotOrb::orbRect() const { return QRectF((width() - size_) / 2, (height() - size_) / 2, size_, size_); }
 
 void MascotOrb::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

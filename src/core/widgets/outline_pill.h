@@ -9,7 +9,7 @@ class OutlinePill : public PillButton {
 public:
   // Without onPressed the pill is disabled.
   explicit OutlinePill(const QString& label, std::function<void()> onPressed = {}, PillOptions options = {},
-      QWidget* parent = nullptr)
+                       QWidget* parent = nullptr)
       : PillButton(label, std::move(onPressed), std::move(options), parent) {}
 
   Colors colors() const override;

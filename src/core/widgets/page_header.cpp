@@ -84,8 +84,7 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, Options 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addStretch(1);  // the stretches centre the title block beside the circle
-  column->addWidget(new PaletteText(
-      title, {dmSans(options_.titleSize, 500), role(&AppPalette::ink), 1.25, 1}, this));
+  column->addWidget(new PaletteText(title, {dmSans(options_.titleSize, 500), role(&AppPalette::ink), 1.25, 1}, this));
   if (!options_.subtitle.isEmpty()) {
     column->addWidget(new PaletteText(options_.subtitle, {dmSans(12), role(&AppPalette::muted), 1.35, 2}, this));
   }
@@ -112,8 +111,10 @@ void PageHeader::applyMenuRoom() {
 }
 
 void PageHeader::runBack() {
-  if (options_.onBack) options_.onBack();
-  else goBack(this);
+  if (options_.onBack)
+    options_.onBack();
+  else
+    goBack(this);
 }
 
 }  // namespace vemba

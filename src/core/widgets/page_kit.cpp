@@ -205,8 +205,10 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setFont(font);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
-    if (options_.onChanged) connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { options_.onChanged(t); });
-    if (options_.onSubmitted) connect(edit, &QLineEdit::returnPressed, this, [this, edit] { options_.onSubmitted(edit->text()); });
+    if (options_.onChanged)
+      connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { options_.onChanged(t); });
+    if (options_.onSubmitted)
+      connect(edit, &QLineEdit::returnPressed, this, [this, edit] { options_.onSubmitted(edit->text()); });
     editor_ = edit;
   } else {
     auto* edit = new QPlainTextEdit(box_);

@@ -127,14 +127,18 @@ void PaletteText::paintEvent(QPaintEvent*) {
   const qreal advance = lineAdvance();
   const qreal total = advance * laid.lines.size();
   qreal y = box.top();
-  if (style_.alignment & Qt::AlignVCenter) y += (box.height() - total) / 2;
-  else if (style_.alignment & Qt::AlignBottom) y += box.height() - total;
+  if (style_.alignment & Qt::AlignVCenter)
+    y += (box.height() - total) / 2;
+  else if (style_.alignment & Qt::AlignBottom)
+    y += box.height() - total;
   // Centre the glyphs within each line's advance, as a taller line height spreads evenly.
   const qreal inset = (advance - (fm.ascent() + fm.descent())) / 2;
   for (const auto& line : laid.lines) {
     qreal x = box.left();
-    if (style_.alignment & Qt::AlignHCenter) x += (box.width() - line.width) / 2;
-    else if (style_.alignment & Qt::AlignRight) x += box.width() - line.width;
+    if (style_.alignment & Qt::AlignHCenter)
+      x += (box.width() - line.width) / 2;
+    else if (style_.alignment & Qt::AlignRight)
+      x += box.width() - line.width;
     painter.drawText(QPointF(x, y + inset + fm.ascent()), line.text);
     y += advance;
   }

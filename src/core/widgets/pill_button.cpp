@@ -80,8 +80,8 @@ void PillButton::resizeEvent(QResizeEvent* event) {
   if (options_.leading) {
     const QSize s = options_.leading->sizeHint();
     const qreal cy = rect().center().y() + 0.5;
-    options_.leading->setGeometry(int(std::round(computeLayout().x)), int(std::round(cy - s.height() / 2.0)),
-                                  s.width(), s.height());
+    options_.leading->setGeometry(int(std::round(computeLayout().x)), int(std::round(cy - s.height() / 2.0)), s.width(),
+                                  s.height());
   }
 }
 

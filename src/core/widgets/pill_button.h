@@ -12,10 +12,10 @@
 namespace vemba {
 
 struct PillOptions {
-  QString icon;                       // Material icon name, drawn at 18 before the label
-  QWidget* leading = nullptr;         // a view before the label; wins over the icon
-  bool expand = true;                 // take the full available width
-  bool fit = false;                   // scale the label down to fit instead of cutting it
+  QString icon;                // Material icon name, drawn at 18 before the label
+  QWidget* leading = nullptr;  // a view before the label; wins over the icon
+  bool expand = true;          // take the full available width
+  bool fit = false;            // scale the label down to fit instead of cutting it
   qreal height = 48;
   qreal fontSize = 15;
   QMargins padding = QMargins(22, 0, 22, 0);

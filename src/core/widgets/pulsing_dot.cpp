@@ -11,7 +11,11 @@
 namespace vemba {
 
 PulsingDot::PulsingDot(ColorRole color, qreal size, Duration delay, Duration period, QWidget* parent)
-    : QWidget(parent), color_(std::move(color)), size_(size), delay_(delay), period_(period),
+    : QWidget(parent),
+      color_(std::move(color)),
+      size_(size),
+      delay_(delay),
+      period_(period),
       pulse_(new AnimationController(period, this)) {
   connect(pulse_, &AnimationController::valueChanged, this, [this] { update(); });
   setAttribute(Qt::WA_TranslucentBackground);

@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "core/design/app_palette.h"
-#include "core/widgets/bare_input_decoration.h"
 #include "core/design/icons.h"
+#include "core/widgets/bare_input_decoration.h"
 
 namespace vemba {
 namespace {

@@ -21,8 +21,12 @@ QFont badgeFont() { return dmSans(12, 500); }
 
 SegmentedPills::SegmentedPills(QStringList labels, int selectedIndex, std::function<void(int)> onSelect,
                                QList<int> counts, QWidget* parent)
-    : QWidget(parent), labels_(std::move(labels)), selected_(selectedIndex), onSelect_(std::move(onSelect)),
-      counts_(std::move(counts)), fade_(new AnimationController(Duration(kFadeMs), this)) {
+    : QWidget(parent),
+      labels_(std::move(labels)),
+      selected_(selectedIndex),
+      onSelect_(std::move(onSelect)),
+      counts_(std::move(counts)),
+      fade_(new AnimationController(Duration(kFadeMs), this)) {
   connect(fade_, &AnimationController::valueChanged, this, [this](qreal t) {
     for (qsizetype i = 0; i < raised_.size(); ++i) {
       const qreal target = i == selected_ ? 1 : 0;
@@ -46,9 +50,7 @@ void SegmentedPills::setSelectedIndex(int index) {
   update();
 }
 
-bool SegmentedPills::showsBadge(int index) const {
-  return index >= 0 && index < counts_.size() && counts_[index] > 0;
-}
+bool SegmentedPills::showsBadge(int index) const { return index >= 0 && index < counts_.size() && counts_[index] > 0; }
 
 QSize SegmentedPills::sizeHint() const {
   qreal widest = 0;

@@ -9,11 +9,11 @@
 
 namespace vemba {
 
-ShadowHalo* ShadowHalo::attach(QWidget* target, qreal cornerRadius, ShadowList AppPalette::* shadows) {
+ShadowHalo* ShadowHalo::attach(QWidget* target, qreal cornerRadius, ShadowList AppPalette::*shadows) {
   return new ShadowHalo(target, cornerRadius, shadows);
 }
 
-ShadowHalo::ShadowHalo(QWidget* target, qreal cornerRadius, ShadowList AppPalette::* shadows)
+ShadowHalo::ShadowHalo(QWidget* target, qreal cornerRadius, ShadowList AppPalette::*shadows)
     : QWidget(target->parentWidget()), target_(target), radius_(cornerRadius), shadows_(shadows) {
   setObjectName(QStringLiteral("shadow-halo"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -48,11 +48,8 @@ bool ShadowHalo::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Show:
       case QEvent::Hide:
       case QEvent::ParentChange:
-      case QEvent::ZOrderChange:
-        follow();
-        break;
-      default:
-        break;
+      case QEvent::ZOrderChange: follow(); break;
+      default: break;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -17,7 +17,7 @@ class ShadowHalo : public QWidget {
   Q_OBJECT
 public:
   // The halo is deleted with the target.
-  static ShadowHalo* attach(QWidget* target, qreal cornerRadius, ShadowList AppPalette::* shadows);
+  static ShadowHalo* attach(QWidget* target, qreal cornerRadius, ShadowList AppPalette::*shadows);
 
   // How far the shadows reach beyond the target, the most of both themes.
   QMargins reach() const { return reach_; }
@@ -28,12 +28,12 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  ShadowHalo(QWidget* target, qreal cornerRadius, ShadowList AppPalette::* shadows);
+  ShadowHalo(QWidget* target, qreal cornerRadius, ShadowList AppPalette::*shadows);
   void follow();
 
   QPointer<QWidget> target_;
   qreal radius_;
-  ShadowList AppPalette::* shadows_;
+  ShadowList AppPalette::*shadows_;
   QMargins reach_;
 };
 

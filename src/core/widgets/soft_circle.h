@@ -13,9 +13,9 @@ class SoftCircle : public QWidget {
   Q_OBJECT
 public:
   struct Icon {
-    QString name;                      // Material icon name
-    std::optional<qreal> size;         // default 0.48 × the circle
-    std::optional<ColorRole> color;    // default muted
+    QString name;                    // Material icon name
+    std::optional<qreal> size;       // default 0.48 × the circle
+    std::optional<ColorRole> color;  // default muted
   };
 
   SoftCircle(Icon icon, qreal size, std::optional<ColorRole> color = std::nullopt, QWidget* parent = nullptr);

@@ -106,7 +106,8 @@ DeliveringToBar::DeliveringToBar(bool live, bool locating, std::optional<PlaceLa
   liveButton_->setChecked(live_);
   // A toggle whose state is the live flag; inert while a fix is in progress.
   liveButton_->setEnabled(!locating_);
-  liveButton_->setAccessibleName(live_ ? QStringLiteral("Following your location") : QStringLiteral("Use my live location"));
+  liveButton_->setAccessibleName(live_ ? QStringLiteral("Following your location")
+                                       : QStringLiteral("Use my live location"));
   row->addWidget(liveButton_);
 }
 
@@ -145,7 +146,8 @@ void DeliveringToBar::paintEvent(QPaintEvent*) {
   p.setFont(dmSans(12));
   const QFontMetrics fm(dmSans(12));
   const QString main = place_ ? place_->emoji + u' ' + place_->label : QStringLiteral("Add a place");
-  const QString area = place_ && place_->area && !place_->area->isEmpty() ? QStringLiteral(" \u00b7 ") + *place_->area : QString();
+  const QString area =
+      place_ && place_->area && !place_->area->isEmpty() ? QStringLiteral(" \u00b7 ") + *place_->area : QString();
   const QString shown = fm.elidedText(main + area, Qt::ElideRight, int(textWidth));
   const int mainLen = std::min<int>(int(main.size()), int(shown.size()));
   p.setPen(ColorFade::fade(palette.ink, 0.9));
@@ -155,8 +157,8 @@ void DeliveringToBar::paintEvent(QPaintEvent*) {
     p.setPen(palette.muted);
     p.drawText(QPointF(x + fm.horizontalAdvance(shown.left(mainLen)), baseline), shown.mid(mainLen));
   }
-  drawIcon(p, QRectF(place.right() - arrow, cy - arrow / 2, arrow, arrow), QStringLiteral("keyboard_arrow_down_rounded"),
-           palette.muted);
+  drawIcon(p, QRectF(place.right() - arrow, cy - arrow / 2, arrow, arrow),
+           QStringLiteral("keyboard_arrow_down_rounded"), palette.muted);
   const QRectF live = liveButton_->geometry();
   p.setPen(Qt::NoPen);
   p.setBrush(live_ ? palette.ink : QColor(Qt::transparent));
@@ -180,7 +182,8 @@ QSize KeepInVault::sizeHint() const { return {340, heightForWidth(340)}; }
 
 int KeepInVault::heightForWidth(int width) const {
   const QFontMetricsF small(dmSans(12));
-  const QRectF note = small.boundingRect(QRectF(0, 0, width - 40, 1000), Qt::TextWordWrap, kSiteLead + site_ + kSiteTail);
+  const QRectF note =
+      small.boundingRect(QRectF(0, 0, width - 40, 1000), Qt::TextWordWrap, kSiteLead + site_ + kSiteTail);
   return 6 + 20 + 2 + int(std::ceil(note.height())) + 6;
 }
 

@@ -11,7 +11,10 @@
 namespace vemba {
 
 VembaLoader::VembaLoader(qreal size, std::optional<ColorRole> color, QWidget* parent)
-    : QWidget(parent), size_(size), color_(std::move(color)), wave_(new AnimationController(Duration(kPeriodMs), this)) {
+    : QWidget(parent),
+      size_(size),
+      color_(std::move(color)),
+      wave_(new AnimationController(Duration(kPeriodMs), this)) {
   connect(wave_, &AnimationController::valueChanged, this, [this] { update(); });
   setAttribute(Qt::WA_TranslucentBackground);
   setAccessibleName(QStringLiteral("Loading"));

@@ -19,7 +19,8 @@ QSize VembaMark::sizeHint() const { return QSize(qCeil(size_ * BrandPicture::asp
 void VembaMark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const auto& p = AppPalette::of(this);
-  const QImage image = BrandPicture::render(picture, size_, BrandPicture::deviceScale(painter), color_ ? (*color_)(p) : p.ink);
+  const QImage image =
+      BrandPicture::render(picture, size_, BrandPicture::deviceScale(painter), color_ ? (*color_)(p) : p.ink);
   painter.drawImage(QRectF(0, 0, image.width() / BrandPicture::deviceScale(painter), size_), image);
 }
 

@@ -10,7 +10,11 @@
 namespace vemba {
 
 VembaMascot::VembaMascot(VembaPose pose, qreal size, bool bob, QWidget* parent)
-    : QWidget(parent), pose_(pose), size_(size), bob_(bob), fade_(new AnimationController(Duration(kFadeMs), this)),
+    : QWidget(parent),
+      pose_(pose),
+      size_(size),
+      bob_(bob),
+      fade_(new AnimationController(Duration(kFadeMs), this)),
       bobbing_(new AnimationController(Duration(kBobLegMs), this)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(sizeHint());
@@ -44,8 +48,10 @@ void VembaMascot::setPose(VembaPose pose) {
 void VembaMascot::setBob(bool bob) {
   if (bob == bob_) return;
   bob_ = bob;
-  if (!bob_) bobbing_->stop();  // stays where it is
-  else if (isVisible()) bobbing_->repeat(true);
+  if (!bob_)
+    bobbing_->stop();  // stays where it is
+  else if (isVisible())
+    bobbing_->repeat(true);
 }
 
 bool VembaMascot::isBobbing() const { return bobbing_->isAnimating(); }

@@ -12,28 +12,17 @@ VembaPose VembaPose::forActivity(const std::optional<QString>& activity, bool wa
   if (text.startsWith(u"thinking")) return thinking;
   // Order matters: "reading a page" must be seen as searching before "page" reads as browsing.
   static const std::array<std::pair<const char16_t*, Value>, 23> keywords{{
-      {u"rules", thinking},
-      {u"calling", calling},
-      {u"on the call", calling},
-      {u"search", searching},
-      {u"finding", searching},
-      {u"reading a page", searching},
-      {u"remember", remembering},
-      {u"memory", remembering},
-      {u"skill", remembering},
-      {u"messaging you", notifying},
-      {u"notif", notifying},
-      {u"signing in", booking},
-      {u"using your apps", booking},
-      {u"routine", booking},
-      {u"brows", browsing},
-      {u"page", browsing},
-      {u"click", browsing},
-      {u"typing", browsing},
-      {u"scroll", browsing},
-      {u"option", browsing},
-      {u"going back", browsing},
-      {u"key", browsing},
+      {u"rules", thinking},          {u"calling", calling},
+      {u"on the call", calling},     {u"search", searching},
+      {u"finding", searching},       {u"reading a page", searching},
+      {u"remember", remembering},    {u"memory", remembering},
+      {u"skill", remembering},       {u"messaging you", notifying},
+      {u"notif", notifying},         {u"signing in", booking},
+      {u"using your apps", booking}, {u"routine", booking},
+      {u"brows", browsing},          {u"page", browsing},
+      {u"click", browsing},          {u"typing", browsing},
+      {u"scroll", browsing},         {u"option", browsing},
+      {u"going back", browsing},     {u"key", browsing},
       {u"screen", browsing},
   }};
   for (const auto& [keyword, pose] : keywords) {
@@ -64,9 +53,9 @@ QString VembaPose::picture() const {
 }
 
 QString VembaPose::toString() const {
-  static const char* const names[] = {"hero",      "listening",   "thinking", "remembering", "searching",
-                                      "browsing",  "booking",     "notifying", "celebrating", "done",
-                                      "sleeping",  "confused",    "stuck",    "calling"};
+  static const char* const names[] = {"hero",     "listening", "thinking",  "remembering", "searching",
+                                      "browsing", "booking",   "notifying", "celebrating", "done",
+                                      "sleeping", "confused",  "stuck",     "calling"};
   return QStringLiteral("VembaPose.") + QLatin1String(names[value_]);
 }
 

@@ -100,8 +100,11 @@ private:
 class ToastView : public OverlayEntry {
 public:
   ToastView(QString text, ToastKind kind, Duration displayTime, std::function<void(ToastView*)> onDone)
-      : text_(std::move(text)), kind_(kind), onDone_(std::move(onDone)),
-        motion_(Duration(VembaToast::enterMs), this), backdrop_(new OverlayBackdrop(this, kBlurSigma)) {
+      : text_(std::move(text)),
+        kind_(kind),
+        onDone_(std::move(onDone)),
+        motion_(Duration(VembaToast::enterMs), this),
+        backdrop_(new OverlayBackdrop(this, kBlurSigma)) {
     setObjectName(QStringLiteral("vemba-toast"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleName(text_);

@@ -17,7 +17,8 @@ QSize VembaWordmark::sizeHint() const { return QSize(qCeil(size_ * BrandPicture:
 
 void VembaWordmark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QImage image = BrandPicture::render(picture, size_, BrandPicture::deviceScale(painter), AppPalette::of(this).ink);
+  const QImage image =
+      BrandPicture::render(picture, size_, BrandPicture::deviceScale(painter), AppPalette::of(this).ink);
   painter.drawImage(QRectF(0, 0, image.width() / BrandPicture::deviceScale(painter), size_), image);
 }
 

@@ -27,7 +27,8 @@ void drawCachedSurface(QPainter& painter, const QString& key, const QSize& size,
   if (QImage* hit = cache.object(fullKey)) {
     image = *hit;
   } else {
-    image = QImage(QSize(qCeil(size.width() * scale), qCeil(size.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+    image =
+        QImage(QSize(qCeil(size.width() * scale), qCeil(size.height() * scale)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);

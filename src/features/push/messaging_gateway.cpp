@@ -8,7 +8,7 @@ PushKind pushKindFromWire(const Json& value) {
   if (!value.is_string()) return PushKind::other;
   const std::string& wire = value.get_ref<const std::string&>();
   static const std::pair<const char*, PushKind> kinds[] = {
-      {"needs_you", PushKind::needsYou}, {"done", PushKind::done},       {"update", PushKind::update},
+      {"needs_you", PushKind::needsYou}, {"done", PushKind::done},         {"update", PushKind::update},
       {"foryou", PushKind::forYou},      {"reminder", PushKind::reminder}, {"stopped", PushKind::stopped},
       {"access", PushKind::access},
   };

@@ -5,7 +5,8 @@
 namespace vemba {
 
 QCoro::Task<> NotificationsApi::registerDevice(QString locale, QString platform, QString token) const {
-  const Json body{{"token", token.toStdString()}, {"platform", platform.toStdString()}, {"locale", locale.toStdString()}};
+  const Json body{
+      {"token", token.toStdString()}, {"platform", platform.toStdString()}, {"locale", locale.toStdString()}};
   co_await api_->postJson(QStringLiteral("/v1/devices"), body);
 }
 

@@ -27,6 +27,7 @@ private:
 };
 
 inline const auto notificationsApiProvider = Provider<std::shared_ptr<NotificationsApi>>(
-    "notificationsApiProvider", [](Ref& ref) { return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider)); });
+    "notificationsApiProvider",
+    [](Ref& ref) { return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider)); });
 
 }  // namespace vemba

@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "core/analytics/analytics_provider.h"
 #include "core/async/fire_and_log.h"
 #include "core/async/scheduler.h"
-#include "core/analytics/analytics_provider.h"
 #include "core/async/time_limit.h"
 #include "core/network/connection_supervisor.h"
 #include "core/platform/shared_preferences_provider.h"
@@ -88,8 +88,10 @@ PushState PushController::build() {
       gateway_->openedMessages().listen([this](const PushMessage& message) { open(message); }));
   auto lifecycle = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
       ref().read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& state) {
-        if (state == AppLifecycleState::resumed) reportPresence(true);
-        else if (state == AppLifecycleState::hidden || state == AppLifecycleState::paused) reportPresence(false);
+        if (state == AppLifecycleState::resumed)
+          reportPresence(true);
+        else if (state == AppLifecycleState::hidden || state == AppLifecycleState::paused)
+          reportPresence(false);
       }));
   ref().onDispose([tokens, foreground, opened, lifecycle] {
     tokens->cancel();
@@ -274,8 +276,9 @@ void PushController::open(const PushMessage& message) {
     const auto kind = message.data.find("kind");
     std::optional<QString> pushKind;
     if (kind != message.data.end() && kind->is_string()) pushKind = QString::fromStdString(kind->get<std::string>());
-    fireAndLog(ref().read(notificationsApiProvider)->reportPresence(true, kPlatform, QStringLiteral("notification"), pushKind),
-               QStringLiteral("[push] open source failed"));
+    fireAndLog(
+        ref().read(notificationsApiProvider)->reportPresence(true, kPlatform, QStringLiteral("notification"), pushKind),
+        QStringLiteral("[push] open source failed"));
   }
   if (message.tracked && message.fromPostHog()) {
     fireAndLog(ref().read(analyticsProvider)->pushOpened(message.title, message.body, message.data),
@@ -287,7 +290,8 @@ void PushController::open(const PushMessage& message) {
   try {
     routes.go(ref().container(), *location);
   } catch (...) {
-    debugLog(QStringLiteral("[push] could not open ") + *location + QStringLiteral(": ") + errorText(std::current_exception()));
+    debugLog(QStringLiteral("[push] could not open ") + *location + QStringLiteral(": ") +
+             errorText(std::current_exception()));
   }
 }
 

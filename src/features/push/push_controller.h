@@ -21,8 +21,8 @@ namespace vemba {
 // may be empty (no links known, no router yet).
 struct PushRoutes {
   std::function<std::optional<QString>(const QUrl&)> knownLocation;  // a recognised app link's location
-  std::function<QString(const QString&)> thread;                    // a conversation's location
-  std::function<QString(Container&)> currentLocation;               // throws when the router is not ready
+  std::function<QString(const QString&)> thread;                     // a conversation's location
+  std::function<QString(Container&)> currentLocation;                // throws when the router is not ready
   std::function<void(Container&, const QString&)> go;
 };
 inline const auto pushRoutesProvider = Provider<PushRoutes>("pushRoutesProvider", [](Ref&) { return PushRoutes{}; });

@@ -27,7 +27,8 @@ class PostHogAnalyticsTest : public ::testing::Test {
 protected:
   PostHogSettings settings(QString host = {}) {
     PostHogSettings s;
-    s.config = {.projectKey = QString::fromLatin1(kKey), .host = host.isEmpty() ? backend.url(QStringLiteral("/")).toString() : host};
+    s.config = {.projectKey = QString::fromLatin1(kKey),
+                .host = host.isEmpty() ? backend.url(QStringLiteral("/")).toString() : host};
     s.dataDir = dir.path();
     return s;
   }
@@ -89,7 +90,8 @@ TEST_F(PostHogAnalyticsTest, ABatchCarriesTheDocumentedMembers) {
   EXPECT_EQ(batches().at(0).header("content-type"), "application/json");
   EXPECT_EQ(body["api_key"], kKey);
   EXPECT_TRUE(body.contains("sent_at"));
-  EXPECT_EQ(eventNames(body), (QStringList{"chat_sent", "plain", "$identify", "$set", "$screen", "$exception", "after_reset"}));
+  EXPECT_EQ(eventNames(body),
+            (QStringList{"chat_sent", "plain", "$identify", "$set", "$screen", "$exception", "after_reset"}));
   for (const Json& e : body["batch"]) {
     EXPECT_TRUE(e["distinct_id"].is_string());
     EXPECT_TRUE(e["timestamp"].is_string());
@@ -137,8 +139,9 @@ TEST_F(PostHogAnalyticsTest, AFailingTransportIsRetriedWithBackOffAndNothingIsLo
 }
 
 TEST_F(PostHogAnalyticsTest, AServerErrorIsRetriedAndARefusedBatchIsDropped) {
-  backend.on("POST", QStringLiteral("/batch/"),
-             QList<BackendReply>{BackendReply::status(503), BackendReply::status(400), BackendReply::json({{"status", 1}})});
+  backend.on(
+      "POST", QStringLiteral("/batch/"),
+      QList<BackendReply>{BackendReply::status(503), BackendReply::status(400), BackendReply::json({{"status", 1}})});
   auto analytics = start(settings());
   track(*analytics, QStringLiteral("first"));
   clock.advance(10s);
@@ -193,7 +196,8 @@ TEST_F(PostHogAnalyticsTest, ASetUpFailureGivesNoAnalyticsWithOneLine) {
   clock.flush();
   ASSERT_TRUE(out->done);
   EXPECT_TRUE(std::dynamic_pointer_cast<NoAnalytics>(*out->value));
-  EXPECT_EQ(log.lines(), QStringList{"[analytics] setup failed, reporting nothing: the analytics host is not an http(s) address"});
+  EXPECT_EQ(log.lines(),
+            QStringList{"[analytics] setup failed, reporting nothing: the analytics host is not an http(s) address"});
 }
 
 TEST_F(PostHogAnalyticsTest, AFailingCallWritesOneLineAndCompletes) {

@@ -29,7 +29,8 @@ TEST(TrackProductEventTest, ErrorKinds) {
     const char* kind;
   };
   const Case cases[] = {
-      {"api code", std::make_exception_ptr(ApiException(QStringLiteral("x"), 403, QStringLiteral("waitlisted"))), "waitlisted"},
+      {"api code", std::make_exception_ptr(ApiException(QStringLiteral("x"), 403, QStringLiteral("waitlisted"))),
+       "waitlisted"},
       {"api status", std::make_exception_ptr(ApiException(QStringLiteral("x"), 429)), "http_429"},
       {"network", std::make_exception_ptr(NetworkException(QStringLiteral("x"), nullptr)), "network"},
       {"other", std::make_exception_ptr(std::runtime_error("x")), "unknown"},

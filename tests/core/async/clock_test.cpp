@@ -136,7 +136,8 @@ TEST(FakeClock, WorkPostedByATimerRunsBeforeTheNextTimer) {
   clock.startTimer(100ms, [&] {
     order << "first";
     Scheduler::microtask([&] { order << "microtask"; });
-    QMetaObject::invokeMethod(&target, [&] { order << "posted"; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &target, [&] { order << "posted"; }, Qt::QueuedConnection);
   });
   clock.startTimer(100ms, [&] { order << "second"; });
   clock.advance(100ms);

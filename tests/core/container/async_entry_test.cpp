@@ -22,7 +22,9 @@ public:
     return calls_.back().future().task();
   }
   void reply(size_t call, const QString& value) { calls_.at(call).complete(value); }
-  void fail(size_t call, const QString& message) { calls_.at(call).completeError(std::runtime_error(message.toStdString())); }
+  void fail(size_t call, const QString& message) {
+    calls_.at(call).completeError(std::runtime_error(message.toStdString()));
+  }
   size_t calls() const { return calls_.size(); }
 
 private:
@@ -44,7 +46,8 @@ public:
 };
 
 inline const auto profileProvider = NotifierProvider<ProfileNotifier>("profileProvider");
-inline const auto shortLivedProfileProvider = NotifierProvider<ProfileNotifier>("shortLivedProfileProvider").autoDispose();
+inline const auto shortLivedProfileProvider =
+    NotifierProvider<ProfileNotifier>("shortLivedProfileProvider").autoDispose();
 
 class AsyncEntryTest : public ::testing::Test {
 protected:
@@ -255,19 +258,19 @@ struct ForwardSetup {
 };
 
 TEST_F(AsyncEntryTest, AsyncOverrideWithValueIsDataAtOnce) {
-  static const auto setup = AsyncProvider<ForwardSetup>("forwardSetupProvider", [](Ref&) -> QCoro::Task<ForwardSetup> {
-    co_return ForwardSetup{co_await api->fetch()};
-  });
+  static const auto setup = AsyncProvider<ForwardSetup>(
+      "forwardSetupProvider", [](Ref&) -> QCoro::Task<ForwardSetup> { co_return ForwardSetup{co_await api->fetch()}; });
   Container withSetup({setup.overrideWithValue(ForwardSetup{u"+4930"_s})});
   std::optional<ForwardSetup> awaited;
-  auto waiting = [](Container& c, std::optional<ForwardSetup>& out) -> QCoro::Task<> { out = co_await c.future(setup); };
+  auto waiting = [](Container& c, std::optional<ForwardSetup>& out) -> QCoro::Task<> {
+    out = co_await c.future(setup);
+  };
   auto task = waiting(withSetup, awaited);
   clock.flush();
   EXPECT_EQ(awaited, ForwardSetup{u"+4930"_s});
 
-  static const auto version = AsyncProvider<QString>("appVersionProvider", [](Ref&) -> QCoro::Task<QString> {
-    co_return co_await api->fetch();
-  });
+  static const auto version = AsyncProvider<QString>(
+      "appVersionProvider", [](Ref&) -> QCoro::Task<QString> { co_return co_await api->fetch(); });
   Container c({version.overrideWithValue(u"1.2.3"_s)});
   EXPECT_TRUE(c.read(version).isData());
   EXPECT_EQ(c.read(version).value(), u"1.2.3"_s);

@@ -137,7 +137,10 @@ inline const auto holder = Provider<int>("holder", [](Ref& ref) {
                              return 1;
                            }).autoDispose();
 
-TEST_F(BuildGuardTest, DisposedRefHandsOutEndedGuardsAndAbortedSignals) {  { auto sub = container.listen(holder, [](int) {}); }
+TEST_F(BuildGuardTest, DisposedRefHandsOutEndedGuardsAndAbortedSignals) {
+  {
+    auto sub = container.listen(holder, [](int) {});
+  }
   container.flush();
   ASSERT_FALSE(container.exists(holder));
   EXPECT_FALSE(kept.buildGuard());

@@ -39,7 +39,8 @@ TEST(ContainerTest, ProviderIsBuiltLazilyOnceAndShared) {
 TEST(ContainerTest, ExistsNeverCreates) {
   Counters n;
   const auto plain = Provider<int>("plainProvider", [&](Ref&) { return ++n.builds; });
-  const auto family = Provider<int>::family<QString>("familyProvider", [&](Ref&, const QString&) { return ++n.builds; });
+  const auto family =
+      Provider<int>::family<QString>("familyProvider", [&](Ref&, const QString&) { return ++n.builds; });
   Container c;
   EXPECT_FALSE(c.exists(plain));
   EXPECT_FALSE(c.exists(family(u"a"_s)));
@@ -80,7 +81,8 @@ TEST(ContainerTest, OverrideWithReplacesTheBuilderInThatContainerOnly) {
   const auto baseUrl = Provider<QString>("apiBaseUrlProvider", [](Ref&) { return u"https://api.example"_s; });
   const auto endpoint = Provider<QString>("endpointProvider", [&](Ref& ref) { return ref.watch(baseUrl) + "/v1"; });
   const auto port = StateProvider<int>("portProvider", [](Ref&) { return 80; });
-  Container c({baseUrl.overrideWith([&](Ref& ref) { return u"http://127.0.0.1:"_s + QString::number(ref.watch(port)); })});
+  Container c(
+      {baseUrl.overrideWith([&](Ref& ref) { return u"http://127.0.0.1:"_s + QString::number(ref.watch(port)); })});
   EXPECT_EQ(c.read(endpoint), "http://127.0.0.1:80/v1");
   c.read(port.notifier())->setState(8080);
   endTurn();
@@ -107,7 +109,8 @@ TEST(ContainerTest, ListenerHearsOnlyRealChanges) {
     const auto counter = StateProvider<int>("counterProvider", [](Ref&) { return 0; });
     Container c;
     std::vector<std::pair<std::optional<int>, int>> heard;
-    auto sub = c.listen(counter, [&](const std::optional<int>& prev, const int& next) { heard.emplace_back(prev, next); });
+    auto sub =
+        c.listen(counter, [&](const std::optional<int>& prev, const int& next) { heard.emplace_back(prev, next); });
     for (int v : tc.sets) c.read(counter.notifier())->setState(v);
     EXPECT_EQ(heard, tc.heard);
   }
@@ -424,7 +427,8 @@ TEST(ContainerTest, NotifierKeepsItsInstanceAcrossRebuilds) {
       return CountNotifier::build();
     }
   };
-  const auto watching = NotifierProvider<CountNotifier>("watchingProvider", [] { return std::make_shared<Watching>(); });
+  const auto watching =
+      NotifierProvider<CountNotifier>("watchingProvider", [] { return std::make_shared<Watching>(); });
   Container c;
   auto sub = c.listen(watching, [](const int&) {});
   auto notifier = c.read(watching.notifier());
@@ -445,7 +449,8 @@ TEST(ContainerTest, FamilyNotifierGetsItsKeyAndCanBeOverridden) {
   EXPECT_EQ(c.read(countFamily(u"abc"_s)), 4);
   EXPECT_EQ(c.read(countFamily(u"z"_s)), 1);
 
-  Container overridden({countFamily.overrideWith([](const QString& key) { return std::make_shared<CountNotifier>(key + key); })});
+  Container overridden(
+      {countFamily.overrideWith([](const QString& key) { return std::make_shared<CountNotifier>(key + key); })});
   EXPECT_EQ(overridden.read(countFamily(u"abc"_s)), 6);
   Container single({countProvider.overrideWith([] { return std::make_shared<CountNotifier>(u"xy"_s); })});
   EXPECT_EQ(single.read(countProvider), 2);

@@ -51,11 +51,11 @@ TEST(GlassTest, BackdropIsWhatLiesBehindBlurredWithoutTheGlassItself) {
   const QImage img = backdrop.convertToFormat(QImage::Format_ARGB32);
   const int w = img.width();
   const int h = img.height();
-  EXPECT_EQ(qGreen(img.pixel(w / 2, h / 2)), 0);                   // the glass did not paint into it
-  EXPECT_GT(qRed(img.pixel(2, h / 2)), 200);                       // red far left
-  EXPECT_GT(qBlue(img.pixel(w - 3, h / 2)), 200);                  // blue far right
+  EXPECT_EQ(qGreen(img.pixel(w / 2, h / 2)), 0);   // the glass did not paint into it
+  EXPECT_GT(qRed(img.pixel(2, h / 2)), 200);       // red far left
+  EXPECT_GT(qBlue(img.pixel(w - 3, h / 2)), 200);  // blue far right
   const QRgb middle = img.pixel(w / 2, h / 2);
-  EXPECT_GT(qRed(middle), 60);                                     // blurred across the edge
+  EXPECT_GT(qRed(middle), 60);  // blurred across the edge
   EXPECT_GT(qBlue(middle), 60);
   EXPECT_FALSE(isGrabbingBackdrop());
 

@@ -2,11 +2,11 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
-#include <QTextLayout>
-#include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include "core/design/icons.h"
 #include "core/design/shadow_painter.h"
@@ -45,8 +45,8 @@ TEST(IconsTest, NamesMapToLigaturesOfTheTwoFonts) {
   EXPECT_FALSE(Icons::exists(QStringLiteral("no_such_icon_here")));
   EXPECT_EQ(QFontInfo(TextStyle{}.font()).family(), QStringLiteral("DM Sans"));
   // Each weight is its own face, never a synthetic bold of the regular one.
-  for (auto [weight, face] : {std::pair{300, "DM Sans Light"}, {400, "DM Sans"}, {500, "DM Sans Medium"},
-                              {600, "DM Sans SemiBold"}}) {
+  for (auto [weight, face] :
+       {std::pair{300, "DM Sans Light"}, {400, "DM Sans"}, {500, "DM Sans Medium"}, {600, "DM Sans SemiBold"}}) {
     const QFont font = TextStyle{.size = 14, .weight = weight, .letterSpacing = 0, .height = {}, .color = {}}.font();
     EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(face));
     // The glyphs really come from that face, not from a fallback family.
@@ -75,8 +75,8 @@ TEST(ShadowPainterTest, BlurredShadowSpreadsBeyondTheBoxAndFollowsTheOffset) {
     QPainter p(&image);
     paintShadows(p, QRectF(50, 50, 100, 100), 20, {{QColor(0, 0, 0, 200), {0, 10}, 20, 0}});
   }
-  EXPECT_GT(qAlpha(image.pixel(100, 110)), 150);   // under the box
-  EXPECT_GT(qAlpha(image.pixel(100, 162)), 10);    // blurred below the moved box
+  EXPECT_GT(qAlpha(image.pixel(100, 110)), 150);                           // under the box
+  EXPECT_GT(qAlpha(image.pixel(100, 162)), 10);                            // blurred below the moved box
   EXPECT_LT(qAlpha(image.pixel(100, 45)), qAlpha(image.pixel(100, 165)));  // offset pushes it down
   EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0);
   // A negative spread pulls the shadow inside the box.

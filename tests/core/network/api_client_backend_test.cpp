@@ -7,9 +7,9 @@
 #include "core/network/api_exception.h"
 #include "core/network/network_exception.h"
 #include "core/network/qt_http_client.h"
+#include "http_test_support.h"
 #include "support/fake_backend.h"
 #include "support/task_outcome.h"
-#include "http_test_support.h"
 
 using namespace std::chrono_literals;
 
@@ -43,7 +43,9 @@ protected:
 };
 
 TEST_F(ApiClientBackendTest, ARoundTripCarriesTheHeadersAndDecodesTheReply) {
-  backend.on("POST", "/api/v1/things", [](const BackendRequest& r) { return BackendReply::json({{"got", r.json()}}, 201); });
+  backend.on("POST", "/api/v1/things", [](const BackendRequest& r) {
+    return BackendReply::json({{"got", r.json()}}, 201);
+  });
   auto out = run(client().postJson(QStringLiteral("/v1/things"), Json{{"n", 1}}));
   ASSERT_TRUE(out->value);
   EXPECT_EQ(*out->value, (Json{{"got", {{"n", 1}}}}));
@@ -61,7 +63,8 @@ TEST_F(ApiClientBackendTest, HeadAndBodyDeadlinesAndADroppedConnection) {
     const char* message;
   };
   const Case cases[] = {
-      {"slow head", BackendReply::json({{"a", 1}}).headDelay(1s), "That took too long. Check your connection and try again."},
+      {"slow head", BackendReply::json({{"a", 1}}).headDelay(1s),
+       "That took too long. Check your connection and try again."},
       {"slow body", BackendReply::text(200, "{\"a\":", "application/json").write("1}", 1s),
        "That took too long. Check your connection and try again."},
       {"dropped", BackendReply::chunked(200, "application/json").write("{\"a\"").dropConnection(10ms),
@@ -91,9 +94,10 @@ TEST_F(ApiClientBackendTest, AnErrorReplyOverTheWire) {
 }
 
 ApiClient* entryApi = nullptr;
-inline const auto slowEntryProvider = AsyncProvider<Json>("slowEntryProvider", [](Ref& ref) {
-                                        return entryApi->withAbort(ref.abortSignal()).getJson(QStringLiteral("/v1/slow"));
-                                      }).autoDispose();
+inline const auto slowEntryProvider =
+    AsyncProvider<Json>("slowEntryProvider", [](Ref& ref) {
+      return entryApi->withAbort(ref.abortSignal()).getJson(QStringLiteral("/v1/slow"));
+    }).autoDispose();
 
 // The screen closed: its entry is disposed, the request stops at once and no retry follows.
 TEST_F(ApiClientBackendTest, ADisposedEntrysRequestIsClosedAtOnceAndNeverRetried) {
@@ -137,8 +141,9 @@ TEST_F(ApiClientBackendTest, RedirectsStayOnTheSameOrigin) {
 
 // Only the client's retry rules send again: Qt itself would repeat a GET whose connection dropped.
 TEST_F(ApiClientBackendTest, ADroppedGetReachesTheServerOnlyAsOftenAsTheRetriesSay) {
-  backend.on("GET", "/api/v1/drop",
-             BackendReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":"));
+  backend.on(
+      "GET", "/api/v1/drop",
+      BackendReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":"));
   QtHttpClient http;
   HttpRequest request;
   request.url = backend.url(QStringLiteral("/api/v1/drop"));
@@ -158,7 +163,10 @@ TEST_F(ApiClientBackendTest, AnOversizedReplyIsRefusedWithoutBeingRead) {
   const qint64 cap = 64 * 1024;
   backend.on("GET", "/api/v1/declared", BackendReply::text(200, QByteArray(cap + 1, 'x'), "application/json"));
   backend.on("GET", "/api/v1/endless",
-             BackendReply::chunked(200, "application/json").write(QByteArray(cap / 2, ' ')).write(QByteArray(cap, ' ')).holdOpen());
+             BackendReply::chunked(200, "application/json")
+                 .write(QByteArray(cap / 2, ' '))
+                 .write(QByteArray(cap, ' '))
+                 .holdOpen());
   for (const char* path : {"/v1/declared", "/v1/endless"}) {
     SCOPED_TRACE(path);
     auto out = run(client().send("GET", QString::fromUtf8(path), ApiSendOptions().withMaxBodyBytes(cap)));

@@ -108,7 +108,8 @@ TEST_F(ApiClientTest, OnlyRepeatableRequestsAreRetriedAndA500Never) {
   EXPECT_EQ(http->requestsTo("GET", "/api/v1/broken").size(), 1);
   EXPECT_EQ(http->requestsTo("PUT", "/api/v1/put").size(), 1);
   EXPECT_EQ(post->errorAs<ApiException>()->statusCode(), 503);
-  EXPECT_EQ(broken->errorAs<ApiException>()->message(), QStringLiteral("Vemba is having trouble right now. Try again shortly."));
+  EXPECT_EQ(broken->errorAs<ApiException>()->message(),
+            QStringLiteral("Vemba is having trouble right now. Try again shortly."));
 }
 
 TEST_F(ApiClientTest, A401IsAnsweredByOneRefreshAndARepeatWithTheNewToken) {
@@ -331,11 +332,12 @@ TEST_F(ApiClientTest, RequestHeadersBodiesAndDeadlines) {
   http->on("POST", "/api/v1/x", Reply::json(Json::object()));
   http->on("POST", "/api/v1/media", Reply::json({{"id", "m1"}}));
   http->on("GET", "/api/v1/file", Reply::text(200, "raw\x01"));
-  auto x = start(client().send("POST", QStringLiteral("/v1/x"),
-                               ApiSendOptions()
-                                   .withBody(Json{{"b", 2}, {"a", 1}})
-                                   .withHeaders({{"X-Vemba-Caps", "mine"}, {"X-Extra", "1"}, {"Authorization", "theirs"}})
-                                   .withDeadline(7s)));
+  auto x =
+      start(client().send("POST", QStringLiteral("/v1/x"),
+                          ApiSendOptions()
+                              .withBody(Json{{"b", 2}, {"a", 1}})
+                              .withHeaders({{"X-Vemba-Caps", "mine"}, {"X-Extra", "1"}, {"Authorization", "theirs"}})
+                              .withDeadline(7s)));
   auto media = start(client().postBytes("\x89PNG", "image/png", 60s, {}, {{"kind", "photo"}}));
   auto file = start(client().getBytes(QStringLiteral("/v1/file")));
   clock.flush();

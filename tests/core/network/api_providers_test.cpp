@@ -25,7 +25,8 @@ TEST(ApiProvidersTest, TheClientIsBuiltFromTheFourEntriesAndReportsOnTheHub) {
   {
     Container c({authTokenProvider.overrideWithValue(std::make_shared<NoTokens>()),
                  apiBaseUrlProvider.overrideWith([](Ref&) { return QStringLiteral("https://api.test/api"); })});
-    auto sub = c.read(sessionRejectionsProvider)->stream().listen([&](const SessionRejection& r) { heard.push_back(r); });
+    auto sub =
+        c.read(sessionRejectionsProvider)->stream().listen([&](const SessionRejection& r) { heard.push_back(r); });
     const auto client = c.read(apiClientProvider);
     EXPECT_EQ(client->baseUrl(), QStringLiteral("https://api.test/api"));
     EXPECT_EQ(c.read(apiClientProvider), client);  // shared while nothing it watches changes

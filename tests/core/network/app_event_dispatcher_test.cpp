@@ -35,7 +35,9 @@ protected:
     };
     t.taskStep = [this](Container&, const QString& id, const Json&) { calls << "taskStep " + id; };
     t.workspaceUpdated = [this](Container&, const QString& id, const Json&) { calls << "workspace " + id; };
-    t.accountsUpdated = [this](Container&, const QList<Json>& items) { calls << "accounts " + QString::number(items.size()); };
+    t.accountsUpdated = [this](Container&, const QList<Json>& items) {
+      calls << "accounts " + QString::number(items.size());
+    };
     t.callUpdated = [this](Container&, const Json& data) {
       if (!data.contains("id")) throw std::runtime_error("no id");
       calls << "call";
@@ -103,7 +105,9 @@ class DispatcherRoutes : public DispatcherTest, public ::testing::WithParamInter
 TEST_P(DispatcherRoutes, RoutesByType) {
   QStringList beats;
   for (const char* id : {"c1", "c2"})
-    container.read(eventPulseProvider)->listen(QString::fromLatin1(id), [&beats, id] { beats << QString::fromLatin1(id); });
+    container.read(eventPulseProvider)->listen(QString::fromLatin1(id), [&beats, id] {
+      beats << QString::fromLatin1(id);
+    });
   dispatcher().dispatch(GetParam().event);
   EXPECT_EQ(calls, GetParam().calls);
   EXPECT_EQ(beats, GetParam().pulse ? QStringList{*GetParam().pulse} : QStringList{});
@@ -112,14 +116,32 @@ TEST_P(DispatcherRoutes, RoutesByType) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DispatcherRoutes,
     ::testing::Values(
-        RouteCase{"delta_by_data_id", ev("message.delta", std::nullopt, {{"conversationId", "c2"}}), {"thread c2 message.delta"}, QStringLiteral("c2")},
-        RouteCase{"created_by_own_id", ev("message.created", QStringLiteral("c1")), {"thread c1 message.created"}, QStringLiteral("c1")},
+        RouteCase{"delta_by_data_id",
+                  ev("message.delta", std::nullopt, {{"conversationId", "c2"}}),
+                  {"thread c2 message.delta"},
+                  QStringLiteral("c2")},
+        RouteCase{"created_by_own_id",
+                  ev("message.created", QStringLiteral("c1")),
+                  {"thread c1 message.created"},
+                  QStringLiteral("c1")},
         RouteCase{"delta_without_id", ev("message.delta", std::nullopt), {}, std::nullopt},
-        RouteCase{"conversation_updated", ev("conversation.updated", std::nullopt, {{"id", "c1"}}), {"upsert", "thread c1 conversation.updated"}, QStringLiteral("c1")},
-        RouteCase{"frame_needs_own_id", ev("browser.frame", std::nullopt, {{"conversationId", "c1"}}), {}, QStringLiteral("c1")},
+        RouteCase{"conversation_updated",
+                  ev("conversation.updated", std::nullopt, {{"id", "c1"}}),
+                  {"upsert", "thread c1 conversation.updated"},
+                  QStringLiteral("c1")},
+        RouteCase{"frame_needs_own_id",
+                  ev("browser.frame", std::nullopt, {{"conversationId", "c1"}}),
+                  {},
+                  QStringLiteral("c1")},
         RouteCase{"task_step", ev("task.step", QStringLiteral("c1")), {"taskStep c1"}, QStringLiteral("c1")},
-        RouteCase{"workspace_by_task", ev("workspace.updated", std::nullopt, {{"task", {{"conversationId", "c2"}}}}), {"workspace c2"}, std::nullopt},
-        RouteCase{"accounts", ev("accounts.updated", std::nullopt, {{"items", {Json::object(), 3, Json::object()}}}), {"accounts 2"}, std::nullopt},
+        RouteCase{"workspace_by_task",
+                  ev("workspace.updated", std::nullopt, {{"task", {{"conversationId", "c2"}}}}),
+                  {"workspace c2"},
+                  std::nullopt},
+        RouteCase{"accounts",
+                  ev("accounts.updated", std::nullopt, {{"items", {Json::object(), 3, Json::object()}}}),
+                  {"accounts 2"},
+                  std::nullopt},
         RouteCase{"call_unreadable", ev("call.updated", std::nullopt), {}, std::nullopt},
         RouteCase{"call", ev("call.updated", std::nullopt, {{"id", "k"}}), {"call"}, std::nullopt},
         RouteCase{"unknown_only_beats", ev("something.new", QStringLiteral("c1")), {}, QStringLiteral("c1")},
@@ -147,7 +169,8 @@ TEST_F(DispatcherTest, ResyncFetchesWhatTheFlagsAskFor) {
   dispatcher().resync(false, false);
   EXPECT_TRUE(calls.isEmpty());
   dispatcher().resync(true, false);
-  EXPECT_EQ(calls, QStringList({"refresh list", "refresh thread open", "load workspace open", "refresh foryou", "refresh calls"}));
+  EXPECT_EQ(calls, QStringList({"refresh list", "refresh thread open", "load workspace open", "refresh foryou",
+                                "refresh calls"}));
   calls.clear();
   dispatcher().resync(false, true);
   EXPECT_EQ(calls, QStringList({"refresh list", "refresh thread open", "load workspace open", "refresh apps",
@@ -158,7 +181,10 @@ TEST(EventPulse, CallbacksMayUnsubscribeWhileCalled) {
   EventPulse pulse;
   QStringList heard;
   std::function<void()> offA;
-  offA = pulse.listen(QStringLiteral("c"), [&] { heard << "a"; offA(); });
+  offA = pulse.listen(QStringLiteral("c"), [&] {
+    heard << "a";
+    offA();
+  });
   auto offB = pulse.listen(QStringLiteral("c"), [&] { heard << "b"; });
   pulse.beat(QStringLiteral("c"));
   pulse.beat(QStringLiteral("c"));

@@ -41,10 +41,12 @@ TEST_F(CappedDownloadTest, RefusesByStatusDeclaredLengthAndArrivingBytes) {
     const char* message;
   };
   const Case cases[] = {
-      {"declares 30 of 20", Reply::stream(200, "application/pdf").header("Content-Length", "30").chunk(QByteArray(30, 'x')),
+      {"declares 30 of 20",
+       Reply::stream(200, "application/pdf").header("Content-Length", "30").chunk(QByteArray(30, 'x')),
        "Couldn't open this file"},
       {"not found", Reply::stream(404, "text/plain").chunk("missing"), "Couldn't open this file"},
-      {"declares nothing, streams 30", Reply::stream(200, "application/pdf").chunk(QByteArray(15, 'x')).chunk(QByteArray(15, 'y')).holdOpen(),
+      {"declares nothing, streams 30",
+       Reply::stream(200, "application/pdf").chunk(QByteArray(15, 'x')).chunk(QByteArray(15, 'y')).holdOpen(),
        "Too large to open here"},
   };
   for (const Case& c : cases) {

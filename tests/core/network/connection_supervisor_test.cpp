@@ -48,8 +48,8 @@ protected:
       apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
       appLifecycleProvider.overrideWithValue(lifecycle),
       connectivityGatewayProvider.overrideWithValue(connectivity),
-      supervisorTargetsProvider.overrideWithValue(SupervisorTargets{
-          [this](Container&) { ++accountReloads; }, [](Container&) {}}),
+      supervisorTargetsProvider.overrideWithValue(
+          SupervisorTargets{[this](Container&) { ++accountReloads; }, [](Container&) {}}),
   }};
 };
 
@@ -117,8 +117,8 @@ TEST_F(SupervisorTest, NetworkChanges) {
 }
 
 TEST_F(SupervisorTest, SignedOutMeansNoConnection) {
-  Container signedOut{{appLifecycleProvider.overrideWithValue(lifecycle),
-                       connectivityGatewayProvider.overrideWithValue(connectivity)}};
+  Container signedOut{
+      {appLifecycleProvider.overrideWithValue(lifecycle), connectivityGatewayProvider.overrideWithValue(connectivity)}};
   signedOut.read(connectionSupervisorProvider);
   EXPECT_EQ(signedOut.read(eventsConnectionProvider), nullptr);
   lifecycle->move(S::paused);

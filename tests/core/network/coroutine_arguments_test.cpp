@@ -22,10 +22,13 @@ static_assert(!std::is_aggregate_v<ApiSendOptions>);
 // named first.)
 QCoro::Task<Json> callsWithTemporaries(ApiClient api) {
   HttpHeaders extra{{"X-Long", QByteArray(64, 'x')}};
-  const HttpResponse sent = co_await api.send(
-      "POST", QStringLiteral("/v1/a"),
-      ApiSendOptions().withBody(Json::parse(R"({"text":"a reply long enough to live on the heap"})")).withHeaders(extra));
-  const Json posted = co_await api.postJson(QStringLiteral("/v1/b"), Json::parse(R"({"text":"also on the heap, please"})"));
+  const HttpResponse sent =
+      co_await api.send("POST", QStringLiteral("/v1/a"),
+                        ApiSendOptions()
+                            .withBody(Json::parse(R"({"text":"a reply long enough to live on the heap"})"))
+                            .withHeaders(extra));
+  const Json posted =
+      co_await api.postJson(QStringLiteral("/v1/b"), Json::parse(R"({"text":"also on the heap, please"})"));
   ApiQuery query{{QStringLiteral("q"), QString(40, u'q')}};
   const Json got = co_await api.getJson(QStringLiteral("/v1/c"), query);
   Json result = Json::object();

@@ -16,8 +16,11 @@ namespace {
 enum class Fault { none, dropMidFrame, stall, garbage, malformedUtf8, unavailable, unauthorized, closeAtOnce };
 
 QByteArray frameOf(int seq) {
-  return QByteArray::fromStdString(
-      Json{{"seq", seq}, {"type", "message.delta"}, {"conversationId", "c1"}, {"data", {{"delta", "caf\u00e9 " + std::to_string(seq)}}}}.dump());
+  return QByteArray::fromStdString(Json{{"seq", seq},
+                                        {"type", "message.delta"},
+                                        {"conversationId", "c1"},
+                                        {"data", {{"delta", "caf\u00e9 " + std::to_string(seq)}}}}
+                                       .dump());
 }
 
 // A back-end that numbers its events and replays from `since`, answering each connection with the
@@ -45,14 +48,20 @@ protected:
     switch (fault) {
       case Fault::none: return replay(BackendReply::eventStream().event(ready), kEvents).holdOpen();
       case Fault::dropMidFrame:
-        return replay(BackendReply::eventStream().event(ready), 2).write("data: {\"seq\":" + QByteArray::number(since + 3)).dropConnection(5ms);
+        return replay(BackendReply::eventStream().event(ready), 2)
+            .write("data: {\"seq\":" + QByteArray::number(since + 3))
+            .dropConnection(5ms);
       case Fault::stall: return replay(BackendReply::eventStream().event(ready), 2).holdOpen();
-      case Fault::garbage: return replay(BackendReply::eventStream().event(ready), 2).write("data: not json at all\n\n\x01\x02zz\n\n", 5ms);
+      case Fault::garbage:
+        return replay(BackendReply::eventStream().event(ready), 2)
+            .write("data: not json at all\n\n\x01\x02zz\n\n", 5ms);
       case Fault::malformedUtf8:
-        return replay(BackendReply::eventStream().event(ready), 2).write("data: {\"x\":\"\xC3(\"}\n\n" + ("data: " + frameOf(since + 3) + "\n\n"), 5ms);
+        return replay(BackendReply::eventStream().event(ready), 2)
+            .write("data: {\"x\":\"\xC3(\"}\n\n" + ("data: " + frameOf(since + 3) + "\n\n"), 5ms);
       case Fault::unavailable: return BackendReply::status(503);
       case Fault::unauthorized:
-        if (request.header("authorization") != "Bearer t2") return BackendReply::json({{"error", {{"code", "unauthenticated"}}}}, 401);
+        if (request.header("authorization") != "Bearer t2")
+          return BackendReply::json({{"error", {{"code", "unauthenticated"}}}}, 401);
         return replay(BackendReply::eventStream().event(ready), kEvents).holdOpen();
       case Fault::closeAtOnce: return BackendReply::eventStream();
     }
@@ -73,7 +82,8 @@ protected:
                                            nullptr);
     EventsConnection connection(api, callbacks, limits, [] { return 0.5; });
     connection.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last() == kEvents && connections > faults.size(); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !seen.isEmpty() && seen.last() == kEvents && connections > faults.size(); }, 15000))
         << seen.size();
     connection.stop();
   }
@@ -118,8 +128,9 @@ TEST_F(EventsBackendTest, AWaitlisted403StopsForGood) {
   backend.on("GET", "/v1/events", BackendReply::json({{"error", {{"code", "waitlisted"}}}}, 403));
   EventsLimits limits;
   limits.backoffBase = 20ms;
-  auto api = std::make_shared<ApiClient>([this](SessionRejection r) { rejections.push_back(r); },
-                                         backend.url(QStringLiteral("/")).toString(QUrl::StripTrailingSlash), tokens, nullptr);
+  auto api =
+      std::make_shared<ApiClient>([this](SessionRejection r) { rejections.push_back(r); },
+                                  backend.url(QStringLiteral("/")).toString(QUrl::StripTrailingSlash), tokens, nullptr);
   EventsConnection connection(api, {}, limits);
   connection.start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rejections.empty(); }, 5000));

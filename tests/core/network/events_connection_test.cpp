@@ -29,7 +29,8 @@ QByteArray ready(int head, bool resync = false) {
   return QByteArray::fromStdString(Json{{"type", "ready"}, {"data", {{"head", head}, {"resync", resync}}}}.dump());
 }
 QByteArray event(int seq, const char* type = "message.delta") {
-  return QByteArray::fromStdString(Json{{"seq", seq}, {"type", type}, {"conversationId", "c1"}, {"data", Json::object()}}.dump());
+  return QByteArray::fromStdString(
+      Json{{"seq", seq}, {"type", type}, {"conversationId", "c1"}, {"data", Json::object()}}.dump());
 }
 
 class EventsConnectionTest : public ::testing::Test {
@@ -59,8 +60,8 @@ protected:
   FakeHttpClient::Installed installed = http.install();
   std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
   std::vector<SessionRejection> rejections;
-  std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
-      [this](SessionRejection r) { rejections.push_back(r); }, QStringLiteral("https://api.test"), tokens, nullptr);
+  std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>([this](SessionRejection r) { rejections.push_back(r); },
+                                                               QStringLiteral("https://api.test"), tokens, nullptr);
   std::vector<AppEvent> events;
   std::vector<std::pair<bool, bool>> readies;
   std::vector<EventsStatus> statuses;
@@ -69,8 +70,9 @@ protected:
 };
 
 TEST_F(EventsConnectionTest, ResumesAfterTheLastSeqAndTellsAReconnect) {
-  http.on("GET", "/v1/events", {Reply::stream().event(ready(42, true)).event(event(43)).event(event(44)),
-                                Reply::stream().event(ready(44)).holdOpen()});
+  http.on("GET", "/v1/events",
+          {Reply::stream().event(ready(42, true)).event(event(43)).event(event(44)),
+           Reply::stream().event(ready(44)).holdOpen()});
   auto c = make();
   c->start();
   clock.flush();
@@ -97,7 +99,8 @@ TEST_F(EventsConnectionTest, ResumesAfterTheLastSeqAndTellsAReconnect) {
 }
 
 TEST_F(EventsConnectionTest, RepeatedAndOlderSeqsAreHandedOnButNeverLowerLastSeq) {
-  http.on("GET", "/v1/events", Reply::stream().event(ready(10)).event(event(12)).event(event(11)).event(event(12)).holdOpen());
+  http.on("GET", "/v1/events",
+          Reply::stream().event(ready(10)).event(event(12)).event(event(11)).event(event(12)).holdOpen());
   auto c = make();
   c->start();
   clock.flush();
@@ -257,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ForbiddenCase{R"({"error":{"code":"waitlisted"}})", SessionRejection::waitlisted},
                       ForbiddenCase{R"({"error":{"code":"account_disabled"}})", SessionRejection::disabled},
                       ForbiddenCase{R"({"error":{"code":"forbidden"}})", std::nullopt},
-                      ForbiddenCase{"not json", std::nullopt}, ForbiddenCase{R"({"code":"waitlisted"})", std::nullopt}));
+                      ForbiddenCase{"not json", std::nullopt},
+                      ForbiddenCase{R"({"code":"waitlisted"})", std::nullopt}));
 
 TEST_F(EventsConnectionTest, ResumeRefreshesATokenCloseToExpiryFirst) {
   http.on("GET", "/v1/events", Reply::stream().event(ready(0)).holdOpen());
@@ -299,7 +303,8 @@ TEST_F(EventsConnectionTest, AStopDuringResumeWins) {
 }
 
 TEST_F(EventsConnectionTest, AFailingHandlerNeverBreaksTheStream) {
-  http.on("GET", "/v1/events", Reply::stream().event(ready(0)).event("{not json").event(event(1)).event(event(2)).holdOpen());
+  http.on("GET", "/v1/events",
+          Reply::stream().event(ready(0)).event("{not json").event(event(1)).event(event(2)).holdOpen());
   EventsConnection::Callbacks callbacks;
   int seen = 0;
   callbacks.onEvent = [&](const AppEvent& e) {
@@ -333,7 +338,7 @@ TEST(TokenExpiry, ReadsExpFromThePayload) {
   const auto make = [](const std::string& payload) {
     return QStringLiteral("h.") +
            QString::fromLatin1(QByteArray::fromStdString(payload).toBase64(QByteArray::Base64UrlEncoding |
-                                                                          QByteArray::OmitTrailingEquals)) +
+                                                                           QByteArray::OmitTrailingEquals)) +
            QStringLiteral(".s");
   };
   EXPECT_EQ(tokenExpiry(make(R"({"exp":1700000000})")), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
@@ -362,9 +367,9 @@ namespace vemba {
 namespace {
 
 TEST_F(EventsConnectionTest, AResumedStreamThatBreaksMidReplayResumesFromTheLastEventSeen) {
-  http.on("GET", "/v1/events", {Reply::stream().event(ready(5)),
-                                Reply::stream().event(ready(9)).event(event(6)).event(event(7)),
-                                Reply::stream().event(ready(9)).holdOpen()});
+  http.on("GET", "/v1/events",
+          {Reply::stream().event(ready(5)), Reply::stream().event(ready(9)).event(event(6)).event(event(7)),
+           Reply::stream().event(ready(9)).holdOpen()});
   auto c = make();
   c->start();
   clock.advance(1s);

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/task_outcome.h"
 #include "core/network/qt_http_client.h"
 #include "support/fake_clock.h"
+#include "support/task_outcome.h"
 
 namespace vemba {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(FakeHttpClientTest, RepliesInTurnAndRecordsEveryRequest) {
   EXPECT_EQ(b->value->body, R"({"id":"u1"})");
   EXPECT_EQ(b->value->header("x-id"), "1");
   EXPECT_EQ(b->value->header("content-length"), "11");  // whole bodies declare their length
-  EXPECT_EQ(c->value->status, 200);  // the last reply repeats
+  EXPECT_EQ(c->value->status, 200);                     // the last reply repeats
 
   ASSERT_EQ(http.requestsTo("GET", "/v1/me").size(), 3);
   EXPECT_EQ(http.requestTimes()[0].msecsTo(http.requestTimes()[1]), 600);
@@ -122,7 +122,8 @@ TEST_F(FakeHttpClientTest, FailuresOfEachKindSayWhatHappened) {
     clock.advance(100ms);
     ASSERT_TRUE(out->errorAs<TransportError>());
     EXPECT_EQ(out->errorAs<TransportError>()->kind(), c.kind);
-    EXPECT_TRUE(out->errorAs<TransportError>()->message().toLower().contains(c.phrase)) << out->errorAs<TransportError>()->message().toStdString();
+    EXPECT_TRUE(out->errorAs<TransportError>()->message().toLower().contains(c.phrase))
+        << out->errorAs<TransportError>()->message().toStdString();
   }
   http.on("POST", "/v1/x", Reply::fail(TransportErrorKind::other, "Broken pipe"));
   auto custom = start(http.send(request("POST", "/v1/x")));
@@ -133,7 +134,11 @@ TEST_F(FakeHttpClientTest, FailuresOfEachKindSayWhatHappened) {
 
 TEST_F(FakeHttpClientTest, StreamsDeliverChunksOverTimeAndHeldStreamsTakePushes) {
   http.on("GET", "/v1/events",
-          Reply::stream().header("Content-Type", "text/event-stream").event("ready").chunk("da", 2s).chunk("ta", 1ms)
+          Reply::stream()
+              .header("Content-Type", "text/event-stream")
+              .event("ready")
+              .chunk("da", 2s)
+              .chunk("ta", 1ms)
               .holdOpen());
   auto opened = start(http.open(request("GET", "/v1/events", 1s)));
   clock.flush();

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_backend.h"
 #include "core/network/http_test_support.h"
+#include "support/fake_backend.h"
 
 namespace vemba {
 namespace {
@@ -31,7 +31,9 @@ protected:
 
   std::unique_ptr<HttpStream> openStream(const QString& path) {
     auto opened = runReal(client.open(get(backend.url(path))));
-    EXPECT_TRUE(opened->value) << (opened->errorAs<TransportError>() ? opened->errorAs<TransportError>()->message().toStdString() : "no outcome");
+    EXPECT_TRUE(opened->value) << (opened->errorAs<TransportError>()
+                                       ? opened->errorAs<TransportError>()->message().toStdString()
+                                       : "no outcome");
     return opened->value ? std::move(*opened->value) : nullptr;
   }
 };
@@ -64,7 +66,9 @@ TEST_F(QtHttpClientTest, HttpErrorStatusesAreResponsesNotTransportErrors) {
   for (int status : {204, 400, 401, 403, 404, 429, 500, 503}) {
     backend.on("GET", "/s", BackendReply::text(status, status == 204 ? "" : "problem"));
     auto out = runReal(client.send(get(backend.url("/s"))));
-    ASSERT_TRUE(out->value) << status << " " << (out->errorAs<TransportError>() ? out->errorAs<TransportError>()->message().toStdString() : "");
+    ASSERT_TRUE(out->value) << status << " "
+                            << (out->errorAs<TransportError>() ? out->errorAs<TransportError>()->message().toStdString()
+                                                               : "");
     EXPECT_EQ(out->value->status, status);
     EXPECT_EQ(out->value->body, status == 204 ? "" : "problem") << status;
   }
@@ -83,10 +87,18 @@ TEST_F(QtHttpClientTest, HeadAndBodyDeadlinesFireSeparately) {
   const QList<Case> cases = {
       {"slow head", BackendReply::text(200, "ok").headDelay(2s), 50ms, 10s, true, "waiting for the response"},
       {"slow body", BackendReply::text(200, "first").write("second", 2s), 10s, 50ms, true, "reading the response body"},
-      {"slow body within its own deadline", BackendReply::text(200, "first").write("second", 200ms), 100ms, 10s,
-       false, {}},
-      {"slow head within its own deadline", BackendReply::text(200, "firstsecond").headDelay(200ms), 10s, 100ms,
-       false, {}},
+      {"slow body within its own deadline",
+       BackendReply::text(200, "first").write("second", 200ms),
+       100ms,
+       10s,
+       false,
+       {}},
+      {"slow head within its own deadline",
+       BackendReply::text(200, "firstsecond").headDelay(200ms),
+       10s,
+       100ms,
+       false,
+       {}},
   };
   for (const auto& c : cases) {
     backend.on("GET", "/slow", c.reply);
@@ -97,7 +109,8 @@ TEST_F(QtHttpClientTest, HeadAndBodyDeadlinesFireSeparately) {
     if (c.timesOut) {
       ASSERT_TRUE(out->errorAs<TransportError>()) << c.name;
       EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::timeout) << c.name;
-      EXPECT_TRUE(out->errorAs<TransportError>()->message().contains(c.phase)) << c.name << ": " << out->errorAs<TransportError>()->message().toStdString();
+      EXPECT_TRUE(out->errorAs<TransportError>()->message().contains(c.phase))
+          << c.name << ": " << out->errorAs<TransportError>()->message().toStdString();
       EXPECT_LT(elapsed.elapsed(), 1500) << c.name;
     } else {
       ASSERT_TRUE(out->value) << c.name << ": " << out->errorAs<TransportError>()->message().toStdString();
@@ -248,7 +261,8 @@ TEST_F(QtHttpClientTest, AFailedTlsHandshakeIsTls) {
   url.setScheme("https");  // the backend speaks plain HTTP
   auto out = runReal(client.send(get(url)));
   ASSERT_TRUE(out->errorAs<TransportError>());
-  EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::tls) << out->errorAs<TransportError>()->message().toStdString();
+  EXPECT_EQ(out->errorAs<TransportError>()->kind(), TransportErrorKind::tls)
+      << out->errorAs<TransportError>()->message().toStdString();
 }
 
 TEST_F(QtHttpClientTest, BrokenRepliesAreTransportErrors) {
@@ -299,9 +313,12 @@ TEST_F(QtHttpClientTest, AFixedLengthStreamCutShortFails) {
   for (int i = 0; i < 10 && !error; ++i) {
     auto chunk = runReal(stream->next());
     ASSERT_TRUE(chunk->done);
-    if (const auto* e = chunk->errorAs<TransportError>()) error = *e;
-    else if (*chunk->value) got += **chunk->value;
-    else break;
+    if (const auto* e = chunk->errorAs<TransportError>())
+      error = *e;
+    else if (*chunk->value)
+      got += **chunk->value;
+    else
+      break;
   }
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), TransportErrorKind::other);

@@ -12,7 +12,9 @@ struct ParserCase {
   QList<SseFrame> frames;
 };
 
-SseFrame frame(QByteArray data, std::optional<QString> id = std::nullopt) { return SseFrame{std::move(id), std::move(data)}; }
+SseFrame frame(QByteArray data, std::optional<QString> id = std::nullopt) {
+  return SseFrame{std::move(id), std::move(data)};
+}
 
 QList<SseFrame> parseAll(const QList<QByteArray>& chunks) {
   SseFrameParser parser;
@@ -35,15 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParserCase{"lone_cr_line_ends", {"data: a\r\rdata: b\r", "\r"}, {frame("a"), frame("b")}},
         ParserCase{"split_inside_a_line", {"da", "ta: hel", "lo\n", "\n"}, {frame("hello")}},
         ParserCase{"two_byte_char_split", {"data: caf\xC3", "\xA9\n\n"}, {frame("caf\xC3\xA9")}},
-        ParserCase{"four_byte_char_split_three_ways", {"data: \xF0", "\x9F\x98", "\x80!\n\n"}, {frame("\xF0\x9F\x98\x80!")}},
+        ParserCase{
+            "four_byte_char_split_three_ways", {"data: \xF0", "\x9F\x98", "\x80!\n\n"}, {frame("\xF0\x9F\x98\x80!")}},
         ParserCase{"three_byte_char_byte_by_byte", {"data: \xE2", "\x82", "\xAC", "\n\n"}, {frame("\xE2\x82\xAC")}},
         ParserCase{"two_data_lines", {"data: a\ndata: b\n\n"}, {frame("a\nb")}},
         ParserCase{"no_blank_after_colon", {"data:a b\n\n"}, {frame("a b")}},
         ParserCase{"two_leading_blanks_keep_one", {"data:  x\n\n"}, {frame(" x")}},
         ParserCase{"comments_only", {": hi\n: there\n\n"}, {}},
         ParserCase{"comment_between_data", {"data: a\n: ping\ndata: b\n\n"}, {frame("a\nb")}},
-        ParserCase{"id_without_data", {"id: 7\n\n"}, {}},
-        ParserCase{"event_without_data", {"event: ready\n\n"}, {}},
+        ParserCase{"id_without_data", {"id: 7\n\n"}, {}}, ParserCase{"event_without_data", {"event: ready\n\n"}, {}},
         ParserCase{"id_last_wins", {"id: 1\nid: 2\ndata: x\n\n"}, {frame("x", QStringLiteral("2"))}},
         ParserCase{"blank_data_gives_nothing", {"data:  \ndata:\n\n"}, {}},
         ParserCase{"field_without_colon", {"data\ndata: z\n\n"}, {frame("\nz")}},
@@ -53,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SseFrameParser, EverySplitOfAStreamGivesTheSameFrames) {
-  const QByteArray stream = "id: 1\r\ndata: {\"a\":\"\xC3\xA9\xE2\x82\xAC\"}\r\n\r\n: c\rdata: x\rdata: y\r\r"
-                            "data: \xF0\x9F\x98\x80\n\n";
+  const QByteArray stream =
+      "id: 1\r\ndata: {\"a\":\"\xC3\xA9\xE2\x82\xAC\"}\r\n\r\n: c\rdata: x\rdata: y\r\r"
+      "data: \xF0\x9F\x98\x80\n\n";
   const auto whole = parseAll({stream});
   ASSERT_EQ(whole.size(), 3);
   for (int a = 0; a <= stream.size(); ++a)
@@ -63,8 +66,8 @@ TEST(SseFrameParser, EverySplitOfAStreamGivesTheSameFrames) {
 }
 
 TEST(SseFrameParser, MalformedUtf8Throws) {
-  for (const QByteArray& bad : {QByteArray("data: \xFF\n\n"), QByteArray("data: \xC3(\n\n"), QByteArray("data: \xED\xA0\x80\n\n"),
-                                QByteArray("data: \xC0\xAF\n\n")}) {
+  for (const QByteArray& bad : {QByteArray("data: \xFF\n\n"), QByteArray("data: \xC3(\n\n"),
+                                QByteArray("data: \xED\xA0\x80\n\n"), QByteArray("data: \xC0\xAF\n\n")}) {
     SseFrameParser parser;
     EXPECT_THROW(parser.add(bad), FormatError) << bad.toHex().constData();
   }

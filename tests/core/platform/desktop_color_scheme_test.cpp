@@ -39,9 +39,8 @@ protected:
       if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << "dbus-run-session is missing";
       GTEST_SKIP() << "dbus-run-session is not installed (scripts/setup installs it)";
     }
-    session.start(QStringLiteral("dbus-run-session"),
-                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat")});
+    session.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                       QStringLiteral("echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat")});
     ASSERT_TRUE(session.waitForReadyRead(10000)) << "no private bus";
     address = QString::fromUtf8(session.readLine()).trimmed();
     ASSERT_FALSE(address.isEmpty());
@@ -65,11 +64,12 @@ protected:
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
   }
   void announce(const QString& group, uint scheme) {
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                     QStringLiteral("org.freedesktop.portal.Settings"),
-                                                     QStringLiteral("SettingChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                   QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
     signal << group << QStringLiteral("color-scheme") << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
-    ASSERT_TRUE(connect(QStringLiteral("portal")).send(signal)) << connect(QStringLiteral("portal")).lastError().message().toStdString();
+    ASSERT_TRUE(connect(QStringLiteral("portal")).send(signal))
+        << connect(QStringLiteral("portal")).lastError().message().toStdString();
   }
 
   QProcess session;

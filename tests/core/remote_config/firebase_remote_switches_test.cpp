@@ -30,7 +30,8 @@ BackendReply installationReply() {
 }
 
 BackendReply fetchReply(const char* discover) {
-  return BackendReply::json({{"entries", {{"discover_button_enabled", discover}}}, {"state", "UPDATE"}, {"templateVersion", "7"}});
+  return BackendReply::json(
+      {{"entries", {{"discover_button_enabled", discover}}}, {"state", "UPDATE"}, {"templateVersion", "7"}});
 }
 
 // The real transport against a server on 127.0.0.1 playing Firebase Installations and Remote
@@ -78,8 +79,8 @@ TEST_F(FirebaseRemoteSwitchesTest, DefaultsFirstThenAFetchedFalseReachesTheDisco
 
   Container container({remoteConfigProvider.overrideWithValue(config)});
   std::vector<bool> seen;
-  auto sub = container.listen(discoverButtonOnProvider, [&](const bool& on) { seen.push_back(on); },
-                              ListenOptions{.fireImmediately = true});
+  auto sub = container.listen(
+      discoverButtonOnProvider, [&](const bool& on) { seen.push_back(on); }, ListenOptions{.fireImmediately = true});
   waitForFetch(config);
   EXPECT_FALSE(config->flag(QStringLiteral("discover_button_enabled")));
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
@@ -147,7 +148,8 @@ TEST_F(FirebaseRemoteSwitchesTest, TheLastRunsValuesAreActiveAtStartAndTheHourIs
 TEST_F(FirebaseRemoteSwitchesTest, AFailedFetchKeepsTheHourOpenAndAnUnconfiguredProjectGivesTheDefaults) {
   backend.on("POST", kInstallations, BackendReply::status(503));
   waitForFetch(start());
-  EXPECT_TRUE(log.contains(QStringLiteral("[remote config] fetch failed: the installations service answered HTTP 503")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("[remote config] fetch failed: the installations service answered HTTP 503")));
   backend.on("POST", kInstallations, installationReply());
   backend.on("POST", kFetch, fetchReply("false"));
   auto config = start();
@@ -163,8 +165,10 @@ TEST_F(FirebaseRemoteSwitchesTest, AFailedFetchKeepsTheHourOpenAndAnUnconfigured
 }
 
 TEST(RemoteValueTest, ReadsAsRemoteConfigReadsBooleans) {
-  for (const char* yes : {"true", "TRUE", "1", "t", "yes", "y", "on"}) EXPECT_TRUE(remoteValueAsBool(QString::fromLatin1(yes))) << yes;
-  for (const char* no : {"false", "0", "", "off", "no", "maybe"}) EXPECT_FALSE(remoteValueAsBool(QString::fromLatin1(no))) << no;
+  for (const char* yes : {"true", "TRUE", "1", "t", "yes", "y", "on"})
+    EXPECT_TRUE(remoteValueAsBool(QString::fromLatin1(yes))) << yes;
+  for (const char* no : {"false", "0", "", "off", "no", "maybe"})
+    EXPECT_FALSE(remoteValueAsBool(QString::fromLatin1(no))) << no;
 }
 
 // A RemoteConfig whose values and updates the test drives.
@@ -182,7 +186,8 @@ TEST(RemoteFlagProviderTest, EmitsAtOnceAndOnlyForUpdatesNamingItsKey) {
   config->values = {{QStringLiteral("a"), true}, {QStringLiteral("b"), true}};
   Container container({remoteConfigProvider.overrideWithValue(config)});
   std::vector<AsyncValue<bool>> seen;
-  auto sub = container.listen(remoteFlagProvider(QStringLiteral("a")), [&](const AsyncValue<bool>& v) { seen.push_back(v); });
+  auto sub =
+      container.listen(remoteFlagProvider(QStringLiteral("a")), [&](const AsyncValue<bool>& v) { seen.push_back(v); });
   clock.flush();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen.back().value(), true);

@@ -13,17 +13,23 @@ Json parse(const char* text) { return Json::parse(text); }
 
 QList<ReadableRow> rowsOf(const char* json) { return readable::jsonDetail(parse(json)).rows; }
 
-ReadableRow row(const char* label, const char* value) {
-  return {QString::fromUtf8(label), QString::fromUtf8(value)};
-}
+ReadableRow row(const char* label, const char* value) { return {QString::fromUtf8(label), QString::fromUtf8(value)}; }
 
 TEST(HumanizeKey, Labels) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"to_recipients", "To"},        {"startDateTime", "When"},     {"start time", "When"},
-      {"Start-Time", "When"},         {"upi_id", "UPI ID"},           {"customer_upi_id", "Customer UPI ID"},
-      {"flightNumber", "Flight number"}, {"___", ""},                {"pnr_no", "PNR"},
-      {"ref_id", "Ref"},              {"orderStatus", "Order status"}, {"html_body", "Message"}};
-  for (const auto& [key, label] : cases) EXPECT_EQ(humanizeKey(QString::fromUtf8(key)), QString::fromUtf8(label)) << key;
+  const std::pair<const char*, const char*> cases[] = {{"to_recipients", "To"},
+                                                       {"startDateTime", "When"},
+                                                       {"start time", "When"},
+                                                       {"Start-Time", "When"},
+                                                       {"upi_id", "UPI ID"},
+                                                       {"customer_upi_id", "Customer UPI ID"},
+                                                       {"flightNumber", "Flight number"},
+                                                       {"___", ""},
+                                                       {"pnr_no", "PNR"},
+                                                       {"ref_id", "Ref"},
+                                                       {"orderStatus", "Order status"},
+                                                       {"html_body", "Message"}};
+  for (const auto& [key, label] : cases)
+    EXPECT_EQ(humanizeKey(QString::fromUtf8(key)), QString::fromUtf8(label)) << key;
 }
 
 TEST(Keys, PlumbingAndReference) {
@@ -73,13 +79,20 @@ TEST(MapRows, NestedObjects) {
 
 TEST(ValueText, Formats) {
   const std::pair<const char*, const char*> cases[] = {
-      {"42.0", "42"},          {"3", "3"},
-      {"2.5", "2.5"},          {"true", "Yes"},
-      {"false", "No"},         {"null", ""},
-      {"1e15", "1000000000000000.0"}, {"-1e15", "-1000000000000000.0"},
-      {"1e21", "1e+21"},       {"1.5e21", "1.5e+21"},
-      {"0.000001", "0.000001"}, {"1e-7", "1e-7"},
-      {"123456789.125", "123456789.125"}, {"-0.0", "0"},
+      {"42.0", "42"},
+      {"3", "3"},
+      {"2.5", "2.5"},
+      {"true", "Yes"},
+      {"false", "No"},
+      {"null", ""},
+      {"1e15", "1000000000000000.0"},
+      {"-1e15", "-1000000000000000.0"},
+      {"1e21", "1e+21"},
+      {"1.5e21", "1.5e+21"},
+      {"0.000001", "0.000001"},
+      {"1e-7", "1e-7"},
+      {"123456789.125", "123456789.125"},
+      {"-0.0", "0"},
       {"18446744073709551615", "18446744073709551615"},
       {"[1, \"a\", null, {\"name\": \"Ann\"}, {\"x\": 1, \"y\": [2]}]", "1, a, Ann, 1"},
       {"{\"display_name\": \"Ann B\", \"name\": \"\"}", "Ann B"},
@@ -93,9 +106,7 @@ TEST(ValueText, Formats) {
   for (const auto& [json, text] : cases) EXPECT_EQ(valueText(parse(json)), QString::fromUtf8(text)) << json;
 }
 
-TEST(ValueText, LocalTimeInTheSpringGapStillReads) {
-  EXPECT_FALSE(valueText(Json("2025-03-30T02:30")).isEmpty());
-}
+TEST(ValueText, LocalTimeInTheSpringGapStillReads) { EXPECT_FALSE(valueText(Json("2025-03-30T02:30")).isEmpty()); }
 
 TEST(ValueText, LongTextIsCutAtASpace) {
   QString words;
@@ -147,9 +158,9 @@ TEST(Fragment, KeyedAndLoneValues) {
 }
 
 TEST(LenientDetail, ListKeyCollectsItems) {
-  const auto detail = readable::lenientDetail(
-      {QStringLiteral("{"), QStringLiteral("\"labels\": ["), QStringLiteral("\"a\","), QStringLiteral("\"b\""),
-       QStringLiteral("],"), QStringLiteral("\"note\": \"x"), QStringLiteral("free words")});
+  const auto detail = readable::lenientDetail({QStringLiteral("{"), QStringLiteral("\"labels\": ["),
+                                               QStringLiteral("\"a\","), QStringLiteral("\"b\""), QStringLiteral("],"),
+                                               QStringLiteral("\"note\": \"x"), QStringLiteral("free words")});
   EXPECT_EQ(detail.rows, (QList<ReadableRow>{row("Labels", "a, b"), row("Note", "x")}));
   EXPECT_EQ(detail.lines, QStringList{QStringLiteral("free words")});
 }

@@ -6,15 +6,12 @@ namespace vemba {
 
 namespace {
 
-ReadableRow row(const char* label, const char* value) {
-  return {QString::fromUtf8(label), QString::fromUtf8(value)};
-}
+ReadableRow row(const char* label, const char* value) { return {QString::fromUtf8(label), QString::fromUtf8(value)}; }
 
 QString md(const char* text) { return readableMarkdown(QString::fromUtf8(text)); }
 
 TEST(ReadableMarkdown, OtherFencesStayAsWritten) {
-  for (const char* text : {"Config:\n```yaml\nname: x\n  - \"a\": 1\n```\nend",
-                           "```\nnot json {\"a\": 1}\n```",
+  for (const char* text : {"Config:\n```yaml\nname: x\n  - \"a\": 1\n```\nend", "```\nnot json {\"a\": 1}\n```",
                            "~~~python\n{\"a\": 1}\n~~~"}) {
     EXPECT_EQ(md(text), QString::fromUtf8(text)) << text;
   }
@@ -32,8 +29,7 @@ TEST(ReadableMarkdown, JsonFenceBecomesRows) {
   const char* broken = "```\n{\"a\": 1}}\n```";
   EXPECT_EQ(md(broken), QString::fromUtf8(broken));
   // Groups of an array are separated by a blank line.
-  EXPECT_EQ(md("```json\n[{\"to\": \"a\"}, {\"to\": \"b\"}]\n```"),
-            QStringLiteral("- **To:** a\n\n- **To:** b"));
+  EXPECT_EQ(md("```json\n[{\"to\": \"a\"}, {\"to\": \"b\"}]\n```"), QStringLiteral("- **To:** a\n\n- **To:** b"));
 }
 
 TEST(ReadableMarkdown, UnclosedFenceRunsToTheEnd) {
@@ -105,9 +101,9 @@ TEST(ReadableDetail, LabelRules) {
   const auto detail = readableDetail(QStringLiteral(
       "status: done\n\u201cDelivery Note\u201d: \"Leave at door\",\nthread_id: t1\nBooking ref: 1a2b3c4d5e6f7a8b9c0d\n"
       "Sent via c_0123456789ab\n{\"error\": \"Quota exceeded\"}"));
-  EXPECT_EQ(detail.rows, (QList<ReadableRow>{row("Status", "done"), row("Delivery note", "Leave at door"),
-                                             row("Booking ref", "1a2b3c4d5e6f7a8b9c0d"),
-                                             row("Error", "Quota exceeded")}));
+  EXPECT_EQ(detail.rows,
+            (QList<ReadableRow>{row("Status", "done"), row("Delivery note", "Leave at door"),
+                                row("Booking ref", "1a2b3c4d5e6f7a8b9c0d"), row("Error", "Quota exceeded")}));
   EXPECT_EQ(detail.lines, QStringList{QStringLiteral("Sent via")});
 }
 

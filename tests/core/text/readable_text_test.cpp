@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "core/text/readable_internal.h"
 
 namespace vemba {
@@ -22,28 +21,27 @@ TEST_P(ReadableTextLines, CleansOneLine) {
   EXPECT_EQ(readableText(input), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, ReadableTextLines,
-    testing::Values(LineCase{"Created the event 1a2b3c4d5e6f7a8b9c0d", "Created the event"},
-                    LineCase{"Order ID: 8f3e2a9b7c6d5e4f1a2b", nullptr},
-                    LineCase{"Your code is 12345678901234567890", nullptr},
-                    LineCase{"Done (using GMAIL_SEND_EMAIL)", "Done"},
-                    LineCase{"Ran GOOGLECALENDAR_CREATE_EVENT tool for you", "for you"},
-                    LineCase{"Sent msg_01ABCdef2345 to Ann", "Sent to Ann"},
-                    LineCase{"Thread id: msg_0123456789ab, done", "done"},
-                    LineCase{"Sent msg_012345678 to Ann", nullptr},
-                    // Ids inside links, paths, addresses and file names stay.
-                    LineCase{"See https://x.test/a/1a2b3c4d5e6f7a8b9c0d", nullptr},
-                    LineCase{"See https://x.test/?id=1a2b3c4d5e6f7a8b9c0d&x=1", nullptr},
-                    LineCase{"Mail msg_01ABCdef2345@example.com", nullptr},
-                    LineCase{"Open c_0123456789ab.pdf", nullptr},
-                    LineCase{"Event 123e4567-e89b-12d3-a456-426614174000 saved", "Event saved"},
-                    LineCase{"Upper hex 1A2B3C4D5E6F7A8B9C0D stays", nullptr},
-                    LineCase{"Booking: 123e4567-e89b-12d3-a456-426614174000", nullptr},
-                    LineCase{"Sent it (via `SLACK_SEND_MESSAGE`)", "Sent it"},
-                    LineCase{"Called FOO_BAR_BAZ for the list", "Called for the list"},
-                    LineCase{"Quota exceeded · · · try later", nullptr},
-                    LineCase{"Done c_0123456789ab · · try later", "Done · try later"}));
+INSTANTIATE_TEST_SUITE_P(Examples, ReadableTextLines,
+                         testing::Values(LineCase{"Created the event 1a2b3c4d5e6f7a8b9c0d", "Created the event"},
+                                         LineCase{"Order ID: 8f3e2a9b7c6d5e4f1a2b", nullptr},
+                                         LineCase{"Your code is 12345678901234567890", nullptr},
+                                         LineCase{"Done (using GMAIL_SEND_EMAIL)", "Done"},
+                                         LineCase{"Ran GOOGLECALENDAR_CREATE_EVENT tool for you", "for you"},
+                                         LineCase{"Sent msg_01ABCdef2345 to Ann", "Sent to Ann"},
+                                         LineCase{"Thread id: msg_0123456789ab, done", "done"},
+                                         LineCase{"Sent msg_012345678 to Ann", nullptr},
+                                         // Ids inside links, paths, addresses and file names stay.
+                                         LineCase{"See https://x.test/a/1a2b3c4d5e6f7a8b9c0d", nullptr},
+                                         LineCase{"See https://x.test/?id=1a2b3c4d5e6f7a8b9c0d&x=1", nullptr},
+                                         LineCase{"Mail msg_01ABCdef2345@example.com", nullptr},
+                                         LineCase{"Open c_0123456789ab.pdf", nullptr},
+                                         LineCase{"Event 123e4567-e89b-12d3-a456-426614174000 saved", "Event saved"},
+                                         LineCase{"Upper hex 1A2B3C4D5E6F7A8B9C0D stays", nullptr},
+                                         LineCase{"Booking: 123e4567-e89b-12d3-a456-426614174000", nullptr},
+                                         LineCase{"Sent it (via `SLACK_SEND_MESSAGE`)", "Sent it"},
+                                         LineCase{"Called FOO_BAR_BAZ for the list", "Called for the list"},
+                                         LineCase{"Quota exceeded · · · try later", nullptr},
+                                         LineCase{"Done c_0123456789ab · · try later", "Done · try later"}));
 
 TEST(ReadableText, UnchangedInputIsReturnedAsGiven) {
   const QString text = QStringLiteral("  Hello there\n\n\n  second line \u00a0\n");
@@ -58,9 +56,9 @@ TEST(ReadableText, OnceChangedBlankAndPunctuationLinesGo) {
 }
 
 TEST(ReadableText, InlineJsonBecomesRows) {
-  EXPECT_EQ(readableText(QStringLiteral(
-                "Saved {\"title\": \"Lunch\", \"start\": \"2025-03-04T11:30:00Z\"} to calendar")),
-            QStringLiteral("Saved Title: Lunch \u00b7 When: Tue 4 Mar, 12:30 to calendar"));
+  EXPECT_EQ(
+      readableText(QStringLiteral("Saved {\"title\": \"Lunch\", \"start\": \"2025-03-04T11:30:00Z\"} to calendar")),
+      QStringLiteral("Saved Title: Lunch \u00b7 When: Tue 4 Mar, 12:30 to calendar"));
   // A markdown link label that looks like JSON is left alone.
   const QString link = QStringLiteral("See [{\"a\":1}](https://x.test)");
   EXPECT_EQ(readableText(link), link);
@@ -140,26 +138,26 @@ TEST_P(DecodeLenient, Repairs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecodeLenient,
-    testing::Values(RepairCase{"{\"a\": 1}", "{\"a\":1}"},
-                    RepairCase{"{\"title\": \"Lunch\", \"where\": \"Cafe  ", "{\"title\":\"Lunch\",\"where\":\"Cafe…\"}"},
-                    RepairCase{"{\"a\": \"x\\", "{\"a\":\"x…\"}"},
-                    RepairCase{"{\"a\": 1, \"b", "{\"a\":1}"},
-                    RepairCase{"{\"a\": 1, \"b\":", "{\"a\":1,\"b\":null}"},
-                    RepairCase{"[1, 2,", "[1,2]"},
-                    RepairCase{"{\"a\": [1, {\"b\": 2}", "{\"a\":[1,{\"b\":2}]}"},
-                    RepairCase{"{\"a\": 1} x", nullptr},  // complete but invalid
-                    RepairCase{"{\"a\": 1]", nullptr},    // wrong closer
-                    RepairCase{"{\"a\": tru", nullptr},
-                    // Cuts go back one comma at a time, at most four tries.
-                    RepairCase{"[1, 2, 3, 4, x", "[1,2,3,4]"},
-                    RepairCase{"[1, 2, 3, 4, 5, x y, z w, v u, t s", nullptr},
-                    RepairCase{"[1, 2, 3, x y, z w, v u", "[1,2,3]"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeLenient,
+                         testing::Values(RepairCase{"{\"a\": 1}", "{\"a\":1}"},
+                                         RepairCase{"{\"title\": \"Lunch\", \"where\": \"Cafe  ",
+                                                    "{\"title\":\"Lunch\",\"where\":\"Cafe…\"}"},
+                                         RepairCase{"{\"a\": \"x\\", "{\"a\":\"x…\"}"},
+                                         RepairCase{"{\"a\": 1, \"b", "{\"a\":1}"},
+                                         RepairCase{"{\"a\": 1, \"b\":", "{\"a\":1,\"b\":null}"},
+                                         RepairCase{"[1, 2,", "[1,2]"},
+                                         RepairCase{"{\"a\": [1, {\"b\": 2}", "{\"a\":[1,{\"b\":2}]}"},
+                                         RepairCase{"{\"a\": 1} x", nullptr},  // complete but invalid
+                                         RepairCase{"{\"a\": 1]", nullptr},    // wrong closer
+                                         RepairCase{"{\"a\": tru", nullptr},
+                                         // Cuts go back one comma at a time, at most four tries.
+                                         RepairCase{"[1, 2, 3, 4, x", "[1,2,3,4]"},
+                                         RepairCase{"[1, 2, 3, 4, 5, x y, z w, v u, t s", nullptr},
+                                         RepairCase{"[1, 2, 3, x y, z w, v u", "[1,2,3]"}));
 
 TEST(TryDecode, IsStrict) {
-  for (const char* bad : {"{'a': 1}", "[1,]", "{\"a\":1,}", "01", "NaN", "\"\\x\"", "[1] [2]",
-                          "\"\\ud800\"", "{\"a\" 1}", "\"a\tb\""}) {
+  for (const char* bad :
+       {"{'a': 1}", "[1,]", "{\"a\":1,}", "01", "NaN", "\"\\x\"", "[1] [2]", "\"\\ud800\"", "{\"a\" 1}", "\"a\tb\""}) {
     EXPECT_FALSE(readable::tryDecode(QString::fromUtf8(bad)).has_value()) << bad;
   }
   EXPECT_FALSE(readable::tryDecode(QStringLiteral("\ufeff[1]")).has_value());
@@ -171,12 +169,54 @@ TEST(TryDecode, IsStrict) {
 
 // tryDecode turns most non-JSON away before the parser; it must agree with the parser either way.
 TEST(TryDecode, AgreesWithTheParser) {
-  for (const char* text :
-       {"", " ", "1", "-0.5e+3", "-", "1-2", "1.2.3", "true", "tru", "truex", "nullx", " false ", "\"a\"", "\"a",
-        "\"a\\\"\"", "\"\\\"", "[]", "[ ]", "{}", "{ }", "[1,2]", "[1 2]", "[,1]", "[1,]", "[[[]]]", "[[[]]",
-        "{\"a\":1}", "{\"a\" : [1, {\"b\": null}]}", "{\"a\"}", "{\"a\":}", "{1:2}", "{\"a\":1,}", "{,}",
-        "[\"a\" x]", "[\"a\"]]", "{\"a\":1}}", "[1]\n", "\t[1]\r\n", "[1] x", "{\"a\": \"b\\u00e9\"}",
-        "[\"\\ud83d\\ude00\"]", "[1e400]", "[01]", "[.5]", "[\"a\nb\"]", "{\"a\":1 \"b\":2}", "[}", "{]"}) {
+  for (const char* text : {"",
+                           " ",
+                           "1",
+                           "-0.5e+3",
+                           "-",
+                           "1-2",
+                           "1.2.3",
+                           "true",
+                           "tru",
+                           "truex",
+                           "nullx",
+                           " false ",
+                           "\"a\"",
+                           "\"a",
+                           "\"a\\\"\"",
+                           "\"\\\"",
+                           "[]",
+                           "[ ]",
+                           "{}",
+                           "{ }",
+                           "[1,2]",
+                           "[1 2]",
+                           "[,1]",
+                           "[1,]",
+                           "[[[]]]",
+                           "[[[]]",
+                           "{\"a\":1}",
+                           "{\"a\" : [1, {\"b\": null}]}",
+                           "{\"a\"}",
+                           "{\"a\":}",
+                           "{1:2}",
+                           "{\"a\":1,}",
+                           "{,}",
+                           "[\"a\" x]",
+                           "[\"a\"]]",
+                           "{\"a\":1}}",
+                           "[1]\n",
+                           "\t[1]\r\n",
+                           "[1] x",
+                           "{\"a\": \"b\\u00e9\"}",
+                           "[\"\\ud83d\\ude00\"]",
+                           "[1e400]",
+                           "[01]",
+                           "[.5]",
+                           "[\"a\nb\"]",
+                           "{\"a\":1 \"b\":2}",
+                           "[}",
+                           "{]"}) {
     const bool parses = !vemba::Json::parse(std::string(text), nullptr, false).is_discarded();
     EXPECT_EQ(readable::tryDecode(QString::fromUtf8(text)).has_value(), parses) << text;
   }

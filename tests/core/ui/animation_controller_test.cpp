@@ -28,10 +28,9 @@ TEST(AnimationControllerTest, RunsForwardAndBackOverItsDurations) {
   EXPECT_NEAR(controller.value(), 0.5, 0.09);
   clock.advance(100ms);
   EXPECT_DOUBLE_EQ(controller.value(), 0);
-  EXPECT_EQ(statuses, (QList<AnimationController::Status>{AnimationController::Status::forward,
-                                                          AnimationController::Status::completed,
-                                                          AnimationController::Status::reverse,
-                                                          AnimationController::Status::dismissed}));
+  EXPECT_EQ(statuses, (QList<AnimationController::Status>{
+                          AnimationController::Status::forward, AnimationController::Status::completed,
+                          AnimationController::Status::reverse, AnimationController::Status::dismissed}));
 }
 
 TEST(AnimationControllerTest, RepeatsAsSawToothOrBackAndForthAndNotWithReducedMotion) {

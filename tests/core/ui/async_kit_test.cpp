@@ -55,7 +55,8 @@ TEST_F(AsyncKitTest, AWidgetDeletedMidRequestGetsNoCallbackAndNoToast) {
     Completer<int> reply;
     int calls = 0;
     DebugLogCapture log;
-    runFor(widget, reply.future().task(), [&](int) { ++calls; }, [&](std::exception_ptr) { ++calls; });
+    runFor(
+        widget, reply.future().task(), [&](int) { ++calls; }, [&](std::exception_ptr) { ++calls; });
     delete widget;
     if (c.fails) {
       reply.completeError(AppException(u"Server unreachable"_s));
@@ -84,7 +85,8 @@ TEST_F(AsyncKitTest, AnAbortedTaskIsNoFailure) {
   auto* widget = new QWidget(host.page);
   Completer<int> reply;
   int calls = 0;
-  runFor(widget, reply.future().task(), [&](int) { ++calls; }, [&](std::exception_ptr) { ++calls; });
+  runFor(
+      widget, reply.future().task(), [&](int) { ++calls; }, [&](std::exception_ptr) { ++calls; });
   reply.completeError(Aborted());
   clock.flush();
   EXPECT_EQ(calls, 0);

@@ -17,9 +17,7 @@ struct Row {
 
 class KeyedChildSyncTest : public ::testing::Test {
 protected:
-  KeyedChildSyncTest() : layout(new QVBoxLayout(&parent)) {
-    layout->addWidget(new QLabel(QStringLiteral("header")));
-  }
+  KeyedChildSyncTest() : layout(new QVBoxLayout(&parent)) { layout->addWidget(new QLabel(QStringLiteral("header"))); }
 
   QStringList shown() const {
     QStringList texts;

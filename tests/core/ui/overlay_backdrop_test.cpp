@@ -51,9 +51,9 @@ TEST(OverlayBackdropTest, CapturesThePageBlurredWithoutOverlaysAndWithoutFadingE
     EXPECT_EQ(qAlpha(img.pixel(at)), 255) << at.x();
     EXPECT_LT(qGreen(img.pixel(at)), 10) << at.x();  // the overlay is not in it
   }
-  EXPECT_GT(qRed(img.pixel(0, 12)), 200);   // red at the far left, up to the edge
+  EXPECT_GT(qRed(img.pixel(0, 12)), 200);  // red at the far left, up to the edge
   EXPECT_GT(qBlue(img.pixel(49, 12)), 200);
-  EXPECT_GT(qRed(img.pixel(25, 12)), 60);   // blurred across the middle
+  EXPECT_GT(qRed(img.pixel(25, 12)), 60);  // blurred across the middle
   EXPECT_GT(qBlue(img.pixel(25, 12)), 60);
 }
 
@@ -97,23 +97,21 @@ TEST_P(OverlayBackdropCaptureTest, CapturesOnceWhileItAnimatesAndAgainWhenThePag
   EXPECT_EQ(backdrop->captures(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Surfaces, OverlayBackdropCaptureTest,
-    ::testing::Values(
-        Opener{"toast",
-               [](QWidget* page) -> OverlayEntry* {
-                 VembaToast::show(page, QStringLiteral("Saved"));
-                 return static_cast<OverlayEntry*>(VembaToast::current());
-               }},
-        Opener{"sheet",
-               [](QWidget* page) -> OverlayEntry* {
-                 auto* content = new QWidget();
-                 content->setMinimumHeight(200);
-                 auto* route = new ModalRoute(content, ModalRoute::Kind::sheet);
-                 OverlayLayer::of(page)->insert(route);
-                 return route;
-               }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Surfaces, OverlayBackdropCaptureTest,
+                         ::testing::Values(Opener{"toast",
+                                                  [](QWidget* page) -> OverlayEntry* {
+                                                    VembaToast::show(page, QStringLiteral("Saved"));
+                                                    return static_cast<OverlayEntry*>(VembaToast::current());
+                                                  }},
+                                           Opener{"sheet",
+                                                  [](QWidget* page) -> OverlayEntry* {
+                                                    auto* content = new QWidget();
+                                                    content->setMinimumHeight(200);
+                                                    auto* route = new ModalRoute(content, ModalRoute::Kind::sheet);
+                                                    OverlayLayer::of(page)->insert(route);
+                                                    return route;
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vemba

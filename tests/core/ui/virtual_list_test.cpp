@@ -174,8 +174,8 @@ TEST_F(VirtualListTest, TextInARowCanBeSelectedWithTheMouse) {
   ASSERT_NE(label, nullptr);
   const int y = label->height() / 2;
   QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, y));
-  QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, y), label->mapToGlobal(QPointF(label->width() - 1, y)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, y),
+                   label->mapToGlobal(QPointF(label->width() - 1, y)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(label, &move);
   QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, y));
   EXPECT_EQ(label->selectedText(), u"row-2"_s);

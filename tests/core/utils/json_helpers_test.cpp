@@ -54,21 +54,26 @@ TEST(JsonHelpers, LenientReaders) {
       {"bool as it is", [&] { return QString::number(readBool(r, "flag")); }, "1"},
       {"text true gives the fallback", [&] { return QString::number(readBool(r, "trueText")); }, "0"},
       {"number 1 gives the fallback", [&] { return QString::number(readBool(r, "one")); }, "0"},
-      {"list keeps its objects only", [&] {
+      {"list keeps its objects only",
+       [&] {
          QStringList out;
-         for (const auto& o : asJsonList(Json::parse(R"([{"a":1}, 2, {"b":2}])"))) out << QString::fromStdString(o.dump());
+         for (const auto& o : asJsonList(Json::parse(R"([{"a":1}, 2, {"b":2}])")))
+           out << QString::fromStdString(o.dump());
          return out.join(u'|');
-       }, R"({"a":1}|{"b":2})"},
+       },
+       R"({"a":1}|{"b":2})"},
       {"list of an object is empty", [&] { return QString::number(asJsonList(r).size()); }, "0"},
       {"itemsOf without items is empty", [&] { return QString::number(itemsOf(r).size()); }, "0"},
       {"itemsOf a non-object is empty", [&] { return QString::number(itemsOf(Json::array()).size()); }, "0"},
       {"itemsOf keeps objects", [&] { return QString::number(itemsOf(Json::parse(R"({"items":[{},1,{}]})")).size()); },
        "2"},
-      {"readDate of missing is the epoch in UTC", [&] { return iso(readDate(r, "nope")) + readDate(r, "nope").timeZoneAbbreviation(); },
+      {"readDate of missing is the epoch in UTC",
+       [&] { return iso(readDate(r, "nope")) + readDate(r, "nope").timeZoneAbbreviation(); },
        "1970-01-01T00:00:00.000ZUTC"},
       {"readDate of a number is the epoch", [&] { return iso(readDate(r, "num")); }, "1970-01-01T00:00:00.000Z"},
       {"readDateOrNull of junk", [&] { return shown(isoOrNull(readDateOrNull(r, "text"))); }, "<none>"},
-      {"iso of a local summer time", [] { return iso(QDateTime(QDate(2025, 6, 11), QTime(10, 0, 5, 7), Qt::LocalTime)); },
+      {"iso of a local summer time",
+       [] { return iso(QDateTime(QDate(2025, 6, 11), QTime(10, 0, 5, 7), Qt::LocalTime)); },
        "2025-06-11T08:00:05.007Z"},
       {"isoOrNull of nothing", [] { return shown(isoOrNull(std::nullopt)); }, "<none>"},
   };
@@ -129,7 +134,8 @@ TEST(JsonHelpers, IsoDateTimeReading) {
   EXPECT_EQ(parseIsoDateTime("2025-06-11T10:00:00Z")->timeSpec(), Qt::UTC);
   EXPECT_EQ(parseIsoDateTime("2025-06-11T10:00:00+02:00")->timeSpec(), Qt::UTC);
   EXPECT_EQ(parseIsoDateTime("2025-06-11T10:00:00")->timeSpec(), Qt::LocalTime);
-  EXPECT_EQ(readDateOrNull(Json::parse(R"({"at":"2025-06-11T10:00:00Z"})"), "at"), parseIsoDateTime("2025-06-11T12:00:00"));
+  EXPECT_EQ(readDateOrNull(Json::parse(R"({"at":"2025-06-11T10:00:00Z"})"), "at"),
+            parseIsoDateTime("2025-06-11T12:00:00"));
 }
 
 }  // namespace vemba

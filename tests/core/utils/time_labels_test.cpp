@@ -28,11 +28,13 @@ TEST(TimeLabels, Table) {
   } cases[] = {
       {"short: today", shortTime, wed, local(2025, 6, 11, 9, 5), "09:05"},
       {"short: a future day", shortTime, wed, local(2025, 6, 13, 9, 5), "09:05"},
-      {"short: 23:59 yesterday seen at 00:01", shortTime, local(2025, 6, 11, 0, 1), local(2025, 6, 10, 23, 59), "Yesterday"},
+      {"short: 23:59 yesterday seen at 00:01", shortTime, local(2025, 6, 11, 0, 1), local(2025, 6, 10, 23, 59),
+       "Yesterday"},
       {"short: two days ago", shortTime, wed, local(2025, 6, 9, 12, 0), "Mon"},
       {"short: six days ago", shortTime, wed, local(2025, 6, 5, 12, 0), "Thu"},
       {"short: eight days ago, no year", shortTime, wed, local(2025, 6, 3, 12, 0), "3 Jun"},
-      {"short: a UTC time is shown in local time", shortTime, wed, QDateTime(QDate(2025, 6, 11), QTime(7, 30), Qt::UTC), "09:30"},
+      {"short: a UTC time is shown in local time", shortTime, wed, QDateTime(QDate(2025, 6, 11), QTime(7, 30), Qt::UTC),
+       "09:30"},
       {"dateTime", dateTimeLabel, wed, local(2024, 12, 1, 7, 3), "1 Dec, 07:03"},
       {"clock: today", clockLabel, wed, local(2025, 6, 11, 9, 5), "09:05"},
       {"clock: yesterday", clockLabel, wed, local(2025, 6, 10, 9, 5), "10 Jun · 09:05"},
@@ -52,10 +54,13 @@ TEST(TimeLabels, Table) {
       // Daylight saving: the days are counted on the calendar, not as 24-hour spans.
       {"DST short: spring-forward night", shortTime, local(2025, 3, 31, 0, 1), local(2025, 3, 30, 0, 30), "Yesterday"},
       {"DST short: two days across it", shortTime, local(2025, 3, 31, 0, 1), local(2025, 3, 29, 1, 0), "Sat"},
-      {"DST received: spring-forward night", receivedLabel, local(2025, 3, 31, 0, 30), local(2025, 3, 30, 0, 10), "Yesterday, 00:10"},
+      {"DST received: spring-forward night", receivedLabel, local(2025, 3, 31, 0, 30), local(2025, 3, 30, 0, 10),
+       "Yesterday, 00:10"},
       {"DST age: two days across it", ageLabel, local(2025, 3, 31, 0, 30), local(2025, 3, 29, 0, 10), "2d ago"},
-      {"DST received: fall-back day is today", receivedLabel, local(2025, 10, 26, 23, 30), local(2025, 10, 26, 0, 10), "Today, 00:10"},
-      {"DST age: 24h30m on a 25-hour day", ageLabel, local(2025, 10, 26, 23, 40), local(2025, 10, 26, 0, 10), "Yesterday"},
+      {"DST received: fall-back day is today", receivedLabel, local(2025, 10, 26, 23, 30), local(2025, 10, 26, 0, 10),
+       "Today, 00:10"},
+      {"DST age: 24h30m on a 25-hour day", ageLabel, local(2025, 10, 26, 23, 40), local(2025, 10, 26, 0, 10),
+       "Yesterday"},
   };
   for (const auto& c : cases) {
     FakeClock clock(c.now);

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/widgets/dialogs.h"
 #include "core/ui/modal_route.h"
 #include "core/ui/overlay_layer.h"
+#include "core/widgets/dialogs.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"
 #include "support/screenshots.h"
@@ -24,7 +24,6 @@ QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T>* out) {
 
 class DialogsTest : public ::testing::Test {
 protected:
-
   ModalRoute* route() const {
     for (auto* r : window.findChildren<ModalRoute*>())
       if (!r->isClosed()) return r;
@@ -112,10 +111,14 @@ TEST_F(DialogsTest, PromptTrimsAndABlankOrCancelledFieldGivesNothing) {
     EXPECT_EQ(find<QPushButton>("dialog-action")->text(), QStringLiteral("Save"));
     if (c.edit) field->setText(QString::fromUtf8(c.edit));
     const QString finish = QString::fromLatin1(c.finish);
-    if (finish == "save") QTest::mouseClick(find<QPushButton>("dialog-action"), Qt::LeftButton);
-    else if (finish == "enter") QTest::keyClick(field, Qt::Key_Return);
-    else if (finish == "cancel") QTest::mouseClick(find<QPushButton>("dialog-cancel"), Qt::LeftButton);
-    else QTest::mouseClick(route(), Qt::LeftButton, {}, QPoint(4, 4));
+    if (finish == "save")
+      QTest::mouseClick(find<QPushButton>("dialog-action"), Qt::LeftButton);
+    else if (finish == "enter")
+      QTest::keyClick(field, Qt::Key_Return);
+    else if (finish == "cancel")
+      QTest::mouseClick(find<QPushButton>("dialog-cancel"), Qt::LeftButton);
+    else
+      QTest::mouseClick(route(), Qt::LeftButton, {}, QPoint(4, 4));
     clock.advance(300ms);
     ASSERT_TRUE(answer.has_value()) << c.finish;
     EXPECT_EQ(*answer, c.expected) << c.finish;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 
 #include "core/design/text_style.h"

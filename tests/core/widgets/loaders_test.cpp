@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include "core/design/app_palette.h"
 #include "core/network/app_exception.h"
 #include "core/ui/animation_controller.h"
 #include "core/widgets/empty_view.h"
@@ -13,7 +14,6 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/waiting_dots.h"
 #include "support/fake_clock.h"
-#include "core/design/app_palette.h"
 
 namespace vemba {
 namespace {

@@ -19,9 +19,11 @@ using namespace std::chrono_literals;
 TEST(DriftingRowOrder, RepeatsTheItemsInOrderOnBothSidesOfTheStart) {
   QStringList right, left;
   for (qint64 p = 0; p < 7; ++p)
-    right.append(QString::number(DriftingRow::indexAt(p, 3)) + (DriftingRow::firstPassAt(p, 3) ? QStringLiteral("*") : QString()));
+    right.append(QString::number(DriftingRow::indexAt(p, 3)) +
+                 (DriftingRow::firstPassAt(p, 3) ? QStringLiteral("*") : QString()));
   for (qint64 p = -1; p >= -7; --p)
-    left.append(QString::number(DriftingRow::indexAt(p, 3)) + (DriftingRow::firstPassAt(p, 3) ? QStringLiteral("*") : QString()));
+    left.append(QString::number(DriftingRow::indexAt(p, 3)) +
+                (DriftingRow::firstPassAt(p, 3) ? QStringLiteral("*") : QString()));
   EXPECT_EQ(right.join(u' '), QStringLiteral("0* 1* 2* 0 1 2 0"));
   EXPECT_EQ(left.join(u' '), QStringLiteral("2 1 0 2 1 0 2"));
 }
@@ -39,7 +41,8 @@ struct DriftingRowTest : ::testing::Test {
         3,
         [this](int index, bool first, QWidget* parent) -> QWidget* {
           ++built;
-          auto* label = new QLabel(QStringLiteral("item %1%2").arg(index).arg(first ? QStringLiteral("*") : QString()), parent);
+          auto* label =
+              new QLabel(QStringLiteral("item %1%2").arg(index).arg(first ? QStringLiteral("*") : QString()), parent);
           label->setFixedSize(100, 30);
           return label;
         },
@@ -98,7 +101,8 @@ TEST_F(DriftingRowTest, ReducedMotionNeverDriftsButTheRowStillScrollsByHand) {
   EXPECT_FALSE(row->drifting());
   const qreal at = row->offset();
   QTest::mousePress(row, Qt::LeftButton, {}, QPoint(300, 20));
-  QMouseEvent move(QEvent::MouseMove, QPointF(250, 20), row->mapToGlobal(QPointF(250, 20)), Qt::NoButton, Qt::LeftButton, {});
+  QMouseEvent move(QEvent::MouseMove, QPointF(250, 20), row->mapToGlobal(QPointF(250, 20)), Qt::NoButton,
+                   Qt::LeftButton, {});
   QCoreApplication::sendEvent(row, &move);
   QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(250, 20));
   EXPECT_DOUBLE_EQ(row->offset(), at + 50);

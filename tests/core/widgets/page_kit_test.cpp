@@ -57,7 +57,8 @@ struct SheetTest : ::testing::Test {
 };
 
 TEST_F(SheetTest, TheCloseButtonAndEscapeDismissWithoutAValue) {
-  auto task = showVembaSheet(window.page, [] { return new QWidget; }, false);
+  auto task = showVembaSheet(
+      window.page, [] { return new QWidget; }, false);
   clock.advance(std::chrono::milliseconds(400));
   auto* sheet = window.window.findChild<VembaSheet*>();
   ASSERT_NE(sheet, nullptr);
@@ -94,7 +95,8 @@ TEST(Components, DeliveringToBar) {
   EXPECT_EQ(none.placeText(), QStringLiteral("Add a place"));
   DeliveringToBar place(false, false, PlaceLabel{QStringLiteral("🏠"), QStringLiteral("Home"), QString()}, {}, {});
   EXPECT_EQ(place.placeText(), QStringLiteral("🏠 Home"));
-  DeliveringToBar area(false, false, PlaceLabel{QStringLiteral("🏠"), QStringLiteral("Home"), QStringLiteral("Mitte")}, {}, {});
+  DeliveringToBar area(false, false, PlaceLabel{QStringLiteral("🏠"), QStringLiteral("Home"), QStringLiteral("Mitte")},
+                       {}, {});
   EXPECT_EQ(area.placeText(), QStringLiteral("🏠 Home · Mitte"));
   area.resize(299, 34);
   EXPECT_FALSE(area.isWide());
@@ -102,7 +104,8 @@ TEST(Components, DeliveringToBar) {
   EXPECT_TRUE(area.isWide());
 
   int picks = 0, lives = 0;
-  DeliveringToBar locating(true, true, std::nullopt, [&] { ++picks; }, [&] { ++lives; });
+  DeliveringToBar locating(
+      true, true, std::nullopt, [&] { ++picks; }, [&] { ++lives; });
   locating.setAttribute(Qt::WA_DontShowOnScreen);
   locating.resize(360, 34);
   locating.show();

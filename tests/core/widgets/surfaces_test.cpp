@@ -7,17 +7,17 @@
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/widgets/back_circle.h"
-#include "core/widgets/glass_box.h"
-#include "core/widgets/row_card.h"
-#include "core/widgets/shadow_halo.h"
 #include "core/widgets/chip_pill.h"
+#include "core/widgets/glass_box.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/mascot_orb.h"
 #include "core/widgets/one_password_mark.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/row_card.h"
 #include "core/widgets/search_pill.h"
 #include "core/widgets/segmented_pills.h"
+#include "core/widgets/shadow_halo.h"
 #include "core/widgets/status_dot.h"
 
 #include <QLineEdit>
@@ -88,7 +88,8 @@ TEST(InkPill, ExpandFillsTheWidthAndOffHugsTheLabel) {
   PillOptions hug;
   hug.expand = false;
   QWidget row;
-  auto* narrow = new InkPill(QStringLiteral("Send"), [] {}, hug);
+  auto* narrow = new InkPill(
+      QStringLiteral("Send"), [] {}, hug);
   auto* wide = new InkPill(QStringLiteral("Send"), [] {});
   auto* layout = new QVBoxLayout(&row);
   layout->addWidget(narrow, 0, Qt::AlignLeft);
@@ -131,7 +132,8 @@ TEST(SegmentedPills, ATapAnywhereOnASegmentSelectsIt) {
 
 TEST(SearchPill, ReportsEveryEditAndKeysItsField) {
   QStringList seen;
-  SearchPill pill(QStringLiteral("Search chats"), [&](const QString& t) { seen << t; }, QStringLiteral("drawer-search"));
+  SearchPill pill(
+      QStringLiteral("Search chats"), [&](const QString& t) { seen << t; }, QStringLiteral("drawer-search"));
   showOffscreen(pill);
   auto* field = pill.findChild<QLineEdit*>(QStringLiteral("drawer-search"));
   ASSERT_NE(field, nullptr);

@@ -43,7 +43,7 @@ TEST_F(VembaToastTest, NewToastReplacesTheOldAtOnceAndTheOldTimerNeverRemovesIt)
 
   clock.advance(1700ms);  // the first toast's 2600 ms are over
   EXPECT_EQ(shownText(), QStringLiteral("Second"));
-  clock.advance(890ms);   // 10 ms before the second's own 2600 ms
+  clock.advance(890ms);  // 10 ms before the second's own 2600 ms
   EXPECT_EQ(shownText(), QStringLiteral("Second"));
   clock.advance(10ms + 200ms);  // its time, then the 200 ms leave
   EXPECT_EQ(VembaToast::current(), nullptr);

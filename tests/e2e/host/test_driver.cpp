@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QWheelEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include <cstdio>
 
@@ -87,7 +87,8 @@ QString TestDriver::run(const QString& line) {
   const QString verb = line.section(QLatin1Char(' '), 0, 0);
   const QString name = line.section(QLatin1Char(' '), 1, 1);
   const QString rest = line.section(QLatin1Char(' '), 2);
-  if (verb == QStringLiteral("painted")) return loginPaintedMs_ < 0 ? QStringLiteral("no") : QString::number(loginPaintedMs_);
+  if (verb == QStringLiteral("painted"))
+    return loginPaintedMs_ < 0 ? QStringLiteral("no") : QString::number(loginPaintedMs_);
   if (verb == QStringLiteral("quit")) {
     qApp->quit();
     return QStringLiteral("ok");
@@ -118,8 +119,8 @@ QString TestDriver::run(const QString& line) {
     QWidget* target = found;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(found)) target = area->viewport();
     const QPointF at = QRectF(target->rect()).center();
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * rest.toInt()), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * rest.toInt()), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(target, &wheel);
     return QStringLiteral("ok");
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/async/completer.h"
 #include "core/network/api_providers.h"
+#include "core/network/connection_supervisor.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
 #include "features/auth/data/account_data.h"
@@ -11,16 +13,14 @@
 #include "features/auth/presentation/account_actions.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/invites/data/pending_invite.h"
-#include "core/async/completer.h"
-#include "core/network/connection_supervisor.h"
 #include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
+#include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/fake_lifecycle.h"
-#include "support/task_outcome.h"
-#include "support/fake_backend.h"
 #include "support/in_memory_preference_store.h"
 #include "support/run_task.h"
+#include "support/task_outcome.h"
 
 namespace vemba {
 namespace {
@@ -45,9 +45,10 @@ public:
 class AccountTest : public ::testing::Test {
 protected:
   AccountTest()
-      : container_({authServiceProvider.overrideWithValue(auth_), authTokenProvider.overrideWithValue(auth_),
-                    sharedPreferencesProvider.overrideWithValue(store_), appLifecycleProvider.overrideWithValue(lifecycle_),
-                    apiBaseUrlProvider.overrideWithValue(QStringLiteral("http://127.0.0.1:%1").arg(backend_.port()))}) {}
+      : container_(
+            {authServiceProvider.overrideWithValue(auth_), authTokenProvider.overrideWithValue(auth_),
+             sharedPreferencesProvider.overrideWithValue(store_), appLifecycleProvider.overrideWithValue(lifecycle_),
+             apiBaseUrlProvider.overrideWithValue(QStringLiteral("http://127.0.0.1:%1").arg(backend_.port()))}) {}
 
   void signIn(const QString& uid) {
     auth_->setSession(AuthSession{uid, std::nullopt, std::nullopt, std::nullopt});
@@ -67,16 +68,21 @@ protected:
 
 TEST(AccountRecords, LenientReading) {
   const std::pair<Json, AccessState> states[] = {
-      {Json{{"state", "waitlisted"}}, AccessState::waitlisted}, {Json{{"state", "disabled"}}, AccessState::disabled},
-      {Json{{"state", "Waitlisted"}}, AccessState::active},     {Json{{"state", 3}}, AccessState::active},
-      {Json::array(), AccessState::active},                     {Json(), AccessState::active},
+      {Json{{"state", "waitlisted"}}, AccessState::waitlisted},
+      {Json{{"state", "disabled"}}, AccessState::disabled},
+      {Json{{"state", "Waitlisted"}}, AccessState::active},
+      {Json{{"state", 3}}, AccessState::active},
+      {Json::array(), AccessState::active},
+      {Json(), AccessState::active},
   };
   for (const auto& [json, state] : states) EXPECT_EQ(AccountAccess::fromJson(json).state, state) << json.dump();
-  for (const Json& redeem : {Json("true"), Json(1)}) EXPECT_FALSE(AccountAccess::fromJson(Json{{"canRedeemInvite", redeem}}).canRedeemInvite);
+  for (const Json& redeem : {Json("true"), Json(1)})
+    EXPECT_FALSE(AccountAccess::fromJson(Json{{"canRedeemInvite", redeem}}).canRedeemInvite);
   const AccountAccess waiting{AccessState::waitlisted, QStringLiteral("r"), std::nullopt, true};
   EXPECT_EQ(AccountAccess::fromJson(waiting.toJson()), waiting);
   EXPECT_EQ(AppUser::fromJson(Json{{"access", "x"}}).access, AccountAccess::active());
-  const AppUser user = AppUser::fromJson(Json{{"id", "u1"}, {"ui", {{"signInChoice", true}, {"passwordSites", {"a.com", 3}}}}});
+  const AppUser user =
+      AppUser::fromJson(Json{{"id", "u1"}, {"ui", {{"signInChoice", true}, {"passwordSites", {"a.com", 3}}}}});
   EXPECT_EQ(user.passwordSites, (QStringList{QStringLiteral("a.com"), QStringLiteral("3")}));
   EXPECT_TRUE(user.offersPassword([](const QString& s) { return s == QLatin1String("a.com"); }));
   EXPECT_EQ(AppUser::fromJson(user.toJson()), user);
@@ -88,14 +94,18 @@ TEST_F(AccountTest, SignedOutIsActiveWithoutARequest) {
 }
 
 TEST_F(AccountTest, TheCacheShowsAtOnceAndIsRefreshedAFailedRefreshKeepsIt) {
-  runTask(store_->setString(AccountAccessNotifier::storageKey(QStringLiteral("u")),
-                            QString::fromStdString(AccountAccess{AccessState::waitlisted, {}, {}, false}.toJson().dump())));
-  backend_.on("GET", QStringLiteral("/v1/me"), QList<BackendReply>{BackendReply::json(meWith("active")), BackendReply::status(500)});
+  runTask(
+      store_->setString(AccountAccessNotifier::storageKey(QStringLiteral("u")),
+                        QString::fromStdString(AccountAccess{AccessState::waitlisted, {}, {}, false}.toJson().dump())));
+  backend_.on("GET", QStringLiteral("/v1/me"),
+              QList<BackendReply>{BackendReply::json(meWith("active")), BackendReply::status(500)});
   signIn(QStringLiteral("u"));
   ASSERT_TRUE(access().isData());
   EXPECT_EQ(access().value()->state, AccessState::waitlisted);
   ASSERT_TRUE(eventually([&] { return access().value() && access().value()->state == AccessState::active; }));
-  EXPECT_EQ(AccountAccess::fromJson(Json::parse(store_->getString(AccountAccessNotifier::storageKey(QStringLiteral("u")))->toStdString())).state,
+  EXPECT_EQ(AccountAccess::fromJson(
+                Json::parse(store_->getString(AccountAccessNotifier::storageKey(QStringLiteral("u")))->toStdString()))
+                .state,
             AccessState::active);
   runTask(notifier()->refresh());  // 500
   EXPECT_EQ(access().value()->state, AccessState::active);
@@ -150,7 +160,8 @@ TEST_F(AccountTest, HeldBackAtOnceWithOneRefresh) {
   backend_.on("GET", QStringLiteral("/v1/me"), BackendReply::json(meWith("active")));
   signIn(QStringLiteral("h"));
   EXPECT_EQ(settled(), AccessState::active);
-  backend_.on("GET", QStringLiteral("/v1/me"), BackendReply::json(meWith("waitlisted")).headDelay(std::chrono::milliseconds(200)));
+  backend_.on("GET", QStringLiteral("/v1/me"),
+              BackendReply::json(meWith("waitlisted")).headDelay(std::chrono::milliseconds(200)));
   container_.read(sessionRejectionsProvider)->report(SessionRejection::waitlisted);
   ASSERT_TRUE(eventually([&] { return access().value()->state == AccessState::waitlisted; }));
   notifier()->heldBack(SessionRejection::waitlisted);  // the same state: no second refresh
@@ -164,7 +175,8 @@ TEST_F(AccountTest, APreviousUsersLateReplyIsDropped) {
   auth_->tokenPerUser = true;
   backend_.on("GET", QStringLiteral("/v1/me"), [](const BackendRequest& r) {
     const bool first = r.header("Authorization") == "Bearer token-a";
-    return BackendReply::json(meWith(first ? "disabled" : "active")).headDelay(std::chrono::milliseconds(first ? 300 : 0));
+    return BackendReply::json(meWith(first ? "disabled" : "active"))
+        .headDelay(std::chrono::milliseconds(first ? 300 : 0));
   });
   signIn(QStringLiteral("a"));
   auto late = notifier()->refresh();
@@ -175,17 +187,20 @@ TEST_F(AccountTest, APreviousUsersLateReplyIsDropped) {
 }
 
 void seed(InMemoryPreferenceStore& store, const QString& uid) {
-  for (const QString& key : {QStringLiteral("vemba.foryou.deck.x"), QStringLiteral("vemba.delivering.y"), QStringLiteral("vemba.wa.chats.z"),
-                             QStringLiteral("vemba.access.") + uid, QStringLiteral("vemba.import.draft.") + uid,
-                             QStringLiteral("vemba.onboarded.") + uid, QStringLiteral("vemba.dictation.aiConsent.") + uid,
-                             QStringLiteral("vemba.home.shortcuts.") + uid, QStringLiteral("vemba.themeMode"),
-                             QStringLiteral("vemba.invite.pending"), QStringLiteral("vemba.onboarded.other")})
+  for (const QString& key :
+       {QStringLiteral("vemba.foryou.deck.x"), QStringLiteral("vemba.delivering.y"), QStringLiteral("vemba.wa.chats.z"),
+        QStringLiteral("vemba.access.") + uid, QStringLiteral("vemba.import.draft.") + uid,
+        QStringLiteral("vemba.onboarded.") + uid, QStringLiteral("vemba.dictation.aiConsent.") + uid,
+        QStringLiteral("vemba.home.shortcuts.") + uid, QStringLiteral("vemba.themeMode"),
+        QStringLiteral("vemba.invite.pending"), QStringLiteral("vemba.onboarded.other")})
     runTask(store.setString(key, QStringLiteral("1")));
 }
 
 TEST_F(AccountTest, ForgettingPerOccasion) {
-  const QStringList kept = {QStringLiteral("vemba.themeMode"), QStringLiteral("vemba.invite.pending"), QStringLiteral("vemba.onboarded.other")};
-  const QStringList personal = {QStringLiteral("vemba.onboarded.u"), QStringLiteral("vemba.dictation.aiConsent.u"), QStringLiteral("vemba.home.shortcuts.u")};
+  const QStringList kept = {QStringLiteral("vemba.themeMode"), QStringLiteral("vemba.invite.pending"),
+                            QStringLiteral("vemba.onboarded.other")};
+  const QStringList personal = {QStringLiteral("vemba.onboarded.u"), QStringLiteral("vemba.dictation.aiConsent.u"),
+                                QStringLiteral("vemba.home.shortcuts.u")};
   // Sign-out: the caches go, the personal flags stay; the stuck key does not stop the rest.
   seed(*store_, QStringLiteral("u"));
   store_->stuck = QStringLiteral("vemba.delivering.y");
@@ -328,7 +343,10 @@ TEST_F(AccountTest, TheJanitorForgetsUserAWhenBSignsIn) {
   EXPECT_FALSE(store_->containsKey(QStringLiteral("vemba.foryou.deck.x")));
   EXPECT_TRUE(store_->containsKey(QStringLiteral("vemba.onboarded.a")));
   auth_->setSession(std::nullopt);
-  ASSERT_TRUE(eventually([&] { container_.flush(); return !store_->containsKey(AccountData::lastAccountKey); }));
+  ASSERT_TRUE(eventually([&] {
+    container_.flush();
+    return !store_->containsKey(AccountData::lastAccountKey);
+  }));
 }
 
 }  // namespace

@@ -26,20 +26,27 @@ protected:
     REQUIRE_PEER(emulator_, AuthEmulator::error());
     emulator_->reset();
     http_ = std::shared_ptr<HttpClient>(HttpClient::create());
-    gateway_ = std::make_shared<FirebaseAuthGateway>(emulator_->config(), http_, std::make_shared<MemorySessionStore>());
+    gateway_ =
+        std::make_shared<FirebaseAuthGateway>(emulator_->config(), http_, std::make_shared<MemorySessionStore>());
     // Google's token endpoint: the code it issued, and the verifier matching the challenge it saw.
     google_.on("POST", QStringLiteral("/token"), [this](const BackendRequest& r) {
       const QUrlQuery form(QString::fromUtf8(r.body));
       const QString verifier = form.queryItemValue(QStringLiteral("code_verifier"), QUrl::FullyDecoded);
-      if (form.queryItemValue(QStringLiteral("code")) != QLatin1String("the-code") || codeChallengeS256(verifier) != challenge_)
+      if (form.queryItemValue(QStringLiteral("code")) != QLatin1String("the-code") ||
+          codeChallengeS256(verifier) != challenge_)
         return BackendReply::json(Json{{"error", "invalid_grant"}, {"error_description", "bad verifier"}}, 400);
-      return BackendReply::json(Json{{"id_token", AuthEmulator::googleIdToken(QStringLiteral("g-lo"), QStringLiteral("lo@example.com"), QStringLiteral("Lo")).toStdString()},
-                                     {"access_token", "ya29.x"}});
+      return BackendReply::json(Json{
+          {"id_token",
+           AuthEmulator::googleIdToken(QStringLiteral("g-lo"), QStringLiteral("lo@example.com"), QStringLiteral("Lo"))
+               .toStdString()},
+          {"access_token", "ya29.x"}});
     });
-    GoogleOAuthConfig config{.clientId = QStringLiteral("desktop-client"), .clientSecret = QString(),
+    GoogleOAuthConfig config{.clientId = QStringLiteral("desktop-client"),
+                             .clientSecret = QString(),
                              .authorizationEndpoint = google_.url(QStringLiteral("/auth")).toString(),
                              .tokenEndpoint = google_.url(QStringLiteral("/token")).toString()};
-    steps_ = std::make_shared<LoopbackGoogleSteps>(config, http_, [this](QUrl url) { return browse(url); }, gateway_);
+    steps_ = std::make_shared<LoopbackGoogleSteps>(
+        config, http_, [this](QUrl url) { return browse(url); }, gateway_);
     flow_ = std::make_shared<GoogleSignInFlow>(steps_);
   }
 

@@ -17,11 +17,13 @@ namespace {
 // Google's side played by a fixed unsigned ID token; the identity service side is the emulator.
 class TokenSteps : public GoogleSignInSteps {
 public:
-  TokenSteps(QString idToken, std::weak_ptr<FirebaseAuthGateway> gateway) : idToken_(std::move(idToken)), gateway_(std::move(gateway)) {}
+  TokenSteps(QString idToken, std::weak_ptr<FirebaseAuthGateway> gateway)
+      : idToken_(std::move(idToken)), gateway_(std::move(gateway)) {}
   QCoro::Task<std::optional<GoogleTokens>> signIn() override { co_return GoogleTokens{idToken_, QString()}; }
   QCoro::Task<> signInWithCredential(GoogleTokens tokens) override {
     auto gateway = gateway_.lock();
-    co_await gateway->signInWithIdp(QStringLiteral("id_token=") + tokens.idToken + QStringLiteral("&providerId=google.com"));
+    co_await gateway->signInWithIdp(QStringLiteral("id_token=") + tokens.idToken +
+                                    QStringLiteral("&providerId=google.com"));
   }
   QCoro::Task<> signInWithProvider() override { co_return; }
   bool hasCurrentUser() const override { return gateway_.lock()->currentUser().has_value(); }
@@ -50,11 +52,14 @@ protected:
   // A new start of the app over the same keyring.
   std::unique_ptr<AppRun> startApp(const QString& googleToken = {}) {
     auto run = std::make_unique<AppRun>();
-    run->gateway = std::make_shared<FirebaseAuthGateway>(emulator_->config(), std::shared_ptr<HttpClient>(HttpClient::create()), store_);
-    run->gateway->setGoogleFlow(std::make_shared<GoogleSignInFlow>(std::make_shared<TokenSteps>(googleToken, run->gateway)));
+    run->gateway = std::make_shared<FirebaseAuthGateway>(emulator_->config(),
+                                                         std::shared_ptr<HttpClient>(HttpClient::create()), store_);
+    run->gateway->setGoogleFlow(
+        std::make_shared<GoogleSignInFlow>(std::make_shared<TokenSteps>(googleToken, run->gateway)));
     runTask(run->gateway->restore());
     run->service = std::make_shared<AppAuthService>(run->gateway);
-    run->subscription = run->service->changes().listen([r = run.get()](const std::optional<AuthSession>& s) { r->published << s; });
+    run->subscription =
+        run->service->changes().listen([r = run.get()](const std::optional<AuthSession>& s) { r->published << s; });
     return run;
   }
 
@@ -66,7 +71,8 @@ protected:
 
 TEST_F(IdentityEmulatorTest, SignInRefreshRestartSignOut) {
   DebugLogCapture log;
-  auto run = startApp(AuthEmulator::googleIdToken(QStringLiteral("g-ada"), QStringLiteral("ada@example.com"), QStringLiteral("Ada")));
+  auto run = startApp(
+      AuthEmulator::googleIdToken(QStringLiteral("g-ada"), QStringLiteral("ada@example.com"), QStringLiteral("Ada")));
   EXPECT_FALSE(run->service->current());
 
   runTask(run->service->signInWithGoogle());
@@ -96,7 +102,7 @@ TEST_F(IdentityEmulatorTest, SignInRefreshRestartSignOut) {
     auto b = service->idToken(true);
     const std::optional<QString> first = co_await std::move(a);
     const std::optional<QString> second = co_await std::move(b);
-    co_return first && first == second;
+    co_return first&& first == second;
   };
   EXPECT_TRUE(runTask(both(run->service)));
 
@@ -118,12 +124,14 @@ TEST_F(IdentityEmulatorTest, SignInRefreshRestartSignOut) {
 
   // No token of any kind reached a log line.
   for (const QString& line : log.lines()) {
-    for (const QString& secret : {*first, *forced, refreshToken}) EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    for (const QString& secret : {*first, *forced, refreshToken})
+      EXPECT_FALSE(line.contains(secret)) << line.toStdString();
   }
 }
 
 TEST_F(IdentityEmulatorTest, DeleteRemovesTheAccount) {
-  auto run = startApp(AuthEmulator::googleIdToken(QStringLiteral("g-bo"), QStringLiteral("bo@example.com"), QStringLiteral("Bo")));
+  auto run = startApp(
+      AuthEmulator::googleIdToken(QStringLiteral("g-bo"), QStringLiteral("bo@example.com"), QStringLiteral("Bo")));
   runTask(run->service->signInWithGoogle());
   const QString uid = run->service->current()->uid;
   EXPECT_TRUE(emulator_->hasUser(uid));
@@ -135,7 +143,8 @@ TEST_F(IdentityEmulatorTest, DeleteRemovesTheAccount) {
 
 TEST_F(IdentityEmulatorTest, ADisabledAccountIsSignedOut) {
   DebugLogCapture log;
-  auto run = startApp(AuthEmulator::googleIdToken(QStringLiteral("g-cy"), QStringLiteral("cy@example.com"), QStringLiteral("Cy")));
+  auto run = startApp(
+      AuthEmulator::googleIdToken(QStringLiteral("g-cy"), QStringLiteral("cy@example.com"), QStringLiteral("Cy")));
   runTask(run->service->signInWithGoogle());
   settle();
   const QString uid = run->service->current()->uid;
@@ -151,7 +160,8 @@ TEST_F(IdentityEmulatorTest, ADisabledAccountIsSignedOut) {
 }
 
 TEST_F(IdentityEmulatorTest, AKeptSessionOfADisabledAccountIsDroppedAtStart) {
-  auto run = startApp(AuthEmulator::googleIdToken(QStringLiteral("g-di"), QStringLiteral("di@example.com"), QStringLiteral("Di")));
+  auto run = startApp(
+      AuthEmulator::googleIdToken(QStringLiteral("g-di"), QStringLiteral("di@example.com"), QStringLiteral("Di")));
   runTask(run->service->signInWithGoogle());
   emulator_->disableUser(run->service->current()->uid);
   EXPECT_FALSE(startApp()->service->current());

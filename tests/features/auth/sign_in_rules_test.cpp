@@ -14,9 +14,9 @@ namespace {
 
 TEST(SignInClassifiers, CancelTexts) {
   const std::pair<const char*, bool> cases[] = {
-      {"sign_in_canceled", true},        {"auth/popup-closed-by-user", true}, {"cancelled-popup-request", true},
-      {"12501: ", true},                 {"The user CANCELED the flow", true}, {"canceled: database locked", false},
-      {"network_error", false},          {"cancelled by user", false},        {"", false},
+      {"sign_in_canceled", true}, {"auth/popup-closed-by-user", true},  {"cancelled-popup-request", true},
+      {"12501: ", true},          {"The user CANCELED the flow", true}, {"canceled: database locked", false},
+      {"network_error", false},   {"cancelled by user", false},         {"", false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(isBenignSignInCancel(QString::fromUtf8(text)), expected) << text;
 }
@@ -29,18 +29,21 @@ TEST(SignInClassifiers, FallbackToTheProviderFlow) {
       {{QStringLiteral("x"), std::nullopt, QStringLiteral("7: timeout")}, true},
       {{QStringLiteral("access_denied"), QStringLiteral("no"), std::nullopt}, false},
   };
-  for (const auto& [error, expected] : cases) EXPECT_EQ(shouldFallBackToFirebaseProvider(error), expected) << error.text().toStdString();
+  for (const auto& [error, expected] : cases)
+    EXPECT_EQ(shouldFallBackToFirebaseProvider(error), expected) << error.text().toStdString();
   EXPECT_TRUE(shouldFallBackForText(QStringLiteral("Returned no ID token")));
   EXPECT_TRUE(shouldFallBackForText(QStringLiteral("bad SHA-1")));
   EXPECT_FALSE(shouldFallBackForText(QStringLiteral("quota")));
-  for (const char* code : {"canceled", "web-context-canceled", "popup-closed-by-user"}) EXPECT_TRUE(isCancelAuthCode(QString::fromLatin1(code)));
+  for (const char* code : {"canceled", "web-context-canceled", "popup-closed-by-user"})
+    EXPECT_TRUE(isCancelAuthCode(QString::fromLatin1(code)));
   EXPECT_FALSE(isCancelAuthCode(QStringLiteral("CANCELED")));
 }
 
 TEST(SignInClassifiers, DescribedFailures) {
   EXPECT_EQ(describeSignInFailure({QStringLiteral("network_error"), std::nullopt, std::nullopt}),
             QStringLiteral("Network error talking to Google. Check your connection and try again."));
-  EXPECT_EQ(describeSignInFailure({QStringLiteral("12501"), std::nullopt, std::nullopt}), QStringLiteral("Sign-in was cancelled."));
+  EXPECT_EQ(describeSignInFailure({QStringLiteral("12501"), std::nullopt, std::nullopt}),
+            QStringLiteral("Sign-in was cancelled."));
   EXPECT_EQ(describeSignInFailure({QStringLiteral("weird"), std::nullopt, std::nullopt}),
             QStringLiteral("Google Sign-In failed (weird): no message"));
   EXPECT_TRUE(describeSignInFailure({QStringLiteral("x"), QStringLiteral("DEVELOPER_ERROR"), std::nullopt})
@@ -63,9 +66,12 @@ TEST(AppleNonce, RulesOfTheRawAndHashedNonce) {
             QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
   EXPECT_EQ(AppleSignInFlow::fullName(QStringLiteral("  Ada "), std::nullopt), QStringLiteral("Ada"));
   EXPECT_EQ(AppleSignInFlow::fullName(QStringLiteral(" "), QStringLiteral("")), QString());
-  EXPECT_EQ(AppleSignInFlow::fullName(QStringLiteral("Ada"), QStringLiteral("Lovelace")), QStringLiteral("Ada Lovelace"));
-  EXPECT_EQ(AppleSignInFlow::explain(QStringLiteral("failed"), QString()), QStringLiteral("Apple sign-in failed. Try again, or use Google."));
-  EXPECT_EQ(AppleSignInFlow::explain(QStringLiteral("unknown"), QStringLiteral("boom")), QStringLiteral("Apple sign-in failed: boom"));
+  EXPECT_EQ(AppleSignInFlow::fullName(QStringLiteral("Ada"), QStringLiteral("Lovelace")),
+            QStringLiteral("Ada Lovelace"));
+  EXPECT_EQ(AppleSignInFlow::explain(QStringLiteral("failed"), QString()),
+            QStringLiteral("Apple sign-in failed. Try again, or use Google."));
+  EXPECT_EQ(AppleSignInFlow::explain(QStringLiteral("unknown"), QStringLiteral("boom")),
+            QStringLiteral("Apple sign-in failed: boom"));
 }
 
 TEST(AppAuthServiceWithoutGateway, AnswersAndRefusesToSignIn) {

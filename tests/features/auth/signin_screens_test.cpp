@@ -141,7 +141,8 @@ TEST(WaitlistScreenTest, ARefusedCodeComesBackFromTheServerUnderTheField) {
   test::SignedInServices services(QStringLiteral("u1"), accessOf(AccessState::waitlisted, true));
   services.seed(PendingInvite::refusedKey, QStringLiteral("OLD-CODE"));
   services.http->on("POST", "/v1/me/invite",
-                    FakeHttpClient::Reply::json(Json{{"error", {{"code", "invalid_code"}, {"message", "That code was already used."}}}}, 400));
+                    FakeHttpClient::Reply::json(
+                        Json{{"error", {{"code", "invalid_code"}, {"message", "That code was already used."}}}}, 400));
   ScreenHarness<WaitlistScreen> h(services);
   EXPECT_EQ(h.screen->code(), QStringLiteral("OLD-CODE"));
   h.find("waitlist-redeem")->click();

@@ -62,7 +62,9 @@ struct CardHost {
     QApplication::processEvents();
   }
   template <class T = PillButton>
-  T* button(const QString& name) const { return view->findChild<T*>(name); }
+  T* button(const QString& name) const {
+    return view->findChild<T*>(name);
+  }
   PillButton* pillLabelled(const QString& label) const {
     for (auto* b : view->findChildren<PillButton*>())
       if (b->text() == label) return b;
@@ -88,16 +90,11 @@ TEST(ActionCards, DispatchOrder) {
   MessageCard openInBrowser = cardOf(CardKind::approval);
   openInBrowser.title = QStringLiteral("Open shop.com in its browser");
   const Case cases[] = {
-      {cardOf(CardKind::question), Form::taskQuestion},
-      {invite, Form::meetingInvite},
-      {countdownWithSend, Form::sendCountdown},
-      {cardOf(CardKind::countdown), Form::generic},
-      {cardOf(CardKind::payment), Form::payment},
-      {browserAction, Form::browserApproval},
-      {openInBrowser, Form::browserApproval},
-      {cardOf(CardKind::approval), Form::generic},
-      {cardOf(CardKind::connect), Form::generic},
-      {cardOf(CardKind::humanCheck), Form::generic},
+      {cardOf(CardKind::question), Form::taskQuestion}, {invite, Form::meetingInvite},
+      {countdownWithSend, Form::sendCountdown},         {cardOf(CardKind::countdown), Form::generic},
+      {cardOf(CardKind::payment), Form::payment},       {browserAction, Form::browserApproval},
+      {openInBrowser, Form::browserApproval},           {cardOf(CardKind::approval), Form::generic},
+      {cardOf(CardKind::connect), Form::generic},       {cardOf(CardKind::humanCheck), Form::generic},
       {cardOf(CardKind::takeover), Form::generic},
   };
   for (const Case& c : cases)
@@ -129,16 +126,28 @@ TEST(ActionCards, KindLabelsTitlesAndStatusChips) {
     CardChip chip;
   };
   const Case cases[] = {
-      {CardKind::payment, CardStatus::answered, false, QStringLiteral(" PAID "), {QStringLiteral("Marked paid"), ChipTone::green}},
+      {CardKind::payment,
+       CardStatus::answered,
+       false,
+       QStringLiteral(" PAID "),
+       {QStringLiteral("Marked paid"), ChipTone::green}},
       {CardKind::payment, CardStatus::approved, false, std::nullopt, {QStringLiteral("Marked paid"), ChipTone::green}},
-      {CardKind::payment, CardStatus::answered, false, QStringLiteral("later"), {QStringLiteral("Not paid"), ChipTone::softFill}},
+      {CardKind::payment,
+       CardStatus::answered,
+       false,
+       QStringLiteral("later"),
+       {QStringLiteral("Not paid"), ChipTone::softFill}},
       {CardKind::approval, CardStatus::pending, false, std::nullopt, {QStringLiteral("Pending"), ChipTone::clay}},
       {CardKind::approval, CardStatus::approved, false, std::nullopt, {QStringLiteral("Approved"), ChipTone::green}},
       {CardKind::approval, CardStatus::denied, true, std::nullopt, {QStringLiteral("Not sent"), ChipTone::softFill}},
       {CardKind::approval, CardStatus::denied, false, std::nullopt, {QStringLiteral("Denied"), ChipTone::danger}},
       {CardKind::question, CardStatus::answered, false, std::nullopt, {QStringLiteral("Answered"), ChipTone::green}},
       {CardKind::question, CardStatus::expired, false, std::nullopt, {QStringLiteral("Expired"), ChipTone::softFill}},
-      {CardKind::question, CardStatus::cancelled, false, std::nullopt, {QStringLiteral("Cancelled"), ChipTone::softFill}},
+      {CardKind::question,
+       CardStatus::cancelled,
+       false,
+       std::nullopt,
+       {QStringLiteral("Cancelled"), ChipTone::softFill}},
       {CardKind::question, CardStatus::changed, false, std::nullopt, {QStringLiteral("Changed"), ChipTone::softFill}},
   };
   for (const Case& c : cases) {
@@ -293,7 +302,9 @@ TEST(ActionCards, ConnectCardWithoutUrlKeepsItsOtherChoices) {
 
   card.url = QStringLiteral("/apps/gmail");
   QStringList connected;
-  CardHost inApp(card, false, with([&](CardCallbacks& k) { k.connect = [&](const Message&, QString url) { connected.append(url); }; }));
+  CardHost inApp(card, false, with([&](CardCallbacks& k) {
+                   k.connect = [&](const Message&, QString url) { connected.append(url); };
+                 }));
   EXPECT_EQ(inApp.button(QStringLiteral("card-approve"))->text(), QStringLiteral("Connect"));
   inApp.button(QStringLiteral("card-approve"))->click();
   EXPECT_EQ(connected, QStringList{QStringLiteral("/apps/gmail")});
@@ -302,9 +313,9 @@ TEST(ActionCards, ConnectCardWithoutUrlKeepsItsOtherChoices) {
 TEST(ActionCards, TakeoverAndHumanCheck) {
   int opened = 0;
   CardHost takeover(cardOf(CardKind::takeover), false, with([&](CardCallbacks& k) {
-    k.openBrowser = [&] { ++opened; };
-    k.handBack = [](const Message&) {};
-  }));
+                      k.openBrowser = [&] { ++opened; };
+                      k.handBack = [](const Message&) {};
+                    }));
   EXPECT_FALSE(takeover.button(QStringLiteral("card-hand-back"))->isEnabled());  // no task id: nothing to hand back
   takeover.button(QStringLiteral("card-approve"))->click();
   QList<Message> handedBack;
@@ -314,7 +325,8 @@ TEST(ActionCards, TakeoverAndHumanCheck) {
                     with([&](CardCallbacks& k) { k.handBack = [&](const Message& m) { handedBack.append(m); }; }));
   withTask.button(QStringLiteral("card-hand-back"))->click();
   EXPECT_EQ(handedBack.size(), 1);
-  CardHost check(cardOf(CardKind::humanCheck), true, with([&](CardCallbacks& k) { k.openBrowser = [&] { ++opened; }; }));
+  CardHost check(cardOf(CardKind::humanCheck), true,
+                 with([&](CardCallbacks& k) { k.openBrowser = [&] { ++opened; }; }));
   EXPECT_EQ(check.button(QStringLiteral("card-approve"))->text(), QStringLiteral("Open and tap the check"));
   check.button(QStringLiteral("card-approve"))->click();  // not held back while busy
   EXPECT_EQ(opened, 2);

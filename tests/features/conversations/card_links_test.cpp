@@ -47,7 +47,8 @@ TEST(CardLinks, InAppLocationsArePushedOnlyWhenTheRouterKnowsThem) {
   openCardUrl(context, QStringLiteral("https://connect.example.com/a"));
   QApplication::processEvents();
   // Anything but an in-app location goes to the link opener, which applies the outside-link rules.
-  EXPECT_EQ(opened, (QStringList{QStringLiteral("//evil.example.com/x"), QStringLiteral("https://connect.example.com/a")}));
+  EXPECT_EQ(opened,
+            (QStringList{QStringLiteral("//evil.example.com/x"), QStringLiteral("https://connect.example.com/a")}));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ DraftAttachment draft(QString id, AttachmentStatus status, std::optional<QString
   d.name = QStringLiteral("plan.pdf");
   d.status = status;
   d.error = std::move(error);
-  if (status == AttachmentStatus::ready) d.media = MediaRef{d.localId, d.name, QStringLiteral("application/pdf"), 0, 0, 10};
+  if (status == AttachmentStatus::ready)
+    d.media = MediaRef{d.localId, d.name, QStringLiteral("application/pdf"), 0, 0, 10};
   return d;
 }
 
@@ -46,9 +47,11 @@ TEST(ComposerAboveLineTest, FirstRuleThatApplies) {
     return s;
   };
   const QList<DraftAttachment> none;
-  const QList<DraftAttachment> failed{draft("a1", AttachmentStatus::uploading), draft("a2", AttachmentStatus::failed, QStringLiteral("Too big"))};
+  const QList<DraftAttachment> failed{draft("a1", AttachmentStatus::uploading),
+                                      draft("a2", AttachmentStatus::failed, QStringLiteral("Too big"))};
   const QList<DraftAttachment> failedQuiet{draft("a1", AttachmentStatus::failed)};
-  const QList<DraftAttachment> uploading{draft("a1", AttachmentStatus::ready), draft("a2", AttachmentStatus::uploading)};
+  const QList<DraftAttachment> uploading{draft("a1", AttachmentStatus::ready),
+                                         draft("a2", AttachmentStatus::uploading)};
   const QList<DraftAttachment> ready{draft("a1", AttachmentStatus::ready)};
   const std::optional<QString> note = QStringLiteral("Vemba keeps working even if you leave the app.");
   struct Case {
@@ -60,13 +63,15 @@ TEST(ComposerAboveLineTest, FirstRuleThatApplies) {
     QString line;
   };
   const Case cases[] = {
-      {QStringLiteral("You can still type what you need"), phase(P::idle), failed, true, note, QStringLiteral("You can still type what you need")},
+      {QStringLiteral("You can still type what you need"), phase(P::idle), failed, true, note,
+       QStringLiteral("You can still type what you need")},
       {std::nullopt, phase(P::starting, true), failed, true, note, QStringLiteral("Getting the mic ready…")},
       {std::nullopt, phase(P::starting), none, true, note, note.value()},
       {std::nullopt, phase(P::recording), failed, true, note, QStringLiteral("Listening")},
       {std::nullopt, phase(P::transcribing), failed, true, note, QString()},
       {std::nullopt, phase(P::idle), failed, false, note, QStringLiteral("Too big")},
-      {std::nullopt, phase(P::idle), failedQuiet, false, note, QStringLiteral("That file didn't upload. Tap it to try again.")},
+      {std::nullopt, phase(P::idle), failedQuiet, false, note,
+       QStringLiteral("That file didn't upload. Tap it to try again.")},
       {std::nullopt, phase(P::idle), uploading, true, note, QStringLiteral("Uploading your file…")},
       {std::nullopt, phase(P::idle), ready, true, note, QStringLiteral("Add a few words to send with your file.")},
       {std::nullopt, phase(P::idle), ready, false, note, note.value()},
@@ -93,11 +98,13 @@ TEST(CallRequestTest, PrefixedUnlessTheTextNamesACall) {
 
 TEST(LucideIconTest, DocumentWrapsTheMarkupAsAStrokeIcon) {
   const QString doc = LucideIcon::document(QStringLiteral("<path d=\"M12 19v3\"/>"), 2);
-  EXPECT_TRUE(doc.startsWith(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#000\"")));
+  EXPECT_TRUE(doc.startsWith(
+      QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#000\"")));
   EXPECT_TRUE(doc.contains(QStringLiteral("stroke-width=\"2.0\" stroke-linecap=\"round\" stroke-linejoin=\"round\"")));
   EXPECT_TRUE(LucideIcon::document({}, 2.4).contains(QStringLiteral("stroke-width=\"2.4\"")));
   // The glyph is drawn in the colour it is given.
-  const QImage mic = LucideIcon::pixmap(LucideGlyphs::microphone, 20, Qt::red, 2, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage mic =
+      LucideIcon::pixmap(LucideGlyphs::microphone, 20, Qt::red, 2, 1).toImage().convertToFormat(QImage::Format_ARGB32);
   int inked = 0;
   for (int y = 0; y < mic.height(); ++y)
     for (int x = 0; x < mic.width(); ++x)
@@ -165,8 +172,10 @@ protected:
 
 TEST_F(ComposerTest, TheRoundButtonIsTheMicUntilThereAreWordsAndEnterSendsThem) {
   ThreadComposer* c = make(withSends());
-  for (auto [text, action, name] : {std::tuple{"", ComposerAction::mic, "composer-mic"}, {"   ", ComposerAction::mic, "composer-mic"},
-                                    {" \n ", ComposerAction::mic, "composer-mic"}, {" hi ", ComposerAction::send, "composer-send"}}) {
+  for (auto [text, action, name] : {std::tuple{"", ComposerAction::mic, "composer-mic"},
+                                    {"   ", ComposerAction::mic, "composer-mic"},
+                                    {" \n ", ComposerAction::mic, "composer-mic"},
+                                    {" hi ", ComposerAction::send, "composer-send"}}) {
     type(c, QString::fromUtf8(text));
     EXPECT_EQ(button(c)->action(), action) << text;
     EXPECT_EQ(button(c)->objectName(), QLatin1String(name)) << text;
@@ -304,8 +313,9 @@ TEST_F(ComposerTest, CallModeAsksWhoToCallAndTurnsTheTextIntoACallRequest) {
   ASSERT_TRUE(call && call->isVisible());
   auto* question = wrapper->findChild<QLabel*>(QStringLiteral("call-mode-question"));
   EXPECT_FALSE(question->isVisible());
-  for (auto [typed, out] : {std::pair{"the pharmacy about my order", "Make a phone call for me: the pharmacy about my order"},
-                            {"Ring the pharmacy", "Ring the pharmacy"}}) {
+  for (auto [typed, out] :
+       {std::pair{"the pharmacy about my order", "Make a phone call for me: the pharmacy about my order"},
+        {"Ring the pharmacy", "Ring the pharmacy"}}) {
     QTest::mouseClick(call, Qt::LeftButton);
     clock.flush();
     EXPECT_TRUE(container.read(callModeProvider(std::optional<QString>(QStringLiteral("c1")))));
@@ -336,7 +346,8 @@ TEST(AttachSourceSheetTest, RowsAreKeyedBySourceAndTheCameraHasNoDesktopForm) {
     return out;
   };
   EXPECT_EQ(keys(false), (QStringList{QStringLiteral("attach-gallery"), QStringLiteral("attach-file")}));
-  EXPECT_EQ(keys(true), (QStringList{QStringLiteral("attach-gallery"), QStringLiteral("attach-file"), QStringLiteral("attach-contact")}));
+  EXPECT_EQ(keys(true), (QStringList{QStringLiteral("attach-gallery"), QStringLiteral("attach-file"),
+                                     QStringLiteral("attach-contact")}));
   std::optional<AttachSource> chosen;
   AttachSourceSheet sheet(false, [&](AttachSource s) { chosen = s; });
   QTest::mouseClick(sheet.findChild<QAbstractButton*>(QStringLiteral("attach-file")), Qt::LeftButton);

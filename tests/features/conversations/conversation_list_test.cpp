@@ -27,7 +27,8 @@ protected:
 
 TEST_F(ConversationListTest, EditsWaitForTheFirstLoadAndAFailedRefreshKeepsTheList) {
   http->on("GET", "/v1/conversations",
-           {Reply::json({{"items", Json::array({conversationJson("idle", "a", 5), conversationJson("idle", "b", 3)})}}).delay(1s),
+           {Reply::json({{"items", Json::array({conversationJson("idle", "a", 5), conversationJson("idle", "b", 3)})}})
+                .delay(1s),
             Reply::status(500)});
   watchList();
   notifier()->upsert(Conversation::fromJson(conversationJson("idle", "z", 9)));
@@ -71,8 +72,9 @@ TEST_F(ConversationListTest, ANewChatLeavesASeedAndAFailureShowsTheMessageFailed
   EXPECT_EQ(blank->value, std::optional<std::optional<QString>>(std::optional<QString>()));
   EXPECT_FALSE(container.read(newChatProvider).message);
 
-  http->on("POST", "/v1/chat", {Reply::status(500), Reply::json({{"conversation", conversationJson("working", "n1", 9)},
-                                                                  {"message", messageJson("s1", "plan a trip", 9, {}, "user")}})});
+  http->on("POST", "/v1/chat",
+           {Reply::status(500), Reply::json({{"conversation", conversationJson("working", "n1", 9)},
+                                             {"message", messageJson("s1", "plan a trip", 9, {}, "user")}})});
   auto failed = start(chat->start(QStringLiteral(" plan a trip "), {}, QStringLiteral("pill-1")));
   clock.advance(10s);
   ASSERT_TRUE(failed->done);

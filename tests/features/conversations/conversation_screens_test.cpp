@@ -34,7 +34,8 @@ Conversation conversation(Json fields) {
 
 Json item(const char* id, const char* title, const char* last = "", const char* category = nullptr,
           const char* status = "idle") {
-  Json c{{"id", id}, {"title", title}, {"lastMessage", last}, {"status", status}, {"updatedAt", iso(at(0)).toStdString()}};
+  Json c{
+      {"id", id}, {"title", title}, {"lastMessage", last}, {"status", status}, {"updatedAt", iso(at(0)).toStdString()}};
   if (category) c["category"] = category;
   return c;
 }
@@ -59,8 +60,7 @@ TEST(IntentLabelsTest, CategoryEmojiStatusLineTileLineAndChip) {
   EXPECT_EQ(categoryEmoji(QStringLiteral("workout")), QString::fromUtf8("\U0001F4AC"));
   EXPECT_EQ(categoryEmoji(QStringLiteral("travels")), QString::fromUtf8("\U0001F4AC"));
   EXPECT_EQ(categoryEmoji(std::nullopt), QString::fromUtf8("\U0001F4AC"));
-  EXPECT_EQ(categoryEmoji(QStringLiteral("Family")),
-            QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467"));
+  EXPECT_EQ(categoryEmoji(QStringLiteral("Family")), QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467"));
   EXPECT_EQ(displayEmoji(conversation({{"emoji", "🎸"}, {"category", "work"}})), QString::fromUtf8("🎸"));
 
   struct Case {
@@ -72,15 +72,30 @@ TEST(IntentLabelsTest, CategoryEmojiStatusLineTileLineAndChip) {
     bool active;
   };
   const Case cases[] = {
-      {"needs the user while idle", {{"needsYou", 3}, {"lastMessage", "Pick a hotel"}}, "3 needs you", "Pick a hotel",
-       std::nullopt, true},
+      {"needs the user while idle",
+       {{"needsYou", 3}, {"lastMessage", "Pick a hotel"}},
+       "3 needs you",
+       "Pick a hotel",
+       std::nullopt,
+       true},
       {"working without an activity",
        {{"status", "working"}, {"activity", "  "}, {"lastMessage", "**Booked** it"}},
-       QStringLiteral("Vemba is on it…"), "Booked it", QStringLiteral("Working"), true},
-      {"working with an activity", {{"status", "working"}, {"activity", "Checking flights"}}, "Checking flights",
-       "Checking flights", QStringLiteral("Working"), true},
-      {"waiting", {{"status", "waiting"}, {"lastMessage", "Which day?"}}, "Which day?", "Which day?",
-       QStringLiteral("Your turn"), false},
+       QStringLiteral("Vemba is on it…"),
+       "Booked it",
+       QStringLiteral("Working"),
+       true},
+      {"working with an activity",
+       {{"status", "working"}, {"activity", "Checking flights"}},
+       "Checking flights",
+       "Checking flights",
+       QStringLiteral("Working"),
+       true},
+      {"waiting",
+       {{"status", "waiting"}, {"lastMessage", "Which day?"}},
+       "Which day?",
+       "Which day?",
+       QStringLiteral("Your turn"),
+       false},
       {"idle routine", {{"kind", "routine"}}, "", "", QStringLiteral("Routine"), false},
       {"idle chat", {{"lastMessage", "Done"}}, "Done", "Done", std::nullopt, false},
   };
@@ -94,7 +109,8 @@ TEST(IntentLabelsTest, CategoryEmojiStatusLineTileLineAndChip) {
 }
 
 TEST(IntentLabelsTest, SearchLooksAtTitleLastMessageAndCategory) {
-  const Conversation trip = conversation({{"title", "Japan trip"}, {"lastMessage", "Flights are held"}, {"category", "travel"}});
+  const Conversation trip =
+      conversation({{"title", "Japan trip"}, {"lastMessage", "Flights are held"}, {"category", "travel"}});
   const Conversation blank = conversation({{"title", "  "}});
   struct Case {
     const char* query;
@@ -175,7 +191,8 @@ protected:
 
 TEST_F(ScreensTest, ConversationsListLoadsRefreshesByF5AndAFailedFirstLoadRetries) {
   http->on("GET", "/v1/conversations",
-           {Reply::status(400), Reply::json(listOf({item("a", "Dinner", "Table for 4", nullptr, "waiting"), item("b", "")}))});
+           {Reply::status(400),
+            Reply::json(listOf({item("a", "Dinner", "Table for 4", nullptr, "waiting"), item("b", "")}))});
   auto* page = screen<ConversationsScreen>();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->objectName(), QStringLiteral("conversations-screen"));
@@ -218,7 +235,8 @@ TEST_F(ScreensTest, AnEmptyListSaysSoAndALongListMakesWidgetsOnlyForTheRowsInVie
   EXPECT_TRUE(page->showsEmpty());
 
   Json many = Json::array();
-  for (int i = 0; i < 5000; ++i) many.push_back(item(QStringLiteral("c%1").arg(i).toUtf8().constData(), "Trip", "Booked"));
+  for (int i = 0; i < 5000; ++i)
+    many.push_back(item(QStringLiteral("c%1").arg(i).toUtf8().constData(), "Trip", "Booked"));
   http->on("GET", "/v1/conversations", Reply::json(Json{{"items", many}}));
   page->refreshNow();
   clock.flush();
@@ -250,7 +268,8 @@ TEST_F(ScreensTest, IntentsSearchFiltersByTitleLastMessageAndCategory) {
     const char* query;
     QStringList ids;
   };
-  for (const Case& c : {Case{"japan", {"a"}}, Case{"TUESDAY", {"b"}}, Case{"food", {"c"}}, Case{"  ", {"a", "b", "c"}}}) {
+  for (const Case& c :
+       {Case{"japan", {"a"}}, Case{"TUESDAY", {"b"}}, Case{"food", {"c"}}, Case{"  ", {"a", "b", "c"}}}) {
     page->search()->field()->clear();
     QTest::keyClicks(page->search()->field(), QString::fromLatin1(c.query));
     QStringList ids;
@@ -305,7 +324,8 @@ TEST_F(ScreensTest, DeleteAsksFirstAndABlankRenameDoesNothing) {
   answer("dialog-action", QStringLiteral(" Dentist on Tuesday "));
   ASSERT_EQ(http->requestsTo("PATCH", "/v1/conversations/b").size(), 1);
   EXPECT_EQ(bodyOf(http->requestsTo("PATCH", "/v1/conversations/b").front())["title"], "Dentist on Tuesday");
-  EXPECT_EQ(find<ConversationTile>(QStringLiteral("conversation-b"))->titleText(), QStringLiteral("Dentist on Tuesday"));
+  EXPECT_EQ(find<ConversationTile>(QStringLiteral("conversation-b"))->titleText(),
+            QStringLiteral("Dentist on Tuesday"));
 }
 
 TEST_F(ScreensTest, ANewIntentStartsFromTheOutcomeAndAFailedStartKeepsTheText) {
@@ -334,8 +354,9 @@ TEST_F(ScreensTest, ANewIntentStartsFromTheOutcomeAndAFailedStartKeepsTheText) {
   EXPECT_FALSE(page->continueButton()->isEnabled());
 
   page->field()->setPlainText(QStringLiteral("Get fit"));
-  http->on("POST", "/v1/chat", Reply::json({{"conversation", conversationJson("working", "n1", 9)},
-                                            {"message", messageJson("s1", "Get fit", 9, {}, "user")}}));
+  http->on("POST", "/v1/chat",
+           Reply::json({{"conversation", conversationJson("working", "n1", 9)},
+                        {"message", messageJson("s1", "Get fit", 9, {}, "user")}}));
   page->continueButton()->click();
   clock.advance(1s);
   EXPECT_EQ(router->location(), QStringLiteral("/intents/n1"));

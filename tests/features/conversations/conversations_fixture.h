@@ -44,7 +44,8 @@ inline Json conversationJson(const char* status = "idle", const char* id = "c1",
 inline Json page(int count, int from = 0) {
   Json items = Json::array();
   for (int i = 0; i < count; ++i)
-    items.push_back(messageJson(QStringLiteral("m%1").arg(from + i), QStringLiteral("text %1").arg(from + i), from + i));
+    items.push_back(
+        messageJson(QStringLiteral("m%1").arg(from + i), QStringLiteral("text %1").arg(from + i), from + i));
   return Json{{"items", items}};
 }
 

@@ -36,7 +36,9 @@ Message sample(MessageRole role, QString text, Delivery delivery = Delivery::del
   return m;
 }
 
-MediaRef photo() { return MediaRef{QStringLiteral("p1"), QStringLiteral("beach.jpg"), QStringLiteral("image/jpeg"), 10, 10, 100}; }
+MediaRef photo() {
+  return MediaRef{QStringLiteral("p1"), QStringLiteral("beach.jpg"), QStringLiteral("image/jpeg"), 10, 10, 100};
+}
 
 QByteArray png(QSize size) {
   QImage image(size, QImage::Format_ARGB32);
@@ -53,9 +55,9 @@ struct Host {
   Host()
       : container({httpClientProvider.overrideWithValue(std::make_shared<FakeHttpClient>()),
                    urlOpenerProvider.overrideWithValue(UrlOpener([this](QWidget*, QString url) -> QCoro::Task<bool> {
-          opened.append(url);
-          co_return true;
-        }))}) {
+                     opened.append(url);
+                     co_return true;
+                   }))}) {
     container.attachTo(&root);
     root.setAttribute(Qt::WA_DontShowOnScreen);
   }
@@ -92,11 +94,13 @@ TEST(MessageViews, BlankAssistantTextDrawsNothingUnlessItHasMedia) {
     EXPECT_TRUE(group->findChildren<GroupNameRow*>().isEmpty());
   }
   Host host;
-  auto* chat = host.put(make<MessageView>(sample(MessageRole::assistant, QStringLiteral(" "), Delivery::delivered, {photo()})));
+  auto* chat =
+      host.put(make<MessageView>(sample(MessageRole::assistant, QStringLiteral(" "), Delivery::delivered, {photo()})));
   EXPECT_FALSE(chat->isBlank());
   EXPECT_EQ(chat->findChildren<MediaTiles*>().size(), 1);
   EXPECT_TRUE(chat->findChildren<AssistantMarkdown*>().isEmpty());
-  auto* group = host.put(make<GroupMessageView>(sample(MessageRole::assistant, QString(), Delivery::delivered, {photo()})));
+  auto* group =
+      host.put(make<GroupMessageView>(sample(MessageRole::assistant, QString(), Delivery::delivered, {photo()})));
   EXPECT_EQ(group->findChildren<MediaTiles*>().size(), 1);
   EXPECT_TRUE(group->findChildren<BubbleBox*>().isEmpty());
 }
@@ -116,7 +120,8 @@ TEST(MessageViews, EveryAssistantReplyCarriesAnInvisibleContactAsk) {
   EXPECT_FALSE(chipOf(outside)->wantsContacts());
   EXPECT_FALSE(chipOf(asking)->isVisible());
   // It takes no room: the reply is as tall as one without it would be.
-  EXPECT_EQ(asking->heightForWidth(400), host.put(make<MessageView>(sample(MessageRole::assistant, ask)))->heightForWidth(400));
+  EXPECT_EQ(asking->heightForWidth(400),
+            host.put(make<MessageView>(sample(MessageRole::assistant, ask)))->heightForWidth(400));
   EXPECT_EQ(chipOf(asking)->height(), 0);
 }
 
@@ -253,7 +258,8 @@ TEST(MessageViews, GroupLinksBecomeChipsButNotOnCards) {
   EXPECT_EQ(group->findChildren<GroupNameRow*>().first()->name(), QStringLiteral("Vemba"));
 
   Message card = sample(MessageRole::card, QStringLiteral("https://shop.com"));
-  auto* cardView = host.put(make<GroupMessageView>(card, {}, [](const Message&, bool, QWidget* p) { return new QWidget(p); }));
+  auto* cardView =
+      host.put(make<GroupMessageView>(card, {}, [](const Message&, bool, QWidget* p) { return new QWidget(p); }));
   EXPECT_TRUE(cardView->findChildren<LinkChip*>().isEmpty());
 }
 
@@ -301,13 +307,15 @@ TEST(AssistantMarkdown, LinesStandTheStylesLineHeightApart) {
 TEST(MarkdownImage, OnlyHttpsWithAHostIsFetchedAndNeverWithTheSessionToken) {
   FakeBackend backend;
   backend.on("GET", "/pic.png", BackendReply::text(200, png(QSize(800, 400)), "image/png"));
-  Container container({authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>(QStringLiteral("secret-token"))),
-                       apiBaseUrlProvider.overrideWithValue(backend.url(QStringLiteral("/")).toString())});
+  Container container(
+      {authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>(QStringLiteral("secret-token"))),
+       apiBaseUrlProvider.overrideWithValue(backend.url(QStringLiteral("/")).toString())});
   QWidget root;
   container.attachTo(&root);
   root.setAttribute(Qt::WA_DontShowOnScreen);
-  for (const QString& address : {backend.url(QStringLiteral("/pic.png")).toString(), QStringLiteral("file:///etc/passwd"),
-                                 QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("https:///nohost.png")}) {
+  for (const QString& address :
+       {backend.url(QStringLiteral("/pic.png")).toString(), QStringLiteral("file:///etc/passwd"),
+        QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("https:///nohost.png")}) {
     auto* image = new MarkdownImage(QUrl(address), {}, std::nullopt, &root);
     EXPECT_EQ(image->phase(), MarkdownImage::Phase::hidden) << address.toStdString();
   }

@@ -25,7 +25,10 @@ TEST(ConversationRecord, ReadsLenientlyAndWritesAllTwelveKeys) {
   const std::vector<Case> cases{
       {{{"needsYou", -3}}, 0, std::nullopt, ConversationStatus::idle},
       {{{"needsYou", "2"}, {"emoji", "  "}}, 2, std::nullopt, ConversationStatus::idle},
-      {{{"needsYou", 2.9}, {"emoji", " 🧳 "}, {"status", "waiting"}}, 2, QStringLiteral("🧳"), ConversationStatus::waiting},
+      {{{"needsYou", 2.9}, {"emoji", " 🧳 "}, {"status", "waiting"}},
+       2,
+       QStringLiteral("🧳"),
+       ConversationStatus::waiting},
       {{{"needsYou", true}, {"status", "Working"}}, 0, std::nullopt, ConversationStatus::idle},
       {Json::array(), 0, std::nullopt, ConversationStatus::idle},
   };
@@ -37,8 +40,9 @@ TEST(ConversationRecord, ReadsLenientlyAndWritesAllTwelveKeys) {
     EXPECT_EQ(conversation.status, c.status);
   }
   Json written = Conversation::fromJson({{"id", "c1"}, {"title", " "}}).toJson();
-  EXPECT_EQ(keysOf(written), (std::vector<std::string>{"id", "title", "kind", "status", "activity", "lastMessage", "emoji",
-                                                       "category", "needsYou", "callId", "createdAt", "updatedAt"}));
+  EXPECT_EQ(keysOf(written),
+            (std::vector<std::string>{"id", "title", "kind", "status", "activity", "lastMessage", "emoji", "category",
+                                      "needsYou", "callId", "createdAt", "updatedAt"}));
   EXPECT_TRUE(written["emoji"].is_null());
   EXPECT_EQ(written["createdAt"], "1970-01-01T00:00:00.000Z");
   EXPECT_EQ(Conversation::fromJson({{"title", " "}}).displayTitle(), QStringLiteral("New chat"));
@@ -51,15 +55,17 @@ TEST(MessageRecord, ReadsLenientlyAndWritesMediaOnlyWhenPresent) {
   EXPECT_FALSE(m.card);
   EXPECT_TRUE(m.media.isEmpty());
   EXPECT_EQ(m.delivery, Delivery::delivered);
-  EXPECT_EQ(keysOf(m.toJson()),
-            (std::vector<std::string>{"id", "conversationId", "role", "text", "title", "card", "clientId", "createdAt"}));
+  EXPECT_EQ(keysOf(m.toJson()), (std::vector<std::string>{"id", "conversationId", "role", "text", "title", "card",
+                                                          "clientId", "createdAt"}));
 
-  Message withMedia = Message::fromJson({{"media", Json::array({Json{{"id", ""}}, Json{{"id", "m1"}, {"width", "wide"}}, 5})}});
+  Message withMedia =
+      Message::fromJson({{"media", Json::array({Json{{"id", ""}}, Json{{"id", "m1"}, {"width", "wide"}}, 5})}});
   ASSERT_EQ(withMedia.media.size(), 1);
   EXPECT_EQ(withMedia.media[0].id, QStringLiteral("m1"));
   EXPECT_EQ(withMedia.media[0].width, 0);
   EXPECT_EQ(keysOf(withMedia.toJson()).back(), "media");
-  EXPECT_EQ(keysOf(withMedia.toJson()["media"][0]), (std::vector<std::string>{"id", "name", "mime", "width", "height", "bytes"}));
+  EXPECT_EQ(keysOf(withMedia.toJson()["media"][0]),
+            (std::vector<std::string>{"id", "name", "mime", "width", "height", "bytes"}));
 }
 
 TEST(MessageCardRecord, LenientReadTable) {
@@ -76,7 +82,9 @@ TEST(MessageCardRecord, LenientReadTable) {
          EXPECT_EQ(c.toJson()["saveOffer"], (Json{{"site", "a.com"}}));
          EXPECT_FALSE(c.toJson().contains("keepOffer"));
        }},
-      {"keepOffer that is not an object gives nothing", {{"keepOffer", "a.com"}}, [](const MessageCard& c) { EXPECT_FALSE(c.site); }},
+      {"keepOffer that is not an object gives nothing",
+       {{"keepOffer", "a.com"}},
+       [](const MessageCard& c) { EXPECT_FALSE(c.site); }},
       {"askAccount writes askUsername",
        {{"askAccount", true}},
        [](const MessageCard& c) {
@@ -85,7 +93,8 @@ TEST(MessageCardRecord, LenientReadTable) {
          EXPECT_FALSE(c.toJson().contains("askAccount"));
        }},
       {"an action with a numeric style is dropped",
-       {{"actions", Json::array({Json{{"label", "Go"}, {"style", 1}}, Json{{"label", "Stop"}, {"style", "danger"}}, "x"})}},
+       {{"actions",
+         Json::array({Json{{"label", "Go"}, {"style", 1}}, Json{{"label", "Stop"}, {"style", "danger"}}, "x"})}},
        [](const MessageCard& c) {
          ASSERT_EQ(c.actions.size(), 1);
          EXPECT_EQ(c.actions[0].label, QStringLiteral("Stop"));
@@ -104,22 +113,32 @@ TEST(MessageCardRecord, LenientReadTable) {
          EXPECT_EQ(c.accounts->use.size(), 1);
          EXPECT_EQ(c.toJson()["use"], Json::array({Json{{"id", "a"}, {"address", "x@y"}}}));
        }},
-      {"rows that are a string read as none", {{"rows", "r"}}, [](const MessageCard& c) { EXPECT_TRUE(c.rows.isEmpty()); }},
-      {"secret false writes no key", {{"secret", false}}, [](const MessageCard& c) { EXPECT_FALSE(c.toJson().contains("secret")); }},
-      {"unknown kind and status", {{"kind", "Approval"}, {"status", "??"}},
+      {"rows that are a string read as none",
+       {{"rows", "r"}},
+       [](const MessageCard& c) { EXPECT_TRUE(c.rows.isEmpty()); }},
+      {"secret false writes no key",
+       {{"secret", false}},
+       [](const MessageCard& c) { EXPECT_FALSE(c.toJson().contains("secret")); }},
+      {"unknown kind and status",
+       {{"kind", "Approval"}, {"status", "??"}},
        [](const MessageCard& c) {
          EXPECT_EQ(c.kind, CardKind::question);
          EXPECT_EQ(c.status, CardStatus::expired);
        }},
-      {"human_check wire value", {{"kind", "human_check"}}, [](const MessageCard& c) { EXPECT_EQ(c.toJson()["kind"], "human_check"); }},
+      {"human_check wire value",
+       {{"kind", "human_check"}},
+       [](const MessageCard& c) { EXPECT_EQ(c.toJson()["kind"], "human_check"); }},
       {"choices need an option and a photo with an id",
-       {{"choices", Json::array({Json{{"option", "Red"}, {"photo", {{"id", "p1"}}}}, Json{{"option", ""}, {"photo", {{"id", "p2"}}}},
+       {{"choices", Json::array({Json{{"option", "Red"}, {"photo", {{"id", "p1"}}}},
+                                 Json{{"option", ""}, {"photo", {{"id", "p2"}}}},
                                  Json{{"option", "Blue"}, {"photo", {{"id", ""}}}}})}},
        [](const MessageCard& c) {
          ASSERT_EQ(c.choices.size(), 1);
          EXPECT_EQ(c.choices[0].photo.id, QStringLiteral("p1"));
        }},
-      {"opens in app only for a single leading slash", {{"url", "//evil.com"}}, [](const MessageCard& c) { EXPECT_FALSE(c.opensInApp()); }},
+      {"opens in app only for a single leading slash",
+       {{"url", "//evil.com"}},
+       [](const MessageCard& c) { EXPECT_FALSE(c.opensInApp()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,10 +178,11 @@ TEST(MessageCardRecord, WritesKeysInOrderWithTheirConditions) {
             {"kind", "approval"}};
   const Json written = MessageCard::fromJson(full).toJson();
   EXPECT_EQ(keysOf(written),
-            (std::vector<std::string>{"kind", "status", "title", "detail", "options", "answer", "toolkit", "url", "taskId",
-                                      "secret", "saveOffer", "askUsername", "action", "alwaysAllows", "email", "look", "done",
-                                      "rows", "step", "hint", "signature", "signatureImage", "payment", "media", "choices",
-                                      "send", "actions", "use"}));
+            (std::vector<std::string>{
+                "kind",    "status", "title",     "detail",      "options",   "answer",         "toolkit", "url",
+                "taskId",  "secret", "saveOffer", "askUsername", "action",    "alwaysAllows",   "email",   "look",
+                "done",    "rows",   "step",      "hint",        "signature", "signatureImage", "payment", "media",
+                "choices", "send",   "actions",   "use"}));
   EXPECT_EQ(written["options"], Json::array({"1", "b"}));
   EXPECT_EQ(keysOf(written["action"]), (std::vector<std::string>{"label", "site", "host", "url", "kind"}));
   EXPECT_EQ(written["action"]["kind"], "click");
@@ -184,14 +204,18 @@ TEST(MessageCardRecord, EqualityIgnoresRowsAndStep) {
 TEST(MessageCardRecord, AMistypedSendDropsOnlyTheSend) {
   const Json bad{{"id", "m1"},
                  {"role", "card"},
-                 {"card", {{"kind", "countdown"}, {"title", "Sending soon"}, {"send", {{"id", "s1"}, {"at", "2025-06-11T08:00:00Z"}, {"seconds", "30"}}}}}};
+                 {"card",
+                  {{"kind", "countdown"},
+                   {"title", "Sending soon"},
+                   {"send", {{"id", "s1"}, {"at", "2025-06-11T08:00:00Z"}, {"seconds", "30"}}}}}};
   Message m;
   ASSERT_NO_THROW(m = Message::fromJson(bad));
   ASSERT_TRUE(m.card);
   EXPECT_EQ(m.card->title, QStringLiteral("Sending soon"));
   EXPECT_FALSE(m.card->send);
   // A good one reads, with its defaults.
-  MessageCard good = MessageCard::fromJson({{"send", {{"id", "s1"}, {"at", "2025-06-11T08:00:00Z"}, {"seconds", 30.7}, {"to", "Ann"}}}});
+  MessageCard good = MessageCard::fromJson(
+      {{"send", {{"id", "s1"}, {"at", "2025-06-11T08:00:00Z"}, {"seconds", 30.7}, {"to", "Ann"}}}});
   ASSERT_TRUE(good.send);
   EXPECT_EQ(good.send->seconds, 30);
   EXPECT_EQ(good.send->doing, QStringLiteral("Sending to Ann"));

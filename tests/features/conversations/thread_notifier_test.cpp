@@ -49,7 +49,8 @@ TEST_F(ThreadNotifierTest, RefreshPublishesTheConversationAndThePage) {
     bool deleted;
     bool error;
   };
-  for (auto [reply, deleted, error] : std::vector<Case>{{Reply::status(404), true, false}, {Reply::status(500), true, true}}) {
+  for (auto [reply, deleted, error] :
+       std::vector<Case>{{Reply::status(404), true, false}, {Reply::status(500), true, true}}) {
     http->on("GET", "/v1/conversations/c1", reply);
     runTaskOnClock(thread0->refresh());
     s = thread();
@@ -62,7 +63,8 @@ TEST_F(ThreadNotifierTest, RefreshPublishesTheConversationAndThePage) {
 TEST_F(ThreadNotifierTest, ASeedIsUsedByTheFirstBuildOnly) {
   scriptThread();
   container.read(threadSeedsProvider)
-      ->insert(QStringLiteral("c1"), ThreadSeed{Conversation::fromJson(conversationJson("working")), MessageList{message("s1", "hi", 1)}});
+      ->insert(QStringLiteral("c1"),
+               ThreadSeed{Conversation::fromJson(conversationJson("working")), MessageList{message("s1", "hi", 1)}});
   subscriptions.push_back(container.listen(threadProvider(QStringLiteral("c1")), [](const ThreadState&) {}));
   ThreadState first = thread();
   EXPECT_FALSE(first.loading);
@@ -87,7 +89,8 @@ TEST_F(ThreadNotifierTest, QuickSendsReachTheApiInOrderWhenTheFirstIsSlow) {
   auto a = start(thread0->send(QStringLiteral(" first ")));
   auto b = start(thread0->send(QStringLiteral("second")));
   auto c = start(thread0->send(QStringLiteral("third")));
-  auto blank = start(thread0->send(QStringLiteral("   "), {MediaRef{.id = QStringLiteral("m1"), .name = {}, .mime = {}}}));
+  auto blank =
+      start(thread0->send(QStringLiteral("   "), {MediaRef{.id = QStringLiteral("m1"), .name = {}, .mime = {}}}));
   EXPECT_EQ(thread().messages.size(), 3);
   clock.flush();
   EXPECT_EQ(sentTexts(*http), (QStringList{"first", "second", "third"}));
@@ -112,7 +115,10 @@ TEST_F(ThreadNotifierTest, AVoiceMessageHoldsLaterSendsUntilItsTranscriptIsKnown
   const std::vector<Case> cases{
       {"a transcript goes first", [](auto& t) { t.complete(QStringLiteral("spoken")); }, {"spoken", "typed"}, false},
       {"no transcript sends nothing", [](auto& t) { t.complete(std::nullopt); }, {"typed"}, false},
-      {"a failed preparation releases the queue", [](auto& t) { t.completeError(std::runtime_error("mic")); }, {"typed"}, true},
+      {"a failed preparation releases the queue",
+       [](auto& t) { t.completeError(std::runtime_error("mic")); },
+       {"typed"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +163,8 @@ TEST_F(ThreadNotifierTest, RetryKeepsTheClientIdAndThePosition) {
   auto thread0 = open();
   runTaskOnClock(thread0->send(QStringLiteral("hello")));
   // Something arrives after the failed message; the retried one keeps its place.
-  thread0->applyEvent(ThreadEvent{QStringLiteral("message.created"), QStringLiteral("c1"), messageJson("late", "x", 200)});
+  thread0->applyEvent(
+      ThreadEvent{QStringLiteral("message.created"), QStringLiteral("c1"), messageJson("late", "x", 200)});
   const Message failed = thread().messages.at(1);
   ASSERT_EQ(failed.delivery, Delivery::failed);
   http->on("POST", "/v1/conversations/c1/messages", echo);
@@ -179,7 +186,8 @@ TEST_F(ThreadNotifierTest, LoadOlderPagesBeforeTheOldestConfirmedMessage) {
   EXPECT_TRUE(thread().loadingOlder);
   clock.flush();
   EXPECT_EQ(http->requestsTo("GET", "/v1/conversations/c1/messages").size(), 2);
-  EXPECT_EQ(QUrlQuery(http->requests().back().url).queryItemValue(QStringLiteral("before"), QUrl::FullyDecoded), iso(at(100)));
+  EXPECT_EQ(QUrlQuery(http->requests().back().url).queryItemValue(QStringLiteral("before"), QUrl::FullyDecoded),
+            iso(at(100)));
   EXPECT_TRUE(thread().hasMore);
   EXPECT_EQ(thread().messages.size(), 100);
   runTaskOnClock(thread0->loadOlder());
@@ -221,8 +229,13 @@ TEST_F(ThreadNotifierTest, ResolveCardIsIgnoredWhileResolvingAndRethrowsFailures
 TEST_F(ThreadNotifierTest, HandBackAnswersTheTakeoverCard) {
   Json card = messageJson("t1", "", 1);
   card["role"] = "card";
-  card["card"] = {{"kind", "takeover"}, {"status", "pending"}, {"title", "Your turn"}, {"taskId", "task 1"},
-                  {"hint", "h"}, {"rows", Json::array({Json{{"k", "v"}}})}, {"actions", Json::array({Json{{"label", "x"}, {"style", "y"}}})}};
+  card["card"] = {{"kind", "takeover"},
+                  {"status", "pending"},
+                  {"title", "Your turn"},
+                  {"taskId", "task 1"},
+                  {"hint", "h"},
+                  {"rows", Json::array({Json{{"k", "v"}}})},
+                  {"actions", Json::array({Json{{"label", "x"}, {"style", "y"}}})}};
   Json plain = messageJson("p1", "", 2);
   plain["role"] = "card";
   plain["card"] = {{"kind", "takeover"}, {"title", "No task"}};
@@ -245,7 +258,9 @@ TEST_F(ThreadNotifierTest, HandBackAnswersTheTakeoverCard) {
 TEST_F(ThreadNotifierTest, StreamedPiecesKeepTheRevisionUntilTheMessageOrConversationEndsThem) {
   scriptThread(conversationJson("working"), page(2));
   auto thread0 = open();
-  auto apply = [&](const char* type, Json data) { thread0->applyEvent(ThreadEvent{QString::fromLatin1(type), QStringLiteral("c1"), std::move(data)}); };
+  auto apply = [&](const char* type, Json data) {
+    thread0->applyEvent(ThreadEvent{QString::fromLatin1(type), QStringLiteral("c1"), std::move(data)});
+  };
   int revision = thread().revision;
   apply("message.delta", {{"id", "r1"}, {"delta", "Hel"}});
   EXPECT_EQ(thread().revision, ++revision);  // a new message
@@ -301,9 +316,11 @@ TEST_F(ThreadNotifierTest, AnOlderRefreshAnsweredLastIsDropped) {
   pending["card"] = {{"kind", "question"}, {"status", "pending"}, {"title", "Which?"}};
   Json resolved = pending;
   resolved["card"]["status"] = "answered";
-  http->on("GET", "/v1/conversations/c1", {Reply::json(conversationJson("waiting")).delay(5s), Reply::json(conversationJson("idle"))});
-  http->on("GET", "/v1/conversations/c1/messages",
-           {Reply::json({{"items", Json::array({pending})}}).delay(5s), Reply::json({{"items", Json::array({resolved})}})});
+  http->on("GET", "/v1/conversations/c1",
+           {Reply::json(conversationJson("waiting")).delay(5s), Reply::json(conversationJson("idle"))});
+  http->on(
+      "GET", "/v1/conversations/c1/messages",
+      {Reply::json({{"items", Json::array({pending})}}).delay(5s), Reply::json({{"items", Json::array({resolved})}})});
   auto thread0 = open();  // the first refresh is under way
   runTaskOnClock(thread0->refresh());
   EXPECT_EQ(thread().conversation->status, ConversationStatus::idle);

@@ -30,8 +30,16 @@ TEST(ThreadReducerMerge, Table) {
       {"a streamed-further text is kept", {message("A", "Hello", 1)}, {message("A", "Hel", 1)}, {"A"}, {"Hello"}},
       {"a text that is not a prefix is replaced", {message("A", "Hello", 1)}, {message("A", "Hi", 1)}, {"A"}, {"Hi"}},
       {"the same text: the fetched copy", {message("A", "Hello", 1)}, {message("A", "Hello", 1)}, {"A"}, {"Hello"}},
-      {"a confirmed optimistic message goes", {local("k", 5)}, {message("S", "hi", 4, QStringLiteral("k"))}, {"S"}, {"hi"}},
-      {"another client id: both, by time", {local("k", 5)}, {message("S", "x", 4, QStringLiteral("j"))}, {"S", "local:k"}, {"x", "hi"}},
+      {"a confirmed optimistic message goes",
+       {local("k", 5)},
+       {message("S", "hi", 4, QStringLiteral("k"))},
+       {"S"},
+       {"hi"}},
+      {"another client id: both, by time",
+       {local("k", 5)},
+       {message("S", "x", 4, QStringLiteral("j"))},
+       {"S", "local:k"},
+       {"x", "hi"}},
       {"an older current message is sorted into place",
        {message("old", "o", 1), message("B", "b", 3)},
        {message("A", "a", 2), message("B", "b", 3)},
@@ -107,16 +115,17 @@ TEST(ThreadReducerEvents, NothingChangedGivesTheSameList) {
 TEST(ThreadReducerEvents, DeltasGrowResetOrCreate) {
   FakeClock clock;
   const MessageList list{message("A", "Hel", 1)};
-  MessageList grown = ThreadReducer::applyEvent(list, event("message.delta", {{"id", "A"}, {"delta", "lo"}}), QStringLiteral("c1"));
+  MessageList grown =
+      ThreadReducer::applyEvent(list, event("message.delta", {{"id", "A"}, {"delta", "lo"}}), QStringLiteral("c1"));
   EXPECT_EQ(grown.at(0).text, QStringLiteral("Hello"));
   EXPECT_EQ(list.at(0).text, QStringLiteral("Hel"));
-  MessageList reset =
-      ThreadReducer::applyEvent(grown, event("message.delta", {{"id", "A"}, {"delta", "Hi"}, {"reset", true}}), QStringLiteral("c1"));
+  MessageList reset = ThreadReducer::applyEvent(
+      grown, event("message.delta", {{"id", "A"}, {"delta", "Hi"}, {"reset", true}}), QStringLiteral("c1"));
   EXPECT_EQ(reset.at(0).text, QStringLiteral("Hi"));
   // An envelope without a conversation is still checked inside; a new id with reset and no text
   // starts an empty assistant message.
-  MessageList created = ThreadReducer::applyEvent(list, event("message.delta", {{"id", "N"}, {"delta", ""}, {"reset", true}}, std::nullopt),
-                                                  QStringLiteral("c1"));
+  MessageList created = ThreadReducer::applyEvent(
+      list, event("message.delta", {{"id", "N"}, {"delta", ""}, {"reset", true}}, std::nullopt), QStringLiteral("c1"));
   ASSERT_EQ(created.size(), 2);
   EXPECT_EQ(created.at(1).role, MessageRole::assistant);
   EXPECT_EQ(created.at(1).text, QString());
@@ -126,13 +135,21 @@ TEST(ThreadReducerEvents, DeltasGrowResetOrCreate) {
 
 TEST(ThreadReducerEvents, CreatedKeepsALongerStreamedTextOnlyWhenItIsAPrefix) {
   const MessageList list{message("A", "Hello world", 1)};
-  EXPECT_EQ(ThreadReducer::applyEvent(list, event("message.created", messageJson("A", "Hello", 1)), QStringLiteral("c1")).at(0).text,
-            QStringLiteral("Hello world"));
-  EXPECT_EQ(ThreadReducer::applyEvent(list, event("message.created", messageJson("A", "Bye", 1)), QStringLiteral("c1")).at(0).text,
+  EXPECT_EQ(
+      ThreadReducer::applyEvent(list, event("message.created", messageJson("A", "Hello", 1)), QStringLiteral("c1"))
+          .at(0)
+          .text,
+      QStringLiteral("Hello world"));
+  EXPECT_EQ(ThreadReducer::applyEvent(list, event("message.created", messageJson("A", "Bye", 1)), QStringLiteral("c1"))
+                .at(0)
+                .text,
             QStringLiteral("Bye"));
   // An update always takes the record's text.
-  EXPECT_EQ(ThreadReducer::applyEvent(list, event("message.updated", messageJson("A", "Hello", 1)), QStringLiteral("c1")).at(0).text,
-            QStringLiteral("Hello"));
+  EXPECT_EQ(
+      ThreadReducer::applyEvent(list, event("message.updated", messageJson("A", "Hello", 1)), QStringLiteral("c1"))
+          .at(0)
+          .text,
+      QStringLiteral("Hello"));
 }
 
 TEST(MessageListStorage, StreamedPiecesShareTheStorageAndKeepTheIndex) {

@@ -4,22 +4,22 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "core/async/fire_and_log.h"
 #include "app/shell/offline_message.h"
+#include "core/async/fire_and_log.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_toast.h"
-#include "support/settable_account_error.h"
-#include "features/conversations/presentation/widgets/action_card_view.h"
-#include "features/conversations/presentation/thread_stall_notifier.h"
+#include "features/conversations/presentation/composer/thread_composer.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_screen.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/conversations/presentation/thread_stall_notifier.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
+#include "support/settable_account_error.h"
 
 namespace vemba::conversations_test {
 namespace {
@@ -47,7 +47,8 @@ class ThreadScreenTest : public ConversationsFixture {
 protected:
   ThreadScreenTest() : ConversationsFixture({SettableAccountError::none()}) {}
 
-  ThreadScreen* openScreen(ThreadLayout layout = ThreadLayout::chat, bool atStart = false, QSize size = QSize(420, 700)) {
+  ThreadScreen* openScreen(ThreadLayout layout = ThreadLayout::chat, bool atStart = false,
+                           QSize size = QSize(420, 700)) {
     container.attachTo(&root);
     screen = new ThreadScreen(QStringLiteral("c1"), layout, atStart, &root);
     root.resize(size);
@@ -231,7 +232,8 @@ TEST_F(ThreadScreenTest, ShortThreadAtStartRetriesThenShows) {
 
 TEST_F(ThreadScreenTest, GroupLayoutHidesActivityCountsPendingCardsAndShowsTheHandledTab) {
   scriptThread(conversationJson("waiting"),
-               pageOf({messageJson("m0", "Book a table", 0, {}, "user"), withRole(messageJson("a1", "Opened the site", 1), "activity"),
+               pageOf({messageJson("m0", "Book a table", 0, {}, "user"),
+                       withRole(messageJson("a1", "Opened the site", 1), "activity"),
                        cardJson("k1", "question", "pending", 2), cardJson("k2", "approval", "approved", 3)}));
   openScreen(ThreadLayout::group);
   EXPECT_EQ(screen->keys(), (QStringList{"k2", "k1", "m0"}));  // no activity, no thinking row in groups
@@ -262,7 +264,9 @@ protected:
   }
   static Json approval(const char* role, const char* status) {
     Json m = withRole(messageJson(QStringLiteral("k9"), QString(), 5), role);
-    m["card"] = Json{{"kind", "approval"}, {"status", status}, {"title", "Book Chez Anna for 4 at 7 pm?"},
+    m["card"] = Json{{"kind", "approval"},
+                     {"status", status},
+                     {"title", "Book Chez Anna for 4 at 7 pm?"},
                      {"detail", "Friday, table by the window"}};
     return m;
   }
@@ -291,15 +295,13 @@ TEST_P(LiveApprovalTest, ShowsAndSettlesWhenApproved) {
   EXPECT_EQ(chip->chip().label, QStringLiteral("Approved"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LiveApprovalTest,
-                         ::testing::Values(LiveCardCase{ThreadLayout::chat, "card"},
-                                         LiveCardCase{ThreadLayout::chat, "assistant"},
-                                         LiveCardCase{ThreadLayout::group, "card"},
-                                         LiveCardCase{ThreadLayout::group, "assistant"}),
-                         [](const ::testing::TestParamInfo<LiveCardCase>& info) {
-                           return std::string(info.param.layout == ThreadLayout::group ? "group_" : "chat_") +
-                                  info.param.role;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LiveApprovalTest,
+    ::testing::Values(LiveCardCase{ThreadLayout::chat, "card"}, LiveCardCase{ThreadLayout::chat, "assistant"},
+                      LiveCardCase{ThreadLayout::group, "card"}, LiveCardCase{ThreadLayout::group, "assistant"}),
+    [](const ::testing::TestParamInfo<LiveCardCase>& info) {
+      return std::string(info.param.layout == ThreadLayout::group ? "group_" : "chat_") + info.param.role;
+    });
 
 TEST_F(ThreadScreenTest, ReconnectingShowsOnAStallUnlessTheOfflineBannerExplainsIt) {
   scriptThread(conversationJson("working"), page(2));

@@ -37,7 +37,8 @@ protected:
   // The hint's watch; the thread is working from its first refresh on.
   void watch() {
     scriptThread(conversationJson("working"));
-    subscriptions.push_back(container.listen(threadStallProvider(QStringLiteral("c1")), [this](const bool& s) { stalled = s; }));
+    subscriptions.push_back(
+        container.listen(threadStallProvider(QStringLiteral("c1")), [this](const bool& s) { stalled = s; }));
     clock.flush();
     startTime = clock.now();
     base = static_cast<int>(refreshTimes().size());

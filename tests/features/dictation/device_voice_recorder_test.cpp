@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cmath>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
+#include <limits>
 
 #include "features/dictation/data/device_voice_recorder.h"
 #include "features/dictation/data/recording_files.h"
@@ -34,8 +34,14 @@ protected:
 
 TEST(LevelForTest, MapsDecibelsToLevels) {
   const double inf = std::numeric_limits<double>::infinity();
-  for (auto [db, level] : {std::pair{-inf, 0.05}, {std::nan(""), 0.05}, {-90.0, 0.05}, {-60.0, 0.05}, {-30.0, 0.5},
-                           {-15.0, 0.75}, {0.0, 1.0}, {3.0, 1.0}}) {
+  for (auto [db, level] : {std::pair{-inf, 0.05},
+                           {std::nan(""), 0.05},
+                           {-90.0, 0.05},
+                           {-60.0, 0.05},
+                           {-30.0, 0.5},
+                           {-15.0, 0.75},
+                           {0.0, 1.0},
+                           {3.0, 1.0}}) {
     EXPECT_DOUBLE_EQ(levelFor(db), level) << db;
   }
 }
@@ -64,9 +70,10 @@ TEST_F(DeviceRecorderTest, StopOutcomes) {
     std::optional<std::optional<QString>> reports;
     bool clip;
   };
-  for (const Case& c : {Case{"no path reported: the remembered file", "abc", std::optional<QString>(), true},
-                        Case{"empty file: deleted, nothing", "", std::nullopt, false},
-                        Case{"reported file missing", "abc", std::optional<QString>(QStringLiteral("/nonexistent/x.m4a")), false}}) {
+  for (const Case& c :
+       {Case{"no path reported: the remembered file", "abc", std::optional<QString>(), true},
+        Case{"empty file: deleted, nothing", "", std::nullopt, false},
+        Case{"reported file missing", "abc", std::optional<QString>(QStringLiteral("/nonexistent/x.m4a")), false}}) {
     SCOPED_TRACE(c.name);
     platform->written = c.written;
     platform->reports = c.reports;

@@ -17,8 +17,8 @@ using P = DictationPhase;
 class DictationTest : public ::testing::Test {
 protected:
   DictationTest()
-      : container(std::make_unique<Container>(std::vector<Override>{voiceRecorderProvider.overrideWithValue(recorder),
-                                                                    transcriberProvider.overrideWithValue(transcriber)})) {
+      : container(std::make_unique<Container>(std::vector<Override>{
+            voiceRecorderProvider.overrideWithValue(recorder), transcriberProvider.overrideWithValue(transcriber)})) {
     dictation = container->read(dictationProvider.notifier());
   }
   DictationState state() { return container->read(dictationProvider); }
@@ -116,13 +116,24 @@ TEST_F(DictationTest, FinishOutcomesBecomeNotices) {
       {"empty file", 2s, QByteArray(), QStringLiteral("hi"), nullptr, unclear},
       {"empty text", 2s, QByteArray("x"), QStringLiteral("   "), nullptr, unclear},
       {"422", 2s, QByteArray("x"), {}, std::make_exception_ptr(ApiException(QStringLiteral("nope"), 422)), unclear},
-      {"503", 2s, QByteArray("x"), {},
+      {"503",
+       2s,
+       QByteArray("x"),
+       {},
        std::make_exception_ptr(ApiException(QStringLiteral("Voice isn't set up on this server yet."), 503)),
        QStringLiteral("Voice isn't set up on this server yet.")},
-      {"offline", 2s, QByteArray("x"), {},
-       std::make_exception_ptr(NetworkException(QStringLiteral("That didn't send. Check your connection and try again."), nullptr)),
+      {"offline",
+       2s,
+       QByteArray("x"),
+       {},
+       std::make_exception_ptr(
+           NetworkException(QStringLiteral("That didn't send. Check your connection and try again."), nullptr)),
        QStringLiteral("That didn't send. Check your connection and try again.")},
-      {"other", 2s, QByteArray("x"), {}, std::make_exception_ptr(std::runtime_error("boom")),
+      {"other",
+       2s,
+       QByteArray("x"),
+       {},
+       std::make_exception_ptr(std::runtime_error("boom")),
        QStringLiteral("Something went wrong. Try again.")},
   };
   for (const Case& c : cases) {
@@ -174,7 +185,8 @@ TEST_F(DictationTest, CancelDuringTranscribingDropsTheLateTranscript) {
     clock.advance(1s);
     auto cancelled = testing::start(dictation->cancel(token, quiet));
     clock.flush();
-    EXPECT_EQ(state(), quiet ? DictationState::idle() : DictationState::withNotice(DictationNotifier::kCancelledNotice));
+    EXPECT_EQ(state(),
+              quiet ? DictationState::idle() : DictationState::withNotice(DictationNotifier::kCancelledNotice));
     clock.advance(5s);
     EXPECT_TRUE(text->done);
     EXPECT_FALSE(text->value->has_value());

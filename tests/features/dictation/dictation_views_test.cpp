@@ -110,8 +110,11 @@ protected:
 TEST_F(MicOrSendTest, MicUntilTheFieldHoldsEnoughLetters) {
   QLineEdit field(host.page);
   int sends = 0;
-  MicOrSend control(&field, [&] { ++sends; }, true, false, 3, QStringLiteral("answer-mic"), QStringLiteral("answer-send"), host.page);
-  for (auto [text, action] : {std::pair{"", ComposerAction::mic}, {"ab", ComposerAction::mic}, {"  ab  ", ComposerAction::mic},
+  MicOrSend control(
+      &field, [&] { ++sends; }, true, false, 3, QStringLiteral("answer-mic"), QStringLiteral("answer-send"), host.page);
+  for (auto [text, action] : {std::pair{"", ComposerAction::mic},
+                              {"ab", ComposerAction::mic},
+                              {"  ab  ", ComposerAction::mic},
                               {"abc", ComposerAction::send}}) {
     field.setText(QLatin1String(text));
     clock.flush();
@@ -128,7 +131,8 @@ TEST_F(MicOrSendTest, MicUntilTheFieldHoldsEnoughLetters) {
 TEST_F(MicOrSendTest, StopPutsTheTranscriptAfterTheTypedTextAndSends) {
   QLineEdit field(host.page);
   QStringList sent;
-  MicOrSend control(&field, [&] { sent << field.text(); }, true, false, 1, QStringLiteral("mic"), QStringLiteral("send"), host.page);
+  MicOrSend control(
+      &field, [&] { sent << field.text(); }, true, false, 1, QStringLiteral("mic"), QStringLiteral("send"), host.page);
   field.setText(QStringLiteral("Call  "));
   field.setText(QString());
   click(control);
@@ -144,8 +148,10 @@ TEST_F(MicOrSendTest, StopPutsTheTranscriptAfterTheTypedTextAndSends) {
 TEST_F(MicOrSendTest, ACancelledControlNeitherShowsNorSendsNorCancelsAnothersRecording) {
   QLineEdit fieldA(host.page), fieldB(host.page);
   int sendsA = 0, sendsB = 0;
-  MicOrSend a(&fieldA, [&] { ++sendsA; }, true, false, 1, QStringLiteral("a-mic"), QStringLiteral("a-send"), host.page);
-  MicOrSend b(&fieldB, [&] { ++sendsB; }, true, false, 1, QStringLiteral("b-mic"), QStringLiteral("b-send"), host.page);
+  MicOrSend a(
+      &fieldA, [&] { ++sendsA; }, true, false, 1, QStringLiteral("a-mic"), QStringLiteral("a-send"), host.page);
+  MicOrSend b(
+      &fieldB, [&] { ++sendsB; }, true, false, 1, QStringLiteral("b-mic"), QStringLiteral("b-send"), host.page);
   a.show();
   b.show();
   click(a);
@@ -175,7 +181,8 @@ TEST_F(MicOrSendTest, DecliningConsentRecordsNothingAndAsksAgain) {
   prefs->remove(PrefsAiConsentStore::keyFor(QStringLiteral("u1")));
   clock.flush();
   QLineEdit field(host.page);
-  MicOrSend control(&field, [] {}, true, false, 1, QStringLiteral("mic"), QStringLiteral("send"), host.page);
+  MicOrSend control(
+      &field, [] {}, true, false, 1, QStringLiteral("mic"), QStringLiteral("send"), host.page);
   for (int round = 0; round < 2; ++round) {
     click(control);
     QWidget* decline = host.window.findChild<QWidget*>(QStringLiteral("ai-consent-decline"));

@@ -20,11 +20,14 @@ namespace {
 class TranscriptionBackendTest : public ::testing::Test {
 protected:
   TranscriptionBackendTest() {
-    auto api = std::make_shared<ApiClient>([this](SessionRejection) { ++rejections; }, backend.url(QStringLiteral("")).toString(),
-                                           tokens, std::make_shared<QtHttpClient>());
+    auto api = std::make_shared<ApiClient>([this](SessionRejection) { ++rejections; },
+                                           backend.url(QStringLiteral("")).toString(), tokens,
+                                           std::make_shared<QtHttpClient>());
     transcriber = std::make_shared<TranscriptionRemoteDataSource>(api);
   }
-  QString transcribe() { return runTask(transcriber->transcribe(QByteArray("\x00\x01m4a", 5), QStringLiteral("audio/mp4"))); }
+  QString transcribe() {
+    return runTask(transcriber->transcribe(QByteArray("\x00\x01m4a", 5), QStringLiteral("audio/mp4")));
+  }
   QList<BackendRequest> posts() const { return backend.requestsTo("POST", QStringLiteral("/v1/transcribe")); }
 
   FakeBackend backend;
@@ -78,10 +81,13 @@ TEST_F(TranscriptionBackendTest, ErrorRepliesAreReadWithTheirOwnTexts) {
   const Case cases[] = {
       {503, "", QStringLiteral("Voice isn't set up on this server yet."), std::nullopt},
       {413, "{}", QStringLiteral("That recording is too long. Try a shorter one."), std::nullopt},
-      {400, R"({"error":{"code":"no_audio","message":"  "}})", QStringLiteral("No audio was sent."), QStringLiteral("no_audio")},
+      {400, R"({"error":{"code":"no_audio","message":"  "}})", QStringLiteral("No audio was sent."),
+       QStringLiteral("no_audio")},
       {422, R"({"error":{"code":"x","message":"Too quiet"}})", QStringLiteral("Too quiet"), QStringLiteral("x")},
-      {429, R"({"error":{"code":7,"message":"dropped"}})", QStringLiteral("Too many requests. Wait a moment and try again."), std::nullopt},
-      {404, R"({"error":{"code":"gone","message":5}})", QStringLiteral("Request failed (404)."), QStringLiteral("gone")},
+      {429, R"({"error":{"code":7,"message":"dropped"}})",
+       QStringLiteral("Too many requests. Wait a moment and try again."), std::nullopt},
+      {404, R"({"error":{"code":"gone","message":5}})", QStringLiteral("Request failed (404)."),
+       QStringLiteral("gone")},
       {500, "oops", QStringLiteral("Vemba is having trouble right now. Try again shortly."), std::nullopt},
   };
   for (const Case& c : cases) {
@@ -116,7 +122,8 @@ TEST_F(TranscriptionBackendTest, OddSuccessBodies) {
 class TranscriptionLimitsTest : public ::testing::Test {
 protected:
   QCoro::Task<QString> transcribe() {
-    auto api = std::make_shared<ApiClient>(nullptr, QStringLiteral("https://api.test"), std::make_shared<ScriptedTokens>(), http);
+    auto api = std::make_shared<ApiClient>(nullptr, QStringLiteral("https://api.test"),
+                                           std::make_shared<ScriptedTokens>(), http);
     return TranscriptionRemoteDataSource(api).transcribe(QByteArray("abc"), QStringLiteral("audio/mp4"));
   }
   FakeClock clock;

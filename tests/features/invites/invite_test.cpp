@@ -63,7 +63,8 @@ struct InviteScreenFixture : ::testing::Test {
 };
 
 TEST_F(InviteScreenFixture, WhileLoadingNothingActsAndAnEmptyCodeStillGivesALink) {
-  services.http->on("GET", "/v1/invite", Reply::json(Json{{"code", ""}, {"url", "https://vemba.app/j/q"}}).delay(500ms));
+  services.http->on("GET", "/v1/invite",
+                    Reply::json(Json{{"code", ""}, {"url", "https://vemba.app/j/q"}}).delay(500ms));
   open();
   clock.flush();
   EXPECT_EQ(screen->codeLine(), QStringLiteral("Preparing your link…"));
@@ -93,7 +94,9 @@ TEST_F(InviteScreenFixture, SharingWithoutAShareSheetCopiesTheLinkAndSaysWhereIt
 }
 
 TEST_F(InviteScreenFixture, AFailedFetchShowsItsErrorWithTryAgain) {
-  services.http->on("GET", "/v1/invite", {Reply::json(Json{{"code", "AB12"}}), Reply::json(Json{{"code", "AB12"}, {"url", "https://vemba.app/j/AB12"}})});
+  services.http->on(
+      "GET", "/v1/invite",
+      {Reply::json(Json{{"code", "AB12"}}), Reply::json(Json{{"code", "AB12"}, {"url", "https://vemba.app/j/AB12"}})});
   open();
   clock.flush();
   EXPECT_EQ(screen->codeLine(), QStringLiteral("Something went wrong. Try again."));

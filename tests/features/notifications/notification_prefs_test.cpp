@@ -20,9 +20,13 @@ using T = NotificationToggle;
 Json bodyOf(const HttpRequest& r) { return Json::parse(r.body.toStdString()); }
 
 template <class O>
-bool failed(const O& o) { return o->done && o->error; }
+bool failed(const O& o) {
+  return o->done && o->error;
+}
 template <class O>
-bool succeeded(const O& o) { return o->done && !o->error; }
+bool succeeded(const O& o) {
+  return o->done && !o->error;
+}
 
 struct PrefsFixture : ::testing::Test {
   PrefsFixture() : container(services.overrides()) {}
@@ -133,7 +137,8 @@ TEST(WaitingCountTest, NobodySignedInOrHeldBackCountsNothing) {
   struct Case {
     std::optional<QString> uid;
     AccessState state;
-  } cases[] = {{std::nullopt, AccessState::active}, {QStringLiteral("u1"), AccessState::disabled},
+  } cases[] = {{std::nullopt, AccessState::active},
+               {QStringLiteral("u1"), AccessState::disabled},
                {QStringLiteral("u1"), AccessState::waitlisted}};
   for (const Case& c : cases) {
     FakeClock clock;

@@ -3,8 +3,8 @@
 #include "app/wiring/live_wiring.h"
 #include "core/analytics/analytics_provider.h"
 #include "core/network/connection_supervisor.h"
-#include "core/utils/debug_log.h"
 #include "core/platform/shared_preferences_provider.h"
+#include "core/utils/debug_log.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/push/push_controller.h"
@@ -105,7 +105,8 @@ TEST_F(PushTest, AnOpenedPushReportsItsSourceEvenRightAfterAForegroundReport) {
   gateway->opened.add(PushMessage{std::nullopt, std::nullopt, {{"kind", "needs_you"}}, false});
   clock.flush();
   ASSERT_EQ(presence().size(), 2);
-  EXPECT_EQ(presence()[1], R"({"state":"foreground","source":"notification","pushKind":"needs_you","platform":"unknown"})");
+  EXPECT_EQ(presence()[1],
+            R"({"state":"foreground","source":"notification","pushKind":"needs_you","platform":"unknown"})");
 }
 
 TEST_F(PushTest, RegistrationGuards) {

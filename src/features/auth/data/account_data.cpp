@@ -14,7 +14,8 @@ QCoro::Task<> AccountData::removeKey(QString key) {
   try {
     co_await store->remove(key);
   } catch (...) {
-    debugLog(QStringLiteral("[auth] could not remove ") + key + QStringLiteral(": ") + errorText(std::current_exception()));
+    debugLog(QStringLiteral("[auth] could not remove ") + key + QStringLiteral(": ") +
+             errorText(std::current_exception()));
   }
 }
 
@@ -44,15 +45,18 @@ QCoro::Task<std::optional<QString>> AccountData::handOver(std::optional<QString>
   auto store = store_;
   if (!store) co_return std::nullopt;
   const std::optional<QString> recorded = store->getString(lastAccountKey);
-  if (!uid) co_await store->remove(lastAccountKey);
-  else if (uid != recorded) co_await store->setString(lastAccountKey, *uid);
+  if (!uid)
+    co_await store->remove(lastAccountKey);
+  else if (uid != recorded)
+    co_await store->setString(lastAccountKey, *uid);
   if (!recorded || recorded == uid) co_return std::nullopt;
   co_await forget(*recorded);
   co_return recorded;
 }
 
-const Provider<std::shared_ptr<AccountData>> accountDataProvider(
-    "accountDataProvider", [](Ref& ref) { return std::make_shared<AccountData>(ref.watch(sharedPreferencesProvider)); });
+const Provider<std::shared_ptr<AccountData>> accountDataProvider("accountDataProvider", [](Ref& ref) {
+  return std::make_shared<AccountData>(ref.watch(sharedPreferencesProvider));
+});
 
 namespace {
 

@@ -35,7 +35,8 @@ QString AppleSignInFlow::fullName(const std::optional<QString>& given, const std
 
 QString AppleSignInFlow::explain(const QString& code, const QString& message) {
   if (code == QLatin1String("notHandled") || code == QLatin1String("notInteractive"))
-    return QStringLiteral("Apple could not show the sign-in sheet. Check that you are signed in to iCloud on this device.");
+    return QStringLiteral(
+        "Apple could not show the sign-in sheet. Check that you are signed in to iCloud on this device.");
   if (code == QLatin1String("failed")) return QStringLiteral("Apple sign-in failed. Try again, or use Google.");
   return QStringLiteral("Apple sign-in failed: ") + message;
 }

@@ -1,9 +1,9 @@
 #include "features/auth/data/firebase_auth_gateway.h"
 
 #include <QJsonArray>
-#include <utility>
 #include <QJsonDocument>
 #include <QUrl>
+#include <utility>
 
 #include "core/network/network_exception.h"
 #include "core/utils/debug_log.h"
@@ -123,7 +123,8 @@ QCoro::Task<> FirebaseAuthGateway::refreshTokens() {
     reply = co_await post(url, body, "application/x-www-form-urlencoded");
   } catch (const FirebaseAuthError& e) {
     if (!refusesSession(e.code())) throw;
-    debugLog(QStringLiteral("[auth] the sign-in service refused the session (") + e.code() + QStringLiteral("); signing out"));
+    debugLog(QStringLiteral("[auth] the sign-in service refused the session (") + e.code() +
+             QStringLiteral("); signing out"));
     reply = QJsonObject();
   }
   if (reply.isEmpty()) {
@@ -190,8 +191,8 @@ QCoro::Task<std::optional<QString>> FirebaseAuthGateway::idToken(bool forceRefre
   auto self = shared_from_this();
   if (!user_ || !tokens_) co_return std::nullopt;
   const bool fresh = !tokens_->idToken.isEmpty() && tokens_->expiresAt.isValid() &&
-                     Clock::current().now().addSecs(std::chrono::duration_cast<std::chrono::seconds>(kRefreshMargin).count()) <
-                         tokens_->expiresAt;
+                     Clock::current().now().addSecs(
+                         std::chrono::duration_cast<std::chrono::seconds>(kRefreshMargin).count()) < tokens_->expiresAt;
   if (forceRefresh || !fresh) {
     // Callers at the same time share one refresh.
     // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
@@ -220,7 +221,8 @@ QCoro::Task<> FirebaseAuthGateway::signedIn(QJsonObject reply) {
   const QString idToken = reply.value(QStringLiteral("idToken")).toString();
   const QString refresh = reply.value(QStringLiteral("refreshToken")).toString();
   if (user.uid.isEmpty() || idToken.isEmpty() || refresh.isEmpty())
-    throw FirebaseAuthError(QStringLiteral("INVALID_RESPONSE"), QStringLiteral("The sign-in service sent an incomplete reply."));
+    throw FirebaseAuthError(QStringLiteral("INVALID_RESPONSE"),
+                            QStringLiteral("The sign-in service sent an incomplete reply."));
   tokens_ = Tokens{idToken, refresh, Clock::current().now().addSecs(seconds(reply.value(QStringLiteral("expiresIn"))))};
   setUser(user);
   try {

@@ -25,9 +25,10 @@ QString randomText(int length) {
 }
 
 QByteArray page(int status, const QByteArray& reason, const QString& sentence) {
-  const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vemba</title></head>"
-                          "<body style=\"font-family:sans-serif;text-align:center;margin-top:20vh\"><p>" +
-                          sentence.toHtmlEscaped().toUtf8() + "</p></body></html>";
+  const QByteArray body =
+      "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vemba</title></head>"
+      "<body style=\"font-family:sans-serif;text-align:center;margin-top:20vh\"><p>" +
+      sentence.toHtmlEscaped().toUtf8() + "</p></body></html>";
   return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
          "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
          "Content-Length: " +
@@ -83,15 +84,19 @@ struct LoopbackGoogleSteps::Waiting {
   // Reads the redirect's request line; everything but the right redirect is refused.
   void onRequest(QTcpSocket* socket, QByteArray& buffer) {
     buffer += socket->readAll();
-    if (buffer.size() > 16384) return answer(socket, page(431, "Request Header Fields Too Large", QStringLiteral("Bad request.")));
+    if (buffer.size() > 16384)
+      return answer(socket, page(431, "Request Header Fields Too Large", QStringLiteral("Bad request.")));
     if (!buffer.contains("\r\n\r\n")) return;
     const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    if (line.size() < 3 || line[0] != "GET") return answer(socket, page(405, "Method Not Allowed", QStringLiteral("Bad request.")));
+    if (line.size() < 3 || line[0] != "GET")
+      return answer(socket, page(405, "Method Not Allowed", QStringLiteral("Bad request.")));
     const QUrl target(QString::fromLatin1(line[1]));
-    if (target.path() != QLatin1String("/")) return answer(socket, page(404, "Not Found", QStringLiteral("Not found.")));
+    if (target.path() != QLatin1String("/"))
+      return answer(socket, page(404, "Not Found", QStringLiteral("Not found.")));
     const QUrlQuery query(target);
     if (code.isCompleted() || query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state)
-      return answer(socket, page(400, "Bad Request", QStringLiteral("This sign-in link is not valid. You can close this tab.")));
+      return answer(
+          socket, page(400, "Bad Request", QStringLiteral("This sign-in link is not valid. You can close this tab.")));
     const QString error = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
     const QString received = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     answer(socket, page(200, "OK", QStringLiteral("You can close this tab and go back to Vemba.")));
@@ -99,7 +104,8 @@ struct LoopbackGoogleSteps::Waiting {
     if (!error.isEmpty() || received.isEmpty()) {
       const QString description = query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
       return fail(PlatformError{error.isEmpty() ? QStringLiteral("no_code") : error,
-                                description.isEmpty() ? std::nullopt : std::optional<QString>(description), std::nullopt});
+                                description.isEmpty() ? std::nullopt : std::optional<QString>(description),
+                                std::nullopt});
     }
     finish(received);
   }
@@ -107,7 +113,10 @@ struct LoopbackGoogleSteps::Waiting {
 
 LoopbackGoogleSteps::LoopbackGoogleSteps(GoogleOAuthConfig config, std::shared_ptr<HttpClient> http,
                                          OpenBrowser openBrowser, std::weak_ptr<FirebaseAuthGateway> gateway)
-    : config_(std::move(config)), http_(std::move(http)), openBrowser_(std::move(openBrowser)), gateway_(std::move(gateway)) {}
+    : config_(std::move(config)),
+      http_(std::move(http)),
+      openBrowser_(std::move(openBrowser)),
+      gateway_(std::move(gateway)) {}
 
 LoopbackGoogleSteps::~LoopbackGoogleSteps() { cancel(); }
 
@@ -128,7 +137,8 @@ QCoro::Task<std::optional<GoogleTokens>> LoopbackGoogleSteps::authorize(bool cho
   cancel();  // one sign-in at a time
   auto waiting = std::make_shared<Waiting>();
   if (!waiting->server.listen(QHostAddress::LocalHost, 0))
-    throw PlatformErrorException(PlatformError{QStringLiteral("loopback_unavailable"), waiting->server.errorString(), std::nullopt});
+    throw PlatformErrorException(
+        PlatformError{QStringLiteral("loopback_unavailable"), waiting->server.errorString(), std::nullopt});
   waiting_ = waiting;
   waiting->state = newOAuthState();
   const QString verifier = newCodeVerifier();
@@ -142,8 +152,10 @@ QCoro::Task<std::optional<GoogleTokens>> LoopbackGoogleSteps::authorize(bool cho
       auto buffer = std::make_shared<QByteArray>();
       QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [weak, socket, buffer] {
-        if (auto w2 = weak.lock()) w2->onRequest(socket, *buffer);
-        else socket->abort();
+        if (auto w2 = weak.lock())
+          w2->onRequest(socket, *buffer);
+        else
+          socket->abort();
       });
     }
   });
@@ -166,16 +178,16 @@ QCoro::Task<std::optional<GoogleTokens>> LoopbackGoogleSteps::authorize(bool cho
   const bool opened = co_await openBrowser_(url);
   if (!opened) {
     waiting->finish(std::nullopt);
-    throw PlatformErrorException(
-        PlatformError{QStringLiteral("browser_unavailable"), QStringLiteral("No web browser could be opened."), std::nullopt});
+    throw PlatformErrorException(PlatformError{QStringLiteral("browser_unavailable"),
+                                               QStringLiteral("No web browser could be opened."), std::nullopt});
   }
   const std::optional<QString> code = co_await waiting->code.future();
   if (waiting_ == waiting) waiting_.reset();
   if (!code) co_return std::nullopt;
 
   QList<std::pair<QString, QString>> form = {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                                              {QStringLiteral("code"), *code},
-                                              {QStringLiteral("client_id"), config_.clientId}};
+                                             {QStringLiteral("code"), *code},
+                                             {QStringLiteral("client_id"), config_.clientId}};
   if (!config_.clientSecret.isEmpty()) form.append({QStringLiteral("client_secret"), config_.clientSecret});
   form.append({QStringLiteral("redirect_uri"), redirect});
   form.append({QStringLiteral("code_verifier"), verifier});
@@ -194,11 +206,15 @@ QCoro::Task<std::optional<GoogleTokens>> LoopbackGoogleSteps::authorize(bool cho
   if (response.status / 100 != 2) {
     const QString error = reply.value(QStringLiteral("error")).toString();
     const QString description = reply.value(QStringLiteral("error_description")).toString();
-    throw PlatformErrorException(PlatformError{error.isEmpty() ? QStringLiteral("token_exchange_failed") : error,
-                                               QStringLiteral("HTTP %1%2").arg(response.status).arg(description.isEmpty() ? QString() : QStringLiteral(": ") + description),
-                                               std::nullopt});
+    throw PlatformErrorException(
+        PlatformError{error.isEmpty() ? QStringLiteral("token_exchange_failed") : error,
+                      QStringLiteral("HTTP %1%2")
+                          .arg(response.status)
+                          .arg(description.isEmpty() ? QString() : QStringLiteral(": ") + description),
+                      std::nullopt});
   }
-  co_return GoogleTokens{reply.value(QStringLiteral("id_token")).toString(), reply.value(QStringLiteral("access_token")).toString()};
+  co_return GoogleTokens{reply.value(QStringLiteral("id_token")).toString(),
+                         reply.value(QStringLiteral("access_token")).toString()};
 }
 
 QCoro::Task<> LoopbackGoogleSteps::signInWithCredential(GoogleTokens tokens) {

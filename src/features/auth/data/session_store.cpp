@@ -4,8 +4,8 @@
 #include <QJsonObject>
 #include <utility>
 
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
+#include <QCoro/QCoroSignal>
 
 #include "core/utils/debug_log.h"
 
@@ -67,9 +67,9 @@ QCoro::Task<> KeyringSessionStore::save(StoredSession session) {
   if (keyring_) {
     QKeychain::WritePasswordJob job(service_);
     job.setKey(kKey);
-    job.setTextData(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("uid"), session.uid}, {QStringLiteral("refreshToken"), session.refreshToken}})
-            .toJson(QJsonDocument::Compact)));
+    job.setTextData(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("uid"), session.uid},
+                                                                {QStringLiteral("refreshToken"), session.refreshToken}})
+                                          .toJson(QJsonDocument::Compact)));
     co_await run(job);
     if (job.error() == QKeychain::NoError) co_return;
     fallBack(job.errorString());

@@ -19,8 +19,10 @@ AccountAccess AccountAccess::fromJson(const Json& json) {
   const auto state = json.find("state");
   if (state != json.end() && state->is_string()) {
     const std::string& name = state->get_ref<const std::string&>();
-    if (name == "waitlisted") access.state = AccessState::waitlisted;
-    else if (name == "disabled") access.state = AccessState::disabled;
+    if (name == "waitlisted")
+      access.state = AccessState::waitlisted;
+    else if (name == "disabled")
+      access.state = AccessState::disabled;
   }
   access.reason = readStringOrNull(json, "reason");
   access.message = readStringOrNull(json, "message");

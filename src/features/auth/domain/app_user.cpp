@@ -64,7 +64,8 @@ bool AppUser::offersPassword(const std::function<bool(const QString&)>& test) co
 
 size_t qHash(const AppUser& u, size_t seed) {
   auto part = [](const std::optional<QString>& v) { return v ? ::qHash(*v) : size_t(0x9e3779b9); };
-  auto access = qHashMulti(0, int(u.access.state), part(u.access.reason), part(u.access.message), u.access.canRedeemInvite);
+  auto access =
+      qHashMulti(0, int(u.access.state), part(u.access.reason), part(u.access.message), u.access.canRedeemInvite);
   return qHashMulti(seed, u.id, part(u.email), part(u.name), part(u.photoUrl), u.createdAt.toMSecsSinceEpoch(),
                     part(u.provider), part(u.phoneEnding), access, u.mailView, u.multiAccount, u.signInChoice,
                     u.passwordSites);

@@ -15,9 +15,7 @@ namespace vemba {
 namespace {
 
 // An invite code admits an account: a log line shows only its start and length.
-QString redacted(const QString& code) {
-  return code.left(2) + QStringLiteral("… (%1 characters)").arg(code.size());
-}
+QString redacted(const QString& code) { return code.left(2) + QStringLiteral("… (%1 characters)").arg(code.size()); }
 
 }  // namespace
 
@@ -76,7 +74,8 @@ QCoro::Task<AccountAccess> AccountAccessNotifier::fetch(QString uid) {
     if (!alive) co_return redeemed.value_or(access);
     if (redeemed) access = *redeemed;
   } else if (access.state == AccessState::active) {
-    fireAndLog(PendingInvite::clear(ref().read(sharedPreferencesProvider)), QStringLiteral("[auth] clearing the invitation failed"));
+    fireAndLog(PendingInvite::clear(ref().read(sharedPreferencesProvider)),
+               QStringLiteral("[auth] clearing the invitation failed"));
   }
   writeCache(uid, access);
   co_return access;
@@ -96,7 +95,8 @@ QCoro::Task<std::optional<AccountAccess>> AccountAccessNotifier::redeemPendingIn
     status = e.statusCode();
   }
   if (status == 400) co_await PendingInvite::markRefused(store, *code);
-  debugLog(QStringLiteral("[auth] invite ") + redacted(*code) + QStringLiteral(" not redeemed: ") + QString::number(status));
+  debugLog(QStringLiteral("[auth] invite ") + redacted(*code) + QStringLiteral(" not redeemed: ") +
+           QString::number(status));
   co_return std::nullopt;
 }
 
@@ -113,7 +113,8 @@ QCoro::Task<> AccountAccessNotifier::refresh() {
     failure = std::current_exception();
   }
   debugLog(QStringLiteral("[auth] access check failed: ") + errorText(failure));
-  if (alive && stillFor(uid) && !(hasState() && state().hasValue())) setState(AsyncValue<AccountAccess>::error(failure));
+  if (alive && stillFor(uid) && !(hasState() && state().hasValue()))
+    setState(AsyncValue<AccountAccess>::error(failure));
 }
 
 QCoro::Task<> AccountAccessNotifier::redeemInvite(QString code) {

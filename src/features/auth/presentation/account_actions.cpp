@@ -41,7 +41,8 @@ QCoro::Task<> AccountActions::forget(QString uid, SignOutReason reason) {
   try {
     co_await container->read(accountDataProvider)->forget(uid, reason == SignOutReason::accountDeleted);
   } catch (...) {
-    debugLog(QStringLiteral("[auth] forgetting the account on this machine failed: ") + errorText(std::current_exception()));
+    debugLog(QStringLiteral("[auth] forgetting the account on this machine failed: ") +
+             errorText(std::current_exception()));
   }
   co_await container->read(frameStoresProvider)->empty(VembaFrameCacheManager::keyFor(uid));
 }

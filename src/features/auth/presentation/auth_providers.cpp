@@ -27,7 +27,8 @@ void AuthSessionNotifier::onRejected(SessionRejection rejection) {
   Container& container = ref().container();
   if (rejection == SessionRejection::unauthorized) {
     debugLog(QStringLiteral("[auth] the server refused this session; signing out"));
-    fireAndLog(container.read(accountActionsProvider)->signOut(SignOutReason::sessionRejected), QStringLiteral("[auth] sign-out"));
+    fireAndLog(container.read(accountActionsProvider)->signOut(SignOutReason::sessionRejected),
+               QStringLiteral("[auth] sign-out"));
     return;
   }
   container.read(accountAccessProvider.notifier())->heldBack(rejection);

@@ -9,9 +9,9 @@
 #include "app/external_links.h"
 #include "core/async/abort.h"
 #include "core/async/fire_and_log.h"
+#include "core/design/text_style.h"
 #include "core/network/app_exception.h"
 #include "core/ui/run_for.h"
-#include "core/design/text_style.h"
 #include "core/widgets/brand_label.h"
 #include "core/widgets/glass_box.h"
 #include "core/widgets/mascot_orb.h"
@@ -59,10 +59,10 @@ void drawGoogleMark(QPainter& painter, const QRectF& box) {
     painter.setPen(pen);
     painter.drawArc(ring, int(start * 16), int(span * 16));
   };
-  arc(QColor(0xEA, 0x43, 0x35), 45, 100);    // red, top
-  arc(QColor(0xFB, 0xBC, 0x05), 145, 80);    // yellow, left
-  arc(QColor(0x34, 0xA8, 0x53), 225, 100);   // green, bottom
-  arc(QColor(0x42, 0x85, 0xF4), 325, 35);    // blue, right
+  arc(QColor(0xEA, 0x43, 0x35), 45, 100);   // red, top
+  arc(QColor(0xFB, 0xBC, 0x05), 145, 80);   // yellow, left
+  arc(QColor(0x34, 0xA8, 0x53), 225, 100);  // green, bottom
+  arc(QColor(0x42, 0x85, 0xF4), 325, 35);   // blue, right
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0x42, 0x85, 0xF4));
   painter.drawRect(QRectF(box.center().x(), box.center().y() - stroke / 2, box.width() / 2, stroke));
@@ -105,9 +105,8 @@ SignInButton::SignInButton(SignInProvider provider, std::function<void()> onPres
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  spinner_ = new CircularSpinner(20, 2, [this](const AppPalette& p) {
-    return provider_ == SignInProvider::apple ? p.onPrimary : p.ink;
-  }, this);
+  spinner_ = new CircularSpinner(
+      20, 2, [this](const AppPalette& p) { return provider_ == SignInProvider::apple ? p.onPrimary : p.ink; }, this);
   spinner_->hide();
   if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
   setState(busy, locked);
@@ -116,7 +115,8 @@ SignInButton::SignInButton(SignInProvider provider, std::function<void()> onPres
 QString SignInButton::keyFor(SignInProvider provider) { return QStringLiteral("sign-in-") + toString(provider); }
 
 QString SignInButton::labelFor(SignInProvider provider) {
-  return provider == SignInProvider::apple ? QStringLiteral("Continue with Apple") : QStringLiteral("Continue with Google");
+  return provider == SignInProvider::apple ? QStringLiteral("Continue with Apple")
+                                           : QStringLiteral("Continue with Google");
 }
 
 void SignInButton::setState(bool busy, bool locked) {
@@ -180,8 +180,8 @@ void SignInButton::paintEvent(QPaintEvent*) {
     drawGoogleMark(painter, mark);
   painter.setFont(font);
   painter.setPen(content);
-  painter.drawText(QRectF(mark.right() + 10, -height() / 2.0, labelWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   text());
+  painter.drawText(QRectF(mark.right() + 10, -height() / 2.0, labelWidth + 2, height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 // --- LegalLine ---
@@ -233,10 +233,12 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   column->addWidget(gap(32, host));
   TextStyle headline = displayStyle(QColor(), 34).withWeight(400);
   column->addWidget(new PaletteText(QStringLiteral("A smaller,\nbrighter you."),
-                                    {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0}, host));
+                                    {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0},
+                                    host));
   column->addWidget(gap(12, host));
   column->addWidget(new PaletteText(
-      QStringLiteral("Vemba plans, finds, books and remembers, and it does it on your own accounts. Sign in so it knows whose."),
+      QStringLiteral(
+          "Vemba plans, finds, books and remembers, and it does it on your own accounts. Sign in so it knows whose."),
       {dmSans(15), role(&AppPalette::muted), 1.55, 0}, host));
   column->addWidget(gap(32, host));
 
@@ -259,11 +261,13 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   checkingRow->addStretch(1);
   column->addWidget(checking_);
 
-  apple_ = new SignInButton(SignInProvider::apple, [this] { signIn(SignInProvider::apple); }, false, false, host);
+  apple_ = new SignInButton(
+      SignInProvider::apple, [this] { signIn(SignInProvider::apple); }, false, false, host);
   column->addWidget(apple_);
   appleGap_ = gap(12, host);
   column->addWidget(appleGap_);
-  google_ = new SignInButton(SignInProvider::google, [this] { signIn(SignInProvider::google); }, false, false, host);
+  google_ = new SignInButton(
+      SignInProvider::google, [this] { signIn(SignInProvider::google); }, false, false, host);
   google_->setObjectName(QStringLiteral("login-google"));
   column->addWidget(google_);
   unavailable_ = new PaletteText(kUnavailable, {dmSans(14), role(&AppPalette::danger), 1.4, 0, Qt::AlignHCenter}, host);
@@ -276,10 +280,14 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   waitingRow->setContentsMargins(0, 10, 0, 0);
   waitingRow->setSpacing(6);
   waitingRow->addStretch(1);
-  waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_), 0, Qt::AlignVCenter);
-  cancel_ = new TextButton(QStringLiteral("Cancel"), role(&AppPalette::ink), 13, [this] {
-    if (auto service = watcher_.read(authServiceProvider)) service->cancelSignIn();
-  }, waiting_);
+  waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_), 0,
+                        Qt::AlignVCenter);
+  cancel_ = new TextButton(
+      QStringLiteral("Cancel"), role(&AppPalette::ink), 13,
+      [this] {
+        if (auto service = watcher_.read(authServiceProvider)) service->cancelSignIn();
+      },
+      waiting_);
   cancel_->setObjectName(QStringLiteral("login-cancel"));
   waitingRow->addWidget(cancel_, 0, Qt::AlignVCenter);
   waitingRow->addStretch(1);
@@ -290,7 +298,6 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   column->addWidget(gap(24, host));
   auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
   column->addWidget(tagline, 0, Qt::AlignHCenter);
-
 }
 
 void LoginScreen::showEvent(QShowEvent* event) {

@@ -76,7 +76,8 @@ WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this
   column->addWidget(mascot_, 0, Qt::AlignHCenter);
   column->addWidget(gap(28, host));
   const TextStyle titleStyle = displayStyle(QColor(), 30).withWeight(400);
-  title_ = new PaletteText(QString(), {titleStyle.font(), role(&AppPalette::ink), titleStyle.height.value_or(1.25), 0}, host);
+  title_ = new PaletteText(QString(), {titleStyle.font(), role(&AppPalette::ink), titleStyle.height.value_or(1.25), 0},
+                           host);
   title_->setObjectName(QStringLiteral("waitlist-title"));
   column->addWidget(title_);
   column->addWidget(gap(12, host));
@@ -107,13 +108,15 @@ WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this
   fieldError_->setContentsMargins(16, 6, 16, 0);
   code->addWidget(fieldError_);
   code->addWidget(gap(10, codeBlock_));
-  redeemPill_ = new OutlinePill(QStringLiteral("Use code"), [this] { redeem(); }, pillOptions(), codeBlock_);
+  redeemPill_ = new OutlinePill(
+      QStringLiteral("Use code"), [this] { redeem(); }, pillOptions(), codeBlock_);
   redeemPill_->setObjectName(QStringLiteral("waitlist-redeem"));
   code->addWidget(redeemPill_);
   code->addWidget(gap(12, codeBlock_));
   column->addWidget(codeBlock_);
 
-  checkPill_ = new InkPill(QStringLiteral("Check again"), [this] { check(); }, pillOptions(), host);
+  checkPill_ = new InkPill(
+      QStringLiteral("Check again"), [this] { check(); }, pillOptions(), host);
   checkPill_->setObjectName(QStringLiteral("waitlist-check"));
   column->addWidget(checkPill_);
   column->addWidget(gap(18, host));
@@ -121,15 +124,16 @@ WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this
   auto* actions = new QHBoxLayout;
   actions->setSpacing(20);
   actions->addStretch(1);
-  signOut_ = new TextButton(QStringLiteral("Sign out"), role(&AppPalette::ink), 14, [this] { signOut(); }, host);
+  signOut_ = new TextButton(
+      QStringLiteral("Sign out"), role(&AppPalette::ink), 14, [this] { signOut(); }, host);
   signOut_->setObjectName(QStringLiteral("waitlist-sign-out"));
-  delete_ = new TextButton(QStringLiteral("Delete account"), role(&AppPalette::danger), 14, [this] { deleteAccount(); }, host);
+  delete_ = new TextButton(
+      QStringLiteral("Delete account"), role(&AppPalette::danger), 14, [this] { deleteAccount(); }, host);
   delete_->setObjectName(QStringLiteral("waitlist-delete"));
   actions->addWidget(signOut_);
   actions->addWidget(delete_);
   actions->addStretch(1);
   column->addLayout(actions);
-
 }
 
 void WaitlistScreen::showEvent(QShowEvent* event) {
@@ -139,8 +143,8 @@ void WaitlistScreen::showEvent(QShowEvent* event) {
   started_ = true;
   // A pending code from a join link first, else the one the server refused, so the user can retry it.
   const std::shared_ptr<PreferenceStore> store = watcher_.read(sharedPreferencesProvider);
-  if (std::optional<QString> prefill = PendingInvite::pending(store) ? PendingInvite::pending(store)
-                                                                    : PendingInvite::refused(store))
+  if (std::optional<QString> prefill =
+          PendingInvite::pending(store) ? PendingInvite::pending(store) : PendingInvite::refused(store))
     field_->setText(*prefill);
 
   watcher_.rebuildNow();
@@ -166,11 +170,13 @@ void WaitlistScreen::rebuild() {
   mascot_->setState(disabled_ ? MascotState::thinking : MascotState::needsYou);
   title_->setText(disabled_ ? QStringLiteral("This account is turned off.") : QStringLiteral("You're on the list."));
   if (disabled_)
-    body_->setText(QStringLiteral("Vemba has turned this account off. If you think that's a mistake, get in touch with us."));
+    body_->setText(
+        QStringLiteral("Vemba has turned this account off. If you think that's a mistake, get in touch with us."));
   else
-    body_->setText(shown.message && !shown.message->isEmpty()
-                       ? *shown.message
-                       : QStringLiteral("Vemba is letting people in a few at a time. We'll let you know as soon as you're in."));
+    body_->setText(
+        shown.message && !shown.message->isEmpty()
+            ? *shown.message
+            : QStringLiteral("Vemba is letting people in a few at a time. We'll let you know as soon as you're in."));
   QString who;
   if (session) who = session->email.value_or(session->displayName.value_or(session->uid));
   identityGap_->setVisible(session.has_value());
@@ -248,19 +254,20 @@ void WaitlistScreen::deleteAccount() {
 
 QCoro::Task<> WaitlistScreen::confirmAndDelete() {
   QPointer<WaitlistScreen> self(this);
-  QCoro::Task<bool> asking = confirm(this, QStringLiteral("Delete"), QStringLiteral("Delete your account?"),
-                                     QStringLiteral("This deletes your Vemba account and your sign-in. It cannot be undone."),
-                                     true);
+  QCoro::Task<bool> asking =
+      confirm(this, QStringLiteral("Delete"), QStringLiteral("Delete your account?"),
+              QStringLiteral("This deletes your Vemba account and your sign-in. It cannot be undone."), true);
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !self || self->leaving_) co_return;
   self->leaving_ = true;
   self->sync();
-  runFor(self, self->watcher_.read(accountActionsProvider)->deleteAccount(), nullptr, [self](std::exception_ptr failure) {
-    if (!self) return;
-    self->leaving_ = false;
-    self->sync();
-    showError(self, failure);
-  });
+  runFor(self, self->watcher_.read(accountActionsProvider)->deleteAccount(), nullptr,
+         [self](std::exception_ptr failure) {
+           if (!self) return;
+           self->leaving_ = false;
+           self->sync();
+           showError(self, failure);
+         });
 }
 
 }  // namespace vemba

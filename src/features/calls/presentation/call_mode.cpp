@@ -18,11 +18,13 @@ QString callRequest(const QString& text) {
 void CallModeNotifier::toggle() {
   const bool on = !state();
   setState(on);
-  track(*ref().read(analyticsProvider), QStringLiteral("call_mode_toggled"), Json{{"on", on}, {"from", from().toStdString()}});
+  track(*ref().read(analyticsProvider), QStringLiteral("call_mode_toggled"),
+        Json{{"on", on}, {"from", from().toStdString()}});
 }
 
 void CallModeNotifier::requested(bool voice) {
-  track(*ref().read(analyticsProvider), QStringLiteral("call_requested"), Json{{"from", from().toStdString()}, {"voice", voice}});
+  track(*ref().read(analyticsProvider), QStringLiteral("call_requested"),
+        Json{{"from", from().toStdString()}, {"voice", voice}});
 }
 
 void CallModeNotifier::end() { setState(false); }

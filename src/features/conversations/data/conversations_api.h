@@ -72,6 +72,7 @@ private:
 };
 
 inline const auto conversationsApiProvider = Provider<std::shared_ptr<ConversationsApi>>(
-    "conversationsApiProvider", [](Ref& ref) { return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider)); });
+    "conversationsApiProvider",
+    [](Ref& ref) { return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider)); });
 
 }  // namespace vemba

@@ -12,7 +12,8 @@ using namespace records;
 namespace {
 constexpr std::array<const char*, 3> kStatuses{"idle", "working", "waiting"};
 constexpr std::array<const char*, 3> kKinds{"chat", "routine", "call"};
-constexpr std::array<const char*, 7> kWeekdays{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+constexpr std::array<const char*, 7> kWeekdays{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                               "Friday", "Saturday", "Sunday"};
 constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 

@@ -18,8 +18,8 @@ MediaRef MediaRef::fromJson(const Json& json) {
 }
 
 Json MediaRef::toJson() const {
-  return Json{{"id", id.toStdString()},     {"name", name.toStdString()}, {"mime", mime.toStdString()},
-              {"width", width},             {"height", height},           {"bytes", bytes}};
+  return Json{{"id", id.toStdString()}, {"name", name.toStdString()}, {"mime", mime.toStdString()},
+              {"width", width},         {"height", height},           {"bytes", bytes}};
 }
 
 QList<MediaRef> MediaRef::listOf(const Json& value) {

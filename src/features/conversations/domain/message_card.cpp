@@ -11,8 +11,10 @@ using namespace records;
 
 namespace {
 
-constexpr std::array<const char*, 7> kKinds{"approval", "question", "connect", "payment", "human_check", "takeover", "countdown"};
-constexpr std::array<const char*, 7> kStatuses{"pending", "approved", "denied", "answered", "expired", "cancelled", "changed"};
+constexpr std::array<const char*, 7> kKinds{"approval",    "question", "connect",  "payment",
+                                            "human_check", "takeover", "countdown"};
+constexpr std::array<const char*, 7> kStatuses{"pending", "approved",  "denied", "answered",
+                                               "expired", "cancelled", "changed"};
 constexpr std::array<const char*, 4> kChoices{"approve", "deny", "always", "answer"};
 
 template <class E, size_t N>
@@ -47,7 +49,9 @@ QString wireValue(CardKind kind) { return QLatin1String(kKinds[static_cast<size_
 QString wireValue(CardStatus status) { return QLatin1String(kStatuses[static_cast<size_t>(status)]); }
 QString wireValue(CardChoice choice) { return QLatin1String(kChoices[static_cast<size_t>(choice)]); }
 CardKind parseCardKind(const std::optional<QString>& wire) { return parseWire(wire, kKinds, CardKind::question); }
-CardStatus parseCardStatus(const std::optional<QString>& wire) { return parseWire(wire, kStatuses, CardStatus::expired); }
+CardStatus parseCardStatus(const std::optional<QString>& wire) {
+  return parseWire(wire, kStatuses, CardStatus::expired);
+}
 
 CardAction CardAction::fromJson(const Json& json) {
   return CardAction{
@@ -60,7 +64,8 @@ CardAction CardAction::fromJson(const Json& json) {
 }
 
 Json CardAction::toJson() const {
-  return Json{{"label", text(label)}, {"site", text(site)}, {"host", text(host)}, {"url", text(url)}, {"kind", text(kind)}};
+  return Json{
+      {"label", text(label)}, {"site", text(site)}, {"host", text(host)}, {"url", text(url)}, {"kind", text(kind)}};
 }
 
 std::optional<ConnectAccounts> ConnectAccounts::parse(const Json& card) {
@@ -166,13 +171,15 @@ Json MessageCard::toJson() const {
   if (!media.isEmpty()) out["media"] = MediaRef::listToJson(media);
   if (!choices.isEmpty()) {
     Json list = Json::array();
-    for (const OptionPhoto& choice : choices) list.push_back(Json{{"option", text(choice.option)}, {"photo", choice.photo.toJson()}});
+    for (const OptionPhoto& choice : choices)
+      list.push_back(Json{{"option", text(choice.option)}, {"photo", choice.photo.toJson()}});
     out["choices"] = list;
   }
   if (send) out["send"] = send->toJson();
   if (!actions.isEmpty()) {
     Json list = Json::array();
-    for (const CardActionButton& button : actions) list.push_back(Json{{"label", text(button.label)}, {"style", text(button.style)}});
+    for (const CardActionButton& button : actions)
+      list.push_back(Json{{"label", text(button.label)}, {"style", text(button.style)}});
     out["actions"] = list;
   }
   if (accounts) {

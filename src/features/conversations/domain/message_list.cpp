@@ -2,8 +2,6 @@
 
 namespace vemba {
 
-
-
 MessageList::MessageList() : base_(std::make_shared<const Storage>()) {}
 
 MessageList::MessageList(std::vector<Message> messages) {

@@ -31,12 +31,32 @@ public:
     reference operator*() const { return list_->at(index_); }
     pointer operator->() const { return &list_->at(index_); }
     reference operator[](difference_type n) const { return list_->at(index_ + static_cast<int>(n)); }
-    const_iterator& operator++() { ++index_; return *this; }
-    const_iterator operator++(int) { auto copy = *this; ++index_; return copy; }
-    const_iterator& operator--() { --index_; return *this; }
-    const_iterator operator--(int) { auto copy = *this; --index_; return copy; }
-    const_iterator& operator+=(difference_type n) { index_ += static_cast<int>(n); return *this; }
-    const_iterator& operator-=(difference_type n) { index_ -= static_cast<int>(n); return *this; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto copy = *this;
+      ++index_;
+      return copy;
+    }
+    const_iterator& operator--() {
+      --index_;
+      return *this;
+    }
+    const_iterator operator--(int) {
+      auto copy = *this;
+      --index_;
+      return copy;
+    }
+    const_iterator& operator+=(difference_type n) {
+      index_ += static_cast<int>(n);
+      return *this;
+    }
+    const_iterator& operator-=(difference_type n) {
+      index_ -= static_cast<int>(n);
+      return *this;
+    }
     friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
     friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
     friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
@@ -50,13 +70,15 @@ public:
   };
 
   MessageList();
-  MessageList(std::vector<Message> messages);  // NOLINT: a list reads naturally from its elements
+  MessageList(std::vector<Message> messages);   // NOLINT: a list reads naturally from its elements
   MessageList(const QList<Message>& messages);  // NOLINT
   MessageList(std::initializer_list<Message> messages);
 
   int size() const { return static_cast<int>(base_->items.size()); }
   bool isEmpty() const { return base_->items.empty(); }
-  const Message& at(int index) const { return index == patchIndex_ ? *patch_ : base_->items[static_cast<size_t>(index)]; }
+  const Message& at(int index) const {
+    return index == patchIndex_ ? *patch_ : base_->items[static_cast<size_t>(index)];
+  }
   const Message& operator[](int index) const { return at(index); }
   const Message& first() const { return at(0); }
   const Message& last() const { return at(size() - 1); }

@@ -57,7 +57,8 @@ Json LinkPay::toJson() const {
   out["approvalUrl"] = approvalUrl.toStdString();
   Json list = Json::array();
   for (const LinkPayItem& item : items)
-    list.push_back(Json{{"name", item.name.toStdString()}, {"quantity", item.quantity}, {"unitAmount", item.unitAmount}});
+    list.push_back(
+        Json{{"name", item.name.toStdString()}, {"quantity", item.quantity}, {"unitAmount", item.unitAmount}});
   out["items"] = list;
   out["test"] = test;
   putOptional(out, "cardBrand", cardBrand);

@@ -12,9 +12,9 @@ template <class T>
 class SharedOptional {
 public:
   SharedOptional() = default;
-  SharedOptional(std::nullopt_t) {}  // NOLINT: reads like std::optional
+  SharedOptional(std::nullopt_t) {}                                                 // NOLINT: reads like std::optional
   SharedOptional(T value) : value_(std::make_shared<const T>(std::move(value))) {}  // NOLINT
-  SharedOptional(const std::optional<T>& value) {  // NOLINT
+  SharedOptional(const std::optional<T>& value) {                                   // NOLINT
     if (value) value_ = std::make_shared<const T>(*value);
   }
 

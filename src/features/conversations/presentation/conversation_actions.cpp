@@ -32,12 +32,13 @@ QCoro::Task<std::optional<ConversationAction>> chooseConversationAction(QWidget*
   remove->setObjectName(QStringLiteral("conversation-delete"));
 
   Completer<std::optional<ConversationAction>> chosen;
-  QObject::connect(rename, &QAction::triggered, menu, [chosen]() mutable { chosen.complete(ConversationAction::rename); });
-  QObject::connect(remove, &QAction::triggered, menu, [chosen]() mutable { chosen.complete(ConversationAction::remove); });
+  QObject::connect(rename, &QAction::triggered, menu,
+                   [chosen]() mutable { chosen.complete(ConversationAction::rename); });
+  QObject::connect(remove, &QAction::triggered, menu,
+                   [chosen]() mutable { chosen.complete(ConversationAction::remove); });
   // A clicked item hides the menu before it reports itself: decide once that has had its turn.
-  QObject::connect(menu, &QMenu::aboutToHide, menu, [chosen]() mutable {
-    Scheduler::microtask([chosen]() mutable { chosen.complete(std::nullopt); });
-  });
+  QObject::connect(menu, &QMenu::aboutToHide, menu,
+                   [chosen]() mutable { Scheduler::microtask([chosen]() mutable { chosen.complete(std::nullopt); }); });
   QObject::connect(menu, &QObject::destroyed, [chosen]() mutable { chosen.complete(std::nullopt); });
   menu->popup(at.value_or(QCursor::pos()));
 

@@ -24,7 +24,7 @@ QCoro::Task<std::optional<ConversationAction>> chooseConversationAction(QWidget*
 // Opens the actions menu and carries out the choice: a rename through a prompt (a blank or cancelled
 // title changes nothing), a delete only after the user confirmed it, then `onDeleted`. Failures show
 // as an error toast while `context` lives. Completes when all is done.
-QCoro::Task<> showConversationActions(QWidget* context, Conversation conversation,
-                                      std::function<void()> onDeleted = {}, std::optional<QPoint> at = std::nullopt);
+QCoro::Task<> showConversationActions(QWidget* context, Conversation conversation, std::function<void()> onDeleted = {},
+                                      std::optional<QPoint> at = std::nullopt);
 
 }  // namespace vemba

@@ -5,9 +5,9 @@
 namespace vemba {
 
 QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId) {
-  co_await api->postJson(QStringLiteral("/v1/tasks/") + QString::fromLatin1(QUrl::toPercentEncoding(taskId)) +
-                             QStringLiteral("/handback"),
-                         Json::object());
+  co_await api->postJson(
+      QStringLiteral("/v1/tasks/") + QString::fromLatin1(QUrl::toPercentEncoding(taskId)) + QStringLiteral("/handback"),
+      Json::object());
 }
 
 }  // namespace vemba

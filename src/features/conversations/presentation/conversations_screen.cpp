@@ -59,9 +59,8 @@ ConversationsScreen::ConversationsScreen(QWidget* parent) : QWidget(parent) {
       [this](int, QWidget* parent) {
         auto* tile = new ConversationTile(parent);
         tile->setOnTap([this, tile] { open(tile->conversation().id); });
-        tile->setOnMenu([this, tile](QPoint at) {
-          runFor(this, showConversationActions(this, tile->conversation(), {}, at));
-        });
+        tile->setOnMenu(
+            [this, tile](QPoint at) { runFor(this, showConversationActions(this, tile->conversation(), {}, at)); });
         return tile;
       },
       [this](QWidget* row, int index) { fillRow(row, index); });

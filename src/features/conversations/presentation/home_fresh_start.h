@@ -19,7 +19,7 @@ public:
 inline const auto homeFreshStartProvider = NotifierProvider<HomeFreshStart>("homeFreshStartProvider");
 
 // Text waiting to be put into the composer.
-inline const auto composerPrefillProvider = StateProvider<std::optional<QString>>(
-    "composerPrefillProvider", [](Ref&) { return std::optional<QString>(); });
+inline const auto composerPrefillProvider =
+    StateProvider<std::optional<QString>>("composerPrefillProvider", [](Ref&) { return std::optional<QString>(); });
 
 }  // namespace vemba

@@ -85,7 +85,8 @@ EmptyIntents::EmptyIntents(QWidget* parent) : QWidget(parent) {
   PillOptions options;
   options.leading = new TargetGlyph(17, role(&AppPalette::onPrimary));
   options.expand = false;
-  auto* start = new InkPill(QStringLiteral("New Intent"), [this] { goTo(this, kNewIntent); }, options, this);
+  auto* start = new InkPill(
+      QStringLiteral("New Intent"), [this] { goTo(this, kNewIntent); }, options, this);
   start->setObjectName(QStringLiteral("intents-empty-new"));
   column->addWidget(start, 0, Qt::AlignHCenter);
 }
@@ -145,9 +146,8 @@ IntentsScreen::IntentsScreen(QWidget* parent) : QWidget(parent) {
       [this](int, QWidget* parent) {
         auto* row = new IntentRow(parent);
         row->setOnTap([this, row] { open(row->conversation().id); });
-        row->setOnMenu([this, row](QPoint at) {
-          runFor(this, showConversationActions(this, row->conversation(), {}, at));
-        });
+        row->setOnMenu(
+            [this, row](QPoint at) { runFor(this, showConversationActions(this, row->conversation(), {}, at)); });
         return row;
       },
       [this](QWidget* row, int index) { fillRow(row, index); });

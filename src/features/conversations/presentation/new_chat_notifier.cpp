@@ -81,7 +81,9 @@ QCoro::Task<std::optional<QString>> NewChatNotifier::deliver(Message message) {
     }
     co_return std::nullopt;
   }
-  ref().read(threadSeedsProvider)->insert(chat->conversation.id, ThreadSeed{chat->conversation, MessageList{chat->message}});
+  ref()
+      .read(threadSeedsProvider)
+      ->insert(chat->conversation.id, ThreadSeed{chat->conversation, MessageList{chat->message}});
   if (ref().exists(conversationsProvider)) ref().read(conversationsProvider.notifier())->upsert(chat->conversation);
   if (sent) sent();
   co_return chat->conversation.id;

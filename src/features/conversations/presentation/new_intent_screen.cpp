@@ -122,10 +122,14 @@ protected:
 
 const QStringList& NewIntentScreen::suggestions() {
   static const QStringList list = {
-      QStringLiteral("Plan our Japan trip"),      QStringLiteral("Coordinate our daughter's music classes"),
-      QStringLiteral("Get fit"),                  QStringLiteral("Plan Dad's 75th birthday"),
-      QStringLiteral("Manage our home"),          QStringLiteral("Launch our new product"),
-      QStringLiteral("Organize our family holiday"), QStringLiteral("Find and move into a new house"),
+      QStringLiteral("Plan our Japan trip"),
+      QStringLiteral("Coordinate our daughter's music classes"),
+      QStringLiteral("Get fit"),
+      QStringLiteral("Plan Dad's 75th birthday"),
+      QStringLiteral("Manage our home"),
+      QStringLiteral("Launch our new product"),
+      QStringLiteral("Organize our family holiday"),
+      QStringLiteral("Find and move into a new house"),
   };
   return list;
 }
@@ -182,7 +186,8 @@ NewIntentScreen::NewIntentScreen(QString outcome, QWidget* parent) : QWidget(par
   column->addSpacing(16);
   auto* chips = new WrapRow(8, page);
   for (const QString& suggestion : suggestions()) {
-    auto* chip = new ChipPill(suggestion, false, [this, suggestion] { fillWith(suggestion); }, nullptr, 13);
+    auto* chip = new ChipPill(
+        suggestion, false, [this, suggestion] { fillWith(suggestion); }, nullptr, 13);
     chip->setObjectName(QStringLiteral("new-intent-suggestion"));
     chips->add(chip);
     chips_.append(chip);
@@ -196,7 +201,8 @@ NewIntentScreen::NewIntentScreen(QString outcome, QWidget* parent) : QWidget(par
   pill.height = 48;
   pill.fontSize = 15;
   pill.padding = QMargins(22, 0, 22, 0);
-  continue_ = new InkPill(QStringLiteral("Continue"), [this] { continueNow(); }, pill, page);
+  continue_ = new InkPill(
+      QStringLiteral("Continue"), [this] { continueNow(); }, pill, page);
   continue_->setObjectName(QStringLiteral("new-intent-continue"));
   column->addWidget(continue_, 0, Qt::AlignLeft);
   column->addStretch(1);

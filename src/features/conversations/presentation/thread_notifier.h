@@ -119,7 +119,7 @@ inline const auto threadLayoutProvider =
     }).autoDispose();
 
 // The conversation whose thread is on screen.
-inline const auto openConversationIdProvider = StateProvider<std::optional<QString>>(
-    "openConversationIdProvider", [](Ref&) { return std::optional<QString>(); });
+inline const auto openConversationIdProvider =
+    StateProvider<std::optional<QString>>("openConversationIdProvider", [](Ref&) { return std::optional<QString>(); });
 
 }  // namespace vemba

@@ -16,13 +16,13 @@
 #include "core/widgets/go_back.h"
 #include "core/widgets/loading_view.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread/thread_views.h"
-#include "features/conversations/presentation/new_chat_notifier.h"
-#include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
 
 namespace vemba {
 
@@ -85,11 +85,9 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   CardBuilder cards = actionCardBuilder(std::move(callbacks));
   auto retry = [this](const Message& m) { fireAndLog(thread()->retry(m), QStringLiteral("thread retry")); };
   auto loadOlder = [this] { fireAndLog(thread()->loadOlder(), QStringLiteral("thread load older")); };
-  list_->setRows(
-      [this, cards, retry, loadOlder](int, QWidget* parent) {
-        return new ThreadEntryRow(layout_, cards, retry, loadOlder, parent);
-      },
-      [this](QWidget* row, int index) { fillRow(row, index); });
+  list_->setRows([this, cards, retry, loadOlder](
+                     int, QWidget* parent) { return new ThreadEntryRow(layout_, cards, retry, loadOlder, parent); },
+                 [this](QWidget* row, int index) { fillRow(row, index); });
   body_->addWidget(loading_);
   body_->addWidget(list_);
   if (group) {
@@ -137,13 +135,15 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(frame);
 
-  autoscroll_ = new ThreadAutoscroll(list_, atStart_, [this] { list_->setGraphicsEffect(nullptr); }, this);
+  autoscroll_ = new ThreadAutoscroll(
+      list_, atStart_, [this] { list_->setGraphicsEffect(nullptr); }, this);
   jump_ = new JumpToLatestButton([this] { autoscroll_->jumpToLatest(); });
   jump_->hide();
   frame->addOverlay(jump_, Qt::AlignBottom, 24);
   hint_ = new ReconnectingHint;
   frame->addOverlay(hint_, Qt::AlignTop, 8);
-  connect(autoscroll_, &ThreadAutoscroll::awayChanged, this, [this](bool away) { jump_->setVisible(away && showsList()); });
+  connect(autoscroll_, &ThreadAutoscroll::awayChanged, this,
+          [this](bool away) { jump_->setVisible(away && showsList()); });
   if (atStart_) {
     // Nothing shows until the list stands at its oldest loaded message.
     auto* hidden = new QGraphicsOpacityEffect(list_);
@@ -250,8 +250,7 @@ void ThreadScreen::react(const ThreadState& state) {
   if (check && check != lastCheck_) {
     lastCheck_ = check;
     if (isCurrentRoute()) {
-      const QString location =
-          layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
+      const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
       fireAndLog(Router::of(this)->push(location), QStringLiteral("open browser"));
     }
   }
@@ -314,8 +313,9 @@ void ThreadScreen::rebuild() {
       body_->removeWidget(error_);
       error_->deleteLater();
     }
-    error_ = new ErrorView(state.error, [this] { fireAndLog(thread()->refresh(), QStringLiteral("thread refresh")); },
-                           body_->parentWidget());
+    error_ = new ErrorView(
+        state.error, [this] { fireAndLog(thread()->refresh(), QStringLiteral("thread refresh")); },
+        body_->parentWidget());
     body_->addWidget(error_);
     body_->setCurrentWidget(error_);
   } else if (group && tab_ == GroupTab::handled) {

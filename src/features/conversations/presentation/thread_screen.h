@@ -82,18 +82,18 @@ private:
   bool atStart_;
   Container* marked_ = nullptr;
   bool started_ = false;
-  ThreadState shown_;                // the layout state of the last rebuild
-  QList<ThreadEntry> entries_;       // oldest first
-  QStringList keys_;                 // newest first (the list is reversed)
+  ThreadState shown_;           // the layout state of the last rebuild
+  QList<ThreadEntry> entries_;  // oldest first
+  QStringList keys_;            // newest first (the list is reversed)
   struct Seen {
     Message message;
     bool busy = false;
     quint64 version = 0;
   };
-  QHash<QString, Seen> seen_;        // the row cache's inputs: message id -> last shown message
+  QHash<QString, Seen> seen_;  // the row cache's inputs: message id -> last shown message
   quint64 versions_ = 0;
   QString streamingText_;
-  MessageList streamed_;     // the thread as of the newest streamed piece not shown yet
+  MessageList streamed_;  // the thread as of the newest streamed piece not shown yet
   ScopedTimer streamFrame_;
   bool thinking_ = false;
   GroupTab tab_ = GroupTab::conversation;

@@ -12,15 +12,16 @@ bool ThreadStallNotifier::build() {
   cancel();
   auto stopConnected = signals_->onConnected([this] { setStalled(false); });
   auto stopPulse = signals_->listenPulse(id_, [this] { heard(); });
-  ref().listen(threadProvider(id_).select([](const ThreadState& s) { return s.isWorking(); }), [this](const bool& working) {
-    nudged_ = false;
-    if (working) {
-      arm();
-    } else {
-      cancel();
-      setStalled(false);
-    }
-  });
+  ref().listen(threadProvider(id_).select([](const ThreadState& s) { return s.isWorking(); }),
+               [this](const bool& working) {
+                 nudged_ = false;
+                 if (working) {
+                   arm();
+                 } else {
+                   cancel();
+                   setStalled(false);
+                 }
+               });
   ref().onDispose([this, stopConnected, stopPulse] {
     stopConnected();
     stopPulse();

@@ -31,8 +31,12 @@ public:
 class NoStallSignals final : public StallSignals {
 public:
   bool connectionUp() const override { return false; }
-  std::function<void()> onConnected(std::function<void()>) override { return [] {}; }
-  std::function<void()> listenPulse(const QString&, std::function<void()>) override { return [] {}; }
+  std::function<void()> onConnected(std::function<void()>) override {
+    return [] {};
+  }
+  std::function<void()> listenPulse(const QString&, std::function<void()>) override {
+    return [] {};
+  }
   void reconnectNow() override {}
   void refreshBrowserTaskSoon(const QString&) override {}
 };

@@ -28,6 +28,8 @@ QCoro::Task<bool> ensureWith(std::shared_ptr<AiConsentStore> store, QString user
 
 }  // namespace
 
-QCoro::Task<bool> AiConsentGate::ensure(QString userKey, Ask ask) { return ensureWith(store_, std::move(userKey), std::move(ask)); }
+QCoro::Task<bool> AiConsentGate::ensure(QString userKey, Ask ask) {
+  return ensureWith(store_, std::move(userKey), std::move(ask));
+}
 
 }  // namespace vemba

@@ -40,7 +40,9 @@ struct DeviceVoiceRecorder::Parts {
   AudioRecorder* recorder() {
     if (!platform && factory) {
       platform = factory();
-      if (platform) amplitude = platform->amplitude().listen([levels = levels](const double& db) mutable { levels.add(levelFor(db)); });
+      if (platform)
+        amplitude =
+            platform->amplitude().listen([levels = levels](const double& db) mutable { levels.add(levelFor(db)); });
     }
     return platform.get();
   }

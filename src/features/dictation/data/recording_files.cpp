@@ -4,10 +4,10 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vemba::RecordingFiles {
 
@@ -41,7 +41,8 @@ std::optional<QString> create(const QString& folder, const QDateTime& now) {
     QString name = QStringLiteral("vemba_dictation_") + stamp;
     if (attempt > 0) name += QLatin1Char('_') + QString::number(QRandomGenerator::system()->generate(), 16);
     const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".m4a"));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       return path;

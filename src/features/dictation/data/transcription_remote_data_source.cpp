@@ -23,7 +23,8 @@ QCoro::Task<QString> transcribeWith(std::shared_ptr<ApiClient> api, QByteArray b
                                .withAnyStatus();
   HttpResponse response;
   try {
-    QCoro::Task<HttpResponse> sending = api->send(QByteArray("POST"), QStringLiteral("/v1/transcribe"), std::move(options));
+    QCoro::Task<HttpResponse> sending =
+        api->send(QByteArray("POST"), QStringLiteral("/v1/transcribe"), std::move(options));
     response = co_await std::move(sending);
   } catch (const NetworkException& e) {
     throw NetworkException(QStringLiteral("That didn't send. Check your connection and try again."), e.cause());

@@ -29,7 +29,8 @@ QString DictationState::elapsedLabel() const {
 }
 
 QString DictationState::toString() const {
-  QString text = QStringLiteral("DictationState(%1, %2 levels, %3s").arg(vemba::toString(phase)).arg(levels.size()).arg(seconds);
+  QString text =
+      QStringLiteral("DictationState(%1, %2 levels, %3s").arg(vemba::toString(phase)).arg(levels.size()).arg(seconds);
   if (slowStart) text += QStringLiteral(", slow");
   if (notice) text += QStringLiteral(", \"%1\"").arg(*notice);
   return text + QLatin1Char(')');

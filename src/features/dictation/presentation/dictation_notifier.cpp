@@ -38,7 +38,8 @@ Future<> tracked(QCoro::Task<> task) {
   return done.future();
 }
 
-QCoro::Task<> settle(QCoro::Task<std::shared_ptr<VoiceClip>> task, Completer<std::shared_ptr<VoiceClip>> clip, Completer<> done) {
+QCoro::Task<> settle(QCoro::Task<std::shared_ptr<VoiceClip>> task, Completer<std::shared_ptr<VoiceClip>> clip,
+                     Completer<> done) {
   try {
     clip.complete(co_await std::move(task));
   } catch (...) {
@@ -145,13 +146,14 @@ QCoro::Task<bool> DictationNotifier::run(quint64 generation) {
   }
   startedAt_ = now();
   setState(DictationState::of(DictationPhase::recording));
-  levels_ = std::make_shared<Broadcast<double>::Subscription>(voice->levels().listen([this, generation](const double& level) {
-    if (generation != generation_ || state().phase != DictationPhase::recording) return;
-    QList<double> levels = state().levels;
-    levels.append(level);
-    if (levels.size() > DictationState::kMaxLevels) levels.remove(0, levels.size() - DictationState::kMaxLevels);
-    setState(state().copyWith(std::move(levels)));
-  }));
+  levels_ =
+      std::make_shared<Broadcast<double>::Subscription>(voice->levels().listen([this, generation](const double& level) {
+        if (generation != generation_ || state().phase != DictationPhase::recording) return;
+        QList<double> levels = state().levels;
+        levels.append(level);
+        if (levels.size() > DictationState::kMaxLevels) levels.remove(0, levels.size() - DictationState::kMaxLevels);
+        setState(state().copyWith(std::move(levels)));
+      }));
   ticker_ = Clock::current().startPeriodic(kTick, [this, generation] {
     if (generation != generation_ || state().phase != DictationPhase::recording) return;
     setState(state().copyWith(std::nullopt, state().seconds + 1));
@@ -237,7 +239,7 @@ std::optional<QCoro::Task<std::optional<QString>>> DictationNotifier::release(Di
 }
 
 QCoro::Task<std::optional<QString>> DictationNotifier::words(std::shared_ptr<Transcriber> transcriber,
-                                                              Future<std::shared_ptr<VoiceClip>> clip) {
+                                                             Future<std::shared_ptr<VoiceClip>> clip) {
   auto alive = lifetime().guard();
   std::shared_ptr<VoiceClip> file;
   std::optional<QString> result;

@@ -67,7 +67,8 @@ public:
 
 private:
   QCoro::Task<bool> run(quint64 generation);
-  QCoro::Task<std::optional<QString>> words(std::shared_ptr<Transcriber> transcriber, Future<std::shared_ptr<VoiceClip>> clip);
+  QCoro::Task<std::optional<QString>> words(std::shared_ptr<Transcriber> transcriber,
+                                            Future<std::shared_ptr<VoiceClip>> clip);
   void sayAs(quint64 owner, const QString& text);
   void stopMeters();
   qint64 recordedMs() const;

@@ -19,12 +19,15 @@
 
 namespace vemba {
 
-inline const auto voiceRecorderProvider = Provider<std::shared_ptr<VoiceRecorder>>("voiceRecorderProvider", [](Ref& ref) {
-  auto recorder = std::make_shared<DeviceVoiceRecorder>([] { return PlatformRegistry::global().find<AudioRecorder>(); },
-                                                        [] { return RecordingFiles::defaultFolder(); });
-  ref.onDispose([recorder] { fireAndLog(recorder->dispose(), QStringLiteral("[dictation] recorder dispose failed")); });
-  return std::shared_ptr<VoiceRecorder>(recorder);
-});
+inline const auto voiceRecorderProvider =
+    Provider<std::shared_ptr<VoiceRecorder>>("voiceRecorderProvider", [](Ref& ref) {
+      auto recorder =
+          std::make_shared<DeviceVoiceRecorder>([] { return PlatformRegistry::global().find<AudioRecorder>(); },
+                                                [] { return RecordingFiles::defaultFolder(); });
+      ref.onDispose(
+          [recorder] { fireAndLog(recorder->dispose(), QStringLiteral("[dictation] recorder dispose failed")); });
+      return std::shared_ptr<VoiceRecorder>(recorder);
+    });
 
 inline const auto transcriberProvider = Provider<std::shared_ptr<Transcriber>>("transcriberProvider", [](Ref& ref) {
   return std::shared_ptr<Transcriber>(std::make_shared<TranscriptionRemoteDataSource>(ref.watch(apiClientProvider)));
@@ -34,13 +37,15 @@ inline const auto transcriberProvider = Provider<std::shared_ptr<Transcriber>>("
 inline const auto dictationClockProvider = Provider<std::function<QDateTime()>>(
     "dictationClockProvider", [](Ref&) { return std::function<QDateTime()>([] { return Clock::current().now(); }); });
 
-inline const auto aiConsentStoreProvider = Provider<std::shared_ptr<AiConsentStore>>("aiConsentStoreProvider", [](Ref& ref) {
-  std::shared_ptr<PreferenceStore> store = ref.watch(sharedPreferencesProvider);
-  return std::shared_ptr<AiConsentStore>(std::make_shared<PrefsAiConsentStore>([store] { return store; }));
-});
+inline const auto aiConsentStoreProvider =
+    Provider<std::shared_ptr<AiConsentStore>>("aiConsentStoreProvider", [](Ref& ref) {
+      std::shared_ptr<PreferenceStore> store = ref.watch(sharedPreferencesProvider);
+      return std::shared_ptr<AiConsentStore>(std::make_shared<PrefsAiConsentStore>([store] { return store; }));
+    });
 
 inline const auto aiConsentGateProvider = Provider<std::shared_ptr<AiConsentGate>>(
-    "aiConsentGateProvider", [](Ref& ref) { return std::make_shared<AiConsentGate>(ref.watch(aiConsentStoreProvider)); });
+    "aiConsentGateProvider",
+    [](Ref& ref) { return std::make_shared<AiConsentGate>(ref.watch(aiConsentStoreProvider)); });
 
 inline const auto dictationProvider = NotifierProvider<DictationNotifier>("dictationProvider");
 

@@ -110,8 +110,9 @@ InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [t
   inside->addWidget(note_);
   retryGap_ = gap(8, card);
   inside->addWidget(retryGap_);
-  retry_ = new TextButton(QStringLiteral("Try again"), role(&AppPalette::ink), 14,
-                          [this] { watcher_.container().invalidate(inviteProvider); }, card);
+  retry_ = new TextButton(
+      QStringLiteral("Try again"), role(&AppPalette::ink), 14,
+      [this] { watcher_.container().invalidate(inviteProvider); }, card);
   retry_->setObjectName(QStringLiteral("invite-retry"));
   inside->addWidget(retry_, 0, Qt::AlignLeft);
   column->addWidget(card);
@@ -119,14 +120,15 @@ InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [t
 
   auto* pills = new QHBoxLayout;
   pills->setSpacing(12);
-  copy_ = new OutlinePill(QStringLiteral("Copy Link"), [this] { copy(); }, pill(QStringLiteral("content_copy")), host);
+  copy_ = new OutlinePill(
+      QStringLiteral("Copy Link"), [this] { copy(); }, pill(QStringLiteral("content_copy")), host);
   copy_->setObjectName(QStringLiteral("invite-copy"));
-  share_ = new InkPill(QStringLiteral("Share"), [this] { share(); }, pill(QStringLiteral("ios_share")), host);
+  share_ = new InkPill(
+      QStringLiteral("Share"), [this] { share(); }, pill(QStringLiteral("ios_share")), host);
   share_->setObjectName(QStringLiteral("invite-share"));
   pills->addWidget(copy_, 1);
   pills->addWidget(share_, 1);
   column->addLayout(pills);
-
 }
 
 void InviteScreen::showEvent(QShowEvent* event) {

@@ -34,8 +34,9 @@ const Provider<void> appBadgeSyncProvider("appBadgeSyncProvider", [](Ref& ref) {
   };
   auto sync = std::make_shared<Sync>();
   sync->badge = ref.watch(appBadgeProvider);
-  ref.listen(waitingCountProvider, [sync](const std::optional<int>&, const int& count) { sync->apply(count); },
-             ListenOptions{.fireImmediately = true});
+  ref.listen(
+      waitingCountProvider, [sync](const std::optional<int>&, const int& count) { sync->apply(count); },
+      ListenOptions{.fireImmediately = true});
   // Coming back to the front sets the badge again, even when the count did not change.
   if (std::shared_ptr<AppLifecycle> lifecycle = ref.read(appLifecycleProvider)) {
     Container* container = &ref.container();

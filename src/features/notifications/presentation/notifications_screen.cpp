@@ -70,7 +70,8 @@ QWidget* iconTextRow(const QString& icon, ColorRole iconColor, ColorRole circle,
 
 // --- ToggleSwitch ---
 
-ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent), slide_(new AnimationController(Duration(150), this)) {
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QAbstractButton(parent), slide_(new AnimationController(Duration(150), this)) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -131,7 +132,8 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
 
   column->addWidget(new ScreenHeader(
       QStringLiteral("Notifications"),
-      QStringLiteral("Vemba only notifies you when you’re not looking at the app, and each kind has its own sound."), host));
+      QStringLiteral("Vemba only notifies you when you’re not looking at the app, and each kind has its own sound."),
+      host));
   column->addWidget(gap(24, host));
 
   permissionTitle_ = new PaletteText(QString(), {dmSans(15, 500), role(&AppPalette::ink), 0, 0});
@@ -142,9 +144,9 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
   turnOn->setObjectName(QStringLiteral("notifications-turn-on"));
   turnOn->setFixedHeight(40);
   turnOn_ = turnOn;
-  QWidget* permissionRow = iconTextRow(QStringLiteral("notifications_off"), roleWithAlpha(&AppPalette::violet, 1.0),
-                                       roleWithAlpha(&AppPalette::violet, 0.14), permissionTitle_, permissionText_,
-                                       turnOn, nullptr);
+  QWidget* permissionRow =
+      iconTextRow(QStringLiteral("notifications_off"), roleWithAlpha(&AppPalette::violet, 1.0),
+                  roleWithAlpha(&AppPalette::violet, 0.14), permissionTitle_, permissionText_, turnOn, nullptr);
   permission_ = new RowCard({permissionRow}, 28, QMargins(), false, host);
   permission_->setObjectName(QStringLiteral("notifications-permission"));
   column->addWidget(permission_);
@@ -185,9 +187,9 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
   // The desktop's stand-in for pulling the list down.
   auto* reload = new QShortcut(QKeySequence::Refresh, this);
   connect(reload, &QShortcut::activated, this, [this] {
-    fireAndLog(watcher_.read(notificationPrefsProvider.notifier())->refresh(), QStringLiteral("[notifications] refresh"));
+    fireAndLog(watcher_.read(notificationPrefsProvider.notifier())->refresh(),
+               QStringLiteral("[notifications] refresh"));
   });
-
 }
 
 void NotificationsScreen::showEvent(QShowEvent* event) {
@@ -218,8 +220,8 @@ void NotificationsScreen::rebuild() {
     case PushPermission::granted:
     case PushPermission::unsupported:
       permissionTitle_->setText(QStringLiteral("Not available here"));
-      permissionText_->setText(
-          QStringLiteral("Vemba can’t send notifications to this computer yet. They work in the iPhone and Android apps."));
+      permissionText_->setText(QStringLiteral(
+          "Vemba can’t send notifications to this computer yet. They work in the iPhone and Android apps."));
       break;
   }
   turnOn_->setVisible(push.permission == PushPermission::undecided);
@@ -234,9 +236,13 @@ void NotificationsScreen::rebuild() {
     error_ = nullptr;
   }
   if (!known && prefs.hasError()) {
-    error_ = new ErrorView(prefs.error(), [this] {
-      fireAndLog(watcher_.read(notificationPrefsProvider.notifier())->refresh(), QStringLiteral("[notifications] retry"));
-    }, errorSlot_);
+    error_ = new ErrorView(
+        prefs.error(),
+        [this] {
+          fireAndLog(watcher_.read(notificationPrefsProvider.notifier())->refresh(),
+                     QStringLiteral("[notifications] retry"));
+        },
+        errorSlot_);
     errorSlot_->layout()->addWidget(error_);
   }
   // Until the first answer the switches show nothing they could later take back.

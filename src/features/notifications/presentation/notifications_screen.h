@@ -34,7 +34,9 @@ private:
 class NotificationsScreen : public QWidget {
   Q_OBJECT
 public:
-  static QString toggleKey(NotificationToggle toggle) { return QStringLiteral("notifications-toggle-") + wireKey(toggle); }
+  static QString toggleKey(NotificationToggle toggle) {
+    return QStringLiteral("notifications-toggle-") + wireKey(toggle);
+  }
 
   explicit NotificationsScreen(QWidget* parent = nullptr);
   ToggleSwitch* toggle(NotificationToggle toggle) const;

@@ -22,8 +22,9 @@ QCoro::Task<> OnboardedNotifier::complete() {
 }
 
 const QStringList& helpAreas() {
-  static const QStringList areas{QStringLiteral("Food & groceries"), QStringLiteral("Family"), QStringLiteral("Work"),
-                                 QStringLiteral("Travel"), QStringLiteral("Health"), QStringLiteral("Errands")};
+  static const QStringList areas{
+      QStringLiteral("Food & groceries"), QStringLiteral("Family"), QStringLiteral("Work"),
+      QStringLiteral("Travel"),           QStringLiteral("Health"), QStringLiteral("Errands")};
   return areas;
 }
 

@@ -37,7 +37,8 @@ QWidget* gap(int height, QWidget* parent) {
 // Two pills: the current step's long and in primary, the other short and in secondary.
 class StepDots : public QWidget {
 public:
-  StepDots(int count, QWidget* parent) : QWidget(parent), count_(count), slide_(new AnimationController(Duration(200), this)) {
+  StepDots(int count, QWidget* parent)
+      : QWidget(parent), count_(count), slide_(new AnimationController(Duration(200), this)) {
     connect(slide_, &AnimationController::valueChanged, this, [this] { update(); });
     setFixedSize(20 + (count - 1) * 12, 6);
   }
@@ -82,7 +83,8 @@ private:
 // Children laid out in lines, each line centred, `spacing` apart in a line and `lineSpacing` between lines.
 class CentredWrap : public QWidget {
 public:
-  CentredWrap(int spacing, int lineSpacing, QWidget* parent) : QWidget(parent), spacing_(spacing), lineSpacing_(lineSpacing) {
+  CentredWrap(int spacing, int lineSpacing, QWidget* parent)
+      : QWidget(parent), spacing_(spacing), lineSpacing_(lineSpacing) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -203,7 +205,8 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent), watcher_(
   dots_ = dots;
   bar->addWidget(dots, 0, Qt::AlignVCenter);
   bar->addStretch(1);
-  skip_ = new TextButton(QStringLiteral("Skip"), role(&AppPalette::muted), 14, [this] { finish(); }, top);
+  skip_ = new TextButton(
+      QStringLiteral("Skip"), role(&AppPalette::muted), 14, [this] { finish(); }, top);
   skip_->setObjectName(QStringLiteral("onboarding-skip"));
   bar->addWidget(skip_);
   rows->addWidget(top);
@@ -231,9 +234,11 @@ void OnboardingScreen::showStep(int step) {
   fade->setOpacity(0);
   body_->setGraphicsEffect(fade);
   auto* animation = new AnimationController(Duration(250), body_);
-  connect(animation, &AnimationController::valueChanged, body_, [fade, animation] { fade->setOpacity(animation->curved()); });
+  connect(animation, &AnimationController::valueChanged, body_,
+          [fade, animation] { fade->setOpacity(animation->curved()); });
   connect(animation, &AnimationController::statusChanged, body_, [this, fade, animation] {
-    if (animation->status() == AnimationController::Status::completed && body_ == fade->parent()) body_->setGraphicsEffect(nullptr);
+    if (animation->status() == AnimationController::Status::completed && body_ == fade->parent())
+      body_->setGraphicsEffect(nullptr);
   });
   animation->forward();
   body_->show();
@@ -246,12 +251,14 @@ QWidget* OnboardingScreen::helloBody() {
   col->setSpacing(0);
   col->addWidget(new MascotOrb(MascotState::idle, 84, content), 0, Qt::AlignHCenter);
   col->addWidget(gap(28, content));
-  col->addWidget(centredText(QStringLiteral("Your AI. On your side."), displayStyle(QColor(), 28).withWeight(500), &AppPalette::ink, content));
+  col->addWidget(centredText(QStringLiteral("Your AI. On your side."), displayStyle(QColor(), 28).withWeight(500),
+                             &AppPalette::ink, content));
   col->addWidget(gap(12, content));
   col->addWidget(centredText(QStringLiteral("Tell me what you want — food, a table, a plan, a message to someone. "
                                             "I'll understand, find the right options and get it done."),
                              TextStyle().withSize(15).withHeight(1.6), &AppPalette::muted, content));
-  auto* pill = new InkPill(QStringLiteral("Get started"), [this] { showStep(1); }, pillOptions());
+  auto* pill = new InkPill(
+      QStringLiteral("Get started"), [this] { showStep(1); }, pillOptions());
   pill->setObjectName(QStringLiteral("onboarding-next"));
   pill->setProperty("key", QStringLiteral("onboarding-get-started"));
   return stepBody(content, pill, nullptr);
@@ -262,23 +269,28 @@ QWidget* OnboardingScreen::helpBody() {
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(centredText(QStringLiteral("What should I help with most?"), displayStyle(QColor(), 24), &AppPalette::ink, content));
+  col->addWidget(centredText(QStringLiteral("What should I help with most?"), displayStyle(QColor(), 24),
+                             &AppPalette::ink, content));
   col->addWidget(gap(10, content));
   col->addWidget(centredText(QStringLiteral("Pick a few. I'll learn the rest over time."), TextStyle().withSize(14),
                              &AppPalette::muted, content));
   col->addWidget(gap(28, content));
   auto* wrap = new CentredWrap(8, 10, content);
   for (const QString& area : helpAreas()) {
-    auto* chip = new ChipPill(area, selected_.contains(area), [this, area] { toggle(area); }, nullptr, 14);
+    auto* chip = new ChipPill(
+        area, selected_.contains(area), [this, area] { toggle(area); }, nullptr, 14);
     chip->setObjectName(QStringLiteral("onboarding-area-") + area);
     chips_.append(chip);
     wrap->add(chip);
   }
   col->addWidget(wrap);
-  auto* pill = new InkPill(QStringLiteral("Continue"), [this] {
-    saveAreas();
-    finish();
-  }, pillOptions());
+  auto* pill = new InkPill(
+      QStringLiteral("Continue"),
+      [this] {
+        saveAreas();
+        finish();
+      },
+      pillOptions());
   pill->setObjectName(QStringLiteral("onboarding-next"));
   pill->setProperty("key", QStringLiteral("onboarding-continue"));
   return stepBody(content, pill, nullptr);

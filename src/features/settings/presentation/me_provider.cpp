@@ -9,20 +9,19 @@
 
 namespace vemba {
 
-const AsyncProvider<AppUser> meProvider =
-    AsyncProvider<AppUser>("meProvider", [](Ref& ref) -> QCoro::Task<AppUser> {
-      const std::optional<QString> uid = ref.watch(currentUidProvider);
-      if (!uid) throw StateError(QStringLiteral("No one is signed in."));
-      AccountApi api(ref.watch(apiClientProvider));
-      bool retry = false;
-      try {
-        co_return co_await api.me();
-      } catch (const NetworkException&) {
-        retry = true;
-      }
-      // A dropped connection on the first try gets one more after a short pause.
-      if (retry) co_await Clock::current().sleep(std::chrono::seconds(2));
-      co_return co_await api.me();
-    }).autoDispose();
+const AsyncProvider<AppUser> meProvider = AsyncProvider<AppUser>("meProvider", [](Ref& ref) -> QCoro::Task<AppUser> {
+                                            const std::optional<QString> uid = ref.watch(currentUidProvider);
+                                            if (!uid) throw StateError(QStringLiteral("No one is signed in."));
+                                            AccountApi api(ref.watch(apiClientProvider));
+                                            bool retry = false;
+                                            try {
+                                              co_return co_await api.me();
+                                            } catch (const NetworkException&) {
+                                              retry = true;
+                                            }
+                                            // A dropped connection on the first try gets one more after a short pause.
+                                            if (retry) co_await Clock::current().sleep(std::chrono::seconds(2));
+                                            co_return co_await api.me();
+                                          }).autoDispose();
 
 }  // namespace vemba

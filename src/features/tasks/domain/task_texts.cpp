@@ -55,9 +55,7 @@ std::optional<QString> hostOf(const std::optional<QString>& address) {
   return host;
 }
 
-QString siteName(const QString& host) {
-  return host.startsWith(QStringLiteral("www.")) ? host.mid(4) : host;
-}
+QString siteName(const QString& host) { return host.startsWith(QStringLiteral("www.")) ? host.mid(4) : host; }
 
 QString narrateActivity(const QString& text, const std::optional<QString>& title) {
   QString sentence = readableTitle(text);

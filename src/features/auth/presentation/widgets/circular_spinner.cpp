@@ -7,7 +7,10 @@
 namespace vemba {
 
 CircularSpinner::CircularSpinner(qreal size, qreal stroke, ColorRole color, QWidget* parent)
-    : QWidget(parent), size_(size), stroke_(stroke), color_(std::move(color)),
+    : QWidget(parent),
+      size_(size),
+      stroke_(stroke),
+      color_(std::move(color)),
       turn_(new AnimationController(Duration(1100), this)) {
   connect(turn_, &AnimationController::valueChanged, this, [this] { update(); });
   setAttribute(Qt::WA_TranslucentBackground);

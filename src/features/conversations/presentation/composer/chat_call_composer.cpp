@@ -15,7 +15,8 @@ namespace {
 
 // A transcript that turns into a call request once it arrives; a missing one stays missing and
 // records nothing.
-QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QString>> transcript, std::shared_ptr<Analytics> analytics) {
+QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QString>> transcript,
+                                                  std::shared_ptr<Analytics> analytics) {
   const std::optional<QString> text = co_await std::move(transcript);
   if (!text) co_return std::nullopt;
   if (analytics) track(*analytics, QStringLiteral("call_requested"), Json{{"from", "chat"}, {"voice", true}});
@@ -24,7 +25,8 @@ QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QStr
 
 }  // namespace
 
-ChatCallComposer::ChatCallComposer(ChatCallComposerOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+ChatCallComposer::ChatCallComposer(ChatCallComposerOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("chat-call-composer"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +78,8 @@ void ChatCallComposer::rebuild() {
   const std::optional<QString> id(options_.conversationId);
   // Without the switch the call mode is not consulted at all.
   const bool inCall = options_.callAvailable && watcher_.watch(callModeProvider(id));
-  std::shared_ptr<CallModeNotifier> mode = options_.callAvailable ? watcher_.read(callModeProvider(id).notifier()) : nullptr;
+  std::shared_ptr<CallModeNotifier> mode =
+      options_.callAvailable ? watcher_.read(callModeProvider(id).notifier()) : nullptr;
   QPalette pal = question_->palette();
   pal.setColor(QPalette::WindowText, AppPalette::of(this).ink);
   question_->setPalette(pal);
@@ -109,9 +112,8 @@ void ChatCallComposer::rebuild() {
                       onVoice(asCallRequest(std::move(transcript), analytics));
                     })
               : nullptr,
-      onMedia ? std::function<void(QString, QList<MediaRef>)>([onMedia, asked](QString text, QList<MediaRef> media) {
-        onMedia(asked(text), std::move(media));
-      })
+      onMedia ? std::function<void(QString, QList<MediaRef>)>(
+                    [onMedia, asked](QString text, QList<MediaRef> media) { onMedia(asked(text), std::move(media)); })
               : nullptr);
 }
 

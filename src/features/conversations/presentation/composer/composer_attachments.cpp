@@ -22,7 +22,8 @@ namespace {
 
 class Chip : public QWidget {
 public:
-  Chip(const DraftAttachment& draft, std::function<void(QString)> onRemove, std::function<void(QString)> onTap, QWidget* parent)
+  Chip(const DraftAttachment& draft, std::function<void(QString)> onRemove, std::function<void(QString)> onTap,
+       QWidget* parent)
       : QWidget(parent), draft_(draft), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("attachment-") + draft.localId);
     setFixedHeight(54);
@@ -71,7 +72,8 @@ private:
 
 }  // namespace
 
-AttachmentChips::AttachmentChips(std::function<void(QString)> onRemove, std::function<void(QString)> onTap, QWidget* parent)
+AttachmentChips::AttachmentChips(std::function<void(QString)> onRemove, std::function<void(QString)> onTap,
+                                 QWidget* parent)
     : QWidget(parent), onRemove_(std::move(onRemove)), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("attachment-chips"));
   setFixedHeight(62);

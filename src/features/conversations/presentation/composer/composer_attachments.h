@@ -47,10 +47,11 @@ signals:
 
 // Makes a composer's attachments for a conversation (or none for a new chat). Without a factory a
 // composer offers no attach button.
-using ComposerAttachmentsFactory = std::function<std::unique_ptr<ComposerAttachments>(std::optional<QString> conversationId)>;
+using ComposerAttachmentsFactory =
+    std::function<std::unique_ptr<ComposerAttachments>(std::optional<QString> conversationId)>;
 
-inline const auto composerAttachmentsProvider =
-    Provider<ComposerAttachmentsFactory>("composerAttachmentsProvider", [](Ref&) { return ComposerAttachmentsFactory(); });
+inline const auto composerAttachmentsProvider = Provider<ComposerAttachmentsFactory>(
+    "composerAttachmentsProvider", [](Ref&) { return ComposerAttachmentsFactory(); });
 
 // The draft chips above the text row ("attachment-" + local id; its cross "attachment-remove-" + id;
 // a tap on a failed chip retries it).

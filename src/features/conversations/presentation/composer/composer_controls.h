@@ -50,7 +50,8 @@ QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(const QWidget* co
 class ComposerAttachButton : public QAbstractButton {
   Q_OBJECT
 public:
-  ComposerAttachButton(std::function<void(AttachSource)> onPick, bool enabled, bool allowContact, QWidget* parent = nullptr);
+  ComposerAttachButton(std::function<void(AttachSource)> onPick, bool enabled, bool allowContact,
+                       QWidget* parent = nullptr);
   void setOnPick(std::function<void(AttachSource)> onPick) { onPick_ = std::move(onPick); }
   QSize sizeHint() const override { return QSize(36, 36); }
 

@@ -1,8 +1,8 @@
 #include "features/conversations/presentation/composer/lucide_icon.h"
 
 #include <QHash>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QSvgRenderer>
 
 namespace vemba::LucideIcon {
@@ -18,7 +18,12 @@ QString document(const QString& markup, qreal strokeWidth) {
 QPixmap pixmap(const QString& markup, qreal size, const QColor& color, qreal strokeWidth, qreal devicePixelRatio) {
   // The same glyphs repeat on every composer: each is rendered once per look.
   static QHash<QString, QPixmap> cache;
-  const QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(markup).arg(size).arg(color.name(QColor::HexArgb)).arg(strokeWidth).arg(devicePixelRatio);
+  const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(markup)
+                          .arg(size)
+                          .arg(color.name(QColor::HexArgb))
+                          .arg(strokeWidth)
+                          .arg(devicePixelRatio);
   if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
   const int pixels = qMax(1, qRound(size * devicePixelRatio));
   QPixmap out(pixels, pixels);
@@ -38,7 +43,8 @@ QPixmap pixmap(const QString& markup, qreal size, const QColor& color, qreal str
   return out;
 }
 
-void paint(QPainter& painter, const QRectF& rect, const QString& markup, qreal size, const QColor& color, qreal strokeWidth) {
+void paint(QPainter& painter, const QRectF& rect, const QString& markup, qreal size, const QColor& color,
+           qreal strokeWidth) {
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   QRectF target(0, 0, size, size);
   target.moveCenter(rect.center());

@@ -26,7 +26,8 @@ QString document(const QString& markup, qreal strokeWidth);
 // The glyph at size × size logical pixels in the colour, for the device pixel ratio.
 QPixmap pixmap(const QString& markup, qreal size, const QColor& color, qreal strokeWidth, qreal devicePixelRatio);
 // Paints the glyph centred in the rect at size × size.
-void paint(QPainter& painter, const QRectF& rect, const QString& markup, qreal size, const QColor& color, qreal strokeWidth);
+void paint(QPainter& painter, const QRectF& rect, const QString& markup, qreal size, const QColor& color,
+           qreal strokeWidth);
 }  // namespace LucideIcon
 
 }  // namespace vemba

@@ -1,15 +1,15 @@
 #include "features/conversations/presentation/composer/thread_composer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
-#include <QtMath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "core/async/fire_and_log.h"
 #include "core/async/scheduler.h"
@@ -73,9 +73,11 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
   const AppPalette& p = AppPalette::of(this);
   // Borderless on the panel's card; the hint in the muted colour at 80 %.
   // The app's sheet pads and sizes every text edit: this one is padded by fit() alone.
-  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; font-size: %2px; color: %1; }")
-                    .arg(p.ink.name(QColor::HexArgb))
-                    .arg(qRound(style.size)));
+  setStyleSheet(
+      QStringLiteral(
+          "QPlainTextEdit { background: transparent; border: none; padding: 0px; font-size: %2px; color: %1; }")
+          .arg(p.ink.name(QColor::HexArgb))
+          .arg(qRound(style.size)));
   QPalette pal = palette();
   pal.setColor(QPalette::PlaceholderText, withAlpha(p.muted, 0.8));
   setPalette(pal);
@@ -120,9 +122,13 @@ int ComposerField::shownLines() const {
   return qMax(1, lines);
 }
 
-QSize ComposerField::sizeHint() const { return QSize(QPlainTextEdit::sizeHint().width(), heightForLines(shownLines())); }
+QSize ComposerField::sizeHint() const {
+  return QSize(QPlainTextEdit::sizeHint().width(), heightForLines(shownLines()));
+}
 
-QSize ComposerField::minimumSizeHint() const { return QSize(QPlainTextEdit::minimumSizeHint().width(), heightForLines(1)); }
+QSize ComposerField::minimumSizeHint() const {
+  return QSize(QPlainTextEdit::minimumSizeHint().width(), heightForLines(1));
+}
 
 void ComposerField::fit() {
   const int lines = shownLines();
@@ -158,7 +164,8 @@ void ComposerField::keyPressEvent(QKeyEvent* event) {
 
 // ---- composer
 
-ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("thread-composer"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 8, 20, 16);
@@ -187,7 +194,8 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent) :
   main_ = new QStackedLayout(mainBox);
   field_ = new ComposerField(mainBox);
   field_->setPlaceholderText(options_.hint);
-  pill_ = new RecordingPill(DictationState::idle(), [this] { cancel(false); }, mainBox);
+  pill_ = new RecordingPill(
+      DictationState::idle(), [this] { cancel(false); }, mainBox);
   pill_->setObjectName(QStringLiteral("recording-pill"));
   main_->addWidget(field_);
   main_->addWidget(pill_);
@@ -222,7 +230,8 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent) :
 ThreadComposer::~ThreadComposer() {
   // The composer never leaves its dictation running behind it; one started elsewhere is left alone.
   if (dictation_ && dictation_->holds(token_)) {
-    Scheduler::microtask([d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
+    Scheduler::microtask(
+        [d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
   }
 }
 
@@ -237,7 +246,8 @@ void ThreadComposer::showEvent(QShowEvent* event) {
   started_ = true;
   dictation_ = watcher_.read(dictationProvider.notifier());
   if (options_.onSendWithMedia) {
-    if (ComposerAttachmentsFactory make = watcher_.read(composerAttachmentsProvider)) attachments_ = make(options_.conversationId);
+    if (ComposerAttachmentsFactory make = watcher_.read(composerAttachmentsProvider))
+      attachments_ = make(options_.conversationId);
   }
   if (attachments_) {
     auto* inner = static_cast<QVBoxLayout*>(panel_->layout());
@@ -247,7 +257,8 @@ void ThreadComposer::showEvent(QShowEvent* event) {
     chips_ = new AttachmentChips([this](QString id) { attachments_->remove(id); },
                                  [this](QString id) {
                                    for (const DraftAttachment& d : attachments_->drafts())
-                                     if (d.localId == id && d.status == AttachmentStatus::failed) attachments_->retry(id);
+                                     if (d.localId == id && d.status == AttachmentStatus::failed)
+                                       attachments_->retry(id);
                                  },
                                  chipsBox);
     chipsPad->addWidget(chips_);
@@ -259,14 +270,17 @@ void ThreadComposer::showEvent(QShowEvent* event) {
     box->setFixedHeight(kRowHeight);
     auto* centre = new QVBoxLayout(box);
     centre->setContentsMargins(0, 0, 0, 0);
-    attach_ = new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/false, box);
+    attach_ =
+        new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/false, box);
     attach_->setObjectName(QStringLiteral("composer-attach"));
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
     attachGap_ = gap(4, panel_);
     row_->insertWidget(2, attachGap_, 0, Qt::AlignBottom);
   }
-  lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) { lifecycleChanged(s); });
+  lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) {
+    lifecycleChanged(s);
+  });
 
   if (options_.takesPrefill) {
     watcher_.listen(composerPrefillProvider, [this](const std::optional<QString>& text) { prefill(text); });
@@ -279,7 +293,6 @@ void ThreadComposer::showEvent(QShowEvent* event) {
   setEnabledFlag(options_.enabled);
   watcher_.rebuildNow();
 }
-
 
 bool ThreadComposer::mine() const { return dictation_ && dictation_->holds(token_); }
 bool ThreadComposer::hasDrafts() const { return attachments_ && !attachments_->drafts().isEmpty(); }
@@ -308,7 +321,8 @@ void ThreadComposer::setOnCall(std::function<void()> onCall) {
   scheduleRebuild();
 }
 
-void ThreadComposer::setSendActions(std::function<void(QString)> onSend, std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
+void ThreadComposer::setSendActions(std::function<void(QString)> onSend,
+                                    std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
                                     std::function<void(QString, QList<MediaRef>)> onSendWithMedia) {
   options_.onSend = std::move(onSend);
   options_.onVoice = std::move(onVoice);
@@ -317,7 +331,8 @@ void ThreadComposer::setSendActions(std::function<void(QString)> onSend, std::fu
 }
 
 QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const DictationState& state,
-                                     const QList<DraftAttachment>& drafts, bool fieldBlank, const std::optional<QString>& note) {
+                                     const QList<DraftAttachment>& drafts, bool fieldBlank,
+                                     const std::optional<QString>& note) {
   if (notice) return *notice;
   if (state.phase == DictationPhase::starting && state.slowStart) return QStringLiteral("Getting the mic ready…");
   if (state.phase == DictationPhase::recording) return QStringLiteral("Listening");
@@ -325,7 +340,8 @@ QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const
   if (!drafts.isEmpty()) {
     for (const DraftAttachment& d : drafts) {
       if (d.status == AttachmentStatus::failed)
-        return d.error && !d.error->isEmpty() ? *d.error : QStringLiteral("That file didn't upload. Tap it to try again.");
+        return d.error && !d.error->isEmpty() ? *d.error
+                                              : QStringLiteral("That file didn't upload. Tap it to try again.");
     }
     for (const DraftAttachment& d : drafts) {
       if (d.status == AttachmentStatus::uploading) return QStringLiteral("Uploading your file…");
@@ -348,11 +364,13 @@ void ThreadComposer::rebuild() {
   std::optional<QString> notice;
   if (global.notice && global.phase == DictationPhase::idle) {
     const DictationToken owner = dictation_->noticeOwner();
-    if ((owner && (owner == lastToken_ || owner == token_)) || (!owner && global.notice == ownNotice_)) notice = global.notice;
+    if ((owner && (owner == lastToken_ || owner == token_)) || (!owner && global.notice == ownNotice_))
+      notice = global.notice;
   }
   if (!global.notice) ownNotice_.reset();
 
-  const bool speaking = own && (global.phase == DictationPhase::recording || global.phase == DictationPhase::transcribing);
+  const bool speaking =
+      own && (global.phase == DictationPhase::recording || global.phase == DictationPhase::transcribing);
   const QList<DraftAttachment> drafts = attachments_ ? attachments_->drafts() : QList<DraftAttachment>();
   const bool ready = !attachments_ || attachments_->ready();
   const QString text = field_->toPlainText().trimmed();
@@ -371,11 +389,13 @@ void ThreadComposer::rebuild() {
     action_->setOnTap([this] { send(); });
   } else {
     action_->setObjectName(QStringLiteral("composer-mic"));
-    action_->set(ComposerAction::mic, options_.enabled, micStarting_ || (own && global.phase == DictationPhase::starting));
+    action_->set(ComposerAction::mic, options_.enabled,
+                 micStarting_ || (own && global.phase == DictationPhase::starting));
     action_->setOnTap([this] { tapMic(); });
   }
 
-  above_->set(aboveLineFor(notice, state, drafts, text.isEmpty(), options_.note), state.phase == DictationPhase::recording && !notice);
+  above_->set(aboveLineFor(notice, state, drafts, text.isEmpty(), options_.note),
+              state.phase == DictationPhase::recording && !notice);
 
   if (chips_) {
     chips_->setDrafts(drafts);
@@ -419,7 +439,8 @@ QCoro::Task<> ThreadComposer::tapMic() {
   scheduleRebuild();
   bool agreed = false;
   try {
-    QCoro::Task<bool> consent = askConsent(watcher_.read(aiConsentGateProvider), consentUserKey(watcher_.container()), QPointer<QWidget>(this));
+    QCoro::Task<bool> consent =
+        askConsent(watcher_.read(aiConsentGateProvider), consentUserKey(watcher_.container()), QPointer<QWidget>(this));
     agreed = co_await std::move(consent);
     if (!self) co_return;
     if (agreed) {

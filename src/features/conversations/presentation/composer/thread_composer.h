@@ -93,12 +93,14 @@ public:
   void setNote(std::optional<QString> note);
   void setEnabledFlag(bool enabled);
   void setOnCall(std::function<void()> onCall);
-  void setSendActions(std::function<void(QString)> onSend, std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
+  void setSendActions(std::function<void(QString)> onSend,
+                      std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
                       std::function<void(QString, QList<MediaRef>)> onSendWithMedia);
 
   // The status line for a dictation state (first rule that applies).
   static QString aboveLineFor(const std::optional<QString>& notice, const DictationState& state,
-                              const QList<DraftAttachment>& drafts, bool fieldBlank, const std::optional<QString>& note);
+                              const QList<DraftAttachment>& drafts, bool fieldBlank,
+                              const std::optional<QString>& note);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

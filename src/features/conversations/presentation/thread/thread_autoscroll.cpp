@@ -11,7 +11,10 @@
 namespace vemba {
 
 ThreadAutoscroll::ThreadAutoscroll(VirtualList* list, bool atStart, std::function<void()> onPlaced, QObject* parent)
-    : QObject(parent), list_(list), atStart_(atStart), onPlaced_(std::move(onPlaced)),
+    : QObject(parent),
+      list_(list),
+      atStart_(atStart),
+      onPlaced_(std::move(onPlaced)),
       animation_(new AnimationController(Duration(kMoveMs), this)) {
   animation_->setCurve(&Curves::easeOutCubic);
   connect(animation_, &AnimationController::valueChanged, this, [this] {
@@ -181,7 +184,7 @@ void ThreadAutoscroll::userAction(int action) {
   QScrollBar* bar = list_->verticalScrollBar();
   // The slider already stands where the action takes it; the value follows after this signal.
   const int next = list_->isReversed() ? bar->maximum() - bar->sliderPosition() : bar->sliderPosition();
-  if (next > list_->offset()) pinned_ = false;  // towards older messages
+  if (next > list_->offset()) pinned_ = false;                               // towards older messages
   if (action == QAbstractSlider::SliderMove && bar->isSliderDown()) return;  // ends at the release
   settle_ = Clock::current().startTimer(kScrollSettle, [this] { scrollEnded(); });
 }

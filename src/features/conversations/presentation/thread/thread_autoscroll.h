@@ -23,9 +23,9 @@ class VirtualList;
 class ThreadAutoscroll : public QObject {
   Q_OBJECT
 public:
-  static constexpr int kPinSlack = 80;        // within this many pixels of the bottom counts as there
+  static constexpr int kPinSlack = 80;  // within this many pixels of the bottom counts as there
   static constexpr int kMoveMs = 280;
-  static constexpr qreal kNewestAt = 0.3;     // a long new answer's top, as a share of the viewport
+  static constexpr qreal kNewestAt = 0.3;  // a long new answer's top, as a share of the viewport
   static constexpr int kStartRetries = 3;
   static constexpr Duration kScrollSettle{150};  // wheel or key scrolling counts as ended after this pause
 

@@ -11,7 +11,6 @@
 
 #include "features/conversations/domain/media_ref.h"
 
-
 namespace vemba {
 
 // What the thread hands to its composer: the three ways to send.

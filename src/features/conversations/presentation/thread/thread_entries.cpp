@@ -19,9 +19,8 @@ QList<ThreadEntry> threadEntries(const MessageList& messages, const QList<int>& 
   entries.reserve(shown.size() + 3);
   if (facts.hasMore) entries.append({Kind::loadOlder, QStringLiteral("load-older"), -1});
   const bool live = layout == ThreadLayout::chat && facts.liveCard;
-  const QString runId = facts.runRequest >= 0 && facts.runRequest < messages.size()
-                            ? messages.at(facts.runRequest).id
-                            : QString();
+  const QString runId =
+      facts.runRequest >= 0 && facts.runRequest < messages.size() ? messages.at(facts.runRequest).id : QString();
   // The live card goes under the last shown row of the run request.
   int liveAfter = -1;
   if (live && !runId.isEmpty()) {

@@ -17,17 +17,17 @@ enum class GroupTab { conversation, handled };
 struct ThreadEntry {
   enum class Kind { loadOlder, message, liveTask, thinking };
   Kind kind = Kind::message;
-  QString key;      // the message id, or "load-older" / "live-task" / "thinking"
+  QString key;       // the message id, or "load-older" / "live-task" / "thinking"
   int message = -1;  // index into the thread's messages for a message entry
   bool operator==(const ThreadEntry&) const = default;
 };
 
 struct ThreadEntryFacts {
   bool hasMore = false;
-  bool liveCard = false;    // a live task card exists (chat layout only)
-  int runRequest = -1;      // index (into the messages) of the message that started the run, or -1
+  bool liveCard = false;  // a live task card exists (chat layout only)
+  int runRequest = -1;    // index (into the messages) of the message that started the run, or -1
   bool thinking = false;
-  bool liveCall = false;    // the conversation has an unfinished call
+  bool liveCall = false;  // the conversation has an unfinished call
 };
 
 // Indexes of the shown messages: all in the chat layout, all but activity messages in the group layout.
@@ -48,7 +48,8 @@ QList<int> pendingCards(const MessageList& messages);
 std::optional<QString> pendingCheck(const MessageList& messages);
 bool emailWaiting(const MessageList& messages);
 
-QString composerHint(bool editing, bool emailWaiting, ThreadLayout layout, const std::optional<Conversation>& conversation);
+QString composerHint(bool editing, bool emailWaiting, ThreadLayout layout,
+                     const std::optional<Conversation>& conversation);
 // The conversation's title, "New chat" when blank; empty before the conversation is known.
 QString threadTitle(const std::optional<Conversation>& conversation);
 // The conversation is doing something: working or waiting.

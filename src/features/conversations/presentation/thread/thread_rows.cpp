@@ -23,7 +23,10 @@ void fillMessageRow(QWidget* row, const Message& message, bool busy) {
 
 ThreadEntryRow::ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry,
                                std::function<void()> loadOlder, QWidget* parent)
-    : QWidget(parent), layout_(layout), cards_(std::move(cards)), retry_(std::move(retry)),
+    : QWidget(parent),
+      layout_(layout),
+      cards_(std::move(cards)),
+      retry_(std::move(retry)),
       loadOlder_(std::move(loadOlder)) {}
 
 void ThreadEntryRow::become(ThreadEntry::Kind kind, QWidget* content) {
@@ -81,7 +84,8 @@ void ThreadEntryRow::showStatus(const std::optional<Conversation>& conversation,
 int ThreadEntryRow::heightForWidth(int width) const {
   if (!content_) return 1;
   if (content_->hasHeightForWidth()) return content_->heightForWidth(width);
-  if (content_->layout() && content_->layout()->hasHeightForWidth()) return content_->layout()->totalHeightForWidth(width);
+  if (content_->layout() && content_->layout()->hasHeightForWidth())
+    return content_->layout()->totalHeightForWidth(width);
   return content_->sizeHint().height();
 }
 

@@ -51,8 +51,8 @@ private:
   bool fromTop_;
 };
 
-PaletteText* paletteText(const QString& value, qreal size, int weight, QColor AppPalette::*color, int lines, QWidget* parent,
-                  qreal spacing = 0) {
+PaletteText* paletteText(const QString& value, qreal size, int weight, QColor AppPalette::*color, int lines,
+                         QWidget* parent, qreal spacing = 0) {
   return new PaletteText(value, PaletteText::Style{dmSans(size, weight, spacing), role(color), 0, lines}, parent);
 }
 
@@ -226,8 +226,8 @@ GroupTopBar::GroupTopBar(std::function<void()> onBack, std::function<void()> onE
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(12, 0, 8, 0);
   row_->setSpacing(8);
-  row_->addWidget(iconButton(QStringLiteral("‹"), QStringLiteral("Back"), QStringLiteral("intent-back"),
-                             std::move(onBack), this));
+  row_->addWidget(
+      iconButton(QStringLiteral("‹"), QStringLiteral("Back"), QStringLiteral("intent-back"), std::move(onBack), this));
   emoji_ = new QLabel(this);
   emoji_->setFixedSize(32, 32);
   emoji_->setAlignment(Qt::AlignCenter);
@@ -244,7 +244,8 @@ GroupTopBar::GroupTopBar(std::function<void()> onBack, std::function<void()> onE
   end_ = new EndButton(std::move(onEnd), this);
   end_->hide();
   row_->addWidget(end_);
-  more_ = iconButton(QStringLiteral("⋯"), QStringLiteral("More"), QStringLiteral("intent-menu"), std::move(onMore), this);
+  more_ =
+      iconButton(QStringLiteral("⋯"), QStringLiteral("More"), QStringLiteral("intent-menu"), std::move(onMore), this);
   row_->addWidget(more_);
 }
 
@@ -447,7 +448,8 @@ void BeingHandledView::show(const std::optional<Conversation>& conversation, con
   }
   empty_.clear();
   if (!any) {
-    const bool busy = conversation && (conversation->status == ConversationStatus::working || conversation->needsYou > 0);
+    const bool busy =
+        conversation && (conversation->status == ConversationStatus::working || conversation->needsYou > 0);
     empty_ = busy ? QStringLiteral("Vemba is getting started…") : QStringLiteral("Nothing being handled right now.");
     column->addSpacing(48);
     auto* line = paletteText(empty_, 14, 400, &AppPalette::muted, 0, content_);

@@ -171,7 +171,8 @@ QWidget* replyTile(const QString& answer) {
 QWidget* interimCard(const Message& message, bool busy, const CardCallbacks& callbacks, const QString& caption,
                      const QString& objectName) {
   const MessageCard& card = *message.card;
-  auto* frame = new CardFrame(card.status == CardStatus::pending ? role(&AppPalette::clay) : role(&AppPalette::hairline));
+  auto* frame =
+      new CardFrame(card.status == CardStatus::pending ? role(&AppPalette::clay) : role(&AppPalette::hairline));
   frame->setObjectName(objectName);
   frame->column()->addWidget(
       headerRow(new SectionCaps(caption), card.status == CardStatus::pending ? nullptr : new CardStatusChip(card)));
@@ -237,7 +238,8 @@ CardRow::CardRow(QString label, QString value, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(text(label_, 14, 400, role(&AppPalette::muted), 1), 0);
-    auto* shown = new PaletteText(value_, PaletteText::Style{dmSans(14, 500), role(&AppPalette::ink), 1.4, 1, Qt::AlignRight});
+    auto* shown =
+        new PaletteText(value_, PaletteText::Style{dmSans(14, 500), role(&AppPalette::ink), 1.4, 1, Qt::AlignRight});
     shown->setObjectName(QStringLiteral("card-row-value"));
     row->addWidget(shown, 1);
     return;
@@ -290,18 +292,21 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
       return;
     }
     case Form::taskQuestion:
-      column->addWidget(interimCard(message, busy, callbacks, QStringLiteral("Vemba asks"), QStringLiteral("task-question-card")));
+      column->addWidget(
+          interimCard(message, busy, callbacks, QStringLiteral("Vemba asks"), QStringLiteral("task-question-card")));
       return;
     case Form::sendCountdown:
-      column->addWidget(interimCard(message, busy, callbacks, QStringLiteral("Sending"), QStringLiteral("send-countdown")));
+      column->addWidget(
+          interimCard(message, busy, callbacks, QStringLiteral("Sending"), QStringLiteral("send-countdown")));
       return;
     case Form::payment:
-      column->addWidget(interimCard(message, busy, callbacks, QStringLiteral("Payment"), QStringLiteral("payment-card")));
+      column->addWidget(
+          interimCard(message, busy, callbacks, QStringLiteral("Payment"), QStringLiteral("payment-card")));
       return;
     case Form::browserApproval: {
       auto approval = browserApproval(card.action, page, card.detail, card.taskId, card.title);
-      column->addWidget(new BrowserApprovalCard(card, *approval, [resolve](CardChoice c) { resolve(c, std::nullopt); },
-                                                busy, callbacks.edit));
+      column->addWidget(new BrowserApprovalCard(
+          card, *approval, [resolve](CardChoice c) { resolve(c, std::nullopt); }, busy, callbacks.edit));
       return;
     }
     case Form::generic: break;
@@ -355,8 +360,9 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
       body->addWidget(new ApprovalActions(QStringLiteral("Approve"), deny, always, busy,
                                           [resolve](CardChoice c) { resolve(c, std::nullopt); }));
       if (card.hint || card.email) {
-        const QString hint = card.hint && !card.hint->trimmed().isEmpty() ? card.hint->trimmed()
-                                                                          : QStringLiteral("Want it different? Just tell me.");
+        const QString hint = card.hint && !card.hint->trimmed().isEmpty()
+                                 ? card.hint->trimmed()
+                                 : QStringLiteral("Want it different? Just tell me.");
         auto* line = text(hint, 13, 400, role(&AppPalette::muted));
         line->setObjectName(QStringLiteral("card-hint"));
         body->addWidget(line);
@@ -365,8 +371,10 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
     }
     case CardKind::connect: {
       auto connect = [this, callbacks, message](QString url) {
-        if (callbacks.connect) callbacks.connect(message, url);
-        else openCardUrl(this, url);
+        if (callbacks.connect)
+          callbacks.connect(message, url);
+        else
+          openCardUrl(this, url);
       };
       body->addWidget(new ConnectCardActions(card, busy, resolve, connect));
       break;
@@ -385,9 +393,10 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
       body->addWidget(drive);
       std::function<void()> onHandBack;
       const bool hasTask = card.taskId && !card.taskId->trimmed().isEmpty();
-      if (!busy && hasTask && callbacks.handBack) onHandBack = [handBack = callbacks.handBack, message] { handBack(message); };
-      auto* handBack = new OutlinePill(QStringLiteral("Hand back"), onHandBack,
-                                       pill(QStringLiteral("keyboard_return"), true));
+      if (!busy && hasTask && callbacks.handBack)
+        onHandBack = [handBack = callbacks.handBack, message] { handBack(message); };
+      auto* handBack =
+          new OutlinePill(QStringLiteral("Hand back"), onHandBack, pill(QStringLiteral("keyboard_return"), true));
       handBack->setObjectName(QStringLiteral("card-hand-back"));
       body->addWidget(handBack);
       break;
@@ -419,8 +428,8 @@ int InfoCardView::heightForWidth(int width) const { return layoutHeightFor(layou
 // ---- BrowserApprovalCard
 
 BrowserApprovalCard::BrowserApprovalCard(const MessageCard& card, BrowserApproval approval,
-                                         std::function<void(CardChoice)> resolve, bool busy,
-                                         std::function<void()> edit, QWidget* parent)
+                                         std::function<void(CardChoice)> resolve, bool busy, std::function<void()> edit,
+                                         QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("browser-approval"));
   heightForWidthPolicy(this);
@@ -480,9 +489,8 @@ int BrowserApprovalCard::heightForWidth(int width) const { return layoutHeightFo
 
 // ---- MeetingInviteCard
 
-MeetingInviteCard::MeetingInviteCard(QString question, QStringList options, bool pending,
-                                     std::optional<QString> answer, bool expired, bool busy,
-                                     std::function<void(QString)> choose, QWidget* parent)
+MeetingInviteCard::MeetingInviteCard(QString question, QStringList options, bool pending, std::optional<QString> answer,
+                                     bool expired, bool busy, std::function<void(QString)> choose, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("meeting-invite"));
   heightForWidthPolicy(this);

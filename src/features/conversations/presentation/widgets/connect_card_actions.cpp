@@ -1,9 +1,9 @@
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 
 #include "core/widgets/flow_layout.h"
-#include "features/conversations/presentation/widgets/message_parts.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
+#include "features/conversations/presentation/widgets/message_parts.h"
 
 namespace vemba {
 
@@ -28,9 +28,9 @@ ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
   const QString url = card.url.value_or(QString()).trimmed();
   std::function<void()> onConnect;
   if (!url.isEmpty() && connect) onConnect = [connect, url] { connect(url); };
-  auto* primary = new InkPill(card.opensInApp() ? QStringLiteral("Connect") : QStringLiteral("Open sign-in"),
-                              onConnect, pillOptions(card.opensInApp() ? QStringLiteral("link") : QStringLiteral("open_in_new")),
-                              this);
+  auto* primary =
+      new InkPill(card.opensInApp() ? QStringLiteral("Connect") : QStringLiteral("Open sign-in"), onConnect,
+                  pillOptions(card.opensInApp() ? QStringLiteral("link") : QStringLiteral("open_in_new")), this);
   primary->setObjectName(QStringLiteral("card-approve"));
   flow->addWidget(primary);
   if (card.accounts)

@@ -8,11 +8,11 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/curves.h"
-#include "core/ui/animation_controller.h"
 #include "core/design/glass.h"
 #include "core/design/icons.h"
 #include "core/design/text_painter.h"
 #include "core/design/text_style.h"
+#include "core/ui/animation_controller.h"
 #include "core/utils/time_labels.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/widget_paint.h"
@@ -144,7 +144,7 @@ void ConversationTile::paintEvent(QPaintEvent*) {
   painter.setBrush(ColorFade::fade(p.clay, 0.15));
   painter.drawEllipse(circle);
   const QString icon = conversation_.kind == ConversationKind::routine ? QStringLiteral("schedule")
-                                                                        : QStringLiteral("chat_bubble_outline");
+                                                                       : QStringLiteral("chat_bubble_outline");
   drawIcon(painter, QRectF(circle.center() - QPointF(8, 8), QSizeF(16, 16)), icon, p.ink);
 
   // Title and time.

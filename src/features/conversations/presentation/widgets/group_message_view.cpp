@@ -64,14 +64,13 @@ bool GroupMessageView::build(QVBoxLayout* column) {
   }
   const bool blankText = readableMarkdown(m.text).trimmed().isEmpty();
   // A card under the assistant's role still waits for the user: it shows after any text.
-  QWidget* assistantCard =
-      m.role == MessageRole::assistant && m.card && cards_ ? cards_(m, busy_, nullptr) : nullptr;
+  QWidget* assistantCard = m.role == MessageRole::assistant && m.card && cards_ ? cards_(m, busy_, nullptr) : nullptr;
   if (m.role == MessageRole::assistant && blankText && m.media.isEmpty() && !assistantCard) return false;
   const QList<QUrl> links = m.role == MessageRole::card ? QList<QUrl>() : linksIn(m.text);
   const bool inFlight = m.delivery == Delivery::sending || m.delivery == Delivery::transcribing;
 
-  auto* name = new GroupNameRow(m.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Vemba"),
-                                statusText(m));
+  auto* name =
+      new GroupNameRow(m.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Vemba"), statusText(m));
   name->setObjectName(QStringLiteral("group-name-row"));
   name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   column->addWidget(full(name));
@@ -82,9 +81,12 @@ bool GroupMessageView::build(QVBoxLayout* column) {
   } else if (m.role == MessageRole::user || !blankText) {
     const TextStyle base = TextStyle().withSize(14).withHeight(1.5);
     QWidget* inside = nullptr;
-    if (m.delivery == Delivery::transcribing) inside = new VoiceNoteDots(AppPalette::of(this).ink);
-    else if (m.role == MessageRole::assistant) inside = markdown_ = new AssistantMarkdown(m.text, base);
-    else inside = new SelectableText(m.text, Qt::PlainText, base, role(&AppPalette::ink));
+    if (m.delivery == Delivery::transcribing)
+      inside = new VoiceNoteDots(AppPalette::of(this).ink);
+    else if (m.role == MessageRole::assistant)
+      inside = markdown_ = new AssistantMarkdown(m.text, base);
+    else
+      inside = new SelectableText(m.text, Qt::PlainText, base, role(&AppPalette::ink));
     auto* bubble = new BubbleBox(inside, role(&AppPalette::sunken), 16, QMargins(14, 10, 14, 10));
     bubble->setObjectName(QStringLiteral("group-bubble"));
     bubble->setDimmed(inFlight);

@@ -144,8 +144,8 @@ void IntentRow::paintEvent(QPaintEvent*) {
                              p.onSecondary);
   painter.setFont(peopleStyle().font());
   painter.setPen(p.muted);
-  painter.drawText(QRectF(avatar.right() + 6, y, l.columnWidth - kPeople - 6, kPeople), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("You"));
+  painter.drawText(QRectF(avatar.right() + 6, y, l.columnWidth - kPeople - 6, kPeople),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("You"));
   y += kPeople;
 
   if (l.status) {

@@ -1,8 +1,8 @@
 #include "features/conversations/presentation/widgets/message_parts.h"
 
 #include <QEvent>
-#include <QLayout>
 #include <QGraphicsOpacityEffect>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
@@ -25,7 +25,8 @@ namespace vemba {
 int layoutHeightFor(const QLayout* layout, int width) {
   if (!layout) return 0;
   auto* mutableLayout = const_cast<QLayout*>(layout);
-  return layout->hasHeightForWidth() ? mutableLayout->totalHeightForWidth(width) : mutableLayout->totalSizeHint().height();
+  return layout->hasHeightForWidth() ? mutableLayout->totalHeightForWidth(width)
+                                     : mutableLayout->totalSizeHint().height();
 }
 
 // ---- FractionBox
@@ -61,8 +62,10 @@ QSize FractionBox::minimumSizeHint() const { return QSize(0, 0); }
 void FractionBox::resizeEvent(QResizeEvent*) {
   const int w = childWidthFor(width());
   int x = 0;
-  if (alignment_ & Qt::AlignRight) x = width() - w;
-  else if (alignment_ & Qt::AlignHCenter) x = (width() - w) / 2;
+  if (alignment_ & Qt::AlignRight)
+    x = width() - w;
+  else if (alignment_ & Qt::AlignHCenter)
+    x = (width() - w) / 2;
   child_->setGeometry(x, 0, w, height());
 }
 
@@ -108,8 +111,10 @@ void SelectableText::setContent(const QString& text) {
   QTextDocument doc;
   doc.setDocumentMargin(0);
   doc.setDefaultFont(font());
-  if (textFormat() == Qt::RichText) doc.setHtml(text);
-  else doc.setPlainText(text);
+  if (textFormat() == Qt::RichText)
+    doc.setHtml(text);
+  else
+    doc.setPlainText(text);
   natural_ = static_cast<int>(std::ceil(doc.idealWidth())) + 2;
   updateGeometry();
 }

@@ -174,5 +174,4 @@ private:
   QString status_;
 };
 
-
 }  // namespace vemba

@@ -65,7 +65,8 @@ QString withHardBreaks(const QString& markdown) {
 
 QFont monoFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
+  font.setFamilies(
+      {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
   font.setStyleHint(QFont::Monospace);
   font.setPixelSize(13);
   return font;
@@ -134,8 +135,10 @@ QList<std::pair<QString, bool>> quoteRuns(const QString& text) {
       content = trimmed.mid(1);
       if (content.startsWith(QLatin1Char(' '))) content = content.mid(1);
     }
-    if (runs.isEmpty() || runs.last().second != quoted) runs.append({content, quoted});
-    else runs.last().first += QLatin1Char('\n') + content;
+    if (runs.isEmpty() || runs.last().second != quoted)
+      runs.append({content, quoted});
+    else
+      runs.last().first += QLatin1Char('\n') + content;
   }
   return runs;
 }
@@ -151,8 +154,8 @@ QWidget* callOutcomeCard(const Message& message) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   layout->addWidget(new SectionCaps(readableTitle(message.title)));
-  layout->addWidget(new PaletteText(readableText(message.text),
-                                    PaletteText::Style{dmSans(14), role(&AppPalette::ink), 1.45, 0}));
+  layout->addWidget(
+      new PaletteText(readableText(message.text), PaletteText::Style{dmSans(14), role(&AppPalette::ink), 1.45, 0}));
   auto* card = new BubbleBox(column, role(&AppPalette::card), 20, QMargins(16, 14, 16, 14));
   card->setObjectName(QStringLiteral("call-result-card"));
   return card;
@@ -210,8 +213,7 @@ QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& 
     } else if (base.height) {
       // A style's line height is a factor of its size; Qt's proportional height would be a factor of
       // the face's own spacing, which already holds its leading. Headings keep their face's spacing.
-      if (blockFormat.headingLevel() == 0)
-        blockFormat.setLineHeight(base.lineHeight(), QTextBlockFormat::FixedHeight);
+      if (blockFormat.headingLevel() == 0) blockFormat.setLineHeight(base.lineHeight(), QTextBlockFormat::FixedHeight);
     }
     if (blockFormat.hasProperty(QTextFormat::BlockQuoteLevel)) blockFormat.setLeftMargin(14);
     cursor.setBlockFormat(blockFormat);
@@ -273,7 +275,8 @@ void AssistantMarkdown::rebuild() {
     const QString address = wrapped ? match.captured(2) : match.captured(5);
     std::optional<QUrl> target;
     if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
-    pieces.append({QString(), false, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
+    pieces.append(
+        {QString(), false, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
   }
   addText(shown_.mid(at));
 
@@ -286,8 +289,9 @@ void AssistantMarkdown::rebuild() {
   for (int i = 0; same && i < pieces.size(); ++i) {
     QWidget* w = column_->itemAt(i)->widget();
     auto* image = qobject_cast<MarkdownImage*>(w);
-    same = pieces[i].text.isEmpty() ? image && image->address() == pieces[i].image && image->target() == pieces[i].target
-                                    : labelOf(w) && (dynamic_cast<QuoteBar*>(w) != nullptr) == pieces[i].quote;
+    same = pieces[i].text.isEmpty()
+               ? image && image->address() == pieces[i].image && image->target() == pieces[i].target
+               : labelOf(w) && (dynamic_cast<QuoteBar*>(w) != nullptr) == pieces[i].quote;
   }
   if (same) {
     for (int i = 0; i < pieces.size(); ++i)
@@ -314,8 +318,10 @@ void AssistantMarkdown::rebuild() {
     auto* label = new SelectableText(renderHtml(piece.text, style, this), Qt::RichText, base_, {}, this);
     label->setObjectName(QStringLiteral("assistant-text"));
     connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
-    if (piece.quote) column_->addWidget(new QuoteBar(label, this));
-    else column_->addWidget(label);
+    if (piece.quote)
+      column_->addWidget(new QuoteBar(label, this));
+    else
+      column_->addWidget(label);
   }
   updateGeometry();
 }
@@ -417,7 +423,8 @@ bool MessageView::build(QVBoxLayout* column) {
         column->addWidget(aligned(tiles, Qt::AlignRight));
       }
       QWidget* inside = nullptr;
-      if (m.delivery == Delivery::transcribing) inside = new VoiceNoteDots(AppPalette::of(this).onPrimary);
+      if (m.delivery == Delivery::transcribing)
+        inside = new VoiceNoteDots(AppPalette::of(this).onPrimary);
       else if (!m.text.trimmed().isEmpty())
         inside = new SelectableText(m.text, Qt::PlainText, TextStyle().withSize(15).withHeight(1.45),
                                     role(&AppPalette::onPrimary));

@@ -56,7 +56,8 @@ void PressableRow::contextMenuEvent(QContextMenuEvent* event) {
   if (!onMenu_) return QWidget::contextMenuEvent(event);
   event->accept();
   // From the keyboard the menu opens at the row's top-left area rather than where the pointer is.
-  const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(24, height() / 2));
+  const QPoint at =
+      event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(24, height() / 2));
   openMenu(at);
 }
 
@@ -76,8 +77,7 @@ void PressableRow::keyPressEvent(QKeyEvent* event) {
       }
       QWidget::keyPressEvent(event);
       return;
-    default:
-      QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
   }
 }
 

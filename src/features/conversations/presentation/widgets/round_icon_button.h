@@ -15,7 +15,8 @@ public:
     ColorRole icon;
     bool outlined = false;  // a hairline around the fill
   };
-  RoundIconButton(QString icon, QString label, Look look, qreal size = 36, qreal iconSize = 20, QWidget* parent = nullptr);
+  RoundIconButton(QString icon, QString label, Look look, qreal size = 36, qreal iconSize = 20,
+                  QWidget* parent = nullptr);
 
   QSize sizeHint() const override;
 

@@ -141,14 +141,16 @@ AiConsentSheet::AiConsentSheet(std::function<void(bool)> onAnswer, QWidget* pare
   agree->setCursor(Qt::PointingHandCursor);
   agree->setMinimumHeight(52);
   agree->setFont(TextStyle().withSize(15).withWeight(600).font());
-  agree->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 26px; padding: 16px; }")
-                           .arg(p.ink.name(QColor::HexArgb), p.onPrimary.name(QColor::HexArgb)));
+  agree->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 26px; padding: 16px; }")
+          .arg(p.ink.name(QColor::HexArgb), p.onPrimary.name(QColor::HexArgb)));
   auto* decline = new QPushButton(QStringLiteral("Not now, I'll type instead"), panel);
   decline->setObjectName(QStringLiteral("ai-consent-decline"));
   decline->setCursor(Qt::PointingHandCursor);
   decline->setFont(TextStyle().withSize(14).font());
-  decline->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 14px; }")
-                             .arg(p.muted.name(QColor::HexArgb)));
+  decline->setStyleSheet(
+      QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 14px; }")
+          .arg(p.muted.name(QColor::HexArgb)));
   column->addWidget(agree);
   column->addSpacing(4);
   column->addWidget(decline);
@@ -169,7 +171,8 @@ QCoro::Task<bool> showAiConsentSheet(const QWidget* context) {
       if (ModalRoute* route = ModalRoute::of(sheet)) route->close(agree);
     });
   }
-  if (const QWidget* window = context ? context->window() : nullptr) sheet->setMaximumHeight(int(window->height() * 0.9));
+  if (const QWidget* window = context ? context->window() : nullptr)
+    sheet->setMaximumHeight(int(window->height() * 0.9));
   const std::optional<QVariant> answer = co_await ModalRoute::show(context, sheet, ModalRoute::Kind::sheet);
   co_return answer && answer->toBool();
 }

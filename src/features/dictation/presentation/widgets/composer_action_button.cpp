@@ -27,7 +27,8 @@ void ComposerActionButton::set(ComposerAction action, bool enabled, bool busy) {
   enabled_ = enabled;
   busy_ = busy;
   // A desktop user clicks rather than holds.
-  const QString label = action == ComposerAction::mic ? QStringLiteral("Click to talk to Vemba") : QStringLiteral("Send");
+  const QString label =
+      action == ComposerAction::mic ? QStringLiteral("Click to talk to Vemba") : QStringLiteral("Send");
   setToolTip(label);
   setAccessibleName(label);
   setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -13,7 +13,8 @@ enum class ComposerAction { mic, send };
 class ComposerActionButton : public QAbstractButton {
   Q_OBJECT
 public:
-  ComposerActionButton(ComposerAction action, std::function<void()> onTap, bool enabled, bool busy, QWidget* parent = nullptr);
+  ComposerActionButton(ComposerAction action, std::function<void()> onTap, bool enabled, bool busy,
+                       QWidget* parent = nullptr);
 
   void set(ComposerAction action, bool enabled, bool busy);
   void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }

@@ -30,15 +30,22 @@ QString consentUserKey(Container& container) {
 
 QCoro::Task<bool> askConsent(std::shared_ptr<AiConsentGate> gate, QString userKey, QPointer<QWidget> context) {
   // Named before the co_await: g++ 12 destroys a closure written inside one twice.
-  AiConsentGate::Ask ask = [context]() -> QCoro::Task<bool> { return context ? showAiConsentSheet(context) : declined(); };
+  AiConsentGate::Ask ask = [context]() -> QCoro::Task<bool> {
+    return context ? showAiConsentSheet(context) : declined();
+  };
   QCoro::Task<bool> answer = gate->ensure(std::move(userKey), std::move(ask));
   co_return co_await std::move(answer);
 }
 
-MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars, QString micKey,
-                     QString sendKey, QWidget* parent)
-    : QWidget(parent), onSend_(std::move(onSend)), enabled_(enabled), busy_(busy), minChars_(minChars),
-      micKey_(std::move(micKey)), sendKey_(std::move(sendKey)) {
+MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars,
+                     QString micKey, QString sendKey, QWidget* parent)
+    : QWidget(parent),
+      onSend_(std::move(onSend)),
+      enabled_(enabled),
+      busy_(busy),
+      minChars_(minChars),
+      micKey_(std::move(micKey)),
+      sendKey_(std::move(sendKey)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   button_ = new ComposerActionButton(ComposerAction::mic, nullptr, false, false, this);
@@ -47,10 +54,13 @@ MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enable
   escape_->setContext(Qt::WindowShortcut);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, [this] {
-    if (dictation_ && dictation_->holds(token_)) fireAndLog(dictation_->cancel(token_), QStringLiteral("[dictation] cancel failed"));
+    if (dictation_ && dictation_->holds(token_))
+      fireAndLog(dictation_->cancel(token_), QStringLiteral("[dictation] cancel failed"));
   });
   dictation_ = watcher_.read(dictationProvider.notifier());
-  lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) { lifecycleChanged(s); });
+  lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) {
+    lifecycleChanged(s);
+  });
   setField(field);
   watcher_.rebuildNow();
 }
@@ -58,7 +68,8 @@ MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enable
 MicOrSend::~MicOrSend() {
   // A recording this control started never outlives it; one started elsewhere is left running.
   if (dictation_ && dictation_->holds(token_)) {
-    Scheduler::microtask([d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
+    Scheduler::microtask(
+        [d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
   }
 }
 
@@ -100,7 +111,8 @@ void MicOrSend::rebuild() {
     button_->setOnTap([this] { stop(true); });
   } else if (text.size() < minChars_ || preparing_ || (mine && state.phase == DictationPhase::starting)) {
     button_->setObjectName(micKey_);
-    button_->set(ComposerAction::mic, enabled_ && !busy_, preparing_ || (mine && state.phase == DictationPhase::starting));
+    button_->set(ComposerAction::mic, enabled_ && !busy_,
+                 preparing_ || (mine && state.phase == DictationPhase::starting));
     button_->setOnTap([this] { tapMic(); });
   } else {
     button_->setObjectName(sendKey_);
@@ -119,7 +131,8 @@ QCoro::Task<> MicOrSend::tapMic() {
   watcher_.scheduleRebuild();
   bool agreed = false;
   try {
-    QCoro::Task<bool> consent = askConsent(watcher_.read(aiConsentGateProvider), consentUserKey(watcher_.container()), QPointer<QWidget>(this));
+    QCoro::Task<bool> consent =
+        askConsent(watcher_.read(aiConsentGateProvider), consentUserKey(watcher_.container()), QPointer<QWidget>(this));
     agreed = co_await std::move(consent);
   } catch (...) {
     if (self) {
