@@ -17,6 +17,7 @@
 #include "core/widgets/vemba_toast.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/home_fresh_start.h"
+#include "features/settings/presentation/me_provider.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
@@ -286,6 +287,66 @@ TEST(DrawerAccountNames, FirstFilledNameAndMail) {
   EXPECT_TRUE(
       DrawerAccountCard::deleteWarning(QString()).startsWith(QStringLiteral("Delete this account and everything")));
   EXPECT_TRUE(DrawerAccountCard::deleteWarning(QStringLiteral("a@b.c")).startsWith(QStringLiteral("Delete a@b.c and")));
+}
+
+// The section under the account row grows and shrinks over 180 ms, on virtual time.
+TEST(DrawerAccountMotion, TheSectionOpensAndClosesOver180Ms) {
+  FakeClock clock;
+  test::OverlayWindow window{QSize(900, 800)};
+  auto auth = std::make_shared<FakeAuthService>();
+  auth->setSession(AuthSession{QStringLiteral("u1"), QStringLiteral("ana@x.io"), QStringLiteral("Ana"), std::nullopt});
+  AppUser me;
+  me.id = QStringLiteral("u1");
+  me.email = QStringLiteral("ana@x.io");
+  Container container{authServiceProvider.overrideWithValue(auth), meProvider.overrideWithValue(me),
+                      drawerRecentsProvider.overrideWith([](Ref&) { return DrawerRecents{}; })};
+  container.attachTo(&window.window);
+  auto* shell = new AppShell(new QWidget, window.page);
+  shell->setGeometry(window.page->rect());
+  shell->show();
+  shell->setLocation(QStringLiteral("/"), true);
+  shell->openDrawer();
+  clock.advance(400ms);
+  auto* card = shell->drawer()->findChild<DrawerAccountCard*>();
+  ASSERT_NE(card, nullptr);
+  auto* section = card->findChild<QWidget*>(QStringLiteral("account-section"));
+  auto* signOut = card->findChild<QWidget*>(QStringLiteral("drawer-sign-out"));
+  ASSERT_EQ(section->height(), 0);
+
+  card->toggleExpanded();
+  clock.advance(180ms);
+  const int full = section->height();
+  // 10 above, the e-mail, a 6 gap and the actions.
+  ASSERT_GT(full, 40);
+  EXPECT_TRUE(signOut->isVisible());
+  EXPECT_LE(signOut->geometry().bottom(), full);
+
+  // Half-way (within a frame) each way, then settled; closing keeps the actions shown until the end.
+  const int frame = full * 16 / 180 + 1;
+  card->toggleExpanded();
+  clock.advance(90ms);
+  EXPECT_NEAR(section->height(), full / 2, frame);
+  EXPECT_TRUE(signOut->isVisible());
+  clock.advance(90ms);
+  EXPECT_EQ(section->height(), 0);
+  EXPECT_FALSE(signOut->isVisible());
+
+  card->toggleExpanded();
+  clock.advance(90ms);
+  EXPECT_NEAR(section->height(), full / 2, frame);
+  clock.advance(90ms);
+  EXPECT_EQ(section->height(), full);
+
+  // Reversing mid-run starts from the height shown, not from the end.
+  card->toggleExpanded();
+  clock.advance(90ms);
+  const int mid = section->height();
+  card->toggleExpanded();
+  clock.advance(16ms);
+  EXPECT_GE(section->height(), mid);
+  EXPECT_LT(section->height(), full);
+  clock.advance(180ms);
+  EXPECT_EQ(section->height(), full);
 }
 
 // The drawer of a signed-in user against a local server.

@@ -9,7 +9,9 @@
 #include "app/shell/drawer_account_card.h"
 #include "app/shell/drawer_recents.h"
 #include "app/shell/offline_message.h"
+#include "core/async/fire_and_log.h"
 #include "core/container/container.h"
+#include "core/design/theme_mode_controller.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/settings/presentation/me_provider.h"
 #include "gallery/gallery.h"
@@ -98,6 +100,9 @@ struct RoutedWindow {
 
 VEMBA_SHOT(navShell) {
   RoutedWindow w;
+  // The drawer's theme toggle reads the mode, not the palette the gallery applied.
+  fireAndLog(w.container.read(themeModeProvider.notifier())->set(shot.dark() ? ThemeMode::dark : ThemeMode::light),
+             QStringLiteral("[gallery] theme mode"));
   w.router->go(QStringLiteral("/chats"));
   shot.clock.advance(400ms);
   shot.save(&w.window.window, QStringLiteral("nav-shell"));

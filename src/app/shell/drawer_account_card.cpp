@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
+#include "core/ui/animation_controller.h"
 #include "core/ui/run_for.h"
 #include "core/widgets/initial_avatar.h"
 #include "core/widgets/outline_pill.h"
@@ -114,6 +116,79 @@ protected:
 
 }  // namespace
 
+// Clips its body to a height that runs towards the body's own (or nothing, closed) over 180 ms, the body
+// anchored at the top. Closing keeps the body shown while it shrinks, so nothing vanishes at once.
+class DrawerAccountCard::Section : public QWidget {
+public:
+  explicit Section(QWidget* parent) : QWidget(parent), motion_(std::chrono::milliseconds(180), this) {
+    setObjectName(QStringLiteral("account-section"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
+    body_ = new QWidget(this);
+    body_->hide();
+    connect(&motion_, &AnimationController::valueChanged, this,
+            [this](qreal v) { showHeight(from_ + (to_ - from_) * v); });
+    connect(&motion_, &AnimationController::statusChanged, this, [this](AnimationController::Status s) {
+      if (s == AnimationController::Status::completed && !open_) body_->hide();
+    });
+  }
+
+  QWidget* body() const { return body_; }
+
+  // Runs from the height shown now to the one `open` asks for; also after the body's content changed.
+  void setOpen(bool open) {
+    open_ = open;
+    if (open) body_->show();
+    const int target = targetHeight();
+    placeBody();
+    if (motion_.isAnimating() ? target == to_ : target == shown_) {
+      if (!open_ && !motion_.isAnimating()) body_->hide();
+      return;
+    }
+    from_ = shown_;
+    to_ = target;
+    motion_.setValue(0);
+    motion_.forward();
+  }
+
+  QSize sizeHint() const override { return {body_->sizeHint().width(), shown_}; }
+  QSize minimumSizeHint() const override { return {body_->minimumSizeHint().width(), 0}; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width()) return;
+    placeBody();
+    // A new width may wrap the body differently: settle on its height, or run towards it.
+    if (motion_.isAnimating())
+      to_ = targetHeight();
+    else
+      showHeight(targetHeight());
+  }
+
+private:
+  int bodyHeight() const {
+    body_->layout()->invalidate();
+    const int w = width() > 0 ? width() : body_->sizeHint().width();
+    return body_->hasHeightForWidth() ? body_->heightForWidth(w) : body_->sizeHint().height();
+  }
+  int targetHeight() const { return open_ ? bodyHeight() : 0; }
+  void placeBody() { body_->setGeometry(0, 0, width(), bodyHeight()); }
+  void showHeight(qreal height) {
+    const int h = qRound(height);
+    if (h == shown_) return;
+    shown_ = h;
+    setFixedHeight(h);
+  }
+
+  AnimationController motion_;
+  QWidget* body_ = nullptr;
+  bool open_ = false;
+  int shown_ = 0;
+  int from_ = 0;
+  int to_ = 0;
+};
+
 DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPointer<QWidget> errorContext,
                                      QWidget* parent)
     : QWidget(parent), beforeSignOut_(std::move(beforeSignOut)), errorContext_(std::move(errorContext)) {
@@ -141,16 +216,17 @@ DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPoint
   rowLayout->addLayout(names, 1);
   column->addWidget(row);
 
-  section_ = new QWidget(this);
-  auto* sectionLayout = new QVBoxLayout(section_);
+  section_ = new Section(this);
+  QWidget* body = section_->body();
+  auto* sectionLayout = new QVBoxLayout(body);
   sectionLayout->setContentsMargins(44, 10, 0, 0);
   sectionLayout->setSpacing(0);
-  emailText_ = new PaletteText(QString(), {dmSans(11), role(&AppPalette::muted)}, section_);
+  emailText_ = new PaletteText(QString(), {dmSans(11), role(&AppPalette::muted)}, body);
   emailText_->setObjectName(QStringLiteral("account-email"));
   sectionLayout->addWidget(emailText_);
   sectionLayout->addSpacing(6);
 
-  actions_ = new QWidget(section_);
+  actions_ = new QWidget(body);
   auto* actionsRow = new QHBoxLayout(actions_);
   actionsRow->setContentsMargins(0, 0, 0, 0);
   actionsRow->setSpacing(16);
@@ -165,7 +241,7 @@ DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPoint
   actionsRow->addStretch(1);
   sectionLayout->addWidget(actions_);
 
-  choice_ = new QWidget(section_);
+  choice_ = new QWidget(body);
   auto* choiceLayout = new QVBoxLayout(choice_);
   choiceLayout->setContentsMargins(0, 0, 0, 0);
   choiceLayout->setSpacing(10);
@@ -231,7 +307,6 @@ void DrawerAccountCard::rebuild() {
 }
 
 void DrawerAccountCard::sync() {
-  section_->setVisible(expanded_);
   emailText_->setVisible(!email_.isEmpty());
   actions_->setVisible(!confirming_);
   choice_->setVisible(confirming_);
@@ -240,6 +315,7 @@ void DrawerAccountCard::sync() {
   keep_->setEnabled(!deleting_);
   confirm_->setText(deleting_ ? QStringLiteral("Deleting\u2026") : QStringLiteral("Delete account"));
   confirm_->updateGeometry();
+  section_->setOpen(expanded_);
   updateGeometry();
 }
 

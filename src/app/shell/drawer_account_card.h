@@ -49,6 +49,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  class Section;
   void rebuild();
   void sync();
 
@@ -62,7 +63,7 @@ private:
   QString email_;
   InitialAvatar* avatar_ = nullptr;
   PaletteText* nameText_ = nullptr;
-  QWidget* section_ = nullptr;
+  Section* section_ = nullptr;
   PaletteText* emailText_ = nullptr;
   QWidget* actions_ = nullptr;
   QWidget* signOut_ = nullptr;
