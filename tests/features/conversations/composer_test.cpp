@@ -374,8 +374,12 @@ TEST_F(ComposerTest, AComposerPageBuildsItsBodyClearOfThePinnedComposerAndSendsT
   EXPECT_EQ(c->field()->placeholderText(), QStringLiteral("Teach Vemba how you buy\u2026"));
   EXPECT_TRUE(c->field()->toPlainText().isEmpty());  // home's prefill stays for home
   EXPECT_EQ(container.read(composerPrefillProvider), std::optional<QString>(QStringLiteral("For home")));
+  const int emptyHeight = c->height();
+  EXPECT_LT(emptyHeight, page->height() / 4);  // the body stays reachable above an empty composer
   type(c, QStringLiteral("  I like window seats\nand quiet trains  "));
+  clock.flush();
   EXPECT_EQ(c->geometry().bottom(), page->rect().bottom());
+  EXPECT_GT(c->height(), emptyHeight);  // grown upwards with its field
   c->field()->setFocus();
   QTest::keyClick(c->field(), Qt::Key_Return);
   clock.flush();
