@@ -120,16 +120,52 @@ TEST(QtAudioRecorderPluginTest, LevelOfSamples) {
 }
 
 // A real two-second recording from a real audio server, checked with ffprobe.
+// The recording runs in a child process: now and then (seen twice in forty runs on a loaded machine)
+// Qt 6.4's FFmpeg backend blocks or aborts inside QMediaRecorder::record() while it opens the PulseAudio
+// stream, out of reach of the recorder's own time limits. A child that hangs or crashes is given one more
+// try with a fresh audio server; a child that fails its checks fails the test.
 TEST(QtAudioRecorderPluginTest, RecordsAacInM4aFromARealInput) {
   if (!qEnvironmentVariableIsEmpty("VEMBA_AUDIO_CHILD")) GTEST_SKIP() << "child run";
-  PulseServer pulse;
-  QString why;
-  if (!pulse.start(&why)) {
-    if (inCi()) FAIL() << why.toStdString();
-    GTEST_SKIP() << why.toStdString();
+  if (!qEnvironmentVariableIsEmpty("VEMBA_AUDIO_RECORDING")) GTEST_SKIP() << "recording child run";
+  for (int attempt = 1;; ++attempt) {
+    PulseServer pulse;
+    QString why;
+    if (!pulse.start(&why)) {
+      if (inCi()) FAIL() << why.toStdString();
+      GTEST_SKIP() << why.toStdString();
+    }
+    ASSERT_TRUE(pulse.playTone());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEMBA_AUDIO_RECORDING"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=QtAudioRecorderPluginTest.RecordingChild")});
+    const bool finished = child.waitForFinished(45000);
+    if (!finished) {
+      child.kill();
+      child.waitForFinished(5000);
+    }
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    const bool crashed = finished && child.exitStatus() == QProcess::CrashExit;
+    if ((!finished || crashed) && attempt < 2) {
+      std::cout << "[recorder] the media backend " << (finished ? "crashed" : "hung") << "; once more\n"
+                << output.toStdString() << std::endl;
+      continue;
+    }
+    ASSERT_TRUE(finished) << "the recording hung twice\n" << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    std::cout << output.toStdString() << std::endl;
+    return;
   }
-  // The media backend and the audio server are looked up at the first use of Qt Multimedia, which is here.
-  qputenv("PULSE_SERVER", pulse.server().toUtf8());
+}
+
+// The recording itself, run by the test above in a child process with the audio server it started.
+TEST(QtAudioRecorderPluginTest, RecordingChild) {
+  if (qEnvironmentVariableIsEmpty("VEMBA_AUDIO_RECORDING")) GTEST_SKIP() << "run by RecordsAacInM4aFromARealInput";
   QtAudioRecorderPlugin::useFfmpegBackend();
   auto plugin = std::make_shared<QtAudioRecorderPlugin>();
   ASSERT_TRUE(runTask(plugin->hasPermission()));
@@ -138,7 +174,6 @@ TEST(QtAudioRecorderPluginTest, RecordsAacInM4aFromARealInput) {
   DeviceVoiceRecorder recorder([plugin] { return plugin; }, [&] { return RecordingFiles::privateFolder(base.path()); });
   QList<double> levels;
   auto sub = recorder.levels().listen([&](const double& v) { levels << v; });
-  ASSERT_TRUE(pulse.playTone());
   ASSERT_TRUE(runTask(recorder.start()));
   QTest::qWait(2000);  // the recording itself takes real time
   std::shared_ptr<VoiceClip> clip = runTask(recorder.stop());
