@@ -83,6 +83,8 @@ struct OpenThread {
   void frame(QImage& image) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    // An event loop deletes what was let go each turn; sendPostedEvents() alone never does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     screen->list()->viewport()->render(&image);
     benchmark::DoNotOptimize(image.constBits());
   }
