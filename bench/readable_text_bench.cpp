@@ -98,7 +98,12 @@ QString shape(int which) {
                       kMegabyte);  // code fences
     case 24:
       return repeated(QStringLiteral("1. First step\n   - nested item with *stars*\n+ plus item\n# Heading\n"),
-                      kMegabyte);  // markdown lists
+                      kMegabyte);                                                        // markdown lists
+    case 25: return repeated(QStringLiteral("\"n\": 12,\n"), kMegabyte);                 // keyed numbers
+    case 26: return repeated(QStringLiteral("Status: done\n"), kMegabyte);               // plain labels
+    case 27: return repeated(QStringLiteral("see file_name in the list\n"), kMegabyte);  // underscores, no slug
+    case 28: return repeated(QStringLiteral("Paid 12345678 in total\n"), kMegabyte);     // digit runs, no id
+    case 29: return repeated(QStringLiteral("Saved {\"a\": 1} ok\n"), kMegabyte);        // inline JSON a line
     default:
       return repeated(toolReply().left(600) + QStringLiteral("\n- item one\n```\ncode\n```\n\"to\": \"a@b.c\"\n"),
                       kMegabyte);  // mixed
@@ -130,6 +135,11 @@ const char* const kShapeNames[] = {"realistic",
                                    "prose_paragraphs",
                                    "code_fences",
                                    "markdown_lists",
+                                   "keyed_numbers",
+                                   "label_lines",
+                                   "underscore_lines",
+                                   "digit_run_lines",
+                                   "inline_json_lines",
                                    "mixed"};
 constexpr int kShapes = int(std::size(kShapeNames));
 

@@ -31,6 +31,16 @@ QString trim(const QString& s) {
   return s.mid(start, end - start);
 }
 
+QString trimOwned(QString s) {
+  qsizetype start = 0;
+  qsizetype end = s.size();
+  while (start < end && isSpace(s.at(start))) ++start;
+  while (end > start && isSpace(s.at(end - 1))) --end;
+  s.truncate(end);
+  s.remove(0, start);
+  return s;
+}
+
 QStringView trimView(QStringView s) {
   qsizetype start = 0;
   qsizetype end = s.size();

@@ -3,6 +3,7 @@
 // Steps shared by the readable-text files; not for use outside src/core/text and its tests.
 
 #include <optional>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,9 +23,19 @@ namespace vemba::readable {
 // White space as ECMAScript's \s and String.trim see it (wider than PCRE2's \s and QString::trimmed).
 bool isSpace(QChar c);
 QString trim(const QString& s);
+// trim on a string of one's own: cut in place, without a copy.
+QString trimOwned(QString s);
 QStringView trimView(QStringView s);
 QString trimRight(const QString& s);
 bool isBlank(QStringView s);
+// True when `c` is one of `chars`: a character test written out, for the few-character sets
+// the scans look for.
+constexpr bool oneOf(QChar c, std::u16string_view chars) {
+  for (const char16_t x : chars) {
+    if (c.unicode() == x) return true;
+  }
+  return false;
+}
 // Every run of white space becomes one space.
 QString collapseSpaces(const QString& s);
 // Runs of three or more newlines become two.
@@ -49,8 +60,11 @@ struct Broken {
 };
 using Segment = std::variant<Prose, JsonBlock, Broken>;
 
+// A block of lines [start of its first line, end): `end` is the '\n' after its last line or the
+// end of the text; `lines` how many lines it holds.
 struct BlockEnd {
-  int end = 0;
+  qsizetype end = 0;
+  int lines = 0;
   bool found = false;
 };
 
@@ -69,18 +83,18 @@ private:
 
 std::vector<Segment> segments(const QString& text);
 bool opensJson(QStringView line);
-// The lines of `text` split at '\n', as views into it.
-std::vector<QStringView> splitLines(QStringView text);
-// Lines [first, end) joined by '\n': they lie back to back in the text they were split from.
-inline QStringView lineSpan(const std::vector<QStringView>& lines, size_t first, size_t end) {
-  if (first >= end) return {};
-  return QStringView(lines[first].data(), lines[end - 1].data() + lines[end - 1].size());
+// Where the line starting at `start` ends: its '\n' or the end of `text`.
+inline qsizetype lineEnd(QStringView text, qsizetype start) {
+  const qsizetype end = text.indexOf(u'\n', start);
+  return end < 0 ? text.size() : end;
 }
-QStringList lineList(const std::vector<QStringView>& lines, size_t first, size_t end);
-// `scanned` (optional) receives the number of characters looked at.
-BlockEnd blockEnd(const std::vector<QStringView>& lines, int first, qint64* scanned = nullptr);
-std::optional<Json> decodeLenient(const QString& text);
-std::optional<Json> tryDecode(const QString& text);
+// The lines of `text` split at '\n'.
+QStringList lineList(QStringView text);
+// The block of JSON lines that starts with the line at `start`. `scanned` (optional) receives the
+// number of characters looked at.
+BlockEnd blockEnd(QStringView text, qsizetype start, qint64* scanned = nullptr);
+std::optional<Json> decodeLenient(QStringView text);
+std::optional<Json> tryDecode(QStringView text);
 std::optional<QString> errorMessage(const Json& object);
 
 // "[\w\- ]{1,48}"\s*+: found at or after `from`.
@@ -97,29 +111,32 @@ bool isGarbage(QStringView text);
 // True when readableLine gives the line back unchanged without looking further: every one of its
 // steps needs a bracket, an underscore or a run of eight hexadecimal digits.
 bool isPlainLine(QStringView line);
+// readableLine without a copy of the line: nothing when it comes back unchanged.
+std::optional<QString> cleanedLine(QStringView line, bool reference = false);
 
 // What segments() gives, without a list: prose lines go to onProse as views into `text`.
 template <class OnProse, class OnBlock, class OnBroken>
 void forEachSegment(const QString& text, OnProse&& onProse, OnBlock&& onBlock, OnBroken&& onBroken) {
-  const std::vector<QStringView> lines = splitLines(text);
-  ScanBudget budget(text.size());
-  size_t a = 0;
-  while (a < lines.size()) {
-    const QStringView line = lines[a];
+  const qsizetype n = text.size();
+  ScanBudget budget(n);
+  // Lines are read in place; a text of n newlines has n + 1 lines, the last one after the last '\n'.
+  for (qsizetype start = 0; start <= n;) {
+    const qsizetype end = lineEnd(text, start);
+    const QStringView line = QStringView(text).sliced(start, end - start);
     if (!budget.exhausted() && opensJson(line)) {
       qint64 scanned = 0;
-      const BlockEnd block = blockEnd(lines, int(a), &scanned);
+      const BlockEnd block = blockEnd(text, start, &scanned);
       if (block.found) {
-        const QString joined = lineSpan(lines, a, size_t(block.end)).toString();
+        const QStringView joined = QStringView(text).sliced(start, block.end - start);
         std::optional<Json> value = decodeLenient(joined);
         if (value && (value->is_object() || value->is_array())) {
           onBlock(std::move(*value));
-          a = size_t(block.end);
+          start = block.end + 1;
           continue;
         }
-        if (size_t(block.end) - a > 3 || hasQuotedKey(line)) {
-          onBroken(lineList(lines, a, size_t(block.end)));
-          a = size_t(block.end);
+        if (block.lines > 3 || hasQuotedKey(line)) {
+          onBroken(lineList(joined));
+          start = block.end + 1;
           continue;
         }
         scanned += 6 * joined.size();
@@ -127,7 +144,7 @@ void forEachSegment(const QString& text, OnProse&& onProse, OnBlock&& onBlock, O
       budget.spend(scanned);
     }
     onProse(line);
-    ++a;
+    start = end + 1;
   }
 }
 
@@ -139,16 +156,21 @@ struct Fragment {
 };
 
 QString snake(const QString& key);
-QString valueText(const Json& value, const std::optional<QString>& key = std::nullopt);
+QString valueText(const Json& value, const std::optional<QStringView>& key = std::nullopt);
 QString summary(const Json& object);
-QString stringText(const QString& text, const std::optional<QString>& key);
+QString stringText(const QString& text, const std::optional<QStringView>& key);
 QString whenLabel(const QDateTime& moment, bool dateOnly);
-Json decodeScalar(const QString& text);
-std::optional<Fragment> fragment(const QString& trimmedLine);
+Json decodeScalar(QStringView text);
+std::optional<Fragment> fragment(QStringView trimmedLine);
 // The same with the line's keyedLine already read.
-std::optional<Fragment> fragment(const QString& trimmedLine, const std::optional<KeyedLine>& keyed);
+std::optional<Fragment> fragment(QStringView trimmedLine, const std::optional<KeyedLine>& keyed);
 // valueText(decodeScalar(text), key).
-QString scalarText(const QString& text, const std::optional<QString>& key);
+QString scalarText(QStringView text, const std::optional<QStringView>& key);
+// humanizeKey, isPlumbingKey and isReferenceKey on a view: no string is made for a key asked about
+// just before.
+QString keyLabel(QStringView key);
+bool plumbingKey(QStringView key);
+bool referenceKey(QStringView key);
 QList<ReadableDetail> jsonGroups(const Json& value);
 ReadableDetail jsonDetail(const Json& value);
 QList<ReadableRow> mapRows(const Json& object);

@@ -360,7 +360,7 @@ QString numberText(double value) {
   return QString::fromStdString(text);
 }
 
-QString valueText(const Json& value, const std::optional<QString>& k) {
+QString valueText(const Json& value, const std::optional<QStringView>& k) {
   DepthGuard guard;
   if (guard.tooDeep()) return QString();
   switch (value.type()) {
@@ -422,21 +422,23 @@ QString whenLabel(const QDateTime& moment, bool dateOnly) {
   return label;
 }
 
-QString stringText(const QString& text, const std::optional<QString>& k) {
+QString stringText(const QString& text, const std::optional<QStringView>& k) {
   QString t = trim(text);
   if (t.isEmpty()) return QString();
   // The date pattern starts with four ASCII digits and a dash.
   const bool dateLike = t.size() >= 10 && t.at(4) == u'-' &&
                         std::all_of(t.cbegin(), t.cbegin() + 4, [](QChar c) { return c >= u'0' && c <= u'9'; });
-  if (const auto m = dateLike ? isoDatePattern().match(t) : QRegularExpressionMatch(); m.hasMatch()) {
-    if (const auto moment = parseMoment(m)) return whenLabel(*moment, t.size() == 10);
+  if (dateLike) {
+    if (const auto m = isoDatePattern().match(t); m.hasMatch()) {
+      if (const auto moment = parseMoment(m)) return whenLabel(*moment, t.size() == 10);
+    }
   }
   if (t.startsWith(u'{') || t.startsWith(u'[')) {
     const auto value = tryDecode(t);
     if (value && (value->is_object() || value->is_array())) return inlineValue(*value);
   }
-  t = (k && humanizeKey(*k) == u"Message") ? messageSpacing(t) : collapseSpaces(t);
-  QString r = readableLine(t, k && isReferenceKey(*k));
+  t = (k && keyLabel(*k) == u"Message") ? messageSpacing(t) : collapseSpaces(t);
+  QString r = readableLine(t, k && referenceKey(*k));
   if (r.size() <= 600) return r;
   QString cut = r.left(600);
   const qsizetype space = cut.lastIndexOf(u' ');
@@ -444,10 +446,10 @@ QString stringText(const QString& text, const std::optional<QString>& k) {
   return cut + u'\u2026';
 }
 
-Json decodeScalar(const QString& text) {
+Json decodeScalar(QStringView text) {
   if (auto value = tryDecode(text)) return std::move(*value);
-  if (!text.startsWith(u'"')) return Json(text.toStdString());
-  QString s = text.mid(1);
+  if (!text.startsWith(u'"')) return Json(text.toUtf8().toStdString());
+  QString s = text.mid(1).toString();
   if (s.endsWith(u'"')) s.chop(1);
   s.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
   s.replace(QStringLiteral("\\\""), QStringLiteral("\""));
@@ -458,7 +460,7 @@ Json decodeScalar(const QString& text) {
 // The string decodeScalar(text) gives, where no parser is needed to know it: a quoted text without
 // escapes (parsed or not, its inside), or a text no JSON value starts with (kept as it is).
 // Surrogates are left to the full path, which turns broken pairs into replacement characters.
-std::optional<QString> plainScalar(const QString& text) {
+std::optional<QStringView> plainScalar(QStringView text) {
   for (const QChar c : text) {
     if (c.isSurrogate()) return std::nullopt;
   }
@@ -467,36 +469,36 @@ std::optional<QString> plainScalar(const QString& text) {
     return text.mid(1, text.size() - 2);
   }
   qsizetype i = 0;
-  while (i < text.size() && QStringView(u" \t\n\r").contains(text.at(i))) ++i;
-  if (i < text.size() && QStringView(u"{[\"-0123456789tfn").contains(text.at(i))) return std::nullopt;
+  while (i < text.size() && oneOf(text.at(i), u" \t\n\r")) ++i;
+  if (i < text.size() && oneOf(text.at(i), u"{[\"-0123456789tfn")) return std::nullopt;
   return text;
 }
 
-QString scalarText(const QString& text, const std::optional<QString>& k) {
+QString scalarText(QStringView text, const std::optional<QStringView>& k) {
   if (const auto plain = plainScalar(text)) {
     DepthGuard guard;  // the same depth valueText would count
-    return stringText(*plain, k);
+    return stringText(plain->toString(), k);
   }
   return valueText(decodeScalar(text), k);
 }
 
-std::optional<Fragment> fragment(const QString& line) {
+std::optional<Fragment> fragment(QStringView line) {
   if (isGarbage(line)) return Fragment{};
   if (!line.startsWith(u'"')) return std::nullopt;  // both line patterns begin with a quote
   return fragment(line, keyedLine(line));
 }
 
-std::optional<Fragment> fragment(const QString& line, const std::optional<KeyedLine>& keyed) {
+std::optional<Fragment> fragment(QStringView line, const std::optional<KeyedLine>& keyed) {
   if (isGarbage(line)) return Fragment{};
   if (keyed) {
     QStringView v = keyed->afterColon ? trimView(keyed->value) : keyed->value;
     if (v.endsWith(u',')) v = trimView(v.chopped(1));
     Fragment f;
     if (v.isEmpty() || v == u"{" || v == u"[") return f;
-    const QString k = keyed->key.toString();
-    if (!isPlumbingKey(k)) {
-      const QString t = scalarText(v.toString(), k);
-      if (!t.isEmpty()) f.row = ReadableRow{humanizeKey(k), t};
+    const QStringView k = keyed->key;
+    if (!plumbingKey(k)) {
+      QString t = scalarText(v, k);
+      if (!t.isEmpty()) f.row = ReadableRow{keyLabel(k), std::move(t)};
     }
     return f;
   }
@@ -505,7 +507,7 @@ std::optional<Fragment> fragment(const QString& line, const std::optional<KeyedL
     const qsizetype end = quotedEnd(line, 0);
     if (end > 0 && onlyBlanksAndComma(line, end)) {
       Fragment f;
-      const QString t = scalarText(end == line.size() ? line : line.left(end), std::nullopt);
+      const QString t = scalarText(line.first(end), std::nullopt);
       if (!t.isEmpty()) f.value = t;
       return f;
     }
@@ -643,12 +645,13 @@ QString labelOf(const QString& n) {
   return capitalised(words.join(u' '));
 }
 
-const KeyFacts& keyFacts(const QString& k) {
+const KeyFacts& keyFacts(QStringView view) {
   // Rows of one reply ask about the same key several times in a row: the last answer is kept apart.
   thread_local QString lastKey;
   thread_local KeyFacts lastFacts;
-  if (!lastKey.isNull() && k == lastKey) return lastFacts;
+  if (!lastKey.isNull() && view == lastKey) return lastFacts;
   thread_local QHash<QString, KeyFacts> known;
+  const QString k = view.toString();
   lastKey = k;
   const auto found = known.constFind(k);
   if (found != known.cend()) {
@@ -669,6 +672,16 @@ const KeyFacts& keyFacts(const QString& k) {
 }
 
 }  // namespace
+
+namespace readable {
+
+QString keyLabel(QStringView k) { return keyFacts(k).label; }
+
+bool plumbingKey(QStringView k) { return keyFacts(k).plumbing; }
+
+bool referenceKey(QStringView k) { return keyFacts(k).reference; }
+
+}  // namespace readable
 
 QString humanizeKey(const QString& k) { return keyFacts(k).label; }
 

@@ -33,7 +33,7 @@ const QRegularExpression& markdownEscape() {
 bool isJsonFenceLanguage(const QString& lang) { return lang == u"json" || lang == u"jsonc" || lang == u"json5"; }
 
 QString escape(const QString& s) {
-  const auto special = [](QChar c) { return QStringView(u"\\`*_[]<>").contains(c); };
+  const auto special = [](QChar c) { return oneOf(c, u"\\`*_[]<>"); };
   if (std::none_of(s.cbegin(), s.cend(), special)) return s;
   QString out;
   out.reserve(s.size() + 8);
@@ -72,13 +72,15 @@ QString markdownGroups(const QList<ReadableDetail>& groups) {
 // _labelLine, ^\s*([^:\n]{1,32}):\s+(.+?)\s*$, on a trimmed line: the label runs to the first
 // colon, then at least one blank, then a value without line terminators. Written out because the
 // lazy value followed by \s*$ backtracks over every blank run.
-std::optional<std::pair<QString, QString>> labelLine(const QString& line) {
+std::optional<std::pair<QStringView, QStringView>> labelLine(QStringView line) {
   const qsizetype colon = line.indexOf(u':');
-  if (colon < 1 || colon > 32 || QStringView(line).left(colon).contains(u'\n')) return std::nullopt;
+  if (colon < 1 || colon > 32 || line.left(colon).contains(u'\n')) return std::nullopt;
   qsizetype j = colon + 1;
   while (j < line.size() && isSpace(line.at(j))) ++j;
   if (j == colon + 1 || j >= line.size()) return std::nullopt;
-  const QString value = trimRight(line.mid(j));
+  qsizetype end = line.size();
+  while (end > j && isSpace(line.at(end - 1))) --end;
+  const QStringView value = line.sliced(j, end - j);
   for (const QChar c : value) {
     if (c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029') return std::nullopt;
   }
@@ -88,12 +90,14 @@ std::optional<std::pair<QString, QString>> labelLine(const QString& line) {
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // ^[A-Za-z][A-Za-z0-9_]*$ and then snake_case, lower case or camelCase ([a-z][A-Z]).
-bool isCodeLike(const QString& label) {
+bool isCodeLike(QStringView label) {
   if (label.isEmpty() || !isAsciiLetter(label.front())) return false;
+  bool upper = false;
   for (const QChar c : label) {
     if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'_') return false;
+    upper = upper || (c >= u'A' && c <= u'Z');
   }
-  if (label.contains(u'_') || label == label.toLower()) return true;
+  if (label.contains(u'_') || !upper) return true;
   for (qsizetype i = 0; i + 1 < label.size(); ++i) {
     if (label.at(i) >= u'a' && label.at(i) <= u'z' && label.at(i + 1) >= u'A' && label.at(i + 1) <= u'Z') return true;
   }
@@ -108,24 +112,25 @@ QChar firstVisible(QStringView line) {
   return QChar();
 }
 
-std::optional<ReadableRow> labelRow(const QString& label, const QString& value) {
+std::optional<ReadableRow> labelRow(QStringView label, QStringView value) {
   qsizetype start = 0;
   qsizetype end = label.size();
   while (start < end && (label.at(start) == u'"' || label.at(start) == u'\u201c')) ++start;
   while (end > start && (label.at(end - 1) == u'"' || label.at(end - 1) == u'\u201d')) --end;
-  const QString k = trim(label.mid(start, end - start));
-  if (k.isEmpty() || isPlumbingKey(k)) return std::nullopt;
+  const QStringView k = trimView(label.sliced(start, end - start));
+  if (k.isEmpty() || plumbingKey(k)) return std::nullopt;
   const bool quoted = k != label;
   QString v;
   if (!quoted) {
-    v = readableLine(value, isReferenceKey(k));
+    std::optional<QString> cleaned = cleanedLine(value, referenceKey(k));
+    v = cleaned ? std::move(*cleaned) : value.toString();
   } else {
-    QString raw = trim(value);
+    QStringView raw = trimView(value);
     if (raw.endsWith(u',')) raw.chop(1);
     v = scalarText(raw, k);
   }
   if (v.isEmpty()) return std::nullopt;
-  return ReadableRow{(!quoted && !isCodeLike(k)) ? k : humanizeKey(k), v};
+  return ReadableRow{(!quoted && !isCodeLike(k)) ? k.toString() : keyLabel(k), std::move(v)};
 }
 
 void append(ReadableDetail& into, const ReadableDetail& from) {
@@ -159,15 +164,17 @@ ReadableDetail readableDetail(const std::optional<QString>& text) {
           detail.lines += view.toString();
           return;
         }
-        const QString t = view.toString();
-        if (const auto f = fragment(t)) {
-          if (f->row) detail.rows += *f->row;
-          if (f->value) detail.lines += *f->value;
-        } else if (const auto labelled = labelLine(t)) {
-          if (const auto row = labelRow(trim(labelled->first), trim(labelled->second))) detail.rows += *row;
+        if (auto f = fragment(view)) {
+          if (f->row) detail.rows += std::move(*f->row);
+          if (f->value) detail.lines += std::move(*f->value);
+        } else if (const auto labelled = labelLine(view)) {
+          if (auto row = labelRow(trimView(labelled->first), trimView(labelled->second))) {
+            detail.rows += std::move(*row);
+          }
+        } else if (auto cleaned = cleanedLine(view)) {
+          if (!cleaned->isEmpty()) detail.lines += std::move(*cleaned);
         } else {
-          const QString cleaned = readableLine(t);
-          if (!cleaned.isEmpty()) detail.lines += cleaned;
+          detail.lines += view.toString();
         }
       },
       [&](Json&& value) { append(detail, jsonDetail(value)); },
@@ -177,8 +184,8 @@ ReadableDetail readableDetail(const std::optional<QString>& text) {
 
 QString readableMarkdown(const QString& text) {
   if (text.isEmpty()) return text;
-  const std::vector<QStringView> lines = splitLines(text);
-  const int n = int(lines.size());
+  const QStringView all(text);
+  const qsizetype n = text.size();
   // The output lines joined by '\n', built as they come.
   QString out;
   out.reserve(text.size());
@@ -196,18 +203,32 @@ QString readableMarkdown(const QString& text) {
     put(md);
     put({});
   };
-  int a = 0;
-  while (a < n) {
-    const QStringView line = lines[size_t(a)];
+  // Lines are read in place, as in forEachSegment.
+  for (qsizetype start = 0; start <= n;) {
+    const qsizetype end = lineEnd(all, start);
+    const QStringView line = all.sliced(start, end - start);
     const QChar lead = firstVisible(line);
-    const auto fence = lead == u'`' || lead == u'~' ? fencePattern().match(line) : QRegularExpressionMatch();
-    if (fence.hasMatch()) {
-      const QString mark = fence.captured(1);
-      const QString lang = fence.captured(2).toLower();
-      int close = a + 1;
-      while (close < n && !trimView(lines[size_t(close)]).startsWith(mark)) ++close;
-      const int after = close < n ? close + 1 : n;
-      const QStringList body = lineList(lines, size_t(a) + 1, size_t(close));
+    // A match object costs an allocation even when empty: made only for a line that may fence.
+    std::optional<QRegularExpressionMatch> fence;
+    if (lead == u'`' || lead == u'~') fence = fencePattern().match(line);
+    if (fence && fence->hasMatch()) {
+      const QString mark = fence->captured(1);
+      const QString lang = fence->captured(2).toLower();
+      // The body runs to the line that starts with the mark, else to the end of the text.
+      const qsizetype bodyStart = end + 1;
+      qsizetype bodyEnd = n;  // where the body's last line ends
+      qsizetype after = n;    // where the block's last line ends
+      for (qsizetype s = bodyStart; s <= n;) {
+        const qsizetype e = lineEnd(all, s);
+        if (trimView(all.sliced(s, e - s)).startsWith(mark)) {
+          bodyEnd = s - 1;
+          after = e;
+          break;
+        }
+        s = e + 1;
+      }
+      const QStringView bodyText = bodyEnd >= bodyStart ? all.sliced(bodyStart, bodyEnd - bodyStart) : QStringView();
+      const QStringList body = bodyEnd >= bodyStart ? lineList(bodyText) : QStringList();
       QString first;
       for (const QString& b : body) {
         if (!isBlank(b)) {
@@ -216,14 +237,14 @@ QString readableMarkdown(const QString& text) {
         }
       }
       auto copyBlock = [&] {
-        for (int i = a; i < after; ++i) put(lines[size_t(i)]);
-        a = after;
+        put(all.sliced(start, after - start));
+        start = after + 1;
       };
       if (!isJsonFenceLanguage(lang) && (!lang.isEmpty() || !opensJson(first))) {
         copyBlock();
         continue;
       }
-      const std::optional<Json> value = decodeLenient(body.join(u'\n'));
+      const std::optional<Json> value = decodeLenient(bodyText);
       std::optional<QString> md;
       if (isContainer(value)) {
         md = markdownGroups(jsonGroups(*value));
@@ -235,19 +256,19 @@ QString readableMarkdown(const QString& text) {
         continue;
       }
       emitBlock(*md);
-      a = after;
+      start = after + 1;
       changed = true;
       continue;
     }
     if (!budget.exhausted() && opensJson(line)) {
       qint64 scanned = 0;
-      const BlockEnd block = blockEnd(lines, a, &scanned);
+      const BlockEnd block = blockEnd(all, start, &scanned);
       if (block.found) {
-        const QString joined = lineSpan(lines, size_t(a), size_t(block.end)).toString();
+        const QStringView joined = all.sliced(start, block.end - start);
         const std::optional<Json> value = decodeLenient(joined);
         if (isContainer(value)) {
           emitBlock(markdownGroups(jsonGroups(*value)));
-          a = block.end;
+          start = block.end + 1;
           changed = true;
           continue;
         }
@@ -259,35 +280,33 @@ QString readableMarkdown(const QString& text) {
     if (t.startsWith(u'"')) {
       const auto keyed = keyedLine(t);
       if (keyed) {
-        const auto f = fragment(t.toString(), keyed);
+        const auto f = fragment(t, keyed);
         if (f && f->row) {
           if (!first) out += u'\n';
           first = false;
           appendBulletRow(out, *f->row);
         }
         changed = true;
-        ++a;
+        start = end + 1;
         continue;
       }
     }
     if (!t.isEmpty() && isGarbage(t)) {
       changed = true;
-      ++a;
+      start = end + 1;
       continue;
     }
-    if (isPlainLine(line)) {
+    if (const auto cleaned = cleanedLine(line)) {
+      if (*cleaned != line) changed = true;
+      put(*cleaned);
+    } else {
       put(line);
-      ++a;
-      continue;
     }
-    const QString whole = line.toString();
-    const QString cleaned = readableLine(whole);
-    if (cleaned != whole) changed = true;
-    put(cleaned);
-    ++a;
+    start = end + 1;
   }
   if (!changed) return text;
-  return trim(collapseNewlines(out));
+  out = collapseNewlines(out);
+  return trimOwned(std::move(out));
 }
 
 QString withPlainLinks(const QString& text) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <QVarLengthArray>
+
 #include "core/text/readable_internal.h"
 
 namespace vemba {
@@ -25,7 +27,7 @@ const QString& slugPattern() {
 // quantifier gave back, so they match exactly what the plain pattern matches, without backtracking.
 
 // _jsonLineStart, ^["{}\[\]\-\d,tfn], on a trimmed line.
-bool startsJsonLine(QStringView t) { return !t.isEmpty() && QStringView(u"\"{}[]-,tfn0123456789").contains(t.at(0)); }
+bool startsJsonLine(QStringView t) { return !t.isEmpty() && oneOf(t.at(0), u"\"{}[]-,tfn0123456789"); }
 
 const QRegularExpression& internalId() {
   static const QRegularExpression re = esRegex(
@@ -75,8 +77,6 @@ const QRegularExpression& slugWithLead() {
   return re;
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 // False only when `text` is surely no JSON text: a misplaced or missing structural character, a
 // bad literal or an unterminated string. Numbers and string contents are left to the parser, so
 // everything that parses passes. A failed parse builds an error report; this is far cheaper.
@@ -86,10 +86,10 @@ bool mayBeJson(QStringView text) {
   const qsizetype n = text.size();
   qsizetype i = 0;
   auto skipBlanks = [&] {
-    while (i < n && QStringView(u" \t\n\r").contains(text[i])) ++i;
+    while (i < n && oneOf(text[i], u" \t\n\r")) ++i;
   };
   // Containers open: true for an object (its next value follows a key), false for an array.
-  std::vector<bool> open;
+  QVarLengthArray<bool, 64> open;
   enum class Want { Value, KeyOrClose, Key, ValueOrClose, CommaOrClose, Colon };
   Want want = Want::Value;
   for (;;) {
@@ -150,7 +150,7 @@ bool mayBeJson(QStringView text) {
           if (!text.mid(i).startsWith(word)) return false;
           i += word.size();
         } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
-          while (i < n && QStringView(u"0123456789+-.eE").contains(text[i])) ++i;
+          while (i < n && oneOf(text[i], u"0123456789+-.eE")) ++i;
         } else {
           return false;
         }
@@ -169,7 +169,7 @@ bool isJsonContainer(const std::optional<Json>& value) { return value && (value-
 
 // ---- _replaceInlineJson ----
 
-bool isInlineOpener(const QString& line, qsizetype p) {
+bool isInlineOpener(QStringView line, qsizetype p) {
   const QChar c = line.at(p);
   if (c != u'{' && c != u'[') return false;
   qsizetype q = p + 1;
@@ -184,7 +184,7 @@ bool isInlineOpener(const QString& line, qsizetype p) {
 // of an opener at p is closeOut[p + 1]. Filled right to left, so every lookup is O(1).
 struct CloseTable {
   std::vector<qsizetype> out, in, esc;
-  explicit CloseTable(const QString& line) {
+  explicit CloseTable(QStringView line) {
     const qsizetype n = line.size();
     out.assign(n + 1, -1);
     in.assign(n + 1, -1);
@@ -207,48 +207,112 @@ struct CloseTable {
   }
 };
 
-QString replaceInlineJson(const QString& line) {
-  if (!line.contains(u'{') && !line.contains(u'[')) return line;
-  std::optional<CloseTable> table;
+// The closer of the opener at p (what CloseTable gives), found by scanning ahead from it. A line
+// holds few openers, so a short scan per opener beats building the table; once the scans have
+// looked at several times the line, the table is built and answers the rest.
+class Closers {
+public:
+  explicit Closers(QStringView line) : line_(line), scanLeft_(4 * qint64(line.size()) + 256) {}
+
+  qsizetype after(qsizetype p) {
+    if (!table_) {
+      const qsizetype found = scan(p + 1);
+      if (found != kGaveUp) return found;
+      table_.emplace(line_);
+    }
+    return table_->out[size_t(p + 1)];
+  }
+
+private:
+  static constexpr qsizetype kGaveUp = -2;
+
+  qsizetype scan(qsizetype from) {
+    const qsizetype n = line_.size();
+    qint64 depth = 0;
+    bool inString = false;
+    for (qsizetype x = from; x < n; ++x) {
+      if (--scanLeft_ < 0) return kGaveUp;
+      const QChar c = line_.at(x);
+      if (inString) {
+        if (c == u'\\') {
+          ++x;
+        } else if (c == u'"') {
+          inString = false;
+        }
+      } else if (c == u'"') {
+        inString = true;
+      } else if (c == u'{' || c == u'[') {
+        ++depth;
+      } else if (c == u'}' || c == u']') {
+        if (depth == 0) return x;
+        --depth;
+      }
+    }
+    return -1;
+  }
+
+  QStringView line_;
+  qint64 scanLeft_;
+  std::optional<CloseTable> table_;
+};
+
+qsizetype nextOpener(QStringView line, qsizetype from) {
+  for (qsizetype i = from; i < line.size(); ++i) {
+    if (line.at(i) == u'{' || line.at(i) == u'[') return i;
+  }
+  return line.size();
+}
+
+// Nothing when the line has no inline JSON to replace; untouched stretches are copied in runs.
+std::optional<QString> replaceInlineJson(QStringView line) {
+  const qsizetype n = line.size();
+  qsizetype p = nextOpener(line, 0);
+  if (p >= n) return std::nullopt;
+  Closers closers(line);
   // Failed strict decodes of nested brackets are the only repeated work left; cap their total.
   qint64 decodeBudget = 8 * qint64(line.size()) + 65536;
   bool keyLater = true;
   QString out;
-  out.reserve(line.size());
-  qsizetype p = 0;
-  const qsizetype n = line.size();
+  qsizetype copied = 0;  // `line` before this is in `out`
+  auto copyTo = [&](qsizetype end) {
+    if (out.isNull()) out.reserve(n);
+    out += line.sliced(copied, end - copied);
+    copied = end;
+  };
   while (p < n) {
-    const QChar ch = line.at(p);
     if (!isInlineOpener(line, p)) {
-      out += ch;
-      ++p;
+      p = nextOpener(line, p + 1);
       continue;
     }
-    if (!table) table.emplace(line);
-    const qsizetype q = table->out[p + 1];
+    const qsizetype q = closers.after(p);
     if (q >= 0 && q + 1 < n && line.at(q + 1) == u'(') {
-      out += QStringView(line).mid(p, q - p + 1);
-      p = q + 1;
+      p = nextOpener(line, q + 1);
       continue;
     }
     if (q >= 0) {
       const qsizetype length = q - p + 1;
       std::optional<Json> value;
-      if (decodeBudget >= length) value = tryDecode(line.mid(p, length));
+      if (decodeBudget >= length) value = tryDecode(line.sliced(p, length));
       if (isJsonContainer(value)) {
+        copyTo(p);
         out += inlineValue(*value);
-        p = q + 1;
+        copied = q + 1;
+        p = nextOpener(line, q + 1);
         continue;
       }
       decodeBudget -= length;
     }
     if (keyLater) {
-      if (hasQuotedKey(line, p)) return out;
+      if (hasQuotedKey(line, p)) {
+        copyTo(p);
+        return out;
+      }
       keyLater = false;  // no key from p on, so none from any later position either
     }
-    out += ch;
-    ++p;
+    p = nextOpener(line, p + 1);
   }
+  if (out.isNull()) return std::nullopt;
+  copyTo(n);
   return out;
 }
 
@@ -261,7 +325,7 @@ QString stripSlugs(const QString& line) {
 }
 
 // Both the UUID and the long hexadecimal id begin with at least eight hexadecimal digits.
-bool hasHexRun(const QString& text) {
+bool hasHexRun(QStringView text) {
   int run = 0;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
@@ -368,7 +432,7 @@ QString spaceBeforePunctuation(const QString& s) {  // " +([,.;:!?)])" -> "$1", 
     if (c == u' ') {
       qsizetype j = i;
       while (j < s.size() && s.at(j) == u' ') ++j;
-      const bool dropped = j < s.size() && QStringView(u",.;:!?)").contains(s.at(j));
+      const bool dropped = j < s.size() && oneOf(s.at(j), u",.;:!?)");
       if (!dropped) out += QStringView(s).mid(i, j - i);
       i = j;
       continue;
@@ -513,7 +577,7 @@ bool hasQuotedKey(QStringView s, qsizetype from) {
 bool isGarbage(QStringView text) {
   if (text.isEmpty()) return false;
   for (const QChar c : text) {
-    if (!isSpace(c) && !QStringView(u"{}[],:\"").contains(c)) return false;
+    if (!isSpace(c) && !oneOf(c, u"{}[],:\"")) return false;
   }
   return true;
 }
@@ -530,17 +594,17 @@ bool isPlainLine(QStringView line) {
   return true;
 }
 
-std::optional<Json> tryDecode(const QString& text) {
+std::optional<Json> tryDecode(QStringView text) {
   // JSON text starts, after its white space, with one of these; anything else fails to parse
   // (a byte order mark included), so the parser is not set up for it.
   qsizetype i = 0;
-  while (i < text.size() && QStringView(u" \t\n\r").contains(text.at(i))) ++i;
-  if (i == text.size() || !QStringView(u"{[\"-0123456789tfn").contains(text.at(i))) return std::nullopt;
+  while (i < text.size() && oneOf(text.at(i), u" \t\n\r")) ++i;
+  if (i == text.size() || !oneOf(text.at(i), u"{[\"-0123456789tfn")) return std::nullopt;
   if (!mayBeJson(text)) return std::nullopt;
-  const std::string bytes = utf8(text);
+  const QByteArray bytes = text.toUtf8();
   // nlohmann skips a byte order mark; JSON text does not start with one.
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
-  Json value = Json::parse(bytes, nullptr, false);
+  if (bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
+  Json value = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }
@@ -581,36 +645,29 @@ bool opensJson(QStringView line) {
   return false;
 }
 
-std::vector<QStringView> splitLines(QStringView text) {
-  std::vector<QStringView> lines;
-  lines.reserve(size_t(text.count(u'\n')) + 1);
-  qsizetype start = 0;
-  for (;;) {
-    const qsizetype end = text.indexOf(u'\n', start);
-    if (end < 0) break;
-    lines.push_back(text.mid(start, end - start));
+QStringList lineList(QStringView text) {
+  QStringList list;
+  list.reserve(text.count(u'\n') + 1);
+  for (qsizetype start = 0; start <= text.size();) {
+    const qsizetype end = lineEnd(text, start);
+    list += text.sliced(start, end - start).toString();
     start = end + 1;
   }
-  lines.push_back(text.mid(start));
-  return lines;
-}
-
-QStringList lineList(const std::vector<QStringView>& lines, size_t first, size_t end) {
-  QStringList list;
-  list.reserve(qsizetype(end - first));
-  for (size_t i = first; i < end; ++i) list += lines[i].toString();
   return list;
 }
 
-BlockEnd blockEnd(const std::vector<QStringView>& lines, int first, qint64* scanned) {
+BlockEnd blockEnd(QStringView text, qsizetype first, qint64* scanned) {
   int depth = 0;
-  for (int i = first; i < int(lines.size()); ++i) {
-    const QStringView line = lines[size_t(i)];
+  int count = 0;
+  for (qsizetype start = first; start <= text.size();) {
+    const qsizetype end = lineEnd(text, start);
+    const QStringView line = text.sliced(start, end - start);
     if (scanned) *scanned += line.size() + 1;
-    if (i > first && depth > 0) {
+    if (start > first && depth > 0) {
       const QStringView t = trimView(line);
-      if (!startsJsonLine(t)) return {i, true};
+      if (!startsJsonLine(t)) return {start - 1, count, true};
     }
+    ++count;
     bool inString = false;
     bool escaped = false;
     for (qsizetype k = 0; k < line.size(); ++k) {
@@ -632,14 +689,15 @@ BlockEnd blockEnd(const std::vector<QStringView>& lines, int first, qint64* scan
       } else if (c == u'}' || c == u']') {
         if (--depth <= 0) {
           const QStringView rest = trimView(line.mid(k + 1));
-          if (rest.isEmpty() || rest == u",") return {i + 1, true};
-          return {first + 1, false};
+          if (rest.isEmpty() || rest == u",") return {end, count, true};
+          return {end, 1, false};
         }
       }
     }
-    if (inString) return {i + 1, true};
+    if (inString) return {end, count, true};
+    start = end + 1;
   }
-  return {int(lines.size()), true};
+  return {text.size(), count, true};
 }
 
 std::vector<Segment> segments(const QString& text) {
@@ -682,17 +740,20 @@ qsizetype danglingKeyStart(const QString& t) {
 
 }  // namespace
 
-std::optional<Json> decodeLenient(const QString& text) {
-  if (auto value = tryDecode(trim(text))) return value;
-  QString buffer;
-  buffer.reserve(text.size() + 2);
-  std::vector<QChar> closers;
+std::optional<Json> decodeLenient(QStringView text) {
+  if (auto value = tryDecode(trimView(text))) return value;
+  // The repair starts from the text up to a line break inside a string.
+  qsizetype kept = text.size();
+  QVarLengthArray<QChar, 32> closers;
   bool inString = false;
   bool escaped = false;
-  for (const QChar c : text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
     if (inString) {
-      if (c == u'\n') break;
-      buffer += c;
+      if (c == u'\n') {
+        kept = i;
+        break;
+      }
       if (escaped) {
         escaped = false;
       } else if (c == u'\\') {
@@ -712,10 +773,9 @@ std::optional<Json> decodeLenient(const QString& text) {
       if (closers.empty() || closers.back() != c) return std::nullopt;
       closers.pop_back();
     }
-    buffer += c;
   }
   if (closers.empty() && !inString) return std::nullopt;  // complete, yet not JSON
-  QString s = buffer;
+  QString s = text.first(kept).toString();
   if (inString) {
     if (escaped) s.chop(1);
     s = trimRight(s) + QStringLiteral("\u2026\"");
@@ -750,13 +810,26 @@ std::optional<Json> decodeLenient(const QString& text) {
 
 using namespace readable;
 
-QString readableLine(const QString& line, bool reference) {
-  if (isPlainLine(line)) return line;
-  QString t = stripIds(stripSlugs(replaceInlineJson(line)), reference);
-  if (t == line) return line;
+namespace readable {
+
+std::optional<QString> cleanedLine(QStringView line, bool reference) {
+  if (isPlainLine(line)) return std::nullopt;
+  const std::optional<QString> json = replaceInlineJson(line);
+  const QStringView current = json ? QStringView(*json) : line;
+  // Slugs and internal ids hold an underscore, the other ids a run of hexadecimal digits.
+  if (!json && !current.contains(u'_') && (reference || !hasHexRun(current))) return std::nullopt;
+  QString t = stripIds(stripSlugs(json ? *json : line.toString()), reference);
+  if (t == line) return std::nullopt;
   t = tidy(t);
   if (isGarbage(t) || hasQuotedKey(t)) return QString();
   return t;
+}
+
+}  // namespace readable
+
+QString readableLine(const QString& line, bool reference) {
+  std::optional<QString> cleaned = cleanedLine(line, reference);
+  return cleaned ? std::move(*cleaned) : line;
 }
 
 QString readableText(const std::optional<QString>& text) {
@@ -782,7 +855,7 @@ QString readableText(const std::optional<QString>& text) {
           keep(line);
           return;
         }
-        if (const auto f = fragment(t.toString())) {
+        if (const auto f = fragment(t)) {
           if (f->row) {  // "label: value" is never blank
             if (!first) kept += u'\n';
             kept += f->row->label;
@@ -792,11 +865,11 @@ QString readableText(const std::optional<QString>& text) {
           }
           if (f->value) keep(*f->value);
           changed = true;
+        } else if (const auto cleaned = cleanedLine(line)) {
+          if (*cleaned != line) changed = true;
+          keep(*cleaned);
         } else {
-          const QString whole = line.toString();
-          const QString cleaned = readableLine(whole);
-          if (cleaned != whole) changed = true;
-          keep(cleaned);
+          keep(line);
         }
       },
       [&](Json&& value) {
@@ -808,7 +881,8 @@ QString readableText(const std::optional<QString>& text) {
         changed = true;
       });
   if (!changed) return *text;
-  return trim(collapseNewlines(kept));
+  kept = collapseNewlines(kept);
+  return trimOwned(std::move(kept));
 }
 
 QString readableTitle(const std::optional<QString>& text) {
