@@ -114,7 +114,8 @@ bool isPlainLine(QStringView line);
 // readableLine without a copy of the line: nothing when it comes back unchanged.
 std::optional<QString> cleanedLine(QStringView line, bool reference = false);
 
-// What segments() gives, without a list: prose lines go to onProse as views into `text`.
+// What segments() gives, without a list: prose lines and broken blocks go to onProse and onBroken
+// as views into `text`.
 template <class OnProse, class OnBlock, class OnBroken>
 void forEachSegment(const QString& text, OnProse&& onProse, OnBlock&& onBlock, OnBroken&& onBroken) {
   const qsizetype n = text.size();
@@ -135,7 +136,7 @@ void forEachSegment(const QString& text, OnProse&& onProse, OnBlock&& onBlock, O
           continue;
         }
         if (block.lines > 3 || hasQuotedKey(line)) {
-          onBroken(lineList(joined));
+          onBroken(joined);
           start = block.end + 1;
           continue;
         }
@@ -177,6 +178,8 @@ QList<ReadableRow> mapRows(const Json& object);
 QString inlineDetail(const ReadableDetail& detail);
 QString inlineValue(const Json& value);
 ReadableDetail lenientDetail(const QStringList& lines);
+// The same over the lines of `text`.
+ReadableDetail lenientDetail(QStringView text);
 
 // Number text as the app shows it: whole numbers below 10^15 without a fraction, otherwise the
 // shortest text that reads back to the same double (".0" on whole numbers, exponent from 10^21).

@@ -577,47 +577,79 @@ QString inlineValue(const Json& value) {
   return inlineDetail(jsonDetail(value));
 }
 
-ReadableDetail lenientDetail(const QStringList& lines) {
-  ReadableDetail detail;
-  std::optional<QString> listKey;
-  QStringList items;
-  auto closeList = [&] {
-    if (listKey && !items.isEmpty() && !isPlumbingKey(*listKey)) {
-      detail.rows += ReadableRow{humanizeKey(*listKey), items.join(QStringLiteral(", "))};
-    }
-    listKey.reset();
-    items.clear();
-  };
-  for (const QString& raw : lines) {
-    const QString t = trim(raw);
-    if (t.isEmpty()) continue;
+namespace {
+
+// lenientDetail one line at a time.
+class LenientReader {
+public:
+  void read(QStringView raw) {
+    const QStringView t = trimView(raw);
+    if (t.isEmpty()) return;
     const auto keyed = keyedLine(t);
     if (keyed && trimView(keyed->value) == u"[") {
       closeList();
-      listKey = keyed->key.toString();
-      continue;
+      listKey_ = keyed->key.toString();
+      return;
     }
     if (t.startsWith(u']')) {
       closeList();
-      continue;
+      return;
     }
-    const auto f = fragment(t, keyed);
+    auto f = fragment(t, keyed);
     if (!f) {
-      const QString cleaned = readableLine(t);
-      if (!cleaned.isEmpty() && !isGarbage(cleaned)) detail.lines += cleaned;
-      continue;
+      std::optional<QString> cleaned = cleanedLine(t);
+      if (!cleaned) {
+        if (!isGarbage(t)) detail_.lines += t.toString();
+      } else if (!cleaned->isEmpty() && !isGarbage(*cleaned)) {
+        detail_.lines += std::move(*cleaned);
+      }
+      return;
     }
     if (f->value) {
-      if (listKey) {
-        items += *f->value;
+      if (listKey_) {
+        items_ += std::move(*f->value);
       } else {
-        detail.lines += *f->value;
+        detail_.lines += std::move(*f->value);
       }
     }
-    if (f->row) detail.rows += *f->row;
+    if (f->row) detail_.rows += std::move(*f->row);
   }
-  closeList();
-  return detail;
+
+  ReadableDetail finish() {
+    closeList();
+    return std::move(detail_);
+  }
+
+private:
+  void closeList() {
+    if (listKey_ && !items_.isEmpty() && !isPlumbingKey(*listKey_)) {
+      detail_.rows += ReadableRow{humanizeKey(*listKey_), items_.join(QStringLiteral(", "))};
+    }
+    listKey_.reset();
+    items_.clear();
+  }
+
+  ReadableDetail detail_;
+  std::optional<QString> listKey_;
+  QStringList items_;
+};
+
+}  // namespace
+
+ReadableDetail lenientDetail(const QStringList& lines) {
+  LenientReader reader;
+  for (const QString& line : lines) reader.read(line);
+  return reader.finish();
+}
+
+ReadableDetail lenientDetail(QStringView text) {
+  LenientReader reader;
+  for (qsizetype start = 0; start <= text.size();) {
+    const qsizetype end = lineEnd(text, start);
+    reader.read(text.sliced(start, end - start));
+    start = end + 1;
+  }
+  return reader.finish();
 }
 
 }  // namespace readable

@@ -178,7 +178,7 @@ ReadableDetail readableDetail(const std::optional<QString>& text) {
         }
       },
       [&](Json&& value) { append(detail, jsonDetail(value)); },
-      [&](QStringList&& lines) { append(detail, lenientDetail(lines)); });
+      [&](QStringView lines) { append(detail, lenientDetail(lines)); });
   return detail;
 }
 
@@ -228,13 +228,14 @@ QString readableMarkdown(const QString& text) {
         s = e + 1;
       }
       const QStringView bodyText = bodyEnd >= bodyStart ? all.sliced(bodyStart, bodyEnd - bodyStart) : QStringView();
-      const QStringList body = bodyEnd >= bodyStart ? lineList(bodyText) : QStringList();
-      QString first;
-      for (const QString& b : body) {
-        if (!isBlank(b)) {
-          first = b;
+      QStringView first;  // the body's first line that is not blank
+      for (qsizetype s = bodyStart; s <= bodyEnd;) {
+        const qsizetype e = lineEnd(bodyText, s - bodyStart) + bodyStart;
+        if (!isBlank(all.sliced(s, e - s))) {
+          first = all.sliced(s, e - s);
           break;
         }
+        s = e + 1;
       }
       auto copyBlock = [&] {
         put(all.sliced(start, after - start));
@@ -249,7 +250,7 @@ QString readableMarkdown(const QString& text) {
       if (isContainer(value)) {
         md = markdownGroups(jsonGroups(*value));
       } else if (!lang.isEmpty()) {
-        md = markdownGroups({lenientDetail(body)});
+        md = markdownGroups({lenientDetail(bodyText)});
       }
       if (!md) {
         copyBlock();

@@ -705,7 +705,7 @@ std::vector<Segment> segments(const QString& text) {
   forEachSegment(
       text, [&](QStringView line) { out.push_back(Prose{line.toString()}); },
       [&](Json&& value) { out.push_back(JsonBlock{std::move(value)}); },
-      [&](QStringList&& lines) { out.push_back(Broken{std::move(lines)}); });
+      [&](QStringView lines) { out.push_back(Broken{lineList(lines)}); });
   return out;
 }
 
@@ -876,7 +876,7 @@ QString readableText(const std::optional<QString>& text) {
         keep(inlineValue(value));
         changed = true;
       },
-      [&](QStringList&& lines) {
+      [&](QStringView lines) {
         keep(inlineDetail(lenientDetail(lines)));
         changed = true;
       });
