@@ -316,27 +316,58 @@ std::optional<QString> replaceInlineJson(QStringView line) {
   return out;
 }
 
+// What the id and slug patterns need before they can match: each is only run on a text that
+// holds its trigger.
+
+bool isUpperOrDigit(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+bool isAsciiAlnum(QChar c) { return isUpperOrDigit(c) || (c >= u'a' && c <= u'z'); }
+
+// Every slug has an underscore between capitals or digits ("GMAIL_SEND").
+bool maySlug(QStringView text) {
+  for (qsizetype i = text.indexOf(u'_', 1); i > 0 && i + 1 < text.size(); i = text.indexOf(u'_', i + 1)) {
+    if (isUpperOrDigit(text.at(i - 1)) && isUpperOrDigit(text.at(i + 1))) return true;
+  }
+  return false;
+}
+
+// An internal id is a prefix, an underscore and ten or more letters and digits.
+bool mayInternalId(QStringView text) {
+  for (qsizetype i = text.indexOf(u'_'); i >= 0; i = text.indexOf(u'_', i + 1)) {
+    qsizetype j = i + 1;
+    while (j < text.size() && j - i <= 10 && isAsciiAlnum(text.at(j))) ++j;
+    if (j - i > 10) return true;
+  }
+  return false;
+}
+
+// A UUID starts with eight hexadecimal digits and a dash, a long hexadecimal id is a run of
+// sixteen or more lower-case ones.
+bool mayHexId(QStringView text) {
+  int run = 0;
+  int lowerRun = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool digit = u >= u'0' && u <= u'9';
+    const bool lower = digit || (u >= u'a' && u <= u'f');
+    if (u == u'-' && run >= 8) return true;
+    run = lower || (u >= u'A' && u <= u'F') ? run + 1 : 0;
+    lowerRun = lower ? lowerRun + 1 : 0;
+    if (lowerRun >= 16) return true;
+  }
+  return false;
+}
+
 QString stripSlugs(const QString& line) {
-  if (!line.contains(u'_')) return line;  // every slug has one
+  if (!maySlug(line)) return line;
   QString t = line;
   t.replace(slugInParens(), QString());
   t.replace(slugWithLead(), QString());
   return t;
 }
 
-// Both the UUID and the long hexadecimal id begin with at least eight hexadecimal digits.
-bool hasHexRun(QStringView text) {
-  int run = 0;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-    run = hex ? run + 1 : 0;
-    if (run >= 8) return true;
-  }
-  return false;
-}
-
 QString removeHexIds(const QString& text) {
+  if (!mayHexId(text)) return text;
   QString t = text;
   t.replace(uuidId(), QString());
   t.replace(hexId(), QString());
@@ -348,8 +379,9 @@ QString removeHexIds(const QString& text) {
 // leave, and text that already holds such characters cannot be mixed up with a kept reference.
 QString stripIds(const QString& line, bool reference) {
   QString t = line;
-  if (t.contains(u'_')) t.replace(internalId(), QString());
-  if (!reference && hasHexRun(t)) {
+  if (mayInternalId(t)) t.replace(internalId(), QString());
+  // No piece between references can hold a hexadecimal id when the whole text cannot.
+  if (!reference && mayHexId(t)) {
     QString kept;
     kept.reserve(t.size());
     qsizetype last = 0;
@@ -816,8 +848,9 @@ std::optional<QString> cleanedLine(QStringView line, bool reference) {
   if (isPlainLine(line)) return std::nullopt;
   const std::optional<QString> json = replaceInlineJson(line);
   const QStringView current = json ? QStringView(*json) : line;
-  // Slugs and internal ids hold an underscore, the other ids a run of hexadecimal digits.
-  if (!json && !current.contains(u'_') && (reference || !hasHexRun(current))) return std::nullopt;
+  if (!json && !maySlug(current) && !mayInternalId(current) && (reference || !mayHexId(current))) {
+    return std::nullopt;
+  }
   QString t = stripIds(stripSlugs(json ? *json : line.toString()), reference);
   if (t == line) return std::nullopt;
   t = tidy(t);
