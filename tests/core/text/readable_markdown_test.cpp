@@ -40,6 +40,24 @@ TEST(ReadableMarkdown, UnclosedFenceRunsToTheEnd) {
   EXPECT_EQ(md(yaml), QString::fromUtf8(yaml));
 }
 
+TEST(ReadableMarkdown, FenceEdges) {
+  const struct {
+    const char* input;
+    const char* expected;  // nullptr: unchanged
+  } cases[] = {
+      {"```\n```", nullptr},                                   // no body
+      {"text\n```", nullptr},                                  // a fence on the last line
+      {"```json", ""},                                         // a marked fence with nothing in it
+      {"```json\n\n\n[1, 2]\n```\nafter", "1, 2\n\nafter"},    // blank lines before the JSON
+      {"```\n\n{\"to\": \"a@b.c\"}\n```", "- **To:** a@b.c"},  // unmarked, found after blanks
+      {"~~~\n{\"to\": \"a@b.c\"}\n~~~\n", "- **To:** a@b.c"},  // newline after the closing fence
+      {"```json\n\"to\": \"a@b.c\",\n\"cc\": [\n\"x\",\n],\n```\nDone.", "- **To:** a@b.c\n- **Cc:** x\n\nDone."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(md(c.input), QString::fromUtf8(c.expected ? c.expected : c.input)) << c.input;
+  }
+}
+
 TEST(ReadableMarkdown, JsonOutsideFences) {
   EXPECT_EQ(md("Found it:\n{\"title\": \"Lunch\", \"thread_id\": \"t1\"}\nDone."),
             QStringLiteral("Found it:\n\n- **Title:** Lunch\n\nDone."));
@@ -105,6 +123,24 @@ TEST(ReadableDetail, LabelRules) {
             (QList<ReadableRow>{row("Status", "done"), row("Delivery note", "Leave at door"),
                                 row("Booking ref", "1a2b3c4d5e6f7a8b9c0d"), row("Error", "Quota exceeded")}));
   EXPECT_EQ(detail.lines, QStringList{QStringLiteral("Sent via")});
+}
+
+TEST(ReadableDetail, OneRowPerLabelForm) {
+  const struct {
+    const char* line;
+    ReadableRow expected;
+  } cases[] = {
+      {"\u201ca\u201d: b", row("A", "b")},         // curly quotes: the key is humanized
+      {"\"n\": 12,", row("N", "12")},              // a keyed number, read by the parser
+      {"fooBar: 1", row("Foo bar", "1")},          // a code-like label
+      {"Name: c_012345678a x", row("Name", "x")},  // a plain label's value is cleaned
+      {"Order id: 8f3e2a9b7c6d5e4f1a2b", row("Order id", "8f3e2a9b7c6d5e4f1a2b")},  // a reference stays
+  };
+  for (const auto& c : cases) {
+    const ReadableDetail detail = readableDetail(QString::fromUtf8(c.line));
+    EXPECT_EQ(detail.rows, QList<ReadableRow>{c.expected}) << c.line;
+    EXPECT_TRUE(detail.lines.isEmpty()) << c.line;
+  }
 }
 
 }  // namespace

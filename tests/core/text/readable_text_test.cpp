@@ -43,6 +43,46 @@ INSTANTIATE_TEST_SUITE_P(Examples, ReadableTextLines,
                                          LineCase{"Quota exceeded · · · try later", nullptr},
                                          LineCase{"Done c_0123456789ab · · try later", "Done · try later"}));
 
+// Each pattern runs only on a line that holds what it needs; these sit on either side of that need.
+INSTANTIATE_TEST_SUITE_P(PatternEdges, ReadableTextLines,
+                         testing::Values(LineCase{"c_012345678a sent", "sent"},              // ten after the underscore
+                                         LineCase{"c_01234567a sent", nullptr},              // nine
+                                         LineCase{"c_0123456789 sent", nullptr},             // no letter
+                                         LineCase{"hash 0123456789abcdef end", "hash end"},  // sixteen
+                                         LineCase{"hash 0123456789abcde end", nullptr},      // fifteen
+                                         LineCase{"HASH 0123456789ABCDEF end", nullptr},     // capitals
+                                         LineCase{"ID 123E4567-E89B-12D3-A456-426614174000 ok", "ID ok"},
+                                         LineCase{"Ran X_Y_Z now", "now"}, LineCase{"Ran X_Y now", nullptr},
+                                         LineCase{"Ran Gmail_SEND_EMAIL now", nullptr},
+                                         LineCase{"Done (via slack_send)", nullptr}));
+
+struct TextCase {
+  const char* input;
+  const char* expected;
+};
+
+class ReadableTextBlocks : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadableTextBlocks, FindsBlocksAtEveryLinePosition) {
+  EXPECT_EQ(readableText(QString::fromUtf8(GetParam().input)), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadableTextBlocks,
+                         testing::Values(TextCase{"Intro\n{\"a\": 1}", "Intro\nA: 1"},  // last line, no newline
+                                         TextCase{"{\"a\": 1}\n", "A: 1"},              // first line, newline after
+                                         TextCase{"\n\n{\"a\": 1}\n\ntext", "A: 1\ntext"},
+                                         TextCase{"Intro\n[\"a\", \"b\"]\nafter", "Intro\na, b\nafter"},
+                                         TextCase{"Intro\n{\"a\": 1,\n\"b\": [\n", "Intro\nA: 1"},  // cut off
+                                         TextCase{"\n", "\n"}, TextCase{"x\n\n\n\ny\nc_012345678a", "x\ny"},
+                                         TextCase{"\"a\":\"b\"\n\"c\": 2\n", "A: b\nC: 2"}));
+
+TEST(ReadableText, InlineJsonAfterManyOpenersIsStillFound) {
+  // Enough unclosed openers that finding each one's closer by scanning would cost more than the line.
+  const QString openers = QStringLiteral("[\"x\" ").repeated(300);
+  EXPECT_EQ(readableLine(openers + QStringLiteral("[\"a\", \"b\"] done")), openers + QStringLiteral("a, b done"));
+  EXPECT_EQ(readableLine(QStringLiteral("[\"x\" [\"a\", \"b\"] done")), QStringLiteral("[\"x\" a, b done"));
+}
+
 TEST(ReadableText, UnchangedInputIsReturnedAsGiven) {
   const QString text = QStringLiteral("  Hello there\n\n\n  second line \u00a0\n");
   EXPECT_EQ(readableText(text), text);
