@@ -679,18 +679,23 @@ QString labelOf(const QString& n) {
 
 const KeyFacts& keyFacts(QStringView view) {
   // Rows of one reply ask about the same key several times in a row: the last answer is kept apart.
-  thread_local QString lastKey;
-  thread_local KeyFacts lastFacts;
-  if (!lastKey.isNull() && view == lastKey) return lastFacts;
-  thread_local QHash<QString, KeyFacts> known;
+  // One thread-local record: each thread-local costs a lookup when this code is a shared library.
+  struct Cache {
+    QString lastKey;
+    KeyFacts lastFacts;
+    QHash<QString, KeyFacts> known;
+  };
+  thread_local Cache cache;
+  if (!cache.lastKey.isNull() && view == cache.lastKey) return cache.lastFacts;
   const QString k = view.toString();
-  lastKey = k;
-  const auto found = known.constFind(k);
-  if (found != known.cend()) {
-    lastFacts = *found;
-    return lastFacts;
+  cache.lastKey = k;
+  const auto found = cache.known.constFind(k);
+  if (found != cache.known.cend()) {
+    cache.lastFacts = *found;
+    return cache.lastFacts;
   }
-  if (known.size() >= 4096) known.clear();  // bounded: a reply of unique keys costs a rebuild, not memory
+  // Bounded: a reply of unique keys costs a rebuild, not memory.
+  if (cache.known.size() >= 4096) cache.known.clear();
   const QString n = snake(k);
   KeyFacts facts;
   facts.label = labelOf(n);
@@ -698,9 +703,9 @@ const KeyFacts& keyFacts(QStringView view) {
   facts.plumbing = !facts.reference &&
                    (n == u"id" || n == u"ids" || n.endsWith(u"_id") || n.endsWith(u"_ids") || n.endsWith(u"_token") ||
                     n.endsWith(u"_cursor") || n.startsWith(u"include_") || plumbingKeys().contains(n));
-  known.insert(k, facts);
-  lastFacts = facts;
-  return lastFacts;
+  cache.known.insert(k, facts);
+  cache.lastFacts = facts;
+  return cache.lastFacts;
 }
 
 }  // namespace
