@@ -346,6 +346,36 @@ TEST(AssistantMarkdown, BlocksLookExactlyAsTheTextAsOneDocument) {
     }
 }
 
+TEST(SelectableText, MeasuresAsTheLabelItselfWould) {
+  const TextStyle base = TextStyle().withSize(15).withHeight(1.45);
+  const QString words = QStringLiteral("Flights to Lisbon on Friday, returning Sunday evening. ");
+  struct Case {
+    QString text;
+    Qt::TextFormat format;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("Short"), Qt::PlainText},
+      {words.repeated(6), Qt::PlainText},
+      {QStringLiteral("Averyveryveryveryveryveryveryveryveryveryveryverylongwordthatcannotwrap and more"),
+       Qt::PlainText},
+      {QStringLiteral("line one\nline two\n\nline four"), Qt::PlainText},
+      {AssistantMarkdown::renderHtml(words.repeated(4) + QStringLiteral("\n**bold** `code`"), base, nullptr),
+       Qt::RichText},
+  };
+  for (const Case& c : cases) {
+    SelectableText text(c.text, c.format, base, {});
+    QLabel label;
+    label.setTextFormat(c.format);
+    label.setWordWrap(true);
+    label.setFont(base.font());
+    label.setTextInteractionFlags(text.textInteractionFlags());
+    label.setText(c.text);
+    for (const int width : {40, 120, 333, 1000})
+      EXPECT_EQ(text.heightForWidth(width), label.heightForWidth(width))
+          << c.text.left(40).toStdString() << " @" << width;
+  }
+}
+
 TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
   Host host;
   QString text = QStringLiteral("Finished paragraph one.\n\n# A heading\n\nGrowing");

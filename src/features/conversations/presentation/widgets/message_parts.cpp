@@ -130,6 +130,18 @@ void SelectableText::setContent(const QString& text) {
   updateGeometry();
 }
 
+int SelectableText::heightForWidth(int width) const {
+  if (!measure_ || margin() != 0 || indent() > 0 || !contentsMargins().isNull()) return QLabel::heightForWidth(width);
+  return static_cast<int>(std::ceil(exactHeightForWidth(width)));
+}
+
+void SelectableText::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() != QEvent::FontChange || natural_ < 0) return;
+  natural_ = -1;  // measured in the old face
+  setContent(text());
+}
+
 void SelectableText::paintEvent(QPaintEvent* event) {
   // A label lays its text out at the first paint after a change; the layout then asks for the paint
   // under way once more.

@@ -60,11 +60,15 @@ public:
   // The text's height at a width before rounding to whole pixels, as it would stand inside a longer
   // document (remembered for the last few widths).
   qreal exactHeightForWidth(int width) const;
+  // As the label measures itself, from the remembered heights: the label's own measuring lays its
+  // text out twice a call.
+  int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void recolor();
