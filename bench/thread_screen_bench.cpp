@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,14 @@ QImage frameImage() {
   return image;
 }
 
+// CPU time of this thread, in milliseconds: on a shared machine a frame's wall time also holds the
+// time other programs ran.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 qint64 residentKiB() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -140,6 +149,7 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   QScrollBar* bar = thread.screen->list()->verticalScrollBar();
   const int step = static_cast<int>(state.range(0));
   std::vector<double> times;
+  std::vector<double> cpuTimes;  // the thread's own time: what a frame costs without other programs
   double worst = 0;
   double total = 0;
   int frames = 0;
@@ -150,9 +160,11 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
     while (bar->value() > bar->minimum()) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuStart = threadCpuMs();
       bar->setValue(bar->value() - step);
       thread.frame(image);
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      cpuTimes.push_back(threadCpuMs() - cpuStart);
       times.push_back(ms);
       worst = std::max(worst, ms);
       total += ms;
@@ -165,14 +177,19 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
   state.counters["frames_over_16ms"] = over16;
   std::sort(times.begin(), times.end());
-  auto quantile = [&times](double q) {
-    return times.empty()
+  std::sort(cpuTimes.begin(), cpuTimes.end());
+  auto quantile = [](const std::vector<double>& sorted, double q) {
+    return sorted.empty()
                ? 0.0
-               : times[std::min(times.size() - 1, static_cast<std::size_t>(q * static_cast<double>(times.size())))];
+               : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
-  state.counters["p50_frame_ms"] = quantile(0.5);
-  state.counters["p99_frame_ms"] = quantile(0.99);
-  state.counters["p999_frame_ms"] = quantile(0.999);
+  state.counters["p50_frame_ms"] = quantile(times, 0.5);
+  state.counters["p99_frame_ms"] = quantile(times, 0.99);
+  state.counters["p999_frame_ms"] = quantile(times, 0.999);
+  state.counters["cpu_p99_frame_ms"] = quantile(cpuTimes, 0.99);
+  state.counters["cpu_worst_frame_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes.back();
+  state.counters["cpu_frames_over_16ms"] =
+      static_cast<double>(cpuTimes.end() - std::upper_bound(cpuTimes.begin(), cpuTimes.end(), 16.0));
   state.counters["open_thread_MiB"] = static_cast<double>(opened - before) / 1024.0;
   state.counters["after_scroll_MiB"] = static_cast<double>(residentKiB() - before) / 1024.0;
 }
