@@ -1,7 +1,7 @@
 #include "core/design/app_theme.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QWidget>
 
 namespace vemba {
@@ -81,7 +81,9 @@ Displayed& displayed() {
 }
 
 // Every widget that asked for the theme's colours, so that a blend frame repaints only those: a widget
-// asks while it paints, so the first paint enrols it. A destroyed widget leaves.
+// asks while it paints, so the first paint enrols it. A widget that paints them only in one part of itself
+// (a check box's indicator) is repainted only there; any other read makes it the whole widget for good.
+// A destroyed widget leaves.
 class PaletteUsers : public QObject {
 public:
   static PaletteUsers& instance() {
@@ -89,16 +91,22 @@ public:
     return *users;
   }
 
-  void add(const QWidget* widget) {
-    if (!widget || users_.contains(widget)) return;
-    users_.insert(widget);
-    connect(widget, &QObject::destroyed, this, [this, widget] { users_.remove(widget); });
+  // An empty area: the whole widget.
+  void add(const QWidget* widget, const QRect& area = QRect()) {
+    if (!widget) return;
+    const auto it = users_.find(widget);
+    if (it == users_.end()) {
+      users_.insert(widget, area);
+      connect(widget, &QObject::destroyed, this, [this, widget] { users_.remove(widget); });
+    } else if (!it->isEmpty()) {
+      *it = area;  // the latest paint tells where the part is now; empty stays empty
+    }
   }
 
-  const QSet<const QWidget*>& all() const { return users_; }
+  const QHash<const QWidget*, QRect>& all() const { return users_; }
 
 private:
-  QSet<const QWidget*> users_;
+  QHash<const QWidget*, QRect> users_;
 };
 
 }  // namespace
@@ -113,11 +121,30 @@ const AppPalette& AppPalette::of(const QWidget* widget) {
   return displayed().palette;
 }
 
+const AppPalette& paletteForArea(const QWidget* widget, const QRect& area) {
+  PaletteUsers::instance().add(widget, area.isEmpty() ? QRect() : area);
+  return displayed().palette;
+}
+
 void repaintPaletteUsers() {
-  for (const QWidget* widget : PaletteUsers::instance().all()) const_cast<QWidget*>(widget)->update();
+  const auto& users = PaletteUsers::instance().all();
+  for (auto it = users.cbegin(); it != users.cend(); ++it) {
+    auto* widget = const_cast<QWidget*>(it.key());
+    if (it->isEmpty())
+      widget->update();
+    else
+      widget->update(*it);
+  }
 }
 
 bool paintsPalette(const QWidget* widget) { return PaletteUsers::instance().all().contains(widget); }
+
+QRect paletteArea(const QWidget* widget) {
+  const auto& users = PaletteUsers::instance().all();
+  const auto it = users.find(widget);
+  if (it == users.end()) return {};
+  return it->isEmpty() ? widget->rect() : *it;
+}
 
 void setDisplayedTheme(const AppTheme& theme, const AppPalette& palette) {
   displayed().theme = theme;
