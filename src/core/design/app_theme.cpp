@@ -1,8 +1,13 @@
 #include "core/design/app_theme.h"
 
+#include <QGraphicsEffect>
 #include <QHash>
 #include <QObject>
+#include <QRegion>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace vemba {
 
@@ -127,13 +132,30 @@ const AppPalette& paletteForArea(const QWidget* widget, const QRect& area) {
 }
 
 void repaintPaletteUsers() {
+  // The repaint manager's bookkeeping grows with the square of the widgets marked dirty, so the parts of one
+  // parent's children become one region of that parent, top to bottom (a region grows fastest downwards).
+  // It paints the same: a child that is not opaque is painted over its parent's background either way.
+  QHash<QWidget*, std::vector<QRect>> byParent;
   const auto& users = PaletteUsers::instance().all();
   for (auto it = users.cbegin(); it != users.cend(); ++it) {
     auto* widget = const_cast<QWidget*>(it.key());
-    if (it->isEmpty())
-      widget->update();
-    else
-      widget->update(*it);
+    const QRect area = it->isEmpty() ? widget->rect() : *it & widget->rect();
+    QWidget* parent = widget->parentWidget();
+    if (!parent || widget->isWindow() || !widget->isVisible() || widget->testAttribute(Qt::WA_NativeWindow) ||
+        widget->graphicsEffect()) {
+      widget->update(area);
+      continue;
+    }
+    if (!area.isEmpty()) byParent[parent].push_back(area.translated(widget->pos()));
+  }
+  for (auto it = byParent.begin(); it != byParent.end(); ++it) {
+    std::vector<QRect>& rects = *it;
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
+      return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    QRegion region;
+    for (const QRect& rect : rects) region += rect;
+    it.key()->update(region);
   }
 }
 
