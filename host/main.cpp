@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   const BundleInfo info = BundleInfo::load();
   QApplication::setApplicationVersion(info.version());
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemba.svg")));
 
   const auto link = appLinkFrom(QApplication::arguments());
   SingleInstance instance(SingleInstance::defaultServerPath());
@@ -49,8 +48,12 @@ int main(int argc, char** argv) {
 
   vembaMain(window, registry);
   window.show();
-  // What the first frame did not need loads once it is on screen.
-  afterFirstFrame(window, [] { Icons::loadFonts(); });
+  // What the first frame did not need loads once it is on screen; the window icon is drawn by the window
+  // manager, not in the frame, and loads the SVG icon engine.
+  afterFirstFrame(window, [] {
+    Icons::loadFonts();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemba.svg")));
+  });
 #ifdef VEMBA_FIRST_FRAME_PROBE
   // Installed last, so that its filter sees the first paint before the deferred start-up work does.
   new FirstFrameQuit(&window);

@@ -1,19 +1,16 @@
 #include "plugins/qt_audio_recorder_plugin.h"
 
-#include <QAudioDevice>
-#include <QAudioInput>
-#include <QAudioSource>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPluginLoader>
 #include <QPointer>
-#include <QUrl>
 
 #include <cmath>
 #include <limits>
 
 #include "core/async/completer.h"
+#include "core/utils/debug_log.h"
+#include "plugins/audio_capture.h"
 
 namespace vemba {
 
@@ -34,11 +31,26 @@ QCoro::Task<T> within(Future<T> done, Completer<T> result, std::chrono::millisec
 
 }  // namespace
 
-QtAudioRecorderPlugin::QtAudioRecorderPlugin() = default;
+QtAudioRecorderPlugin::QtAudioRecorderPlugin(QString module) : module_(std::move(module)) {}
 
 QtAudioRecorderPlugin::~QtAudioRecorderPlugin() {
   stopMeter();
-  if (recorder_) recorder_->stop();
+  if (capture_) capture_->stop();
+}
+
+QString QtAudioRecorderPlugin::moduleFile() {
+  return QDir(QCoreApplication::applicationDirPath())
+      .absoluteFilePath(QStringLiteral(VEMBA_MEDIA_MODULE_DIR "/libvemba_media.so"));
+}
+
+AudioCapture& QtAudioRecorderPlugin::capture() {
+  if (capture_) return *capture_;
+  // The loader keeps the module loaded for the rest of the process: the capture's code lives in it.
+  QPluginLoader loader(module_);
+  auto* factory = qobject_cast<AudioCaptureFactory*>(loader.instance());
+  if (!factory) throw AudioRecorderError(QStringLiteral("the media module did not load: ") + loader.errorString());
+  capture_ = factory->create();
+  return *capture_;
 }
 
 void QtAudioRecorderPlugin::useFfmpegBackend() {
@@ -56,46 +68,30 @@ double QtAudioRecorderPlugin::dbfsOf(const QByteArray& pcm16) {
   return 20 * std::log10(rms / 32768.0);
 }
 
-QCoro::Task<bool> QtAudioRecorderPlugin::hasPermission() { co_return !QMediaDevices::audioInputs().isEmpty(); }
-
-void QtAudioRecorderPlugin::ensureSession() {
-  if (session_) return;
-  session_ = std::make_unique<QMediaCaptureSession>();
-  input_ = new QAudioInput(this);
-  recorder_ = new QMediaRecorder(this);
-  session_->setAudioInput(input_);
-  session_->setRecorder(recorder_);
+QCoro::Task<bool> QtAudioRecorderPlugin::hasPermission() {
+  try {
+    co_return capture().hasInput();
+  } catch (const AudioRecorderError& e) {
+    debugLog(QStringLiteral("recorder: ") + QString::fromStdString(e.what()));
+    co_return false;
+  }
 }
 
 QCoro::Task<> QtAudioRecorderPlugin::start(QString path, AudioRecordConfig config) {
-  const QAudioDevice device = QMediaDevices::defaultAudioInput();
-  if (device.isNull()) throw AudioRecorderError(QStringLiteral("no audio input"));
-  ensureSession();
-  if (recorder_->recorderState() != QMediaRecorder::StoppedState)
-    throw AudioRecorderError(QStringLiteral("already recording"));
-  input_->setDevice(device);
-
-  QMediaFormat format(QMediaFormat::Mpeg4Audio);
-  format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-  recorder_->setMediaFormat(format);
-  // Qt 6.4's FFmpeg encoder takes the rate and channels of the input device; later versions honour these.
-  recorder_->setAudioSampleRate(config.sampleRate);
-  recorder_->setAudioChannelCount(config.channels);
-  recorder_->setAudioBitRate(config.bitRate);
-  recorder_->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-  recorder_->setOutputLocation(QUrl::fromLocalFile(path));
-
+  AudioCapture& media = capture();
   Completer<bool> running;
+  media.setEvents(
+      {.recordingChanged =
+           [running](bool recording) mutable {
+             if (recording) running.complete(true);
+           },
+       .failed = [running](const QString& text) mutable { running.completeError(AudioRecorderError(text)); }});
+  const QString refused = media.record(path, config.sampleRate, config.channels, config.bitRate);
+  if (!refused.isEmpty()) {
+    media.setEvents({});
+    throw AudioRecorderError(refused);
+  }
   QPointer<QObject> guard(this);
-  auto onState = connect(recorder_, &QMediaRecorder::recorderStateChanged, this,
-                         [running](QMediaRecorder::RecorderState s) mutable {
-                           if (s == QMediaRecorder::RecordingState) running.complete(true);
-                         });
-  auto onError = connect(recorder_, &QMediaRecorder::errorOccurred, this,
-                         [running](QMediaRecorder::Error, const QString& text) mutable {
-                           running.completeError(AudioRecorderError(text));
-                         });
-  recorder_->record();
   std::exception_ptr failure;
   try {
     co_await within(running.future(), running, kStateTimeout, QStringLiteral("starting the recorder"));
@@ -103,10 +99,9 @@ QCoro::Task<> QtAudioRecorderPlugin::start(QString path, AudioRecordConfig confi
     failure = std::current_exception();
   }
   if (!guard) throw AudioRecorderError(QStringLiteral("recorder gone"));
-  disconnect(onState);
-  disconnect(onError);
+  media.setEvents({});
   if (failure) {
-    recorder_->stop();
+    media.stop();
     std::rethrow_exception(failure);
   }
   startMeter();
@@ -114,14 +109,16 @@ QCoro::Task<> QtAudioRecorderPlugin::start(QString path, AudioRecordConfig confi
 
 QCoro::Task<std::optional<QString>> QtAudioRecorderPlugin::stop() {
   stopMeter();
-  if (!recorder_ || recorder_->recorderState() == QMediaRecorder::StoppedState) co_return std::nullopt;
+  if (!capture_ || !capture_->isRecording()) co_return std::nullopt;
+  AudioCapture& media = *capture_;
   Completer<bool> stopped;
+  media.setEvents({.recordingChanged =
+                       [stopped](bool recording) mutable {
+                         if (!recording) stopped.complete(true);
+                       },
+                   .failed = {}});
+  media.stop();
   QPointer<QObject> guard(this);
-  auto onState = connect(recorder_, &QMediaRecorder::recorderStateChanged, this,
-                         [stopped](QMediaRecorder::RecorderState s) mutable {
-                           if (s == QMediaRecorder::StoppedState) stopped.complete(true);
-                         });
-  recorder_->stop();
   std::exception_ptr failure;
   try {
     co_await within(stopped.future(), stopped, kStateTimeout, QStringLiteral("finishing the recording"));
@@ -129,16 +126,16 @@ QCoro::Task<std::optional<QString>> QtAudioRecorderPlugin::stop() {
     failure = std::current_exception();
   }
   if (!guard) co_return std::nullopt;
-  disconnect(onState);
+  media.setEvents({});
   if (failure) std::rethrow_exception(failure);
-  const QString written = recorder_->actualLocation().toLocalFile();
+  const QString written = media.writtenFile();
   if (written.isEmpty()) co_return std::nullopt;
   co_return written;
 }
 
 QCoro::Task<> QtAudioRecorderPlugin::cancel() {
   stopMeter();
-  if (recorder_ && recorder_->recorderState() != QMediaRecorder::StoppedState) {
+  if (capture_ && capture_->isRecording()) {
     try {
       co_await stop();
     } catch (...) {
@@ -148,26 +145,14 @@ QCoro::Task<> QtAudioRecorderPlugin::cancel() {
 
 void QtAudioRecorderPlugin::startMeter() {
   stopMeter();
-  QAudioFormat format;
-  format.setSampleRate(16000);
-  format.setChannelCount(1);
-  format.setSampleFormat(QAudioFormat::Int16);
-  meterSource_ = new QAudioSource(input_->device(), format, this);
-  meterIo_ = meterSource_->start();
-  meterTimer_ = Clock::current().startPeriodic(kAmplitudeInterval, [this] {
-    const QByteArray pcm = meterIo_ ? meterIo_->readAll() : QByteArray();
-    amplitude_.add(dbfsOf(pcm));
-  });
+  capture_->startMeter();
+  meterTimer_ =
+      Clock::current().startPeriodic(kAmplitudeInterval, [this] { amplitude_.add(dbfsOf(capture_->readMeter())); });
 }
 
 void QtAudioRecorderPlugin::stopMeter() {
   meterTimer_.cancel();
-  if (meterSource_) {
-    meterSource_->stop();
-    meterSource_->deleteLater();
-  }
-  meterSource_ = nullptr;
-  meterIo_ = nullptr;
+  if (capture_) capture_->stopMeter();
 }
 
 }  // namespace vemba

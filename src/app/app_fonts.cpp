@@ -33,7 +33,11 @@ bool installAppFonts(bool withIcons) {
   if (!loaded) {
     loaded = true;
     const QDir dir(QStringLiteral(":/fonts"));
-    const QStringList files = dir.entryList({QStringLiteral("dm-sans*.ttf")}, QDir::Files, QDir::Name);
+    // Picked by hand rather than by a name filter: a filter is a regular expression, and nothing else
+    // before the first frame needs one compiled.
+    QStringList files;
+    for (const QString& file : dir.entryList(QDir::Files, QDir::Name))
+      if (file.startsWith(QLatin1String("dm-sans")) && file.endsWith(QLatin1String(".ttf"))) files << file;
     if (files.isEmpty()) allLoaded = false;
     for (const auto& file : files) {
       if (addEmbeddedFont(dir.filePath(file)) < 0) {

@@ -119,6 +119,38 @@ TEST(QtAudioRecorderPluginTest, LevelOfSamples) {
   EXPECT_NEAR(QtAudioRecorderPlugin::dbfsOf(full), 0.0, 0.01);
 }
 
+// The media module the recorder loads at its first use is where the programs look for it, and without it
+// (missing, or not a module) there is no microphone: nothing is offered, a start fails, the rest are no-ops.
+TEST(QtAudioRecorderPluginTest, WithoutItsMediaModuleTheRecorderRefusesCleanly) {
+  EXPECT_TRUE(QFile::exists(QtAudioRecorderPlugin::moduleFile())) << QtAudioRecorderPlugin::moduleFile().toStdString();
+  QTemporaryDir dir;
+  QFile junk(dir.filePath(QStringLiteral("libjunk.so")));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a module");
+  junk.close();
+  const struct {
+    const char* what;
+    QString module;
+  } cases[] = {
+      {"missing", dir.filePath(QStringLiteral("libvemba_media.so"))},
+      {"not a module", junk.fileName()},
+      {"a library that is no Qt plugin", QStringLiteral(VEMBA_NOT_A_MODULE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto plugin = std::make_shared<QtAudioRecorderPlugin>(c.module);
+    EXPECT_FALSE(runTask(plugin->hasPermission()));
+    try {
+      runTask(plugin->start(dir.filePath(QStringLiteral("x.m4a")), AudioRecordConfig{}));
+      ADD_FAILURE() << "started without its module";
+    } catch (const AudioRecorderError& e) {
+      EXPECT_NE(std::string(e.what()).find("media module"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(runTask(plugin->stop()), std::nullopt);
+    runTask(plugin->cancel());
+  }
+}
+
 // A real two-second recording from a real audio server, checked with ffprobe.
 // The recording runs in a child process: now and then (seen twice in forty runs on a loaded machine)
 // Qt 6.4's FFmpeg backend blocks or aborts inside QMediaRecorder::record() while it opens the PulseAudio
@@ -222,7 +254,13 @@ TEST(QtAudioRecorderPluginTest, WithoutAnAudioServerRecordingIsRefused) {
   QTemporaryDir base;
   DeviceVoiceRecorder recorder([plugin] { return plugin; }, [&] { return RecordingFiles::privateFolder(base.path()); });
   EXPECT_FALSE(runTask(recorder.start()));
-  EXPECT_THROW(runTask(plugin->start(base.filePath(QStringLiteral("x.m4a")), AudioRecordConfig{})), AudioRecorderError);
+  // Refused by the loaded module for want of an input, not for want of the module.
+  try {
+    runTask(plugin->start(base.filePath(QStringLiteral("x.m4a")), AudioRecordConfig{}));
+    ADD_FAILURE() << "started without an audio server";
+  } catch (const AudioRecorderError& e) {
+    EXPECT_STREQ(e.what(), "no audio input");
+  }
 }
 
 }  // namespace

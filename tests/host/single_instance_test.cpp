@@ -110,6 +110,19 @@ TEST_F(TwoLaunches, TheFirstProgramStaysAndLaterOnesHandOverEvenAfterACrash) {
   EXPECT_EQ(next.state(), QProcess::Running);
 }
 
+// Start-up maps only what the first screen needs: the app's code is part of the program, and Qt Multimedia
+// (with the audio and codec libraries under it) waits for the first recording.
+TEST_F(TwoLaunches, TheRunningProgramHasNotLoadedWhatOnlyRecordingNeeds) {
+  QProcess& first = launch({});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holdsLock(first) && listening(); }, 10000));
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QString mapped = QString::fromLocal8Bit(maps.readAll());
+  ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets")));
+  for (const char* library : {"libQt6Multimedia", "libvemba_media", "libpulse", "libvemba_app"})
+    EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+}
+
 // The whole path of a link from a second launch: the real program hands it over, the host's link
 // plugin delivers it, and the root view's router shows its page (for a signed-in, onboarded user).
 TEST_F(TwoLaunches, ALinkFromASecondLaunchReachesTheRouter) {

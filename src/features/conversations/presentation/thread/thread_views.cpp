@@ -18,10 +18,12 @@
 #include "core/ui/animation_controller.h"
 #include "core/utils/time_labels.h"
 #include "core/widgets/back_circle.h"
+#include "core/widgets/color_role.h"
 #include "core/widgets/mascot_orb.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
+#include "features/conversations/presentation/widgets/round_icon_button.h"
 #include "features/dictation/presentation/widgets/typing_dots.h"
 
 namespace vemba {
@@ -56,18 +58,13 @@ PaletteText* paletteText(const QString& value, qreal size, int weight, QColor Ap
   return new PaletteText(value, PaletteText::Style{dmSans(size, weight, spacing), role(color), 0, lines}, parent);
 }
 
-QAbstractButton* iconButton(const QString& glyph, const QString& tip, const QString& key, std::function<void()> onTap,
+// A borderless round button: the page shows through until hover or press.
+QAbstractButton* iconButton(const QString& icon, const QString& tip, const QString& key, std::function<void()> onTap,
                             QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setText(glyph);
-  button->setToolTip(tip);
-  button->setAccessibleName(tip);
+  auto* button = new RoundIconButton(
+      icon, tip, RoundIconButton::Look{fixedColor(Qt::transparent), role(&AppPalette::ink)}, 40, 24, parent);
   button->setObjectName(key);
-  button->setAutoRaise(true);
-  button->setFont(dmSans(20));
-  button->setFixedSize(40, 40);
-  button->setCursor(Qt::PointingHandCursor);
-  QObject::connect(button, &QToolButton::clicked, button, [onTap = std::move(onTap)] {
+  QObject::connect(button, &QAbstractButton::clicked, button, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });
   return button;
@@ -226,8 +223,8 @@ GroupTopBar::GroupTopBar(std::function<void()> onBack, std::function<void()> onE
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(12, 0, 8, 0);
   row_->setSpacing(8);
-  row_->addWidget(
-      iconButton(QStringLiteral("‹"), QStringLiteral("Back"), QStringLiteral("intent-back"), std::move(onBack), this));
+  row_->addWidget(iconButton(QStringLiteral("chevron_left"), QStringLiteral("Back"), QStringLiteral("intent-back"),
+                             std::move(onBack), this));
   emoji_ = new QLabel(this);
   emoji_->setFixedSize(32, 32);
   emoji_->setAlignment(Qt::AlignCenter);
@@ -244,8 +241,8 @@ GroupTopBar::GroupTopBar(std::function<void()> onBack, std::function<void()> onE
   end_ = new EndButton(std::move(onEnd), this);
   end_->hide();
   row_->addWidget(end_);
-  more_ =
-      iconButton(QStringLiteral("⋯"), QStringLiteral("More"), QStringLiteral("intent-menu"), std::move(onMore), this);
+  more_ = iconButton(QStringLiteral("more_horiz"), QStringLiteral("More"), QStringLiteral("intent-menu"),
+                     std::move(onMore), this);
   row_->addWidget(more_);
 }
 
