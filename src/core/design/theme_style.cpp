@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextEdit>
@@ -267,10 +269,16 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
                               const QString& text, QPalette::ColorRole textRole) const {
   // A blend frame repaints only a check box's indicator: laying out a label that falls outside what is being
-  // painted would be the most of that frame's cost.
-  if (const QPaintEngine* engine = painter->paintEngine()) {
+  // painted would be the most of that frame's cost. Only a check box's or radio button's label, which runs
+  // away from its indicator, is left out; a few pixels of room take the glyphs' overhang.
+  const QPaintDevice* device = painter->device();
+  const QPaintEngine* engine = painter->paintEngine();
+  if (engine && device && device->devType() == QInternal::Widget &&
+      (qobject_cast<const QCheckBox*>(static_cast<const QWidget*>(device)) ||
+       qobject_cast<const QRadioButton*>(static_cast<const QWidget*>(device)))) {
     const QRegion clip = engine->systemClip();
-    if (!clip.isEmpty() && !clip.intersects(painter->deviceTransform().mapRect(QRectF(rect)).toAlignedRect())) return;
+    const QRect label = painter->deviceTransform().mapRect(QRectF(rect.adjusted(-4, -4, 4, 4))).toAlignedRect();
+    if (!clip.isEmpty() && !clip.intersects(label)) return;
   }
   QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
 }
