@@ -1,7 +1,7 @@
 // The thread screen with real rows over a seeded thread (no network): opening 10,000 messages to the
 // first painted frame, scrolling that thread end to end frame by frame, the memory it holds, and a
 // 20 KB answer streamed as 2,000 pieces into a thread of 500 messages against laying out and painting
-// the final text once.
+// the final text once (in one frame and over 20, as paragraphs and as one long paragraph).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,14 @@ QImage frameImage() {
   return image;
 }
 
+// CPU time of this thread, in milliseconds: on a shared machine a frame's wall time also holds the
+// time other programs ran.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 qint64 residentKiB() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -140,6 +149,7 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   QScrollBar* bar = thread.screen->list()->verticalScrollBar();
   const int step = static_cast<int>(state.range(0));
   std::vector<double> times;
+  std::vector<double> cpuTimes;  // the thread's own time: what a frame costs without other programs
   double worst = 0;
   double total = 0;
   int frames = 0;
@@ -150,9 +160,11 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
     while (bar->value() > bar->minimum()) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuStart = threadCpuMs();
       bar->setValue(bar->value() - step);
       thread.frame(image);
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      cpuTimes.push_back(threadCpuMs() - cpuStart);
       times.push_back(ms);
       worst = std::max(worst, ms);
       total += ms;
@@ -165,74 +177,56 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
   state.counters["frames_over_16ms"] = over16;
   std::sort(times.begin(), times.end());
-  auto quantile = [&times](double q) {
-    return times.empty()
+  std::sort(cpuTimes.begin(), cpuTimes.end());
+  auto quantile = [](const std::vector<double>& sorted, double q) {
+    return sorted.empty()
                ? 0.0
-               : times[std::min(times.size() - 1, static_cast<std::size_t>(q * static_cast<double>(times.size())))];
+               : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
-  state.counters["p50_frame_ms"] = quantile(0.5);
-  state.counters["p99_frame_ms"] = quantile(0.99);
-  state.counters["p999_frame_ms"] = quantile(0.999);
+  state.counters["p50_frame_ms"] = quantile(times, 0.5);
+  state.counters["p99_frame_ms"] = quantile(times, 0.99);
+  state.counters["p999_frame_ms"] = quantile(times, 0.999);
+  state.counters["cpu_p99_frame_ms"] = quantile(cpuTimes, 0.99);
+  state.counters["cpu_worst_frame_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes.back();
+  state.counters["cpu_frames_over_16ms"] =
+      static_cast<double>(cpuTimes.end() - std::upper_bound(cpuTimes.begin(), cpuTimes.end(), 16.0));
   state.counters["open_thread_MiB"] = static_cast<double>(opened - before) / 1024.0;
   state.counters["after_scroll_MiB"] = static_cast<double>(residentKiB() - before) / 1024.0;
 }
 BENCHMARK(BM_ScrollTenThousandEndToEnd)->ArgName("px")->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-QString answerPiece(int i) {
-  // 2,000 pieces of 10 characters: 20 KB.
-  static const QString text = QStringLiteral("The answer goes on and on, paragraph after paragraph. ").repeated(400);
-  return text.mid(i * 10, 10);
+// range(1) of the streaming benchmarks: the answer's shape.
+enum Shape { paragraphs = 0, oneParagraph = 1 };
+
+QString answerPiece(int i, int shape) {
+  // 2,000 pieces of 10 characters: 20 KB; as paragraphs of eight sentences, or one paragraph throughout.
+  static const QString sentence = QStringLiteral("The answer goes on and on, paragraph after paragraph. ");
+  static const QString asParagraphs = (sentence.repeated(8).trimmed() + QStringLiteral("\n\n")).repeated(50);
+  static const QString asOne = sentence.repeated(400);
+  return (shape == oneParagraph ? asOne : asParagraphs).mid(i * 10, 10);
 }
 
-// range(0): pieces that arrive within one turn (one read of the event stream) before a frame.
-void BM_StreamTwentyKilobytes(benchmark::State& state) {
-  ThemeAnimator::instance().apply(AppTheme::light(), false);
-  const MessageList seeded = messages(500);
-  const int perFrame = static_cast<int>(state.range(0));
-  QImage image = frameImage();
-  quint64 measures = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto thread = std::make_unique<OpenThread>(seeded);
-    thread->open();
-    thread->frame(image);
-    const quint64 start = thread->screen->list()->measureCount();
-    state.ResumeTiming();
-    for (int i = 0; i < 2000; ++i) {
-      thread->stream(answerPiece(i));
-      if ((i + 1) % perFrame == 0) thread->frame(image);
-    }
-    thread->frame(image);
-    state.PauseTiming();
-    measures = thread->screen->list()->measureCount() - start;
-    thread.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
-  }
-  state.counters["rows_measured"] = static_cast<double>(measures);
+QString finalAnswer(int shape) {
+  QString full;
+  for (int i = 0; i < 2000; ++i) full += answerPiece(i, shape);
+  return full;
 }
-BENCHMARK(BM_StreamTwentyKilobytes)
-    ->ArgName("pieces_per_frame")
-    ->Arg(2000)
-    ->Arg(100)
-    ->Arg(20)
-    ->Unit(benchmark::kMillisecond);
 
 // The yardstick: the final 20 KB text laid out and painted once in a row of the same width.
-void BM_FinalTextOnce(benchmark::State& state) {
-  ThemeAnimator::instance().apply(AppTheme::light(), false);
-  QString full;
-  for (int i = 0; i < 2000; ++i) full += answerPiece(i);
+double finalTextOnceMs(int shape, int repeats) {
   Message message;
   message.id = QStringLiteral("r1");
   message.role = MessageRole::assistant;
-  message.text = full;
+  message.text = finalAnswer(shape);
   QImage image = frameImage();
   QWidget window;
   window.setAttribute(Qt::WA_DontShowOnScreen);
   window.resize(kWindow);
   window.show();
-  for (auto _ : state) {
+  double best = 0;
+  for (int i = 0; i < repeats; ++i) {
+    QElapsedTimer timer;
+    timer.start();
     // The row the thread shows for it, built, filled, measured and painted once.
     std::unique_ptr<QWidget> row(makeMessageRow(ThreadLayout::chat, nullptr, nullptr, &window));
     fillMessageRow(row.get(), message, false);
@@ -241,9 +235,70 @@ void BM_FinalTextOnce(benchmark::State& state) {
     row->show();
     row->render(&image, QPoint(), QRegion(0, 0, kWindow.width(), kWindow.height()));
     benchmark::DoNotOptimize(image.constBits());
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    best = i == 0 ? ms : std::min(best, ms);
+    row.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  return best;
 }
-BENCHMARK(BM_FinalTextOnce)->Unit(benchmark::kMillisecond);
+
+// range(0): pieces that arrive within one turn (one read of the event stream) before a frame.
+// Reports `vs_final_once`: the stream's cost over laying out and painting the final text once.
+void BM_StreamTwentyKilobytes(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const MessageList seeded = messages(500);
+  const int perFrame = static_cast<int>(state.range(0));
+  const int shape = static_cast<int>(state.range(1));
+  QImage image = frameImage();
+  quint64 measures = 0;
+  double streamed = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto thread = std::make_unique<OpenThread>(seeded);
+    thread->open();
+    thread->frame(image);
+    const quint64 start = thread->screen->list()->measureCount();
+    QElapsedTimer timer;
+    timer.start();
+    state.ResumeTiming();
+    for (int i = 0; i < 2000; ++i) {
+      thread->stream(answerPiece(i, shape));
+      if ((i + 1) % perFrame == 0) thread->frame(image);
+    }
+    thread->frame(image);
+    state.PauseTiming();
+    streamed += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ++runs;
+    measures = thread->screen->list()->measureCount() - start;
+    thread.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  const double once = finalTextOnceMs(shape, 3);
+  state.counters["rows_measured"] = static_cast<double>(measures);
+  state.counters["final_once_ms"] = once;
+  state.counters["vs_final_once"] = once > 0 ? streamed / runs / once : 0;
+}
+BENCHMARK(BM_StreamTwentyKilobytes)
+    ->ArgNames({"pieces_per_frame", "one_paragraph"})
+    ->Args({2000, paragraphs})
+    ->Args({100, paragraphs})
+    ->Args({20, paragraphs})
+    ->Args({2000, oneParagraph})
+    ->Args({100, oneParagraph})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FinalTextOnce(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  for (auto _ : state) benchmark::DoNotOptimize(finalTextOnceMs(static_cast<int>(state.range(0)), 1));
+}
+BENCHMARK(BM_FinalTextOnce)
+    ->ArgName("one_paragraph")
+    ->Arg(paragraphs)
+    ->Arg(oneParagraph)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vemba

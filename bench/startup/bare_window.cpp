@@ -1,13 +1,18 @@
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "first_frame_quit.h"
 
-// The floor the app's start-up is measured against: a plain Qt Widgets window of the same size.
+// The floor the app's start-up is measured against: a plain Qt Widgets window of the size the app opens at
+// (430 wide; the screen's available height less 40, at most 900), so both fill the same backing store.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QWidget window;
-  window.resize(1280, 1000);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  window.resize(430, screen ? std::min(screen->availableGeometry().height() - 40, 900) : 860);
   new FirstFrameQuit(&window);
   window.show();
   return app.exec();

@@ -8,6 +8,7 @@
 #include "app/page_kit/url_opener_provider.h"
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/text/readable_text.h"
 #include "core/utils/time_labels.h"
 #include "features/contacts/domain/phone_number_ask.h"
 #include "features/contacts/presentation/widgets/contact_ask_chip.h"
@@ -302,6 +303,123 @@ TEST(AssistantMarkdown, LinesStandTheStylesLineHeightApart) {
   auto* four = host.put(new AssistantMarkdown(QStringLiteral("one\ntwo\nthree\nfour"), base));
   const qreal perLine = (four->heightForWidth(400) - one->heightForWidth(400)) / 3.0;
   EXPECT_NEAR(perLine, 16 * 1.55, 1.5);
+}
+
+TEST(AssistantMarkdown, BlocksLookExactlyAsTheTextAsOneDocument) {
+  // One label per block against the whole run in one label: as tall, and with whole-pixel lines not
+  // a pixel moved (with a line height of 24.8 px a block may stand up to half a pixel off instead).
+  struct Case {
+    const char* name;
+    QString text;
+    bool wholeLines = true;  // a heading's line is as tall as its face: a fraction of a pixel
+  };
+  const QList<Case> cases = {
+      {"paragraphs", QStringLiteral("First paragraph that is long enough to wrap over two lines at this width.\n\n"
+                                    "Second one\nwith a hard break\n\n\n\nThird after blank lines")},
+      {"heading and emphasis", QStringLiteral("# Plan\n\n**Bold** and *slanted* and `code`\n\n## Next\nunder it"),
+       false},
+      {"lists",
+       QStringLiteral("Intro\n\n- one\n- two\n\n- loose three\n\n  continued\n\n1. first\n\n2. second\n\nAfter")},
+      {"fence with blank lines", QStringLiteral("Code:\n\n```\nint a;\n\nint b;\n```\n\nDone")},
+      {"fence still open", QStringLiteral("Streaming\n\n```\nint a;\n\nstill")},
+      {"reference links", QStringLiteral("See [the site][s] first.\n\nThen [more][m].\n\n[s]: https://a.test/x\n"
+                                         "[m]: https://b.test/y\n\nLast words")},
+      {"table", QStringLiteral("Rows\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nEnd")},
+  };
+  for (const Case& c : cases)
+    for (const qreal lineHeight : {1.5, 1.55}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(lineHeight);
+      const TextStyle base = TextStyle().withSize(16).withHeight(lineHeight);
+      Host host;
+      auto* blocks = host.put(new AssistantMarkdown(c.text, base), 360);
+      auto* whole =
+          host.put(new SelectableText(AssistantMarkdown::renderHtml(readableMarkdown(c.text), base, &host.root),
+                                      Qt::RichText, base, {}),
+                   360);
+      QApplication::processEvents();
+      EXPECT_GT(blocks->findChildren<SelectableText*>().size(), 1);
+      ASSERT_EQ(blocks->heightForWidth(360), whole->heightForWidth(360));
+      if (lineHeight == 1.5 && c.wholeLines) {
+        EXPECT_EQ(blocks->grab().toImage(), whole->grab().toImage());
+      }
+    }
+}
+
+TEST(SelectableText, MeasuresAsTheLabelItselfWould) {
+  const TextStyle base = TextStyle().withSize(15).withHeight(1.45);
+  const QString words = QStringLiteral("Flights to Lisbon on Friday, returning Sunday evening. ");
+  struct Case {
+    QString text;
+    Qt::TextFormat format;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("Short"), Qt::PlainText},
+      {words.repeated(6), Qt::PlainText},
+      {QStringLiteral("Averyveryveryveryveryveryveryveryveryveryveryverylongwordthatcannotwrap and more"),
+       Qt::PlainText},
+      {QStringLiteral("line one\nline two\n\nline four"), Qt::PlainText},
+      {AssistantMarkdown::renderHtml(words.repeated(4) + QStringLiteral("\n**bold** `code`"), base, nullptr),
+       Qt::RichText},
+  };
+  for (const Case& c : cases) {
+    SelectableText text(c.text, c.format, base, {});
+    QLabel label;
+    label.setTextFormat(c.format);
+    label.setWordWrap(true);
+    label.setFont(base.font());
+    label.setTextInteractionFlags(text.textInteractionFlags());
+    label.setText(c.text);
+    for (const int width : {40, 120, 333, 1000})
+      EXPECT_EQ(text.heightForWidth(width), label.heightForWidth(width))
+          << c.text.left(40).toStdString() << " @" << width;
+  }
+}
+
+TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
+  Host host;
+  QString text = QStringLiteral("Finished paragraph one.\n\n# A heading\n\nGrowing");
+  auto* markdown = host.put(new AssistantMarkdown(text, TextStyle().withSize(16).withHeight(1.55)), 360);
+  QApplication::processEvents();
+  const QList<SelectableText*> before = markdown->findChildren<SelectableText*>();
+  ASSERT_EQ(before.size(), 3);
+  QList<QString> texts;
+  QList<QRect> places;
+  for (SelectableText* label : before) {
+    texts.append(label->text());
+    places.append(label->geometry());
+  }
+  constexpr int kPieces = 30;
+  const quint64 renders = markdown->renderCount();
+  for (int i = 0; i < kPieces; ++i) {
+    text += QStringLiteral(" word");
+    markdown->setMarkdown(text);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(markdown->renderCount() - renders, static_cast<quint64>(kPieces));
+  ASSERT_EQ(markdown->findChildren<SelectableText*>(), before);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(before.at(i)->text(), texts.at(i));
+    EXPECT_EQ(before.at(i)->geometry(), places.at(i));  // not laid out again
+  }
+  EXPECT_GT(before.at(2)->height(), places.at(2).height());  // the last block wrapped
+
+  // A new block adds one label and keeps the others.
+  markdown->setMarkdown(text + QStringLiteral("\n\nNext"));
+  QApplication::processEvents();
+  const QList<SelectableText*> after = markdown->findChildren<SelectableText*>();
+  ASSERT_EQ(after.size(), 4);
+  EXPECT_EQ(after.mid(0, 3), before);
+
+  // A link definition arriving late reaches the block that names it.
+  text = QStringLiteral("Open [the map][m] now.\n\nMore");
+  markdown->setMarkdown(text);
+  EXPECT_FALSE(markdown->findChildren<SelectableText*>().first()->text().contains(QStringLiteral("maps.test")));
+  markdown->setMarkdown(text + QStringLiteral("\n\n[m]: https://maps.test/p"));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const QList<SelectableText*> linked = markdown->findChildren<SelectableText*>();
+  ASSERT_EQ(linked.size(), 2);  // the definition itself shows nothing
+  EXPECT_TRUE(linked.first()->text().contains(QStringLiteral("https://maps.test/p")));
 }
 
 TEST(MarkdownImage, OnlyHttpsWithAHostIsFetchedAndNeverWithTheSessionToken) {

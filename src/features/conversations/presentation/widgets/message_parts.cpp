@@ -1,10 +1,12 @@
 #include "features/conversations/presentation/widgets/message_parts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -97,6 +99,8 @@ SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle st
   setContent(text);
 }
 
+SelectableText::~SelectableText() { delete measure_; }
+
 void SelectableText::recolor() {
   if (!color_) return;
   QPalette p = palette();
@@ -108,15 +112,53 @@ void SelectableText::recolor() {
 void SelectableText::setContent(const QString& text) {
   if (text == this->text() && natural_ >= 0) return;
   setText(text);
-  QTextDocument doc;
-  doc.setDocumentMargin(0);
-  doc.setDefaultFont(font());
+  if (!measure_) {
+    measure_ = new QTextDocument;
+    measure_->setDocumentMargin(0);
+    QTextOption option = measure_->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);  // as the label wraps
+    measure_->setDefaultTextOption(option);
+  }
+  measure_->setDefaultFont(font());
   if (textFormat() == Qt::RichText)
-    doc.setHtml(text);
+    measure_->setHtml(text);
   else
-    doc.setPlainText(text);
-  natural_ = static_cast<int>(std::ceil(doc.idealWidth())) + 2;
+    measure_->setPlainText(text);
+  measure_->setTextWidth(-1);
+  natural_ = static_cast<int>(std::ceil(measure_->idealWidth())) + 2;
+  heights_ = {{natural_, measure_->size().height()}};
   updateGeometry();
+}
+
+int SelectableText::heightForWidth(int width) const {
+  if (!measure_ || margin() != 0 || indent() > 0 || !contentsMargins().isNull()) return QLabel::heightForWidth(width);
+  return static_cast<int>(std::ceil(exactHeightForWidth(width)));
+}
+
+void SelectableText::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() != QEvent::FontChange || natural_ < 0) return;
+  natural_ = -1;  // measured in the old face
+  setContent(text());
+}
+
+void SelectableText::paintEvent(QPaintEvent* event) {
+  // A label lays its text out at the first paint after a change; the layout then asks for the paint
+  // under way once more.
+  auto* shown = findChild<QTextDocument*>();
+  const QSignalBlocker quiet(shown ? shown->documentLayout() : nullptr);
+  QLabel::paintEvent(event);
+}
+
+qreal SelectableText::exactHeightForWidth(int width) const {
+  for (const auto& [w, h] : heights_)
+    if (w == width) return h;
+  if (!measure_) return 0;
+  measure_->setTextWidth(std::max(0, width));
+  const qreal height = measure_->size().height();
+  if (heights_.size() >= 3) heights_.removeFirst();
+  heights_.append({width, height});
+  return height;
 }
 
 QSize SelectableText::sizeHint() const {

@@ -13,6 +13,7 @@
 #include "features/conversations/domain/media_ref.h"
 
 class QGraphicsOpacityEffect;
+class QTextDocument;
 class QLayout;
 
 namespace vemba {
@@ -52,14 +53,29 @@ class SelectableText : public QLabel {
   Q_OBJECT
 public:
   SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent = nullptr);
+  ~SelectableText() override;
   void setContent(const QString& text);
+  // The unwrapped width of the text.
+  int naturalWidth() const { return natural_; }
+  // The text's height at a width before rounding to whole pixels, as it would stand inside a longer
+  // document (remembered for the last few widths).
+  qreal exactHeightForWidth(int width) const;
+  // As the label measures itself, from the remembered heights: the label's own measuring lays its
+  // text out twice a call.
+  int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void recolor();
   int natural_ = -1;
   ColorRole color_;
+  QTextDocument* measure_ = nullptr;  // owned; not a child, which a label would take for its own
+  mutable QList<std::pair<int, qreal>> heights_;
 };
 
 // A rounded box on a palette fill around one child; optionally dimmed to 0.7 (a send in flight).

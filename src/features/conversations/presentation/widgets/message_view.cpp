@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/design/app_palette.h"
 #include "core/design/theme_notifier.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
 #include "features/contacts/presentation/widgets/contact_ask_chip.h"
+#include "features/conversations/domain/markdown_blocks.h"
 #include "features/conversations/presentation/widgets/markdown_image.h"
 #include "features/conversations/presentation/widgets/message_links.h"
 #include "features/conversations/presentation/widgets/message_parts.h"
@@ -101,6 +103,8 @@ QWidget* activityLine(const QString& sentence, int fontSize) {
   return row;
 }
 
+using RenderMarkdown = std::function<QString(const QString& source)>;
+
 // A block quote: its text after a 3-pixel bar in clay.
 class QuoteBar : public QWidget {
 public:
@@ -111,6 +115,12 @@ public:
     setObjectName(QStringLiteral("assistant-quote"));
   }
   SelectableText* label() const { return label_; }
+  void show(const QString& source, const RenderMarkdown& render) {
+    if (source == source_) return;
+    source_ = source;
+    label_->setContent(render(source));
+  }
+  int naturalWidth() const { return label_->naturalWidth() + 14; }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -120,6 +130,102 @@ protected:
 
 private:
   SelectableText* label_;
+  QString source_;
+};
+
+// Labels stacked without gaps, each where its block would stand in one document of them all: line
+// heights are fractions of a pixel, so rounding every block on its own would drift.
+class BlockStack : public QLayout {
+public:
+  ~BlockStack() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem* takeAt(int index) override {
+    if (index < 0 || index >= items_.size()) return nullptr;
+    QLayoutItem* item = items_.takeAt(index);
+    invalidate();
+    return item;
+  }
+  QSize sizeHint() const override {
+    int width = 1;
+    for (QLayoutItem* item : items_) width = std::max(width, label(item)->naturalWidth());
+    return QSize(width, heightForWidth(width));
+  }
+  QSize minimumSize() const override { return QSize(0, 0); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    qreal height = 0;
+    for (QLayoutItem* item : items_) height += label(item)->exactHeightForWidth(width);
+    return static_cast<int>(std::ceil(height));
+  }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    qreal y = 0;
+    for (int i = 0; i < items_.size(); ++i) {
+      const int top = static_cast<int>(std::lround(y));
+      y += label(items_.at(i))->exactHeightForWidth(rect.width());
+      const int bottom = i + 1 == items_.size() ? static_cast<int>(std::ceil(y)) : static_cast<int>(std::lround(y));
+      items_.at(i)->setGeometry(QRect(rect.x(), rect.y() + top, rect.width(), bottom - top));
+    }
+  }
+
+private:
+  static SelectableText* label(QLayoutItem* item) { return static_cast<SelectableText*>(item->widget()); }
+  QList<QLayoutItem*> items_;
+};
+
+// A run of markdown as one label per block: a growing reply lays out only its last block again, the
+// finished ones keep their layout. The run is as tall as the whole run in one label.
+class MarkdownBlocks : public QWidget {
+public:
+  using MakeLabel = std::function<SelectableText*(const QString& html, QWidget* parent)>;
+  MarkdownBlocks(MakeLabel make, RenderMarkdown render, QWidget* parent)
+      : QWidget(parent), make_(std::move(make)), render_(std::move(render)) {
+    stack_ = new BlockStack;
+    stack_->setContentsMargins(0, 0, 0, 0);
+    setLayout(stack_);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  // `tail` follows every block's source (the link definitions of the whole text).
+  void show(const QStringList& blocks, const QString& tail) {
+    for (int i = 0; i < blocks.size(); ++i) {
+      const QString source = blocks.at(i) + tail;
+      if (i < labels_.size()) {
+        if (sources_.at(i) == source) continue;
+        sources_[i] = source;
+        labels_.at(i)->setContent(render_(source));
+        continue;
+      }
+      SelectableText* label = make_(render_(source), this);
+      stack_->addWidget(label);
+      labels_.append(label);
+      sources_.append(source);
+    }
+    while (labels_.size() > blocks.size()) {
+      SelectableText* label = labels_.takeLast();
+      sources_.removeLast();
+      stack_->removeWidget(label);
+      label->hide();
+      label->deleteLater();
+    }
+  }
+  int naturalWidth() const { return stack_->sizeHint().width(); }
+  QSize sizeHint() const override { return stack_->sizeHint(); }
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return stack_->heightForWidth(width); }
+
+private:
+  MakeLabel make_;
+  RenderMarkdown render_;
+  BlockStack* stack_;
+  QList<SelectableText*> labels_;
+  QStringList sources_;
 };
 
 // Splits text into runs of plain markdown and runs of quoted lines (without their "> ").
@@ -244,6 +350,19 @@ QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& 
   return doc.toHtml();
 }
 
+SelectableText* AssistantMarkdown::makeLabel(const QString& html, QWidget* parent) {
+  auto* label = new SelectableText(html, Qt::RichText, base_, {}, parent);
+  label->setObjectName(QStringLiteral("assistant-text"));
+  connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
+  return label;
+}
+
+QString AssistantMarkdown::render(const QString& source, bool quote) {
+  ++renders_;
+  const TextStyle style = quote ? base_.withColor(AppPalette::of(this).muted) : base_;
+  return renderHtml(source, style, this);
+}
+
 void AssistantMarkdown::rebuild() {
   const bool dark = AppPalette::of(this).isDark();
   const bool restyled = dark != darkShown_;
@@ -254,17 +373,27 @@ void AssistantMarkdown::rebuild() {
     const auto match = it.next();
     if (auto key = normalisedImage(match.captured(1))) linked_.insert(*key, QUrl(match.captured(2)));
   }
+  enum class Kind { text, quote, image };
   struct Piece {
-    QString text;  // markdown, when not a picture
-    bool quote = false;
+    Kind kind = Kind::text;
+    QStringList blocks;  // markdown: the blocks of a text run, or the one quote
     QUrl image;
     QString alt;
     std::optional<QUrl> target;
   };
   QList<Piece> pieces;
-  auto addText = [&pieces](const QString& piece) {
-    for (const auto& [run, quote] : quoteRuns(piece))
-      if (!run.trimmed().isEmpty()) pieces.append({run, quote, {}, {}, std::nullopt});
+  QStringList definitions;
+  auto addText = [&pieces, &definitions](const QString& piece) {
+    for (const auto& [run, quote] : quoteRuns(piece)) {
+      if (run.trimmed().isEmpty()) continue;
+      if (quote) {
+        pieces.append({Kind::quote, {run}, {}, {}, std::nullopt});
+        continue;
+      }
+      QStringList blocks;
+      for (const QString& block : markdownBlocks(run)) (isLinkDefinitions(block) ? definitions : blocks).append(block);
+      if (!blocks.isEmpty()) pieces.append({Kind::text, blocks, {}, {}, std::nullopt});
+    }
   };
   int at = 0;
   for (auto it = imagePattern().globalMatch(shown_); it.hasNext();) {
@@ -276,60 +405,92 @@ void AssistantMarkdown::rebuild() {
     std::optional<QUrl> target;
     if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
     pieces.append(
-        {QString(), false, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
+        {Kind::image, {}, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
   }
   addText(shown_.mid(at));
+  // Blocks render one by one; links by reference still find their definitions.
+  const QString tail =
+      definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
 
-  // Streamed text mostly grows the last paragraph: keep the widgets when the pieces line up.
-  auto labelOf = [](QWidget* w) -> SelectableText* {
-    if (auto* quote = dynamic_cast<QuoteBar*>(w)) return quote->label();
-    return qobject_cast<SelectableText*>(w);
-  };
-  bool same = !restyled && column_->count() == pieces.size();
-  for (int i = 0; same && i < pieces.size(); ++i) {
-    QWidget* w = column_->itemAt(i)->widget();
-    auto* image = qobject_cast<MarkdownImage*>(w);
-    same = pieces[i].text.isEmpty()
-               ? image && image->address() == pieces[i].image && image->target() == pieces[i].target
-               : labelOf(w) && (dynamic_cast<QuoteBar*>(w) != nullptr) == pieces[i].quote;
-  }
-  if (same) {
-    for (int i = 0; i < pieces.size(); ++i)
-      if (auto* label = labelOf(column_->itemAt(i)->widget())) {
-        TextStyle style = pieces[i].quote ? base_.withColor(AppPalette::of(this).muted) : base_;
-        label->setContent(renderHtml(pieces[i].text, style, this));
+  if (restyled)
+    while (QLayoutItem* item = column_->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->deleteLater();
       }
-    updateGeometry();
-    return;
+      delete item;
+    }
+  // Streamed text mostly grows the last block: a widget whose source stays is kept as it is.
+  for (int i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces.at(i);
+    QWidget* w = i < column_->count() ? column_->itemAt(i)->widget() : nullptr;
+    auto* image = qobject_cast<MarkdownImage*>(w);
+    auto* quote = dynamic_cast<QuoteBar*>(w);
+    auto* text = dynamic_cast<MarkdownBlocks*>(w);
+    switch (piece.kind) {
+      case Kind::image:
+        if (image && image->address() == piece.image && image->target() == piece.target) continue;
+        break;
+      case Kind::quote:
+        if (quote) {
+          quote->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
+          continue;
+        }
+        break;
+      case Kind::text:
+        if (text) {
+          text->show(piece.blocks, tail);
+          continue;
+        }
+        break;
+    }
+    QWidget* made = nullptr;
+    Qt::Alignment alignment;
+    if (piece.kind == Kind::image) {
+      made = new MarkdownImage(piece.image, piece.alt, piece.target, this);
+      alignment = Qt::AlignLeft;
+    } else if (piece.kind == Kind::quote) {
+      auto* bar = new QuoteBar(makeLabel(QString(), nullptr), this);
+      bar->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
+      made = bar;
+    } else {
+      auto* blocks =
+          new MarkdownBlocks([this](const QString& html, QWidget* parent) { return makeLabel(html, parent); },
+                             [this](const QString& source) { return render(source, false); }, this);
+      blocks->show(piece.blocks, tail);
+      made = blocks;
+    }
+    if (w) {
+      delete column_->takeAt(i);
+      w->hide();
+      w->deleteLater();
+    }
+    column_->insertWidget(i, made, 0, alignment);
   }
-  while (QLayoutItem* item = column_->takeAt(0)) {
+  while (column_->count() > pieces.size()) {
+    QLayoutItem* item = column_->takeAt(column_->count() - 1);
     if (QWidget* w = item->widget()) {
       w->hide();
       w->deleteLater();
     }
     delete item;
   }
-  for (const Piece& piece : pieces) {
-    if (piece.text.isEmpty()) {
-      column_->addWidget(new MarkdownImage(piece.image, piece.alt, piece.target, this), 0, Qt::AlignLeft);
-      continue;
-    }
-    const TextStyle style = piece.quote ? base_.withColor(AppPalette::of(this).muted) : base_;
-    auto* label = new SelectableText(renderHtml(piece.text, style, this), Qt::RichText, base_, {}, this);
-    label->setObjectName(QStringLiteral("assistant-text"));
-    connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
-    if (piece.quote)
-      column_->addWidget(new QuoteBar(label, this));
-    else
-      column_->addWidget(label);
-  }
   updateGeometry();
 }
 
 QSize AssistantMarkdown::sizeHint() const {
+  // Widths only: a label's own size hint lays its text out again at its unwrapped width.
   int width = 0;
-  for (int i = 0; i < column_->count(); ++i)
-    if (QWidget* w = column_->itemAt(i)->widget(); w && !w->isHidden()) width = std::max(width, w->sizeHint().width());
+  for (int i = 0; i < column_->count(); ++i) {
+    QWidget* w = column_->itemAt(i)->widget();
+    if (!w || w->isHidden()) continue;
+    if (auto* blocks = dynamic_cast<MarkdownBlocks*>(w))
+      width = std::max(width, blocks->naturalWidth());
+    else if (auto* quote = dynamic_cast<QuoteBar*>(w))
+      width = std::max(width, quote->naturalWidth());
+    else
+      width = std::max(width, w->sizeHint().width());
+  }
   return QSize(width, heightForWidth(std::max(1, width)));
 }
 

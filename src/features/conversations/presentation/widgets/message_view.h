@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace vemba {
 
+class SelectableText;
+
 // The view of a card message; may return nullptr (nothing is drawn then). `busy`: the thread is
 // resolving this card (its choice buttons are disabled).
 using CardBuilder = std::function<QWidget*(const Message&, bool busy, QWidget* parent)>;
@@ -34,6 +36,9 @@ public:
   // HTML of one markdown piece in the current palette (tests read what a piece renders to).
   static QString renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context);
 
+  // Blocks rendered to HTML so far: a growing reply renders only the block that changed.
+  quint64 renderCount() const { return renders_; }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return QSize(0, 0); }
   int heightForWidth(int width) const override;
@@ -41,6 +46,8 @@ public:
 private:
   void rebuild();
   void restyle();
+  SelectableText* makeLabel(const QString& html, QWidget* parent);
+  QString render(const QString& source, bool quote);
 
   QString input_;
   QString shown_;
@@ -48,6 +55,7 @@ private:
   QHash<QString, QUrl> linked_;
   QVBoxLayout* column_;
   bool darkShown_ = false;
+  quint64 renders_ = 0;
 };
 
 // Shared by both layouts: a message drawn by role, rebuilt in place when the message changes.
