@@ -1,6 +1,7 @@
 #include "core/widgets/palette_text.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -18,6 +19,33 @@ struct PaletteText::Laid {
   QList<Line> lines;
 };
 
+namespace {
+
+// Bumped whenever fonts are registered, so a layout shaped with the fonts of before is not reused.
+int fontGeneration() {
+  static int generation = 0;
+  static const bool watching = [] {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++generation; });
+    return true;
+  }();
+  Q_UNUSED(watching);
+  return generation;
+}
+
+}  // namespace
+
+// A layout pass asks for the height at the same few widths many times over, and painting asks once
+// more: shaping the text is the costly part, so the last few widths' results are kept.
+struct PaletteText::Cache {
+  struct Entry {
+    qreal width;
+    Laid laid;
+  };
+  int generation = -1;
+  QList<Entry> entries;  // newest first
+};
+
 PaletteText::PaletteText(QString text, Style style, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), style_(std::move(style)) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -29,6 +57,7 @@ PaletteText::PaletteText(QString text, Style style, QWidget* parent)
 void PaletteText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  cache_.reset();
   updateGeometry();
   update();
 }
@@ -44,7 +73,26 @@ qreal PaletteText::lineAdvance() const {
   return fm.height();
 }
 
-PaletteText::Laid PaletteText::layoutFor(qreal width) const {
+const PaletteText::Laid& PaletteText::layoutFor(qreal width) const {
+  constexpr qsizetype kKept = 4;
+  const int generation = fontGeneration();
+  if (!cache_ || cache_->generation != generation) {
+    auto fresh = std::make_shared<Cache>();
+    fresh->generation = generation;
+    cache_ = std::move(fresh);
+  }
+  auto& entries = cache_->entries;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    if (entries[i].width != width) continue;
+    if (i > 0) entries.move(i, 0);
+    return entries.front().laid;
+  }
+  if (entries.size() >= kKept) entries.removeLast();
+  entries.prepend({width, computeLayout(width)});
+  return entries.front().laid;
+}
+
+PaletteText::Laid PaletteText::computeLayout(qreal width) const {
   Laid laid;
   const QFontMetricsF fm(style_.font);
   const QStringList paragraphs = text_.split(QLatin1Char('\n'));
@@ -123,7 +171,7 @@ void PaletteText::paintEvent(QPaintEvent*) {
   painter.setFont(style_.font);
   const QFontMetricsF fm(style_.font);
   const QRect box = contentsRect();
-  const Laid laid = layoutFor(box.width());
+  const Laid& laid = layoutFor(box.width());
   const qreal advance = lineAdvance();
   const qreal total = advance * laid.lines.size();
   qreal y = box.top();

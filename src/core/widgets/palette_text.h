@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "core/widgets/color_role.h"
 
@@ -39,11 +40,14 @@ protected:
 
 private:
   struct Laid;
-  Laid layoutFor(qreal width) const;
+  struct Cache;
+  const Laid& layoutFor(qreal width) const;
+  Laid computeLayout(qreal width) const;
   qreal lineAdvance() const;
 
   QString text_;
   Style style_;
+  mutable std::shared_ptr<Cache> cache_;
 };
 
 }  // namespace vemba
