@@ -1,8 +1,13 @@
 #include "core/design/app_theme.h"
 
+#include <QGraphicsEffect>
+#include <QHash>
 #include <QObject>
-#include <QSet>
+#include <QRegion>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace vemba {
 
@@ -81,7 +86,9 @@ Displayed& displayed() {
 }
 
 // Every widget that asked for the theme's colours, so that a blend frame repaints only those: a widget
-// asks while it paints, so the first paint enrols it. A destroyed widget leaves.
+// asks while it paints, so the first paint enrols it. A widget that paints them only in one part of itself
+// (a check box's indicator) is repainted only there; any other read makes it the whole widget for good.
+// A destroyed widget leaves.
 class PaletteUsers : public QObject {
 public:
   static PaletteUsers& instance() {
@@ -89,16 +96,22 @@ public:
     return *users;
   }
 
-  void add(const QWidget* widget) {
-    if (!widget || users_.contains(widget)) return;
-    users_.insert(widget);
-    connect(widget, &QObject::destroyed, this, [this, widget] { users_.remove(widget); });
+  // An empty area: the whole widget.
+  void add(const QWidget* widget, const QRect& area = QRect()) {
+    if (!widget) return;
+    const auto it = users_.find(widget);
+    if (it == users_.end()) {
+      users_.insert(widget, area);
+      connect(widget, &QObject::destroyed, this, [this, widget] { users_.remove(widget); });
+    } else if (!it->isEmpty()) {
+      *it = area;  // the latest paint tells where the part is now; empty stays empty
+    }
   }
 
-  const QSet<const QWidget*>& all() const { return users_; }
+  const QHash<const QWidget*, QRect>& all() const { return users_; }
 
 private:
-  QSet<const QWidget*> users_;
+  QHash<const QWidget*, QRect> users_;
 };
 
 }  // namespace
@@ -113,11 +126,47 @@ const AppPalette& AppPalette::of(const QWidget* widget) {
   return displayed().palette;
 }
 
+const AppPalette& paletteForArea(const QWidget* widget, const QRect& area) {
+  PaletteUsers::instance().add(widget, area.isEmpty() ? QRect() : area);
+  return displayed().palette;
+}
+
 void repaintPaletteUsers() {
-  for (const QWidget* widget : PaletteUsers::instance().all()) const_cast<QWidget*>(widget)->update();
+  // The repaint manager's bookkeeping grows with the square of the widgets marked dirty, so the parts of one
+  // parent's children become one region of that parent, top to bottom (a region grows fastest downwards).
+  // It paints the same: a child that is not opaque is painted over its parent's background either way.
+  QHash<QWidget*, std::vector<QRect>> byParent;
+  const auto& users = PaletteUsers::instance().all();
+  for (auto it = users.cbegin(); it != users.cend(); ++it) {
+    auto* widget = const_cast<QWidget*>(it.key());
+    const QRect area = it->isEmpty() ? widget->rect() : *it & widget->rect();
+    QWidget* parent = widget->parentWidget();
+    if (!parent || widget->isWindow() || !widget->isVisible() || widget->testAttribute(Qt::WA_NativeWindow) ||
+        widget->graphicsEffect()) {
+      widget->update(area);
+      continue;
+    }
+    if (!area.isEmpty()) byParent[parent].push_back(area.translated(widget->pos()));
+  }
+  for (auto it = byParent.begin(); it != byParent.end(); ++it) {
+    std::vector<QRect>& rects = *it;
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
+      return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    QRegion region;
+    for (const QRect& rect : rects) region += rect;
+    it.key()->update(region);
+  }
 }
 
 bool paintsPalette(const QWidget* widget) { return PaletteUsers::instance().all().contains(widget); }
+
+QRect paletteArea(const QWidget* widget) {
+  const auto& users = PaletteUsers::instance().all();
+  const auto it = users.find(widget);
+  if (it == users.end()) return {};
+  return it->isEmpty() ? widget->rect() : *it;
+}
 
 void setDisplayedTheme(const AppTheme& theme, const AppPalette& palette) {
   displayed().theme = theme;

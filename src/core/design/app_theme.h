@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPalette>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -72,6 +73,13 @@ void setDisplayedTheme(const AppTheme& theme, const AppPalette& palette);
 void repaintPaletteUsers();
 // Whether the widget has read the theme's colours.
 bool paintsPalette(const QWidget* widget);
+// Where a blend frame repaints the widget: all of it, or the one part it paints the palette in. Empty when
+// it does not paint the palette.
+QRect paletteArea(const QWidget* widget);
+// The displayed palette, as AppPalette::of, for a widget that paints it only inside `area` (its own
+// coordinates), e.g. a check box's indicator: a blend frame repaints only that part. An empty area is the
+// whole widget.
+const AppPalette& paletteForArea(const QWidget* widget, const QRect& area);
 
 // The style sheet that styles every standard control from the palette: text fields, buttons (filled by
 // default; property variant = "outlined" or "text"), check boxes and switches, scroll bars, menus, tabs,

@@ -1,26 +1,60 @@
 #include "core/design/theme_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextEdit>
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 #include "core/design/app_palette.h"
+#include "core/design/app_theme.h"
 
 namespace vemba {
 
 namespace {
 
 bool isSwitch(const QWidget* widget) { return widget && widget->property("switch").toBool(); }
+
+// The last few looks drawn, by what they depend on. Controls of one kind look alike, and a blend frame gives
+// them all the same new colours: a look is drawn once per frame and copied to the others.
+template <typename Key>
+class LookCache {
+public:
+  template <typename Draw>
+  const QPixmap& get(const Key& key, Draw&& draw) {
+    for (auto& [k, pixmap] : entries_)
+      if (k == key) return pixmap;
+    if (entries_.size() >= kSize) entries_.erase(entries_.begin());
+    entries_.emplace_back(key, draw());
+    return entries_.back().second;
+  }
+
+private:
+  static constexpr size_t kSize = 16;
+  std::vector<std::pair<Key, QPixmap>> entries_;
+};
+
+QPixmap blankPixmap(const QSize& size, qreal dpr) {
+  QPixmap pixmap((QSizeF(size) * dpr).toSize());
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  return pixmap;
+}
 
 void drawSwitch(QPainter* p, const QRectF& box, bool on, bool enabled, const AppPalette& palette) {
   const QRectF track = box.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -64,6 +98,17 @@ void drawCheck(QPainter* p, const QRectF& box, Qt::CheckState state, bool enable
   p->setBrush(Qt::NoBrush);
   p->drawPath(mark);
 }
+
+struct FieldLook {
+  QSize size;
+  qreal dpr = 1;
+  QRgb line = 0;
+  QRgb card = 0;
+  qreal width = 1;
+  bool multiLine = false;
+
+  bool operator==(const FieldLook&) const = default;
+};
 
 // Paints a text field's rounded fill and outline before the field paints its text: 1 px in the line colour,
 // 1.4 px in the focus colour while focused, the danger colour with the property error = true, the hairline
@@ -109,36 +154,78 @@ private:
       line = p.focusRing;
     const qreal width = focused && widget->isEnabled() ? 1.4 : 1.0;
     const bool multiLine = !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget);
-    const qreal dpr = widget->devicePixelRatioF();
-    // Fields of one size look alike: the outline is drawn once per look (a blend frame gives every field the
-    // same new colours) and copied to the others.
-    const QString key = QStringLiteral("vemba-field:%1x%2:%3:%4:%5:%6:%7")
-                            .arg(widget->width())
-                            .arg(widget->height())
-                            .arg(dpr)
-                            .arg(line.rgba())
-                            .arg(p.card.rgba())
-                            .arg(width)
-                            .arg(multiLine);
-    QPixmap outline;
-    if (!QPixmapCache::find(key, &outline)) {
-      outline = QPixmap((QSizeF(widget->size()) * dpr).toSize());
-      outline.setDevicePixelRatio(dpr);
-      outline.fill(Qt::transparent);
-      const QRectF box = QRectF(widget->rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const FieldLook look{.size = widget->size(),
+                         .dpr = widget->devicePixelRatioF(),
+                         .line = line.rgba(),
+                         .card = p.card.rgba(),
+                         .width = width,
+                         .multiLine = multiLine};
+    if (look.size.isEmpty()) return;
+    static LookCache<FieldLook> looks;
+    const QPixmap& outline = looks.get(look, [&] {
+      QPixmap pixmap = blankPixmap(look.size, look.dpr);
+      const QRectF box = QRectF(QPointF(), QSizeF(look.size)).adjusted(width / 2, width / 2, -width / 2, -width / 2);
       const qreal radius = std::min(multiLine ? 20.0 : 24.0, box.height() / 2);
-      QPainter shape(&outline);
+      QPainter shape(&pixmap);
       shape.setRenderHint(QPainter::Antialiasing);
       shape.setPen(QPen(line, width));
       shape.setBrush(p.card);
       shape.drawRoundedRect(box, radius, radius);
-      shape.end();
-      QPixmapCache::insert(key, outline);
-    }
+      return pixmap;
+    });
     QPainter painter(widget);
-    painter.drawPixmap(0, 0, outline);
+    const int w = look.size.width();
+    const int h = look.size.height();
+    // Inside its rounded ends and the rows its line crosses the field is one opaque colour: filled rather
+    // than blended from the picture, which is most of a blend frame's pixels.
+    const int cap = int(std::ceil(multiLine ? 20.0 : 24.0)) + 2;
+    const int edge = 3;
+    const bool whole = look.dpr != std::floor(look.dpr) || p.card.alpha() != 255 || w <= 2 * cap || h <= 2 * edge;
+    if (whole) {
+      painter.drawPixmap(0, 0, outline);
+      return;
+    }
+    const auto copy = [&](const QRect& part) {
+      painter.drawPixmap(part, outline, QRect(part.topLeft() * look.dpr, part.size() * look.dpr));
+    };
+    copy(QRect(0, 0, cap, h));
+    copy(QRect(w - cap, 0, cap, h));
+    copy(QRect(cap, 0, w - 2 * cap, edge));
+    copy(QRect(cap, h - edge, w - 2 * cap, edge));
+    painter.fillRect(QRect(cap, edge, w - 2 * cap, h - 2 * edge), p.card);
   }
 };
+
+}  // namespace
+
+namespace {
+
+struct IndicatorLook {
+  QSize size;
+  qreal dpr = 1;
+  bool isSwitch = false;
+  Qt::CheckState state = Qt::Unchecked;
+  bool enabled = true;
+  std::array<QRgb, 6> colors{};
+
+  bool operator==(const IndicatorLook&) const = default;
+};
+
+void drawIndicator(QPainter* p, const QRectF& box, const IndicatorLook& look, const AppPalette& palette) {
+  p->setRenderHint(QPainter::Antialiasing);
+  if (look.isSwitch)
+    drawSwitch(p, box, look.state != Qt::Unchecked, look.enabled, palette);
+  else
+    drawCheck(p, box, look.state, look.enabled, palette);
+}
+
+// A check box or switch paints the palette only in its indicator, and then a blend frame repaints only that.
+const AppPalette& indicatorPalette(const QWidget* widget, const QPainter* painter, const QRect& rect) {
+  if (qobject_cast<const QAbstractButton*>(widget) && painter->device() == widget &&
+      painter->transform().type() <= QTransform::TxTranslate)
+    return paletteForArea(widget, painter->transform().mapRect(rect));
+  return AppPalette::of(widget);
+}
 
 }  // namespace
 
@@ -147,23 +234,53 @@ ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fus
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
   if (element == PE_IndicatorCheckBox && option) {
-    const AppPalette& palette = AppPalette::of(widget);
-    const bool enabled = option->state & State_Enabled;
+    const AppPalette& palette = indicatorPalette(widget, painter, option->rect);
+    const IndicatorLook look{
+        .size = option->rect.size(),
+        .dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0,
+        .isSwitch = isSwitch(widget),
+        .state = option->state & State_NoChange ? Qt::PartiallyChecked
+                 : option->state & State_On     ? Qt::Checked
+                                                : Qt::Unchecked,
+        .enabled = bool(option->state & State_Enabled),
+        .colors = {palette.muted.rgba(), palette.hairline.rgba(), palette.primary.rgba(), palette.onPrimary.rgba(),
+                   palette.secondary.rgba(), palette.background.rgba()},
+    };
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (isSwitch(widget)) {
-      drawSwitch(painter, option->rect, option->state & State_On, enabled, palette);
+    if (painter->transform().type() <= QTransform::TxTranslate && !look.size.isEmpty()) {
+      static LookCache<IndicatorLook> looks;
+      const QPixmap& drawn = looks.get(look, [&] {
+        QPixmap pixmap = blankPixmap(look.size, look.dpr);
+        QPainter shape(&pixmap);
+        drawIndicator(&shape, QRectF(QPointF(), QSizeF(look.size)), look, palette);
+        return pixmap;
+      });
+      painter->drawPixmap(option->rect.topLeft(), drawn);
     } else {
-      const Qt::CheckState state = option->state & State_NoChange ? Qt::PartiallyChecked
-                                   : option->state & State_On     ? Qt::Checked
-                                                                  : Qt::Unchecked;
-      drawCheck(painter, option->rect, state, enabled, palette);
+      drawIndicator(painter, option->rect, look, palette);
     }
     painter->restore();
     return;
   }
   if (element == PE_FrameFocusRect) return;  // focus shows through the field borders instead
   QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                              const QString& text, QPalette::ColorRole textRole) const {
+  // A blend frame repaints only a check box's indicator: laying out a label that falls outside what is being
+  // painted would be the most of that frame's cost. Only a check box's or radio button's label, which runs
+  // away from its indicator, is left out; a few pixels of room take the glyphs' overhang.
+  const QPaintDevice* device = painter->device();
+  const QPaintEngine* engine = painter->paintEngine();
+  if (engine && device && device->devType() == QInternal::Widget &&
+      (qobject_cast<const QCheckBox*>(static_cast<const QWidget*>(device)) ||
+       qobject_cast<const QRadioButton*>(static_cast<const QWidget*>(device)))) {
+    const QRegion clip = engine->systemClip();
+    const QRect label = painter->deviceTransform().mapRect(QRectF(rect.adjusted(-4, -4, 4, 4))).toAlignedRect();
+    if (!clip.isEmpty() && !clip.intersects(label)) return;
+  }
+  QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
 }
 
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

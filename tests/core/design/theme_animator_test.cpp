@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <map>
+#include <vector>
 
 #include "core/design/theme_animator.h"
 #include "core/design/theme_notifier.h"
@@ -42,6 +47,52 @@ public:
     return n;
   }
   std::map<std::pair<const QObject*, QEvent::Type>, int> counts;
+};
+
+// Every rectangle each widget was asked to paint.
+class PaintRects : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) rects[watched].push_back(static_cast<QPaintEvent*>(event)->rect());
+    return false;
+  }
+  std::map<const QObject*, std::vector<QRect>> rects;
+};
+
+// A window of the controls a blend treats differently, shown on the offscreen screen so that its backing store
+// holds what the frames painted.
+struct ControlsWindow {
+  ControlsWindow() {
+    auto* column = new QVBoxLayout(&window);
+    swatch->setMinimumSize(40, 40);
+    checked->setChecked(true);
+    toggle->setProperty("switch", true);
+    toggle->setChecked(true);
+    for (QWidget* widget : {static_cast<QWidget*>(swatch), static_cast<QWidget*>(field), static_cast<QWidget*>(check),
+                            static_cast<QWidget*>(checked), static_cast<QWidget*>(toggle),
+                            static_cast<QWidget*>(button), static_cast<QWidget*>(label)})
+      column->addWidget(widget);
+    window.resize(320, 420);
+    window.show();
+    QCoreApplication::processEvents();  // the window system's expose: the first paint onto the screen
+  }
+  // What the screen shows: the frames' partial repaints.
+  QImage shown() const {
+    QPaintDevice* device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return {};
+    return static_cast<QImage*>(device)->convertToFormat(QImage::Format_ARGB32);
+  }
+  // The whole window painted afresh from the displayed state.
+  QImage repainted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+  QWidget window;
+  Swatch* swatch = new Swatch();
+  QLineEdit* field = new QLineEdit(QStringLiteral("field"));
+  QCheckBox* check = new QCheckBox(QStringLiteral("a check box with a long label"));
+  QCheckBox* checked = new QCheckBox(QStringLiteral("checked"));
+  QCheckBox* toggle = new QCheckBox(QStringLiteral("a switch"));
+  QPushButton* button = new QPushButton(QStringLiteral("button"));
+  QLabel* label = new QLabel(QStringLiteral("label"));
 };
 
 TEST(ThemeAnimatorTest, ThemeChangeBlendsThePaletteLinearlyOver200ms) {
@@ -126,6 +177,81 @@ TEST(ThemeAnimatorTest, BlendFramesRepaintOnlyPaletteViewsAndRestyleOnceAtTheEnd
   EXPECT_GE(events.count(label, QEvent::Paint), 1);
   qApp->removeEventFilter(&events);
   animator.apply(AppTheme::light(), false);
+}
+
+TEST(ThemeAnimatorTest, BlendFramesRepaintOnlyTheIndicatorOfCheckBoxesAndSwitches) {
+  FakeClock clock;
+  ThemeAnimator& animator = ThemeAnimator::instance();
+  animator.apply(AppTheme::light(), false);
+  ControlsWindow controls;
+  clock.flush();
+
+  PaintRects painted;
+  qApp->installEventFilter(&painted);
+  animator.apply(AppTheme::dark());
+  clock.advance(16ms);
+  clock.advance(16ms);
+  for (const QCheckBox* box : {controls.check, controls.checked, controls.toggle}) {
+    SCOPED_TRACE(box->text().toStdString());
+    const QRect area = paletteArea(box);
+    EXPECT_FALSE(area.isEmpty());
+    EXPECT_TRUE(box->rect().contains(area));
+    EXPECT_LT(area.width(), box->width() / 2) << "the indicator, not the label";
+    ASSERT_GE(painted.rects[box].size(), 2u);
+    for (const QRect& rect : painted.rects[box]) EXPECT_TRUE(area.contains(rect)) << rect.x() << "," << rect.width();
+  }
+  EXPECT_EQ(paletteArea(controls.field), controls.field->rect());
+  EXPECT_TRUE(painted.rects[controls.label].empty());
+
+  // Painting a box in full (a grab, or any repaint) keeps its indicator where it is.
+  const QRect area = paletteArea(controls.check);
+  controls.check->grab();
+  EXPECT_EQ(paletteArea(controls.check), area);
+  qApp->removeEventFilter(&painted);
+  clock.advance(200ms);
+  animator.apply(AppTheme::light(), false);
+}
+
+TEST(ThemeAnimatorTest, EveryBlendFrameShowsAFullRepaintAndTheLastOneAnImmediateChange) {
+  struct Case {
+    const char* name;
+    const AppTheme& from;
+    const AppTheme& to;
+  };
+  for (const Case& c : {Case{"light to dark", AppTheme::light(), AppTheme::dark()},
+                        Case{"dark to light", AppTheme::dark(), AppTheme::light()}}) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    ThemeAnimator& animator = ThemeAnimator::instance();
+    animator.apply(c.from, false);
+    ControlsWindow controls;
+    clock.flush();
+
+    animator.apply(c.to);
+    for (int frame = 0; frame < 3; ++frame) {
+      clock.advance(16ms);
+      ASSERT_TRUE(animator.isAnimating());
+      EXPECT_EQ(controls.shown(), controls.repainted()) << "frame " << frame;
+    }
+    clock.advance(200ms);
+    ASSERT_FALSE(animator.isAnimating());
+    const QImage blended = controls.shown();
+    EXPECT_EQ(blended, controls.repainted());
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+
+    animator.apply(c.from, false);
+    clock.flush();
+    animator.apply(c.to, false);
+    clock.flush();
+    EXPECT_EQ(blended, controls.shown());
+    EXPECT_EQ(sheet, qApp->styleSheet());
+    EXPECT_EQ(palette, QApplication::palette());
+    EXPECT_EQ(font, QApplication::font());
+    EXPECT_EQ(AppPalette::of(controls.swatch), AppPalette::of(c.to));
+  }
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
 }
 
 }  // namespace

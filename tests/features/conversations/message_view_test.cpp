@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImageWriter>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "app/page_kit/url_opener_provider.h"
 #include "core/container/container.h"
@@ -420,6 +427,119 @@ TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
   const QList<SelectableText*> linked = markdown->findChildren<SelectableText*>();
   ASSERT_EQ(linked.size(), 2);  // the definition itself shows nothing
   EXPECT_TRUE(linked.first()->text().contains(QStringLiteral("https://maps.test/p")));
+}
+
+// The point of a label just before a text position, found in the label's own laid-out document.
+QPoint pointBefore(SelectableText* label, int position) {
+  label->grab();  // lays the label's text out as it is shown
+  const auto* doc = label->findChild<QTextDocument*>();
+  const QTextBlock block = doc->findBlock(position);
+  const QTextLayout* layout = block.layout();
+  const QTextLine line = layout->lineForTextPosition(position - block.position());
+  // The label centres its text in its height.
+  const qreal top = std::max((label->height() - doc->size().height()) / 2, 0.0);
+  return QPoint(qRound(layout->position().x() + line.cursorToX(position - block.position())),
+                qRound(top + layout->position().y() + line.y() + line.height() / 2));
+}
+
+QString plainText(SelectableText* label) { return label->findChild<QTextDocument*>()->toPlainText(); }
+
+TEST(AssistantMarkdown, ADragSelectsAcrossBlocksAndCopyTakesThemTogether) {
+  Host host;
+  auto* markdown = host.put(new AssistantMarkdown(QStringLiteral("Alpha bravo charlie delta echo foxtrot golf hotel "
+                                                                 "india juliet kilo lima mike.\n\n"
+                                                                 "November oscar papa.\n\n"
+                                                                 "Quebec [romeo](https://r.test/x) sierra tango."),
+                                                  TextStyle().withSize(16).withHeight(1.55)),
+                            240);
+  QApplication::processEvents();
+  const QList<SelectableText*> labels = markdown->findChildren<SelectableText*>();
+  ASSERT_EQ(labels.size(), 3);
+  ASSERT_EQ(plainText(labels.at(2)), QStringLiteral("Quebec romeo sierra tango."));
+  ASSERT_GT(labels.at(0)->height(), labels.at(1)->height());  // the first one wraps
+
+  // Positions come from the label's text as the label itself lays it out, on every line.
+  for (SelectableText* label : labels)
+    for (int position = 0; position <= label->textLength(); position += 3)
+      EXPECT_EQ(label->positionAt(pointBefore(label, position)), position) << plainText(label).toStdString();
+
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  auto drag = [&](int from, int fromAt, QList<std::pair<int, int>> path) {
+    SelectableText* pressed = labels.at(from);
+    QTest::mousePress(pressed, Qt::LeftButton, {}, pointBefore(pressed, fromAt));
+    QPoint at;
+    // The pressed label keeps the mouse: every move goes to it.
+    for (const auto& [label, position] : path) {
+      at = pressed->mapFrom(markdown, labels.at(label)->mapTo(markdown, pointBefore(labels.at(label), position)));
+      QTest::mouseMove(pressed, at);
+    }
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
+    clipboard->setText(QStringLiteral("stale"));
+    QTest::keyClick(pressed, Qt::Key_C, Qt::ControlModifier);
+  };
+  struct Case {
+    const char* name;
+    int from, fromAt;
+    QList<std::pair<int, int>> path;
+    QString copied;
+    QStringList selected;  // per label
+  };
+  const QString first = plainText(labels.at(0));
+  const int mike = static_cast<int>(first.indexOf(QStringLiteral("mike")));
+  const QList<Case> cases = {
+      {"forward over all three",
+       0,
+       mike,
+       {{1, 4}, {2, 7}},
+       QStringLiteral("mike.\n\nNovember oscar papa.\n\nQuebec "),
+       {QStringLiteral("mike."), QStringLiteral("November oscar papa."), QStringLiteral("Quebec ")}},
+      {"backward",
+       2,
+       13,
+       {{1, 2}, {0, mike}},
+       QStringLiteral("mike.\n\nNovember oscar papa.\n\nQuebec romeo "),
+       {QStringLiteral("mike."), QStringLiteral("November oscar papa."), QStringLiteral("Quebec romeo ")}},
+      {"into the next one and back",
+       1,
+       9,
+       {{2, 4}, {1, 15}},
+       QStringLiteral("oscar "),
+       {QString(), QStringLiteral("oscar "), QString()}},
+      {"inside one block, as the label always did",
+       0,
+       6,
+       {{0, 20}},
+       QStringLiteral("bravo charlie "),
+       {QStringLiteral("bravo charlie "), QString(), QString()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drag(c.from, c.fromAt, c.path);
+    EXPECT_EQ(clipboard->text(), c.copied);
+    QStringList selected;
+    for (SelectableText* label : labels) selected.append(label->selectedText());
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(markdown->selectedText(), c.copied);
+  }
+
+  // Across blocks again: the HTML keeps the formats, the label's menu copies all of it.
+  drag(0, mike, {{2, 7}});
+  ASSERT_TRUE(clipboard->mimeData()->hasHtml());
+  EXPECT_TRUE(clipboard->mimeData()->html().contains(QStringLiteral("November oscar papa.")));
+  clipboard->setText(QStringLiteral("stale"));
+  QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(4, 4), labels.at(1)->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(labels.at(1), &menuAsked);
+  auto* menu = markdown->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->actions().isEmpty());
+  menu->actions().first()->trigger();
+  menu->close();
+  EXPECT_EQ(clipboard->text(), QStringLiteral("mike.\n\nNovember oscar papa.\n\nQuebec "));
+
+  // A plain click on a link clears the selection and opens the link.
+  QTest::mouseClick(labels.at(2), Qt::LeftButton, {}, pointBefore(labels.at(2), 9));
+  for (SelectableText* label : labels) EXPECT_FALSE(label->hasSelectedText());
+  EXPECT_EQ(host.opened, QStringList{QStringLiteral("https://r.test/x")});
 }
 
 TEST(MarkdownImage, OnlyHttpsWithAHostIsFetchedAndNeverWithTheSessionToken) {

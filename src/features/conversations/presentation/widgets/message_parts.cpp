@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -167,6 +169,35 @@ QSize SelectableText::sizeHint() const {
 }
 
 QSize SelectableText::minimumSizeHint() const { return QSize(0, 0); }
+
+int SelectableText::positionAt(const QPoint& point) const {
+  if (!measure_) return 0;
+  // As the label lays its document: in the contents less the margin, wrapped at that width, centred
+  // or bottomed vertically by the alignment.
+  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  if (measure_->textWidth() != area.width()) measure_->setTextWidth(area.width());
+  qreal top = area.top();
+  const qreal spare = area.height() - measure_->size().height();
+  if (alignment() & Qt::AlignVCenter)
+    top += std::max(spare / 2, 0.0);
+  else if (alignment() & Qt::AlignBottom)
+    top += std::max(spare, 0.0);
+  const int hit = measure_->documentLayout()->hitTest(QPointF(point) - QPointF(area.left(), top), Qt::FuzzyHit);
+  return std::clamp(hit, 0, textLength());
+}
+
+int SelectableText::textLength() const { return measure_ ? measure_->characterCount() - 1 : 0; }
+
+QTextDocumentFragment SelectableText::selectedFragment() const {
+  if (!measure_ || !hasSelectedText()) return {};
+  // The measuring document holds the same text, so the label's positions hold in it.
+  const int start = selectionStart();
+  QTextCursor cursor(measure_);
+  cursor.setPosition(std::clamp(start, 0, textLength()));
+  cursor.setPosition(std::clamp(start + static_cast<int>(selectedText().size()), 0, textLength()),
+                     QTextCursor::KeepAnchor);
+  return QTextDocumentFragment(cursor);
+}
 
 // ---- BubbleBox
 

@@ -14,6 +14,7 @@
 
 class QGraphicsOpacityEffect;
 class QTextDocument;
+class QTextDocumentFragment;
 class QLayout;
 
 namespace vemba {
@@ -65,6 +66,13 @@ public:
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The text position (as setSelection counts) nearest to a point of the label, placed as the label
+  // places its text.
+  int positionAt(const QPoint& point) const;
+  // The position after the last character.
+  int textLength() const;
+  // What is selected, with its formats.
+  QTextDocumentFragment selectedFragment() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,12 +1,20 @@
 #include "features/conversations/presentation/widgets/message_view.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -215,6 +223,7 @@ public:
     }
   }
   int naturalWidth() const { return stack_->sizeHint().width(); }
+  const QList<SelectableText*>& labels() const { return labels_; }
   QSize sizeHint() const override { return stack_->sizeHint(); }
   QSize minimumSizeHint() const override { return QSize(0, 0); }
   bool hasHeightForWidth() const override { return true; }
@@ -354,7 +363,150 @@ SelectableText* AssistantMarkdown::makeLabel(const QString& html, QWidget* paren
   auto* label = new SelectableText(html, Qt::RichText, base_, {}, parent);
   label->setObjectName(QStringLiteral("assistant-text"));
   connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
+  label->installEventFilter(this);
   return label;
+}
+
+QList<SelectableText*> AssistantMarkdown::labels() const {
+  QList<SelectableText*> all;
+  for (int i = 0; i < column_->count(); ++i) {
+    QWidget* w = column_->itemAt(i)->widget();
+    if (auto* blocks = dynamic_cast<MarkdownBlocks*>(w))
+      all += blocks->labels();
+    else if (auto* quote = dynamic_cast<QuoteBar*>(w))
+      all.append(quote->label());
+  }
+  return all;
+}
+
+void AssistantMarkdown::clearSelections(const SelectableText* except) {
+  for (SelectableText* label : labels())
+    if (label != except && label->hasSelectedText()) label->setSelection(0, 0);
+}
+
+void AssistantMarkdown::selectTo(const QList<SelectableText*>& all, int to, QPoint pointer) {
+  const int from = static_cast<int>(all.indexOf(pressed_.data()));
+  if (from < 0) return;
+  SelectableText* over = all.at(to);
+  const QPoint local = over->mapFrom(this, pointer);
+  // Above a block (only the first one can be) is its start; below one, before the next, is its end.
+  const int at = local.y() < 0 ? 0 : local.y() >= over->height() ? over->textLength() : over->positionAt(local);
+  for (int i = 0; i < all.size(); ++i) {
+    SelectableText* label = all.at(i);
+    const int length = label->textLength();
+    int start = 0, end = 0;
+    if (i == from && i == to) {
+      start = std::min(pressedAt_, at);
+      end = std::max(pressedAt_, at);
+    } else if (i == from) {
+      start = to > from ? pressedAt_ : 0;
+      end = to > from ? length : pressedAt_;
+    } else if (i == to) {
+      start = to > from ? 0 : at;
+      end = to > from ? at : length;
+    } else if (i > std::min(from, to) && i < std::max(from, to)) {
+      end = length;
+    }
+    if (start == end) {
+      if (label->hasSelectedText()) label->setSelection(0, 0);
+    } else if (label->selectionStart() != start || label->selectedText().size() != end - start) {
+      label->setSelection(start, end - start);
+    }
+  }
+}
+
+int AssistantMarkdown::selectedBlocks() const {
+  const QList<SelectableText*> all = labels();
+  return static_cast<int>(std::count_if(all.begin(), all.end(), [](const auto* l) { return l->hasSelectedText(); }));
+}
+
+QString AssistantMarkdown::selectedText() const {
+  QStringList parts;
+  for (const SelectableText* label : labels())
+    if (label->hasSelectedText()) parts.append(label->selectedFragment().toPlainText());
+  return parts.join(QStringLiteral("\n\n"));
+}
+
+void AssistantMarkdown::copySelection() const {
+  QTextDocument joined;
+  QTextCursor into(&joined);
+  bool first = true;
+  for (const SelectableText* label : labels()) {
+    if (!label->hasSelectedText()) continue;
+    if (!first) into.insertBlock();
+    into.insertFragment(label->selectedFragment());
+    first = false;
+  }
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  data->setHtml(joined.toHtml());
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool AssistantMarkdown::eventFilter(QObject* watched, QEvent* event) {
+  auto* label = qobject_cast<SelectableText*>(watched);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) break;  // a right press keeps the selection for its menu
+      // A selection over several blocks is not dragged away as the label's own would be: it goes.
+      clearSelections(selectedBlocks() > 1 ? nullptr : label);
+      spanning_ = false;
+      pressed_ = label;
+      if (label) pressedAt_ = label->positionAt(mouse->position().toPoint());
+      break;
+    }
+    case QEvent::MouseMove: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!label || label != pressed_ || !(mouse->buttons() & Qt::LeftButton)) break;
+      const QList<SelectableText*> all = labels();
+      if (all.isEmpty()) break;
+      const QPoint pointer = label->mapTo(this, mouse->position().toPoint());
+      // The label under the pointer; between two, the one above.
+      int to = 0;
+      for (int i = 0; i < all.size(); ++i)
+        if (all.at(i)->mapTo(this, QPoint(0, 0)).y() <= pointer.y()) to = i;
+      // Within its own block the label selects as it always has (words on a double click too).
+      if (!spanning_ && all.at(to) == label) break;
+      spanning_ = true;
+      selectTo(all, to, pointer);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        pressed_ = nullptr;
+        spanning_ = false;
+      }
+      break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+      if (label && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && selectedBlocks() > 1) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) copySelection();
+        return true;
+      }
+      break;
+    case QEvent::ContextMenu:
+      if (label && selectedBlocks() > 1) {
+        // The label's own menu would copy its block alone.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* copy = menu->addAction(tr("&Copy"), this, [this] { copySelection(); });
+        copy->setShortcut(QKeySequence::Copy);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+      }
+      break;
+    default: break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void AssistantMarkdown::mousePressEvent(QMouseEvent* event) {
+  // A press between the blocks starts afresh too.
+  if (event->button() == Qt::LeftButton) clearSelections(nullptr);
+  QWidget::mousePressEvent(event);
 }
 
 QString AssistantMarkdown::render(const QString& source, bool quote) {
@@ -448,6 +600,7 @@ void AssistantMarkdown::rebuild() {
     Qt::Alignment alignment;
     if (piece.kind == Kind::image) {
       made = new MarkdownImage(piece.image, piece.alt, piece.target, this);
+      made->installEventFilter(this);  // a press on a picture clears the text's selection
       alignment = Qt::AlignLeft;
     } else if (piece.kind == Kind::quote) {
       auto* bar = new QuoteBar(makeLabel(QString(), nullptr), this);

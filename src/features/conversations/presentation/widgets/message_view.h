@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -22,7 +23,8 @@ using CardBuilder = std::function<QWidget*(const Message&, bool busy, QWidget* p
 using RetryAction = std::function<void(const Message&)>;
 
 // The one markdown view of assistant-written text: readable markdown, selectable, links through the
-// link rules, pictures as MarkdownImage (a picture wrapped in a link opens the link).
+// link rules, pictures as MarkdownImage (a picture wrapped in a link opens the link). Each block is its
+// own label; a drag selects across them, and Copy takes the blocks' selections together.
 class AssistantMarkdown : public QWidget {
   Q_OBJECT
 public:
@@ -43,9 +45,23 @@ public:
   QSize minimumSizeHint() const override { return QSize(0, 0); }
   int heightForWidth(int width) const override;
 
+  // The selected text of every block in reading order, a blank line between blocks.
+  QString selectedText() const;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
 private:
   void rebuild();
   void restyle();
+  // The block labels in reading order.
+  QList<SelectableText*> labels() const;
+  void clearSelections(const SelectableText* except);
+  // Selects from the pressed label's anchor to the text under `pointer` (in this widget).
+  void selectTo(const QList<SelectableText*>& all, int to, QPoint pointer);
+  int selectedBlocks() const;
+  void copySelection() const;
   SelectableText* makeLabel(const QString& html, QWidget* parent);
   QString render(const QString& source, bool quote);
 
@@ -56,6 +72,10 @@ private:
   QVBoxLayout* column_;
   bool darkShown_ = false;
   quint64 renders_ = 0;
+  // The label a left press went into keeps the mouse; its moves drive a selection across blocks.
+  QPointer<SelectableText> pressed_;
+  int pressedAt_ = 0;
+  bool spanning_ = false;
 };
 
 // Shared by both layouts: a message drawn by role, rebuilt in place when the message changes.
