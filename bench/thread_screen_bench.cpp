@@ -62,6 +62,16 @@ struct PaintCounter : QObject {
     QCoreApplication::instance()->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The window's update request paints and flushes its dirty region: timed by delivering it here.
+    if (event->type() == QEvent::UpdateRequest && watched == viewport->window() && !inUpdate) {
+      inUpdate = true;
+      QElapsedTimer timer;
+      timer.start();
+      watched->event(event);
+      paintMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      inUpdate = false;
+      return true;
+    }
     if (event->type() == QEvent::Paint && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);
       if (widget == viewport) {
@@ -75,6 +85,8 @@ struct PaintCounter : QObject {
   QWidget* viewport;
   qint64 events = 0;
   qint64 pixels = 0;
+  double paintMs = 0;
+  bool inUpdate = false;
 };
 
 // One open thread in its own container and a window shown on the offscreen platform; the refresh
@@ -275,6 +287,7 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
   qint64 paintEvents = 0;
   int frames = 0;
   qint64 viewportArea = 0;
+  double paintMs = 0;
   double streamed = 0;
   int runs = 0;
   for (auto _ : state) {
@@ -285,6 +298,7 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
     const quint64 start = thread->screen->list()->measureCount();
     const qint64 painted = thread->paints->pixels;
     const qint64 events = thread->paints->events;
+    const double paintStart = thread->paints->paintMs;
     frames = 2000 / perFrame + 1;
     QElapsedTimer timer;
     timer.start();
@@ -300,6 +314,7 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
     measures = thread->screen->list()->measureCount() - start;
     pixels = thread->paints->pixels - painted;
     paintEvents = thread->paints->events - events;
+    paintMs = thread->paints->paintMs - paintStart;
     viewportArea = thread->screen->list()->viewport()->width() * thread->screen->list()->viewport()->height();
     thread.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -308,6 +323,8 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
   const double once = finalTextOnceMs(seeded, shape, 5);
   state.counters["rows_measured"] = static_cast<double>(measures);
   state.counters["paint_events"] = static_cast<double>(paintEvents);
+  // Of the last run, the time its update requests took: painting and flushing the dirty regions.
+  state.counters["paint_ms"] = paintMs;
   state.counters["painted_per_frame"] = viewportArea ? static_cast<double>(pixels) / frames / viewportArea : 0;
   state.counters["final_once_ms"] = once;
   state.counters["vs_final_once"] = once > 0 ? streamed / runs / once : 0;
