@@ -1,7 +1,9 @@
 // The thread screen with real rows over a seeded thread (no network): opening 10,000 messages to the
 // first painted frame, scrolling that thread end to end frame by frame, the memory it holds, and a
-// 20 KB answer streamed as 2,000 pieces into a thread of 500 messages against laying out and painting
-// the final text once (in one frame and over 20, as paragraphs and as one long paragraph).
+// 20 KB answer streamed as 2,000 pieces into a thread of 500 messages (in one frame, over 20 and over
+// 100; as paragraphs and as one long paragraph) against the final text arriving in one piece and
+// painted in one frame. The window is shown on the offscreen platform and a frame paints what the
+// app's would: the dirty region, through the window's backing store.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -51,7 +54,43 @@ MessageList messages(int count) {
   return MessageList(std::move(list));
 }
 
-// One open thread in its own container and window; the refresh it starts never answers.
+// What a frame really painted through the window's backing store: the viewport's paint events (their
+// region is the frame's dirty area in the list; its rows are see-through) and how many widgets inside
+// it, rows and their parts, were painted.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* viewport) : viewport(viewport) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The window's update request paints and flushes its dirty region: timed by delivering it here.
+    if (event->type() == QEvent::UpdateRequest && watched == viewport->window() && !inUpdate) {
+      inUpdate = true;
+      QElapsedTimer timer;
+      timer.start();
+      watched->event(event);
+      paintMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      inUpdate = false;
+      return true;
+    }
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget == viewport) {
+        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
+      } else if (viewport->isAncestorOf(widget)) {
+        ++events;
+      }
+    }
+    return false;
+  }
+  QWidget* viewport;
+  qint64 events = 0;
+  qint64 pixels = 0;
+  double paintMs = 0;
+  bool inUpdate = false;
+};
+
+// One open thread in its own container and a window shown on the offscreen platform; the refresh
+// it starts never answers.
 struct OpenThread {
   explicit OpenThread(const MessageList& seeded)
       : container({httpClientProvider.overrideWithValue(http),
@@ -65,7 +104,6 @@ struct OpenThread {
     conversation.title = QStringLiteral("Bench");
     conversation.status = ConversationStatus::working;
     container.read(threadSeedsProvider)->insert(QStringLiteral("c1"), ThreadSeed{conversation, seeded});
-    window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(kWindow);
     container.attachTo(&window);
   }
@@ -74,33 +112,32 @@ struct OpenThread {
     screen->setGeometry(window.rect());
     window.show();
     QCoreApplication::sendPostedEvents();
+    paints = std::make_unique<PaintCounter>(screen->list()->viewport());
   }
   void stream(const QString& piece) {
     container.read(threadProvider(QStringLiteral("c1")).notifier())
         ->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"),
                                  Json{{"id", "r1"}, {"delta", piece.toStdString()}}});
   }
-  // One frame: what is due runs, then the list's viewport is painted.
-  void frame(QImage& image) {
+  // One frame as the running app has it: what is due runs, then the window's update request paints
+  // the dirty region into its backing store and flushes it (a moved or grown row, a blitted scroll's
+  // exposed strip), never the whole viewport unless all of it changed.
+  void frame() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    // The update request is posted at low priority by what ran above: delivered here, as the next turn
+    // of the loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     // An event loop deletes what was let go each turn; sendPostedEvents() alone never does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    screen->list()->viewport()->render(&image);
-    benchmark::DoNotOptimize(image.constBits());
   }
 
   std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
   Container container;
   QWidget window;
   ThreadScreen* screen = nullptr;
+  std::unique_ptr<PaintCounter> paints;
 };
-
-QImage frameImage() {
-  QImage image(kWindow * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  return image;
-}
 
 // CPU time of this thread, in milliseconds: on a shared machine a frame's wall time also holds the
 // time other programs ran.
@@ -121,13 +158,12 @@ qint64 residentKiB() {
 void BM_OpenTenThousandToFirstFrame(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   const MessageList seeded = messages(10000);
-  QImage image = frameImage();
   for (auto _ : state) {
     state.PauseTiming();
     auto thread = std::make_unique<OpenThread>(seeded);
     state.ResumeTiming();
     thread->open();
-    thread->frame(image);
+    thread->frame();
     state.PauseTiming();
     state.counters["live_rows"] = thread->screen->list()->liveRowCount();
     thread.reset();
@@ -143,8 +179,7 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   const qint64 before = residentKiB();
   OpenThread thread(messages(10000));
   thread.open();
-  QImage image = frameImage();
-  thread.frame(image);
+  thread.frame();
   const qint64 opened = residentKiB();
   QScrollBar* bar = thread.screen->list()->verticalScrollBar();
   const int step = static_cast<int>(state.range(0));
@@ -154,15 +189,17 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   double total = 0;
   int frames = 0;
   int over16 = 0;
+  qint64 pixels = 0;
   for (auto _ : state) {
     bar->setValue(bar->maximum());
-    thread.frame(image);
+    thread.frame();
+    const qint64 painted = thread.paints->pixels;
     while (bar->value() > bar->minimum()) {
       QElapsedTimer timer;
       timer.start();
       const double cpuStart = threadCpuMs();
       bar->setValue(bar->value() - step);
-      thread.frame(image);
+      thread.frame();
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
       cpuTimes.push_back(threadCpuMs() - cpuStart);
       times.push_back(ms);
@@ -171,7 +208,12 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
       over16 += ms > 16 ? 1 : 0;
       ++frames;
     }
+    pixels += thread.paints->pixels - painted;
   }
+  const QSize viewport = thread.screen->list()->viewport()->size();
+  // Of the viewport, the share each frame painted.
+  state.counters["painted_per_frame"] =
+      frames ? static_cast<double>(pixels) / frames / (viewport.width() * viewport.height()) : 0;
   state.counters["frames"] = frames;
   state.counters["worst_frame_ms"] = worst;
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
@@ -212,32 +254,22 @@ QString finalAnswer(int shape) {
   return full;
 }
 
-// The yardstick: the final 20 KB text laid out and painted once in a row of the same width.
-double finalTextOnceMs(int shape, int repeats) {
-  Message message;
-  message.id = QStringLiteral("r1");
-  message.role = MessageRole::assistant;
-  message.text = finalAnswer(shape);
-  QImage image = frameImage();
-  QWidget window;
-  window.setAttribute(Qt::WA_DontShowOnScreen);
-  window.resize(kWindow);
-  window.show();
+// The yardstick: the final 20 KB text arriving in one piece in the same open thread, laid out and
+// painted in one frame as the app does.
+double finalTextOnceMs(const MessageList& seeded, int shape, int repeats) {
+  const QString full = finalAnswer(shape);
   double best = 0;
   for (int i = 0; i < repeats; ++i) {
+    auto thread = std::make_unique<OpenThread>(seeded);
+    thread->open();
+    thread->frame();
     QElapsedTimer timer;
     timer.start();
-    // The row the thread shows for it, built, filled, measured and painted once.
-    std::unique_ptr<QWidget> row(makeMessageRow(ThreadLayout::chat, nullptr, nullptr, &window));
-    fillMessageRow(row.get(), message, false);
-    const int height = row->heightForWidth(kWindow.width() - 40);
-    row->setGeometry(0, 0, kWindow.width() - 40, height);
-    row->show();
-    row->render(&image, QPoint(), QRegion(0, 0, kWindow.width(), kWindow.height()));
-    benchmark::DoNotOptimize(image.constBits());
+    thread->stream(full);
+    thread->frame();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     best = i == 0 ? ms : std::min(best, ms);
-    row.reset();
+    thread.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return best;
@@ -250,34 +282,50 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
   const MessageList seeded = messages(500);
   const int perFrame = static_cast<int>(state.range(0));
   const int shape = static_cast<int>(state.range(1));
-  QImage image = frameImage();
   quint64 measures = 0;
+  qint64 pixels = 0;
+  qint64 paintEvents = 0;
+  int frames = 0;
+  qint64 viewportArea = 0;
+  double paintMs = 0;
   double streamed = 0;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto thread = std::make_unique<OpenThread>(seeded);
     thread->open();
-    thread->frame(image);
+    thread->frame();
     const quint64 start = thread->screen->list()->measureCount();
+    const qint64 painted = thread->paints->pixels;
+    const qint64 events = thread->paints->events;
+    const double paintStart = thread->paints->paintMs;
+    frames = 2000 / perFrame + 1;
     QElapsedTimer timer;
     timer.start();
     state.ResumeTiming();
     for (int i = 0; i < 2000; ++i) {
       thread->stream(answerPiece(i, shape));
-      if ((i + 1) % perFrame == 0) thread->frame(image);
+      if ((i + 1) % perFrame == 0) thread->frame();
     }
-    thread->frame(image);
+    thread->frame();
     state.PauseTiming();
     streamed += static_cast<double>(timer.nsecsElapsed()) / 1e6;
     ++runs;
     measures = thread->screen->list()->measureCount() - start;
+    pixels = thread->paints->pixels - painted;
+    paintEvents = thread->paints->events - events;
+    paintMs = thread->paints->paintMs - paintStart;
+    viewportArea = thread->screen->list()->viewport()->width() * thread->screen->list()->viewport()->height();
     thread.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
-  const double once = finalTextOnceMs(shape, 3);
+  const double once = finalTextOnceMs(seeded, shape, 5);
   state.counters["rows_measured"] = static_cast<double>(measures);
+  state.counters["paint_events"] = static_cast<double>(paintEvents);
+  // Of the last run, the time its update requests took: painting and flushing the dirty regions.
+  state.counters["paint_ms"] = paintMs;
+  state.counters["painted_per_frame"] = viewportArea ? static_cast<double>(pixels) / frames / viewportArea : 0;
   state.counters["final_once_ms"] = once;
   state.counters["vs_final_once"] = once > 0 ? streamed / runs / once : 0;
 }
@@ -288,16 +336,20 @@ BENCHMARK(BM_StreamTwentyKilobytes)
     ->Args({20, paragraphs})
     ->Args({2000, oneParagraph})
     ->Args({100, oneParagraph})
+    ->Args({20, oneParagraph})
     ->Unit(benchmark::kMillisecond);
 
 void BM_FinalTextOnce(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
-  for (auto _ : state) benchmark::DoNotOptimize(finalTextOnceMs(static_cast<int>(state.range(0)), 1));
+  const MessageList seeded = messages(500);
+  // Timed from the piece's arrival to its painted frame; opening the thread is not part of it.
+  for (auto _ : state) state.SetIterationTime(finalTextOnceMs(seeded, static_cast<int>(state.range(0)), 1) / 1e3);
 }
 BENCHMARK(BM_FinalTextOnce)
     ->ArgName("one_paragraph")
     ->Arg(paragraphs)
     ->Arg(oneParagraph)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -305,6 +357,8 @@ BENCHMARK(BM_FinalTextOnce)
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A backing store of two device pixels a point, as on the screens the app is used on.
+  if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
   QApplication app(argc, argv);
   vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
   benchmark::Initialize(&argc, argv);
