@@ -154,6 +154,7 @@ private:
       line = p.focusRing;
     const qreal width = focused && widget->isEnabled() ? 1.4 : 1.0;
     const bool multiLine = !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget);
+    const qreal corner = multiLine ? 20.0 : 24.0;
     const FieldLook look{.size = widget->size(),
                          .dpr = widget->devicePixelRatioF(),
                          .line = line.rgba(),
@@ -165,7 +166,7 @@ private:
     const QPixmap& outline = looks.get(look, [&] {
       QPixmap pixmap = blankPixmap(look.size, look.dpr);
       const QRectF box = QRectF(QPointF(), QSizeF(look.size)).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-      const qreal radius = std::min(multiLine ? 20.0 : 24.0, box.height() / 2);
+      const qreal radius = std::min(corner, box.height() / 2);
       QPainter shape(&pixmap);
       shape.setRenderHint(QPainter::Antialiasing);
       shape.setPen(QPen(line, width));
@@ -178,7 +179,7 @@ private:
     const int h = look.size.height();
     // Inside its rounded ends and the rows its line crosses the field is one opaque colour: filled rather
     // than blended from the picture, which is most of a blend frame's pixels.
-    const int cap = int(std::ceil(multiLine ? 20.0 : 24.0)) + 2;
+    const int cap = int(std::ceil(corner)) + 2;
     const int edge = 3;
     const bool whole = look.dpr != std::floor(look.dpr) || p.card.alpha() != 255 || w <= 2 * cap || h <= 2 * edge;
     if (whole) {
