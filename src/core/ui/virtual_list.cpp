@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -14,6 +17,39 @@ namespace vemba {
 namespace {
 // Hidden widgets kept for rows that scroll in; more than this are deleted.
 constexpr int maxPooled = 48;
+
+// A fade from the list's background into its rows; it covers the part of the fade's span that lies
+// inside the viewport, from `from` to `to` of the background's opacity, and takes no input.
+class EdgeFade : public QWidget {
+public:
+  EdgeFade(VirtualList::Fill fill, QWidget* viewport) : QWidget(viewport), fill_(std::move(fill)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setOpacities(qreal from, qreal to) {
+    if (from == from_ && to == to_) return;
+    from_ = from;
+    to_ = to;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QColor start = fill_(this);
+    QColor end = start;
+    start.setAlphaF(static_cast<float>(from_));
+    end.setAlphaF(static_cast<float>(to_));
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, start);
+    g.setColorAt(1, end);
+    p.fillRect(rect(), g);
+  }
+
+private:
+  VirtualList::Fill fill_;
+  qreal from_ = 0;
+  qreal to_ = 0;
+};
 }  // namespace
 
 VirtualList::VirtualList(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -97,6 +133,56 @@ void VirtualList::setEstimatedRowHeight(int height) { estimate_ = std::max(1, he
 void VirtualList::setSpacing(int spacing) {
   spacing_ = std::max(0, spacing);
   sync(anchor());
+}
+
+void VirtualList::setBackground(Fill fill) {
+  fill_ = std::move(fill);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(fill_));
+  viewport()->update();
+}
+
+void VirtualList::setEdgeFades(int top, int bottom) {
+  fadeTop_ = std::max(0, top);
+  fadeBottom_ = std::max(0, bottom);
+  for (QWidget** fade : {&topFade_, &bottomFade_}) {
+    if (!*fade && fill_) {
+      *fade = new EdgeFade(fill_, viewport());
+      (*fade)->show();
+    }
+  }
+  if (topFade_) topFade_->setObjectName(QStringLiteral("list-top-fade"));
+  if (bottomFade_) bottomFade_->setObjectName(QStringLiteral("list-bottom-fade"));
+  if (topFade_) topFade_->raise();
+  if (bottomFade_) bottomFade_->raise();
+  placeFades();
+}
+
+QWidget* VirtualList::edgeFade(Qt::Edge edge) const {
+  if (edge == Qt::TopEdge) return topFade_;
+  if (edge == Qt::BottomEdge) return bottomFade_;
+  return nullptr;
+}
+
+void VirtualList::placeFades() {
+  // The fades' spans are measured from the list's edges; the viewport sits inside the padding.
+  const QRect area = viewport()->geometry();
+  if (topFade_) {
+    const int inside = fadeTop_ - area.top();
+    topFade_->setVisible(inside > 0);
+    if (inside > 0) {
+      topFade_->setGeometry(0, 0, area.width(), inside);
+      static_cast<EdgeFade*>(topFade_)->setOpacities(1.0 - qreal(area.top()) / fadeTop_, 0);
+    }
+  }
+  if (bottomFade_) {
+    const int start = height() - fadeBottom_;  // where the fade begins, in the list
+    const int inside = area.bottom() + 1 - start;
+    bottomFade_->setVisible(inside > 0 && fadeBottom_ > 0);
+    if (inside > 0 && fadeBottom_ > 0) {
+      bottomFade_->setGeometry(0, area.height() - inside, area.width(), inside);
+      static_cast<EdgeFade*>(bottomFade_)->setOpacities(0, qreal(inside) / fadeBottom_);
+    }
+  }
 }
 
 void VirtualList::setOverscan(int pixels) {
@@ -193,6 +279,12 @@ void VirtualList::scrollContentsBy(int, int) {
 bool VirtualList::viewportEvent(QEvent* event) {
   // A row's updateGeometry() (new text, a grown child) asks its parent, the viewport, for a layout.
   if (event->type() == QEvent::LayoutRequest) scheduleRemeasure(true);
+  if (event->type() == QEvent::Paint && fill_) {
+    QPainter p(viewport());
+    const QColor color = fill_(viewport());
+    for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) p.fillRect(r, color);
+    return true;
+  }
   return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -315,6 +407,9 @@ bool VirtualList::realize() {
         if (!widget) continue;
         if (widget->parentWidget() != viewport()) widget->setParent(viewport());
         widget->installEventFilter(this);
+        // A new child lies over the older ones: the fades stay on top.
+        if (topFade_) topFade_->raise();
+        if (bottomFade_) bottomFade_->raise();
       } else {
         continue;
       }
@@ -332,6 +427,12 @@ bool VirtualList::realize() {
 void VirtualList::place() {
   const int offset = bias() - scroll();
   const int width = viewport()->width();
+  // All rows move by the same amount when the list scrolls (or grows at the end it is pinned to): the
+  // opaque viewport moves its pixels with its children, so only the strip uncovered and rows that
+  // changed besides repaint. A row set in place below is then where it belongs already.
+  if (fill_ && placed_ && placed_->x() == width && placed_->y() != offset && !graphicsEffect())
+    viewport()->scroll(0, offset - placed_->y());
+  placed_ = QPoint(width, offset);
   for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
     const int v = visualOf(it.key());
     if (v < 0) continue;
@@ -339,6 +440,7 @@ void VirtualList::place() {
     it.value()->setGeometry(0, tops_[static_cast<std::size_t>(v)] + offset, width, row.height);
     if (!it.value()->isVisible()) it.value()->show();
   }
+  if (topFade_ || bottomFade_) placeFades();
 }
 
 void VirtualList::sync(const Anchor& before) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vemba {
@@ -51,6 +52,15 @@ public:
   void setPadding(const QMargins& padding) { setViewportMargins(padding); }
   // How far beyond the viewport (each side) rows get widgets.
   void setOverscan(int pixels);
+  // The viewport paints this colour under the rows itself and is opaque: when the rows move together
+  // (a scroll, a row at the end growing) its pixels are moved and only what they uncover repaints.
+  // Without it the viewport is see-through and any move repaints it.
+  using Fill = std::function<QColor(const QWidget* viewport)>;
+  void setBackground(Fill fill);
+  // Fades into the background over the list's top and bottom edges, `top` and `bottom` pixels from the
+  // list's own edges (the padding included: the part over the padding has no rows under it). Drawn
+  // inside the viewport, so nothing lies over it. Needs setBackground.
+  void setEdgeFades(int top, int bottom);
 
   // Calls update on the row's widget (when it has one) and measures it again.
   void refreshRow(const QString& key);
@@ -73,6 +83,8 @@ public:
   void setOffset(int offset);
   // Rows measured so far (heightForWidth / sizeHint calls): what a change cost in layout.
   quint64 measureCount() const { return measures_; }
+  // The fade over the viewport's top or bottom edge (nullptr without one).
+  QWidget* edgeFade(Qt::Edge edge) const;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +126,7 @@ private:
   void sync(const Anchor& before);
   void release(Row& row);
   void scheduleRemeasure(bool all);
+  void placeFades();
 
   Create create_;
   Update update_;
@@ -133,6 +146,13 @@ private:
   bool remeasureAll_ = false;
   QSet<QString> remeasureKeys_;
   quint64 measures_ = 0;
+  Fill fill_;
+  int fadeTop_ = 0;
+  int fadeBottom_ = 0;
+  QWidget* topFade_ = nullptr;
+  QWidget* bottomFade_ = nullptr;
+  // Where the rows stood at the last place(): the content's offset in the viewport, and its width.
+  std::optional<QPoint> placed_;
 };
 
 }  // namespace vemba

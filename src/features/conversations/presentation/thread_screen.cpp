@@ -9,6 +9,7 @@
 #include "app/routing/app_routes.h"
 #include "app/shell/offline_message.h"
 #include "core/async/fire_and_log.h"
+#include "core/design/app_palette.h"
 #include "core/navigation/router.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
@@ -69,6 +70,10 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setEstimatedRowHeight(48);
   list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
+  // The list paints the page behind its rows and its own fades: nothing lies over it, so a scroll or
+  // a growing answer moves its pixels instead of painting it all again.
+  list_->setBackground([](const QWidget* w) { return AppPalette::of(w).background; });
+  list_->setEdgeFades(ThreadFrame::kTopFade, ThreadFrame::kBottomFade);
   CardCallbacks callbacks;
   callbacks.resolve = [this](const Message& m, CardChoice choice, std::optional<QString> answer) {
     runFor(this, thread()->resolveCard(m, choice, std::move(answer)));
@@ -131,6 +136,7 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   }
 
   auto* frame = new ThreadFrame(top, bodyHost, bottom, this);
+  frame_ = frame;
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(frame);
@@ -324,6 +330,7 @@ void ThreadScreen::rebuild() {
   } else {
     body_->setCurrentWidget(list_);
   }
+  frame_->setFadesShown(!showsList());
   jump_->setVisible(showsList() && autoscroll_->awayFromLatest());
 
   // The list follows the thread whichever body shows, so it is ready when it comes back.

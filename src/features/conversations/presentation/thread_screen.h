@@ -20,6 +20,7 @@ class JumpToLatestButton;
 class ReconnectingHint;
 class ThreadAutoscroll;
 class ThreadComposerSlot;
+class ThreadFrame;
 class ThreadHeader;
 class VirtualList;
 class WorkingOrbRow;
@@ -111,6 +112,7 @@ private:
   QWidget* loading_;
   QWidget* error_ = nullptr;
   VirtualList* list_;
+  ThreadFrame* frame_ = nullptr;
   BeingHandledView* handled_ = nullptr;
   JumpToLatestButton* jump_;
   ReconnectingHint* hint_;

@@ -30,7 +30,10 @@ ThreadAutoscroll::ThreadAutoscroll(VirtualList* list, bool atStart, std::functio
   connect(bar, &QScrollBar::actionTriggered, this, [this](int action) { userAction(action); });
   connect(bar, &QScrollBar::sliderReleased, this, [this] { scrollEnded(); });
   connect(bar, &QScrollBar::valueChanged, this, [this] { updateAway(); });
-  connect(bar, &QScrollBar::rangeChanged, this, [this] { updateAway(); });
+  // The list sets a new range and then the value that keeps its place: asked between the two, a list
+  // pinned to the newest end would be away for a moment and the jump button shown and hidden again.
+  connect(
+      bar, &QScrollBar::rangeChanged, this, [this] { updateAway(); }, Qt::QueuedConnection);
 }
 
 ThreadAutoscroll::~ThreadAutoscroll() = default;

@@ -27,7 +27,10 @@ ThreadEntryRow::ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, Thr
       layout_(layout),
       cards_(std::move(cards)),
       retry_(std::move(retry)),
-      loadOlder_(std::move(loadOlder)) {}
+      loadOlder_(std::move(loadOlder)) {
+  // It only hosts its entry: grown, it repaints what its entry changed, not all of itself.
+  setAttribute(Qt::WA_StaticContents);
+}
 
 void ThreadEntryRow::become(ThreadEntry::Kind kind, QWidget* content) {
   if (content_ && content_ != content) content_->deleteLater();

@@ -102,6 +102,11 @@ void ThreadFrame::addOverlay(QWidget* overlay, Qt::Alignment edge, int distance)
   placeOverlays();
 }
 
+void ThreadFrame::setFadesShown(bool shown) {
+  topFade_->setVisible(shown);
+  bottomFade_->setVisible(shown);
+}
+
 void ThreadFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), AppPalette::of(this).background);
@@ -117,8 +122,8 @@ bool ThreadFrame::eventFilter(QObject* watched, QEvent* event) {
 void ThreadFrame::placeOverlays() {
   const QRect r = host_->rect();
   body_->setGeometry(r);
-  topFade_->setGeometry(0, 0, r.width(), 16);
-  bottomFade_->setGeometry(0, r.height() - 20, r.width(), 20);
+  topFade_->setGeometry(0, 0, r.width(), kTopFade);
+  bottomFade_->setGeometry(0, r.height() - kBottomFade, r.width(), kBottomFade);
   topFade_->raise();
   bottomFade_->raise();
   for (const Overlay& o : overlays_) {

@@ -31,6 +31,12 @@ public:
   ThreadFrame(QWidget* top, QWidget* body, QWidget* bottom, QWidget* parent = nullptr);
   void addOverlay(QWidget* overlay, Qt::Alignment edge, int distance);
   QWidget* bodyHost() const { return host_; }
+  // A body that draws the fades itself (the message list: a widget over it would keep it from moving
+  // its pixels when it scrolls) has the frame's hidden.
+  void setFadesShown(bool shown);
+  // How far the fades reach into the body from its top and bottom.
+  static constexpr int kTopFade = 16;
+  static constexpr int kBottomFade = 20;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

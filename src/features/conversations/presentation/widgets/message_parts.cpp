@@ -41,6 +41,8 @@ FractionBox::FractionBox(QWidget* child, qreal fraction, int maxWidth, Qt::Align
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  // It draws nothing of its own: grown, it repaints only what its child changes.
+  setAttribute(Qt::WA_StaticContents);
 }
 
 int FractionBox::childWidthFor(int width) const {

@@ -198,6 +198,8 @@ public:
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Draws nothing itself: a grown run repaints only its labels that changed.
+    setAttribute(Qt::WA_StaticContents);
   }
   // `tail` follows every block's source (the link definitions of the whole text).
   void show(const QStringList& blocks, const QString& tail) {
@@ -288,6 +290,7 @@ AssistantMarkdown::AssistantMarkdown(QString markdown, TextStyle base, QWidget* 
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  setAttribute(Qt::WA_StaticContents);  // draws nothing itself
   rebuild();
   // Colours are part of the rendered text: render again once a theme change has settled.
   onThemeChange(this, [this] { restyle(); });
@@ -656,6 +659,9 @@ MessageViewBase::MessageViewBase(CardBuilder cards, RetryAction retry, QWidget* 
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  // The row and its column draw nothing themselves: a reply that grows repaints only the parts that
+  // changed, not all of itself.
+  setAttribute(Qt::WA_StaticContents);
 }
 
 void MessageViewBase::setMessage(const Message& message, bool busy) {
@@ -686,6 +692,7 @@ void MessageViewBase::rebuild() {
   }
   markdown_ = nullptr;
   content_ = new QWidget(this);
+  content_->setAttribute(Qt::WA_StaticContents);
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
