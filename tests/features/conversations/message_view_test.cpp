@@ -429,6 +429,71 @@ TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
   EXPECT_TRUE(linked.first()->text().contains(QStringLiteral("https://maps.test/p")));
 }
 
+TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOneLabel) {
+  // Streamed a sentence at a time: a paragraph of plain words is cut into labels (each frame then
+  // lays out only its last lines and the new words), one with markup or another kind of block is not.
+  struct Case {
+    const char* name;
+    QString start;
+    QString sentence;
+    bool cut;
+  };
+  const QList<Case> cases = {
+      {"plain words", QString(), QStringLiteral("The answer goes on and on, paragraph after paragraph. "), true},
+      {"markup at its start", QStringLiteral("**Note** "), QStringLiteral("More words follow the note here. "), false},
+      {"a list item", QStringLiteral("- "), QStringLiteral("the item goes on and on and on. "), false},
+  };
+  for (const Case& c : cases)
+    for (const qreal lineHeight : {1.5, 1.55}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(lineHeight);
+      const TextStyle base = TextStyle().withSize(16).withHeight(lineHeight);
+      Host host;
+      QString text = c.start + c.sentence;
+      auto* streamed = host.put(new AssistantMarkdown(text, base), 360);
+      for (int i = 0; i < 40; ++i) {
+        text += c.sentence;
+        streamed->setMarkdown(text);
+        streamed->resize(360, streamed->heightForWidth(360));
+        QApplication::processEvents();
+      }
+      auto* whole = host.put(new AssistantMarkdown(text, base), 360);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+      streamed->resize(360, streamed->heightForWidth(360));
+      QApplication::processEvents();
+      const QList<SelectableText*> labels = streamed->labels();
+      ASSERT_EQ(whole->labels().size(), 1);
+      EXPECT_EQ(labels.size() > 1, c.cut);
+      EXPECT_EQ(streamed->heightForWidth(360), whole->heightForWidth(360));
+
+      // Whole-pixel lines stand exactly where the one label's do.
+      if (lineHeight == 1.5) {
+        EXPECT_EQ(streamed->grab().toImage(), whole->grab().toImage());
+      }
+
+      // Selected from the first word to the last, it copies as the paragraph.
+      for (SelectableText* label : labels) label->setSelection(0, label->textLength());
+      for (SelectableText* label : whole->labels()) label->setSelection(0, label->textLength());
+      EXPECT_EQ(streamed->selectedText(), whole->selectedText());
+      for (SelectableText* label : labels + whole->labels()) label->setSelection(0, 0);
+
+      // At another width the lines begin elsewhere: the paragraph is one label again.
+      streamed->resize(300, streamed->heightForWidth(300));
+      whole->resize(300, whole->heightForWidth(300));
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+      streamed->resize(300, streamed->heightForWidth(300));
+      QApplication::processEvents();
+      EXPECT_EQ(streamed->labels().size(), 1);
+      EXPECT_EQ(streamed->heightForWidth(300), whole->heightForWidth(300));
+
+      if (lineHeight == 1.5) {
+        EXPECT_EQ(streamed->grab().toImage(), whole->grab().toImage());
+      }
+    }
+}
+
 // The point of a label just before a text position, found in the label's own laid-out document.
 QPoint pointBefore(SelectableText* label, int position) {
   label->grab();  // lays the label's text out as it is shown

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,6 +132,7 @@ void SelectableText::setContent(const QString& text) {
     measure_->setPlainText(text);
   measure_->setTextWidth(-1);
   natural_ = static_cast<int>(std::ceil(measure_->idealWidth())) + 2;
+  shownUntil_ = -1;
   heights_ = {{natural_, measure_->size().height()}};
   updateGeometry();
 }
@@ -159,7 +162,16 @@ qreal SelectableText::exactHeightForWidth(int width) const {
     if (w == width) return h;
   if (!measure_) return 0;
   measure_->setTextWidth(std::max(0, width));
-  const qreal height = measure_->size().height();
+  qreal height = measure_->size().height();
+  if (shownUntil_ >= 0) {
+    // Up to where the first line not shown begins.
+    const QTextBlock block = measure_->findBlock(shownUntil_);
+    if (QTextLayout* layout = block.isValid() ? block.layout() : nullptr) {
+      // A line stands below the room a fixed line height leaves over its text: the first line's.
+      const QTextLine line = layout->lineForTextPosition(shownUntil_ - block.position());
+      if (line.isValid()) height = layout->position().y() + line.y() - layout->lineAt(0).y();
+    }
+  }
   if (heights_.size() >= 3) heights_.removeFirst();
   heights_.append({width, height});
   return height;
@@ -188,7 +200,34 @@ int SelectableText::positionAt(const QPoint& point) const {
   return std::clamp(hit, 0, textLength());
 }
 
-int SelectableText::textLength() const { return measure_ ? measure_->characterCount() - 1 : 0; }
+int SelectableText::textLength() const {
+  if (!measure_) return 0;
+  const int all = measure_->characterCount() - 1;
+  return shownUntil_ >= 0 ? std::min(shownUntil_, all) : all;
+}
+
+QString SelectableText::plainText() const { return measure_ ? measure_->toPlainText() : QString(); }
+
+QList<int> SelectableText::lineStarts(int width) const {
+  QList<int> starts;
+  if (!measure_ || measure_->blockCount() != 1) return starts;
+  if (measure_->textWidth() != width) measure_->setTextWidth(width);
+  const QTextBlock block = measure_->firstBlock();
+  const QTextLayout* layout = block.layout();
+  if (!layout) return starts;
+  starts.reserve(layout->lineCount());
+  for (int i = 0; i < layout->lineCount(); ++i) starts.append(block.position() + layout->lineAt(i).textStart());
+  return starts;
+}
+
+void SelectableText::setShownUntil(int position) {
+  if (shownUntil_ == position) return;
+  shownUntil_ = position;
+  heights_.clear();
+  updateGeometry();
+}
+
+qreal SelectableText::leadingMargin() const { return measure_ ? measure_->firstBlock().blockFormat().topMargin() : 0; }
 
 QTextDocumentFragment SelectableText::selectedFragment() const {
   if (!measure_ || !hasSelectedText()) return {};

@@ -73,6 +73,20 @@ public:
   int textLength() const;
   // What is selected, with its formats.
   QTextDocumentFragment selectedFragment() const;
+  // The text laid out as the label shows it, as plain text.
+  QString plainText() const;
+  // Where the lines of a one-paragraph text begin at a width (empty for any other text).
+  QList<int> lineStarts(int width) const;
+  // Shows the text only up to the line that begins at `position` (-1: all of it): the label then ends
+  // where that line would begin, and selects and copies only what it shows.
+  void setShownUntil(int position);
+  int shownUntil() const { return shownUntil_; }
+  // The label carries on the paragraph of the label above it (a long paragraph cut where a line
+  // begins): it stands where that line would and joins it with a space when copied.
+  void setContinues(bool continues) { continues_ = continues; }
+  bool continues() const { return continues_; }
+  // The room above the text's first line (its first block's top margin).
+  qreal leadingMargin() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -84,6 +98,8 @@ private:
   ColorRole color_;
   QTextDocument* measure_ = nullptr;  // owned; not a child, which a label would take for its own
   mutable QList<std::pair<int, qreal>> heights_;
+  int shownUntil_ = -1;
+  bool continues_ = false;
 };
 
 // A rounded box on a palette fill around one child; optionally dimmed to 0.7 (a send in flight).

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/design/app_palette.h"
 #include "core/design/theme_notifier.h"
@@ -142,13 +144,19 @@ private:
 };
 
 // Labels stacked without gaps, each where its block would stand in one document of them all: line
-// heights are fractions of a pixel, so rounding every block on its own would drift.
+// heights are fractions of a pixel, so rounding every block on its own would drift. A label that
+// continues the paragraph above it starts where its line would: over the room above its first line.
 class BlockStack : public QLayout {
 public:
   ~BlockStack() override {
     while (QLayoutItem* item = takeAt(0)) delete item;
   }
   void addItem(QLayoutItem* item) override { items_.append(item); }
+  void insertWidget(int index, QWidget* widget) {
+    addChildWidget(widget);
+    items_.insert(index, new QWidgetItem(widget));
+    invalidate();
+  }
   int count() const override { return static_cast<int>(items_.size()); }
   QLayoutItem* itemAt(int index) const override { return items_.value(index); }
   QLayoutItem* takeAt(int index) override {
@@ -166,15 +174,17 @@ public:
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
     qreal height = 0;
-    for (QLayoutItem* item : items_) height += label(item)->exactHeightForWidth(width);
+    for (QLayoutItem* item : items_) height += label(item)->exactHeightForWidth(width) - overlap(label(item));
     return static_cast<int>(std::ceil(height));
   }
   void setGeometry(const QRect& rect) override {
     QLayout::setGeometry(rect);
     qreal y = 0;
     for (int i = 0; i < items_.size(); ++i) {
+      SelectableText* text = label(items_.at(i));
+      y -= overlap(text);
       const int top = static_cast<int>(std::lround(y));
-      y += label(items_.at(i))->exactHeightForWidth(rect.width());
+      y += text->exactHeightForWidth(rect.width());
       const int bottom = i + 1 == items_.size() ? static_cast<int>(std::ceil(y)) : static_cast<int>(std::lround(y));
       items_.at(i)->setGeometry(QRect(rect.x(), rect.y() + top, rect.width(), bottom - top));
     }
@@ -182,11 +192,26 @@ public:
 
 private:
   static SelectableText* label(QLayoutItem* item) { return static_cast<SelectableText*>(item->widget()); }
+  static qreal overlap(const SelectableText* label) { return label->continues() ? label->leadingMargin() : 0; }
   QList<QLayoutItem*> items_;
 };
 
+// Whether a paragraph's text reads the same cut anywhere: none of the characters that start inline
+// markup, links, escapes or entities, and no line break.
+bool plainProse(QStringView text) {
+  static const QString marks = QStringLiteral("\n\r\t*_`[]<>!\\&~|@$:");
+  for (const QChar c : text)
+    if (marks.contains(c)) return false;
+  return !text.contains(QStringLiteral("www."));
+}
+
 // A run of markdown as one label per block: a growing reply lays out only its last block again, the
 // finished ones keep their layout. The run is as tall as the whole run in one label.
+//
+// A long paragraph that keeps growing is cut where one of its lines begins: the label above keeps the
+// lines it has laid out (shown up to the cut, never laid out again) and a new label carries on from
+// there, so each frame lays out the last lines and the new text, not the whole paragraph. The labels
+// stand line for line where the paragraph's would; another width puts the paragraph back together.
 class MarkdownBlocks : public QWidget {
 public:
   using MakeLabel = std::function<SelectableText*(const QString& html, QWidget* parent)>;
@@ -201,42 +226,114 @@ public:
     // Draws nothing itself: a grown run repaints only its labels that changed.
     setAttribute(Qt::WA_StaticContents);
   }
+  // Text past this many characters in the growing label is cut off into the label above.
+  static constexpr int kCutAfter = 600;
+
   // `tail` follows every block's source (the link definitions of the whole text).
   void show(const QStringList& blocks, const QString& tail) {
     for (int i = 0; i < blocks.size(); ++i) {
       const QString source = blocks.at(i) + tail;
-      if (i < labels_.size()) {
-        if (sources_.at(i) == source) continue;
-        sources_[i] = source;
-        labels_.at(i)->setContent(render_(source));
+      if (i < blocks_.size()) {
+        Block& block = blocks_[i];
+        if (block.source == source) continue;
+        const bool grows = i + 1 == blocks.size() && tail.isEmpty() && source.startsWith(block.source);
+        if (grows)
+          cut(block);
+        else
+          join(block);
+        block.source = source;
+        block.label->setContent(render_(source.mid(block.start)));
         continue;
       }
       SelectableText* label = make_(render_(source), this);
       stack_->addWidget(label);
-      labels_.append(label);
-      sources_.append(source);
+      blocks_.append(Block{source, label, {}, 0});
     }
-    while (labels_.size() > blocks.size()) {
-      SelectableText* label = labels_.takeLast();
-      sources_.removeLast();
-      stack_->removeWidget(label);
-      label->hide();
-      label->deleteLater();
+    while (blocks_.size() > blocks.size()) {
+      Block gone = blocks_.takeLast();
+      for (SelectableText* label : gone.leads) drop(label);
+      drop(gone.label);
     }
   }
   int naturalWidth() const { return stack_->sizeHint().width(); }
-  const QList<SelectableText*>& labels() const { return labels_; }
+  // Every label, top to bottom.
+  QList<SelectableText*> labels() const {
+    QList<SelectableText*> all;
+    for (const Block& block : blocks_) all += block.leads + QList<SelectableText*>{block.label};
+    return all;
+  }
   QSize sizeHint() const override { return stack_->sizeHint(); }
   QSize minimumSizeHint() const override { return QSize(0, 0); }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return stack_->heightForWidth(width); }
 
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    // The cuts were made where lines began at another width.
+    if (event->size().width() == cutWidth_) return;
+    for (Block& block : blocks_) {
+      if (block.leads.isEmpty()) continue;
+      join(block);
+      block.label->setContent(render_(block.source));
+    }
+  }
+
 private:
+  struct Block {
+    QString source;
+    SelectableText* label;         // the last label of the block: the one that grows
+    QList<SelectableText*> leads;  // labels above it holding the first lines of a cut paragraph
+    int start = 0;                 // where `label`'s text begins in the source
+  };
+
+  // Freezes the growing label's lines but its last two, when it has become long: it stays as it is,
+  // shown up to that line, and a new label below takes the text from there.
+  void cut(Block& block) {
+    SelectableText* label = block.label;
+    const QString shown = block.source.mid(block.start);
+    const int width = label->width();
+    if (shown.size() < kCutAfter || width <= 0 || width != this->width()) return;
+    // A block that does not start as a paragraph (a heading, a list, a fence) is never cut.
+    if (block.start == 0 && !shown.front().isLetter()) return;
+    const QList<int> lines = label->lineStarts(width);
+    if (lines.size() < 3) return;
+    // The lines above the last two stay as they are whatever follows: a line ends where its next word
+    // did not fit. The text above the cut must read the same on its own as within the paragraph.
+    const int at = lines.at(lines.size() - 2);
+    if (at <= 0 || at >= shown.size() || !shown.at(at).isLetter() || !shown.at(at - 1).isSpace()) return;
+    const QStringView above = QStringView(shown).left(at);
+    if (!plainProse(above) || QStringView(label->plainText()).left(at) != above) return;
+    label->setShownUntil(at);
+    auto* next = make_(QString(), this);
+    next->setContinues(true);
+    stack_->insertWidget(stack_->indexOf(label) + 1, next);
+    block.leads.append(label);
+    block.label = next;
+    block.start += at;
+    cutWidth_ = width;
+  }
+  // Puts a cut paragraph back into its one label.
+  void join(Block& block) {
+    if (block.leads.isEmpty()) return;
+    SelectableText* first = block.leads.takeFirst();
+    for (SelectableText* label : std::exchange(block.leads, {})) drop(label);
+    drop(block.label);
+    first->setShownUntil(-1);
+    block.label = first;
+    block.start = 0;
+  }
+  void drop(SelectableText* label) {
+    stack_->removeWidget(label);
+    label->hide();
+    label->deleteLater();
+  }
+
   MakeLabel make_;
   RenderMarkdown render_;
   BlockStack* stack_;
-  QList<SelectableText*> labels_;
-  QStringList sources_;
+  QList<Block> blocks_;
+  int cutWidth_ = -1;
 };
 
 // Splits text into runs of plain markdown and runs of quoted lines (without their "> ").
@@ -424,10 +521,16 @@ int AssistantMarkdown::selectedBlocks() const {
 }
 
 QString AssistantMarkdown::selectedText() const {
-  QStringList parts;
-  for (const SelectableText* label : labels())
-    if (label->hasSelectedText()) parts.append(label->selectedFragment().toPlainText());
-  return parts.join(QStringLiteral("\n\n"));
+  QString text;
+  bool first = true;
+  for (const SelectableText* label : labels()) {
+    if (!label->hasSelectedText()) continue;
+    // A paragraph cut into labels is one paragraph again (the label above ends with the space).
+    if (!first && !label->continues()) text += QStringLiteral("\n\n");
+    text += label->selectedFragment().toPlainText();
+    first = false;
+  }
+  return text;
 }
 
 void AssistantMarkdown::copySelection() const {
@@ -436,7 +539,7 @@ void AssistantMarkdown::copySelection() const {
   bool first = true;
   for (const SelectableText* label : labels()) {
     if (!label->hasSelectedText()) continue;
-    if (!first) into.insertBlock();
+    if (!first && !label->continues()) into.insertBlock();
     into.insertFragment(label->selectedFragment());
     first = false;
   }

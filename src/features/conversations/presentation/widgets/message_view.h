@@ -47,6 +47,8 @@ public:
 
   // The selected text of every block in reading order, a blank line between blocks.
   QString selectedText() const;
+  // The block labels in reading order.
+  QList<SelectableText*> labels() const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,8 +57,6 @@ protected:
 private:
   void rebuild();
   void restyle();
-  // The block labels in reading order.
-  QList<SelectableText*> labels() const;
   void clearSelections(const SelectableText* except);
   // Selects from the pressed label's anchor to the text under `pointer` (in this widget).
   void selectTo(const QList<SelectableText*>& all, int to, QPoint pointer);
