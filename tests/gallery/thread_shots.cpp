@@ -27,7 +27,8 @@ void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name) {
                     {"status", "working"}, {"category", "Food"},
                     {"emoji", "🍝"},        {"updatedAt", iso(shot.clock.now().toUTC()).toStdString()}};
   Json items =
-      Json::array({said("m1", "user", "Find us a table for four on Friday, somewhere quiet near the river.", 1),
+      Json::array({said("m0", "user", "Hi! Can you help me plan a dinner with friends this week?", 0),
+                   said("m1", "user", "Find us a table for four on Friday, somewhere quiet near the river.", 1),
                    said("m2", "assistant", "On it. Do you prefer Italian or something else?", 2),
                    said("m3", "user", "Italian is perfect. Around 8 pm.", 3)});
   http->on("GET", "/v1/conversations/c1", FakeHttpClient::Reply::json(conversation));
@@ -45,12 +46,22 @@ void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name) {
   shot.clock.advance(std::chrono::milliseconds(50));
   // A reply half-way through its stream.
   auto thread = container.read(threadProvider(QStringLiteral("c1")).notifier());
+  // Long enough that its label is cut where a line begins while it grows: it must read as one paragraph.
   const QString reply = QStringLiteral(
       "I found three quiet Italian places by the river with a table for four at 8 pm on Friday. "
-      "Trattoria Lume has a terrace over the water, Osteria");
-  for (const QString& word : reply.split(QLatin1Char(' ')))
+      "Trattoria Lume has a terrace over the water and a short menu that changes every week, with fresh pasta "
+      "made in the morning and a wine list of small growers from the north. Osteria del Ponte is smaller and "
+      "quieter, with six tables in a room of old brick and a garden at the back that opens when the evening "
+      "is warm, and the owner cooks the dishes of her grandmother from the coast. Da Rina is the oldest of the "
+      "three, known for its slow Sunday lunches, and on Fridays it keeps a long table by the window for groups "
+      "who book ahead, which would suit the four of you well if you would like to sit together, Osteria");
+  int words = 0;
+  for (const QString& word : reply.split(QLatin1Char(' '))) {
     thread->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"),
                                    Json{{"id", "r1"}, {"delta", (word + QLatin1Char(' ')).toStdString()}}});
+    // A few words a frame, as they arrive.
+    if (++words % 8 == 0) shot.clock.advance(std::chrono::milliseconds(16));
+  }
   shot.clock.advance(std::chrono::milliseconds(400));
   shot.save(&host.window, name);
 }

@@ -427,12 +427,25 @@ bool VirtualList::realize() {
 void VirtualList::place() {
   const int offset = bias() - scroll();
   const int width = viewport()->width();
-  // All rows move by the same amount when the list scrolls (or grows at the end it is pinned to): the
-  // opaque viewport moves its pixels with its children, so only the strip uncovered and rows that
-  // changed besides repaint. A row set in place below is then where it belongs already.
-  if (fill_ && placed_ && placed_->x() == width && placed_->y() != offset && !graphicsEffect())
-    viewport()->scroll(0, offset - placed_->y());
-  placed_ = QPoint(width, offset);
+  // Rows that move together (a scroll, a growing last row at the pinned end) move with the opaque
+  // viewport's pixels: only the strip they uncover and the rows that changed besides repaint. A row set
+  // in place below is then where it belongs already. The move most shown rows make is the one taken.
+  if (fill_ && viewport()->isVisible() && !graphicsEffect()) {
+    QHash<int, int> moves;
+    for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
+      const int v = visualOf(it.key());
+      if (v >= 0 && it.value()->isVisible()) ++moves[tops_[static_cast<std::size_t>(v)] + offset - it.value()->y()];
+    }
+    int move = 0;
+    int most = 0;
+    for (auto it = moves.cbegin(); it != moves.cend(); ++it) {
+      if (it.value() > most || (it.value() == most && it.key() == 0)) {
+        move = it.key();
+        most = it.value();
+      }
+    }
+    if (move != 0) viewport()->scroll(0, move);
+  }
   for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
     const int v = visualOf(it.key());
     if (v < 0) continue;

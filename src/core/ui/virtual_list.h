@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace vemba {
@@ -151,8 +150,6 @@ private:
   int fadeBottom_ = 0;
   QWidget* topFade_ = nullptr;
   QWidget* bottomFade_ = nullptr;
-  // Where the rows stood at the last place(): the content's offset in the viewport, and its width.
-  std::optional<QPoint> placed_;
 };
 
 }  // namespace vemba

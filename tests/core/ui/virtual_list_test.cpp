@@ -1,6 +1,8 @@
 #include "core/ui/virtual_list.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -179,6 +181,68 @@ TEST_F(VirtualListTest, TextInARowCanBeSelectedWithTheMouse) {
   QCoreApplication::sendEvent(label, &move);
   QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, y));
   EXPECT_EQ(label->selectedText(), u"row-2"_s);
+}
+
+// The pixels a widget was asked to paint, from its paint events.
+struct PaintedArea : QObject {
+  explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
+    return false;
+  }
+  qint64 pixels = 0;
+};
+
+TEST_F(VirtualListTest, AListPaintingItsBackgroundMovesItsPixelsSoAScrollPaintsOnlyTheUncoveredStrip) {
+  // Shown for real (not kept off screen): paints go through the window's backing store, as in the app.
+  struct Case {
+    const char* name;
+    bool background;
+  };
+  for (const Case& c : {Case{"its own background and fades", true}, Case{"see-through", false}}) {
+    SCOPED_TRACE(c.name);
+    VirtualList shown;
+    shown.setRows([](int, QWidget* parent) { return new QLabel(parent); },
+                  [this](QWidget* row, int index) {
+                    static_cast<QLabel*>(row)->setText(keys[index]);
+                    row->setFixedHeight(40);
+                  });
+    if (c.background) {
+      shown.setBackground([](const QWidget*) { return QColor(Qt::white); });
+      shown.setEdgeFades(12, 0);
+    }
+    shown.resize(300, 400);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    fill(100);
+    shown.setKeys(keys);
+    QApplication::processEvents();
+    PaintedArea painted(shown.viewport());
+    shown.setOffset(shown.offset() + 30);
+    QApplication::processEvents();
+    const qint64 all = qint64(shown.viewport()->width()) * shown.viewport()->height();
+    if (c.background) {
+      // The 30 pixels uncovered, and the fade where it was moved to and where it stays.
+      EXPECT_LE(painted.pixels, qint64(shown.viewport()->width()) * (30 + 2 * 12));
+      QWidget* fade = shown.edgeFade(Qt::TopEdge);
+      ASSERT_NE(fade, nullptr);
+      EXPECT_EQ(fade->geometry(), QRect(0, 0, shown.viewport()->width(), 12));
+      const QObjectList children = shown.viewport()->children();
+      for (const QString& key : keys) {
+        if (QWidget* row = shown.rowWidget(key)) {
+          EXPECT_LT(children.indexOf(row), children.indexOf(fade));  // over the rows
+        }
+      }
+    } else {
+      EXPECT_EQ(painted.pixels, all);
+    }
+    for (const QString& key : keys) {
+      if (QWidget* row = shown.rowWidget(key)) {
+        EXPECT_EQ(row->geometry(), shown.rowRect(key)) << key.toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace
