@@ -24,6 +24,13 @@ std::array<int, 3> boxesFor(qreal sigma) {
 // One box pass along rows (stride 1) or columns, channel by channel, with transparent edges.
 void boxPass(const quint32* src, quint32* dst, int length, int lines, int step, int lineStep, int radius) {
   const int width = 2 * radius + 1;
+  // Sums stay below 256 * width, where a multiply by the rounded-up reciprocal divides exactly. Rounded to
+  // the nearest level: flooring six passes in a row would darken and shrink a wide glow.
+  const quint64 reciprocal = ((quint64{1} << 32) + static_cast<quint64>(width) - 1) / static_cast<quint64>(width);
+  const int half = width / 2;
+  auto divide = [reciprocal, half](int sum) {
+    return static_cast<quint32>((static_cast<quint64>(sum + half) * reciprocal) >> 32);
+  };
   for (int line = 0; line < lines; ++line) {
     const quint32* in = src + static_cast<qsizetype>(line) * lineStep;
     quint32* out = dst + static_cast<qsizetype>(line) * lineStep;
@@ -39,22 +46,17 @@ void boxPass(const quint32* src, quint32* dst, int length, int lines, int step, 
     for (int i = -radius; i < radius; ++i) add(i, 1);
     for (int i = 0; i < length; ++i) {
       add(i + radius, 1);
-      const quint32 c0 = static_cast<quint32>(sum[0] / width);
-      const quint32 c1 = static_cast<quint32>(sum[1] / width);
-      const quint32 c2 = static_cast<quint32>(sum[2] / width);
-      const quint32 c3 = static_cast<quint32>(sum[3] / width);
+      const quint32 c0 = divide(sum[0]);
+      const quint32 c1 = divide(sum[1]);
+      const quint32 c2 = divide(sum[2]);
+      const quint32 c3 = divide(sum[3]);
       out[static_cast<qsizetype>(i) * step] = c0 | (c1 << 8) | (c2 << 16) | (c3 << 24);
       add(i - radius, -1);
     }
   }
 }
 
-}  // namespace
-
-void blurImage(QImage& image, qreal sigma) {
-  if (sigma <= 0.3 || image.isNull()) return;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied)
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+void blurInPlace(QImage& image, qreal sigma) {
   const int w = image.width();
   const int h = image.height();
   const int stride = static_cast<int>(image.bytesPerLine() / 4);
@@ -66,6 +68,35 @@ void blurImage(QImage& image, qreal sigma) {
     boxPass(pixels, scratch.data(), w, h, 1, stride, radius);
     boxPass(scratch.data(), pixels, h, w, stride, 1, radius);
   }
+}
+
+}  // namespace
+
+void blurImage(QImage& image, qreal sigma) {
+  if (sigma <= 0.3 || image.isNull()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // A wide blur keeps no detail finer than a few pixels: it is blurred at a fraction of the size and scaled
+  // back, for a sixteenth of the work at sigma 16 and over (the mascot's glow, large shadows).
+  const int factor = std::clamp(static_cast<int>(sigma / 4), 1, 4);
+  if (factor == 1) {
+    blurInPlace(image, sigma);
+    return;
+  }
+  const QSize full = image.size();
+  const qreal ratio = image.devicePixelRatio();
+  QImage small = image.scaled((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor,
+                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (small.format() != QImage::Format_ARGB32_Premultiplied)
+    small = small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // The averaging down and the bilinear step back up blur a little of their own (a box of the factor's
+  // width and a tent): the small blur leaves that much out.
+  const qreal rest = sigma * sigma - factor * factor / 4.0;
+  blurInPlace(small, std::sqrt(std::max<qreal>(rest, 0)) / factor);
+  image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
 }
 
 }  // namespace vemba
