@@ -2255,7 +2255,6 @@ SECTIONS
     *(.text._ZplRK7QStringS1_)
     *(.text.__tcf_0)
     *(.text.__tcf_1)
-    *(.text.unlikely._ZN5vemba14SingleInstance13becomePrimaryEv)
   }
 }
 INSERT BEFORE .text;
