@@ -21,6 +21,16 @@ QSvgRenderer* rendererFor(const QString& path) {
   return renderer.get();
 }
 
+// Each channel times alpha / 255, rounded as the raster engine rounds.
+QRgb scaledBy(QRgb pixel, int alpha) {
+  QRgb out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint t = ((pixel >> shift) & 0xff) * uint(alpha);
+    out |= ((t + (t >> 8) + 0x80) >> 8) << shift;
+  }
+  return out;
+}
+
 }  // namespace
 
 qreal BrandPicture::deviceScale(const QPainter& painter) {
@@ -58,13 +68,14 @@ QImage BrandPicture::blurredSilhouette(const QImage& source, const QColor& color
   const int pad = qCeil(sigma * 3);
   QImage out(source.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
-  {
-    QPainter p(&out);
-    QImage plain = source;
-    plain.setDevicePixelRatio(1);
-    p.drawImage(QPoint(pad, pad), plain);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
+  // The colour at the picture's coverage, as drawing the picture and filling over it in SourceIn mode
+  // gives, written here: a painter costs more, handing fills of an image this size to its thread pool.
+  const QImage plain = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRgb premultiplied = qPremultiply(color.rgba());
+  for (int y = 0; y < plain.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(out.scanLine(y + pad)) + pad;
+    for (int x = 0; x < plain.width(); ++x) to[x] = scaledBy(premultiplied, qAlpha(from[x]));
   }
   if (sigma > 0) blurImage(out, sigma);
   out.setDevicePixelRatio(source.devicePixelRatio());

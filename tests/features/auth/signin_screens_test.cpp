@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "core/widgets/palette_text.h"
@@ -122,6 +123,36 @@ TEST(LoginScreenTest, ASessionShowsTheCheckingRowAndNoIdentityServiceNoButtons) 
       return t->text() == QStringLiteral("Sign-in is unavailable: Firebase did not start.") && t->isVisibleTo(h.screen);
     }));
   }
+}
+
+// The legal line keeps its heights per width; each must be what the label itself lays out, at any width
+// asked in any order, and a new font or new margins must not answer from the old ones.
+TEST(LoginScreenTest, TheLegalLineAnswersEachWidthAsTheLabelLaysItOutAfterFontAndMarginChanges) {
+  LegalLine line;
+  auto expected = [&](int width) {  // a plain label with the same text and settings, nothing kept
+    QLabel label;
+    label.setWordWrap(true);
+    label.setAlignment(line.alignment());
+    label.setTextFormat(Qt::RichText);
+    label.setFont(line.font());
+    label.setContentsMargins(line.contentsMargins());
+    label.setText(line.text());
+    return label.heightForWidth(width);
+  };
+  const int widths[] = {320, 140, 320, 90, 140, 600, 90, 45};
+  for (int width : widths) EXPECT_EQ(line.heightForWidth(width), expected(width)) << width;
+  const int narrow = line.heightForWidth(140);
+
+  QFont bigger = line.font();
+  bigger.setPixelSize(30);
+  line.setFont(bigger);
+  EXPECT_GT(line.heightForWidth(140), narrow);
+  for (int width : widths) EXPECT_EQ(line.heightForWidth(width), expected(width)) << width;
+
+  const int before = line.heightForWidth(320);
+  line.setContentsMargins(0, 20, 0, 20);
+  EXPECT_EQ(line.heightForWidth(320), before + 40);
+  for (int width : widths) EXPECT_EQ(line.heightForWidth(width), expected(width)) << width;
 }
 
 TEST(WaitlistScreenTest, AShortCodeIsRefusedLocallyAndAServerMessageReplacesTheBuiltInOne) {

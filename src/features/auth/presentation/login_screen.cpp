@@ -210,6 +210,29 @@ void LegalLine::restyle() {
                    link.arg(LegalLinks::privacy().toString(), p.ink.name(), QStringLiteral("Privacy Policy"))));
 }
 
+int LegalLine::heightForWidth(int width) const {
+  if (heightsFor_ != text()) {
+    heights_.clear();
+    heightsFor_ = text();
+  }
+  for (const Height& kept : heights_)
+    if (kept.width == width) return kept.height;
+  const int height = QLabel::heightForWidth(width);
+  if (heights_.size() == 4) heights_.erase(heights_.begin());
+  heights_.push_back({width, height});
+  return height;
+}
+
+void LegalLine::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange: heights_.clear(); break;
+    default: break;
+  }
+  QLabel::changeEvent(event);
+}
+
 void LegalLine::paintEvent(QPaintEvent* event) {
   // The theme may have changed since the text was styled.
   restyle();

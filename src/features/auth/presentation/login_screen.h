@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/container/watcher.h"
 
@@ -65,12 +66,23 @@ class LegalLine : public QLabel {
 public:
   explicit LegalLine(QWidget* parent = nullptr);
 
+  // A layout pass asks for the height at the same few widths many times, and the label lays its rich
+  // text out again for each answer: the last few answers are kept until the text, font or margins change.
+  int heightForWidth(int width) const override;
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void restyle();
   QString styledFor_;
+  struct Height {
+    int width;
+    int height;
+  };
+  mutable std::vector<Height> heights_;
+  mutable QString heightsFor_;
 };
 
 // The signed-out screen: the sign-in buttons, the error of the last attempt, and "Checking your

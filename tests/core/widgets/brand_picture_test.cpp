@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "core/widgets/brand_picture.h"
+
+namespace vemba {
+namespace {
+
+// Every coverage level, with a few colour shades under it (premultiplied, as rendered pictures are).
+QImage everyCoverage() {
+  QImage image(64, 8, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = (y * image.width() + x) % 256;
+      image.setPixel(x, y, qPremultiply(qRgba(200, (x * 37) % 256, 90, alpha)));
+    }
+  return image;
+}
+
+// What painting the picture and filling it with the colour in SourceIn mode gives.
+QImage paintedSilhouette(const QImage& source, const QColor& color, int pad) {
+  QImage out(source.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.drawImage(QPoint(pad, pad), source);
+  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  p.fillRect(out.rect(), color);
+  return out;
+}
+
+TEST(BrandPictureTest, ASilhouetteIsTheColourAtThePicturesCoverageAsThePainterMakesIt) {
+  const QImage source = everyCoverage();
+  for (const QColor& color : {QColor(255, 0, 0), QColor(20, 180, 170, 140), QColor(255, 255, 255, 1),
+                              QColor(0, 0, 0, 0), QColor(250, 250, 250)}) {
+    int pad = -1;
+    const QImage out = BrandPicture::blurredSilhouette(source, color, 0, &pad);
+    EXPECT_EQ(pad, 0);
+    EXPECT_EQ(out, paintedSilhouette(source, color, 0)) << color.name(QColor::HexArgb).toStdString();
+  }
+  // Another format and a high-resolution picture: converted, drawn at its device pixels, scale kept.
+  QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+  argb.setDevicePixelRatio(2);
+  const QImage out = BrandPicture::blurredSilhouette(argb, QColor(10, 20, 30), 0, nullptr);
+  EXPECT_EQ(out.size(), source.size());
+  EXPECT_EQ(out.devicePixelRatio(), 2);
+  QImage plain = out;
+  plain.setDevicePixelRatio(1);
+  EXPECT_EQ(plain, paintedSilhouette(source, QColor(10, 20, 30), 0));
+}
+
+TEST(BrandPictureTest, ABlurredSilhouetteHasRoomForTheBlurAndKeepsItsShapeInTheMiddle) {
+  QImage dot(20, 20, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(Qt::transparent);
+  for (int y = 8; y < 12; ++y)
+    for (int x = 8; x < 12; ++x) dot.setPixel(x, y, qRgba(0, 0, 0, 255));
+  int pad = 0;
+  const QImage out = BrandPicture::blurredSilhouette(dot, QColor(0, 0, 255), 2.5, &pad);
+  EXPECT_EQ(pad, 8);
+  EXPECT_EQ(out.size(), QSize(36, 36));
+  // Blue, strongest over the dot, spread past it evenly on both sides, nothing at the corner.
+  const QRgb middle = out.pixel(18, 18);
+  EXPECT_EQ(qRed(middle), 0);
+  EXPECT_GT(qBlue(middle), 0);
+  EXPECT_GT(qAlpha(middle), qAlpha(out.pixel(18, 25)));
+  EXPECT_GT(qAlpha(out.pixel(18, 25)), 0);
+  EXPECT_EQ(qAlpha(out.pixel(10, 18)), qAlpha(out.pixel(25, 18)));
+  EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+}
+
+}  // namespace
+}  // namespace vemba
