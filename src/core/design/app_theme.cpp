@@ -134,7 +134,8 @@ const AppPalette& paletteForArea(const QWidget* widget, const QRect& area) {
 void repaintPaletteUsers() {
   // The repaint manager's bookkeeping grows with the square of the widgets marked dirty, so the parts of one
   // parent's children become one region of that parent, top to bottom (a region grows fastest downwards).
-  // It paints the same: a child that is not opaque is painted over its parent's background either way.
+  // It paints the same: a child that is not opaque is painted over its parent's background either way. An
+  // opaque one is left out of its parent's repaint (Qt paints nothing under it), so it is updated itself.
   QHash<QWidget*, std::vector<QRect>> byParent;
   const auto& users = PaletteUsers::instance().all();
   for (auto it = users.cbegin(); it != users.cend(); ++it) {
@@ -142,7 +143,7 @@ void repaintPaletteUsers() {
     const QRect area = it->isEmpty() ? widget->rect() : *it & widget->rect();
     QWidget* parent = widget->parentWidget();
     if (!parent || widget->isWindow() || !widget->isVisible() || widget->testAttribute(Qt::WA_NativeWindow) ||
-        widget->graphicsEffect()) {
+        widget->testAttribute(Qt::WA_OpaquePaintEvent) || widget->graphicsEffect()) {
       widget->update(area);
       continue;
     }

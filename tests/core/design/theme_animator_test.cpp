@@ -17,6 +17,7 @@
 
 #include "core/design/theme_animator.h"
 #include "core/design/theme_notifier.h"
+#include "core/ui/virtual_list.h"
 #include "support/fake_clock.h"
 
 namespace vemba {
@@ -70,9 +71,19 @@ struct ControlsWindow {
     toggle->setChecked(true);
     for (QWidget* widget : {static_cast<QWidget*>(swatch), static_cast<QWidget*>(field), static_cast<QWidget*>(check),
                             static_cast<QWidget*>(checked), static_cast<QWidget*>(toggle),
-                            static_cast<QWidget*>(button), static_cast<QWidget*>(label)})
+                            static_cast<QWidget*>(button), static_cast<QWidget*>(label), static_cast<QWidget*>(list)})
       column->addWidget(widget);
-    window.resize(320, 420);
+    // A list that paints the page's background under its rows and fades its edges into it.
+    list->setRows([](int, QWidget* parent) { return new QLabel(parent); },
+                  [](QWidget* row, int index) {
+                    static_cast<QLabel*>(row)->setText(QStringLiteral("row %1").arg(index));
+                    row->setFixedHeight(30);
+                  });
+    list->setBackground([](const QWidget* viewport) { return AppPalette::of(viewport).background; });
+    list->setEdgeFades(12, 12);
+    list->setKeys({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    list->setMinimumHeight(90);
+    window.resize(320, 520);
     window.show();
     QCoreApplication::processEvents();  // the window system's expose: the first paint onto the screen
   }
@@ -93,6 +104,7 @@ struct ControlsWindow {
   QCheckBox* toggle = new QCheckBox(QStringLiteral("a switch"));
   QPushButton* button = new QPushButton(QStringLiteral("button"));
   QLabel* label = new QLabel(QStringLiteral("label"));
+  VirtualList* list = new VirtualList();
 };
 
 TEST(ThemeAnimatorTest, ThemeChangeBlendsThePaletteLinearlyOver200ms) {
