@@ -70,30 +70,71 @@ void blurInPlace(QImage& image, qreal sigma) {
   }
 }
 
+// The image averaged over blocks of factor × factor pixels; the blocks past its right and bottom edges
+// count what lies outside as transparent.
+QImage averagedDown(const QImage& image, int factor) {
+  const int w = (image.width() + factor - 1) / factor;
+  const int h = (image.height() + factor - 1) / factor;
+  QImage small(w, h, QImage::Format_ARGB32_Premultiplied);
+  const quint32 area = static_cast<quint32>(factor * factor);
+  std::vector<quint32> sums(static_cast<size_t>(w) * 4);
+  for (int y = 0; y < h; ++y) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int row = y * factor; row < std::min((y + 1) * factor, image.height()); ++row) {
+      const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(row));
+      for (int x = 0; x < image.width(); ++x) {
+        const quint32 px = line[x];
+        quint32* sum = &sums[static_cast<size_t>(x / factor) * 4];
+        sum[0] += px & 0xff;
+        sum[1] += (px >> 8) & 0xff;
+        sum[2] += (px >> 16) & 0xff;
+        sum[3] += px >> 24;
+      }
+    }
+    auto* out = reinterpret_cast<quint32*>(small.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const quint32* sum = &sums[static_cast<size_t>(x) * 4];
+      auto level = [&](int c) { return (sum[c] + area / 2) / area; };
+      out[x] = level(0) | (level(1) << 8) | (level(2) << 16) | (level(3) << 24);
+    }
+  }
+  return small;
+}
+
 }  // namespace
 
-void blurImage(QImage& image, qreal sigma) {
-  if (sigma <= 0.3 || image.isNull()) return;
+QImage blurredReduced(QImage image, qreal sigma) {
+  if (sigma <= 0.3 || image.isNull()) return image;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  // A wide blur keeps no detail finer than a few pixels: it is blurred at a fraction of the size and scaled
-  // back, for a sixteenth of the work at sigma 16 and over (the mascot's glow, large shadows).
+  // A wide blur keeps no detail finer than a few pixels: it runs at a fraction of the size, for a sixteenth
+  // of the work (and memory) at sigma 16 and over: the mascot's glow, large shadows.
   const int factor = std::clamp(static_cast<int>(sigma / 4), 1, 4);
   if (factor == 1) {
     blurInPlace(image, sigma);
-    return;
+    return image;
   }
-  const QSize full = image.size();
   const qreal ratio = image.devicePixelRatio();
-  QImage small = image.scaled((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor,
-                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (small.format() != QImage::Format_ARGB32_Premultiplied)
-    small = small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage small = averagedDown(image, factor);
   // The averaging down and the bilinear step back up blur a little of their own (a box of the factor's
   // width and a tent): the small blur leaves that much out.
   const qreal rest = sigma * sigma - factor * factor / 4.0;
   blurInPlace(small, std::sqrt(std::max<qreal>(rest, 0)) / factor);
-  image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  small.setDevicePixelRatio(ratio / factor);
+  return small;
+}
+
+void blurImage(QImage& image, qreal sigma) {
+  const QSize full = image.size();
+  const qreal ratio = image.devicePixelRatio();
+  QImage blurred = blurredReduced(std::move(image), sigma);
+  if (blurred.size() == full) {
+    image = std::move(blurred);
+    return;
+  }
+  const int factor = qRound(ratio / blurred.devicePixelRatio());
+  image = blurred.scaled(blurred.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .copy(QRect(QPoint(0, 0), full));
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);

@@ -77,8 +77,8 @@ QImage BrandPicture::blurredSilhouette(const QImage& source, const QColor& color
     auto* to = reinterpret_cast<QRgb*>(out.scanLine(y + pad)) + pad;
     for (int x = 0; x < plain.width(); ++x) to[x] = scaledBy(premultiplied, qAlpha(from[x]));
   }
-  if (sigma > 0) blurImage(out, sigma);
   out.setDevicePixelRatio(source.devicePixelRatio());
+  if (sigma > 0) out = blurredReduced(std::move(out), sigma);
   if (padding) *padding = pad;
   return out;
 }

@@ -24,7 +24,9 @@ public:
   static QImage render(const QString& path, qreal height, qreal devicePixelRatio,
                        std::optional<QColor> tint = std::nullopt);
   // A copy of the image filled with `color`, blurred with a Gaussian of `sigma` device pixels,
-  // with room for the blur around it (the room is returned in `padding`).
+  // with room for the blur around it (the room is returned in `padding`, in the image's device pixels).
+  // A wide blur comes back at a fraction of the size with its device pixel ratio lowered to match: draw
+  // it at its device-independent size.
   static QImage blurredSilhouette(const QImage& image, const QColor& color, qreal sigma, int* padding);
 };
 

@@ -70,9 +70,9 @@ protected:
         cache.insert(key, hit);
       }
       const qreal padLogical = hit->second / dpr;
-      painter.drawImage(QRectF(topLeft + first.offset * k - QPointF(padLogical, padLogical),
-                               QSizeF(hit->first.width() / dpr, hit->first.height() / dpr)),
-                        hit->first);
+      painter.drawImage(
+          QRectF(topLeft + first.offset * k - QPointF(padLogical, padLogical), hit->first.deviceIndependentSize()),
+          hit->first);
     }
     painter.drawImage(QRectF(topLeft, pictureSize), picture);
   }
@@ -96,10 +96,10 @@ QImage blurredGlow(qreal s, const QColor& color, qreal dpr) {
     const qreal r = qMin(s, glow.height() / 2) * dpr;
     p.drawRoundedRect(QRectF(QPointF(0, 0), shape.size()), r, r);
   }
+  shape.setDevicePixelRatio(dpr);
   int pad = 0;
   QImage out =
       BrandPicture::blurredSilhouette(shape, ColorFade::fade(color, 0.55), MascotOrb::glowSigma(s) * dpr, &pad);
-  out.setDevicePixelRatio(dpr);
   cache.insert(key, new QImage(out));
   return out;
 }
@@ -163,7 +163,7 @@ void MascotOrb::paintEvent(QPaintEvent*) {
 
   // Glow: behind everything, low in the square.
   const QImage glow = blurredGlow(s, c, dpr);
-  const QSizeF glowSize(glow.width() / dpr, glow.height() / dpr);
+  const QSizeF glowSize = glow.deviceIndependentSize();
   const QPointF glowCentre(orb.center().x(), orb.bottom() - 0.05 * s - 0.21 * s);
   painter.drawImage(QRectF(glowCentre - QPointF(glowSize.width() / 2, glowSize.height() / 2), glowSize), glow);
 }

@@ -81,6 +81,39 @@ TEST(BlurTest, StaysCloseToATrueGaussianAtEverySigma) {
   }
 }
 
+// Left small, a wide blur draws (scaled by the painter) as the full-size blur shows.
+TEST(BlurTest, AReducedBlurDrawnAtItsLogicalSizeShowsTheFullSizeBlur) {
+  for (const qreal sigma : {3.0, 14.0, 24.0}) {
+    SCOPED_TRACE(sigma);
+    const int pad = static_cast<int>(std::ceil(3 * sigma));
+    QImage source = rectangleIn(QSize(61 + 2 * pad, 37 + 2 * pad), QRect(pad, pad, 61, 37));
+    source.setDevicePixelRatio(2);
+    QImage full = source;
+    blurImage(full, sigma);
+    const QImage reduced = blurredReduced(source, sigma);
+    const int factor = sigma >= 16 ? 4 : sigma >= 12 ? 3 : 1;
+    EXPECT_EQ(reduced.width(), (source.width() + factor - 1) / factor);
+    EXPECT_DOUBLE_EQ(reduced.devicePixelRatio(), 2.0 / factor);
+    const QSizeF logical = reduced.deviceIndependentSize();
+    EXPECT_GE(logical.width(), source.deviceIndependentSize().width());
+    EXPECT_LT(logical.width(), source.deviceIndependentSize().width() + factor / 2.0);
+
+    QImage drawn(source.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(2);
+    drawn.fill(Qt::transparent);
+    {
+      QPainter p(&drawn);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(QRectF(QPointF(0, 0), logical), reduced);
+    }
+    int worst = 0;
+    for (int y = 0; y < full.height(); ++y)
+      for (int x = 0; x < full.width(); ++x)
+        worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(full.pixel(x, y))));
+    EXPECT_LE(worst, 3);
+  }
+}
+
 TEST(BlurTest, LeavesTinySigmasAndEmptyImagesAlone) {
   QImage image = rectangleIn(QSize(8, 8), QRect(2, 2, 4, 4));
   const QImage before = image;
