@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "after_first_frame.h"
+#include "app/app_fonts.h"
 #include "app/vemba_main.h"
 #include "bundle_info.h"
 #include "core/design/icons.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv) {
   using namespace vemba;
+  preloadFontConfiguration();
   QtAudioRecorderPlugin::useFfmpegBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vemba"));

@@ -6,6 +6,10 @@
 #include <QFontDatabase>
 #include <QResource>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 #include "core/design/icons.h"
 #include "core/design/text_style.h"
 #include "core/utils/debug_log.h"
@@ -25,9 +29,31 @@ int addEmbeddedFont(const QString& path) {
   return QFontDatabase::addApplicationFont(path);
 }
 
+// Joined at the first font registration, or when the process ends without one (a second launch).
+struct ConfigurationPreload {
+  std::thread thread;
+  void wait() {
+    if (thread.joinable()) thread.join();
+  }
+  ~ConfigurationPreload() { wait(); }
+};
+
+ConfigurationPreload& configurationPreload() {
+  static ConfigurationPreload preload;
+  return preload;
+}
+
 }  // namespace
 
+void preloadFontConfiguration() {
+  ConfigurationPreload& preload = configurationPreload();
+  // Fontconfig sets its current configuration atomically: a reader that came first would only have loaded
+  // it twice.
+  if (!preload.thread.joinable()) preload.thread = std::thread([] { FcInit(); });
+}
+
 bool installAppFonts(bool withIcons) {
+  configurationPreload().wait();
   static bool loaded = false;
   static bool allLoaded = true;
   if (!loaded) {

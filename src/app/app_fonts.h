@@ -14,4 +14,10 @@ inline const QString kMaterialIconsOutlined = QStringLiteral("Material Icons Out
 // which start-up uses to keep them out of the time before its first frame.
 bool installAppFonts(bool withIcons = true);
 
+// Reads the system's font configuration on a thread of its own. The first font registered reads it
+// otherwise, on the main thread and for about a tenth of the time to the first frame; started before
+// QApplication, it is ready by the time the first screen registers its fonts. installAppFonts waits for it,
+// and so does the end of the process. Call it at most once, from the main thread.
+void preloadFontConfiguration();
+
 }  // namespace vemba

@@ -10,6 +10,8 @@
 namespace vemba {
 
 TEST(AppFonts, InstallsDmSansAsTheApplicationFontAndTheIconFonts) {
+  // As the program starts: the font configuration is read on another thread first.
+  preloadFontConfiguration();
   ASSERT_TRUE(installAppFonts());
   const QStringList families = QFontDatabase::families();
   EXPECT_TRUE(families.contains(kDmSans));
