@@ -35,23 +35,41 @@ void boxPass(const quint32* src, quint32* dst, int length, int lines, int step, 
     const quint32* in = src + static_cast<qsizetype>(line) * lineStep;
     quint32* out = dst + static_cast<qsizetype>(line) * lineStep;
     int sum[4] = {0, 0, 0, 0};
-    auto add = [&](int index, int sign) {
-      if (index < 0 || index >= length) return;
+    auto add = [&](int index) {
       const quint32 px = in[static_cast<qsizetype>(index) * step];
-      sum[0] += sign * static_cast<int>(px & 0xff);
-      sum[1] += sign * static_cast<int>((px >> 8) & 0xff);
-      sum[2] += sign * static_cast<int>((px >> 16) & 0xff);
-      sum[3] += sign * static_cast<int>((px >> 24) & 0xff);
+      sum[0] += static_cast<int>(px & 0xff);
+      sum[1] += static_cast<int>((px >> 8) & 0xff);
+      sum[2] += static_cast<int>((px >> 16) & 0xff);
+      sum[3] += static_cast<int>(px >> 24);
     };
-    for (int i = -radius; i < radius; ++i) add(i, 1);
-    for (int i = 0; i < length; ++i) {
-      add(i + radius, 1);
-      const quint32 c0 = divide(sum[0]);
-      const quint32 c1 = divide(sum[1]);
-      const quint32 c2 = divide(sum[2]);
-      const quint32 c3 = divide(sum[3]);
-      out[static_cast<qsizetype>(i) * step] = c0 | (c1 << 8) | (c2 << 16) | (c3 << 24);
-      add(i - radius, -1);
+    auto remove = [&](int index) {
+      const quint32 px = in[static_cast<qsizetype>(index) * step];
+      sum[0] -= static_cast<int>(px & 0xff);
+      sum[1] -= static_cast<int>((px >> 8) & 0xff);
+      sum[2] -= static_cast<int>((px >> 16) & 0xff);
+      sum[3] -= static_cast<int>(px >> 24);
+    };
+    auto write = [&](int i) {
+      out[static_cast<qsizetype>(i) * step] =
+          divide(sum[0]) | (divide(sum[1]) << 8) | (divide(sum[2]) << 16) | (divide(sum[3]) << 24);
+    };
+    // Pixels past either end count as transparent: the window only takes in and lets go of pixels inside.
+    for (int i = 0; i < std::min(radius, length); ++i) add(i);
+    // The window's leading edge enters at i + radius and its trailing edge leaves at i - radius.
+    const int enterUntil = length - radius;  // i + radius < length
+    int i = 0;
+    for (; i < std::min(radius, length); ++i) {
+      if (i < enterUntil) add(i + radius);
+      write(i);
+    }
+    for (; i < enterUntil; ++i) {
+      add(i + radius);
+      write(i);
+      remove(i - radius);
+    }
+    for (; i < length; ++i) {
+      write(i);
+      if (i >= radius) remove(i - radius);
     }
   }
 }
@@ -73,29 +91,36 @@ void blurInPlace(QImage& image, qreal sigma) {
 // The image averaged over blocks of factor × factor pixels; the blocks past its right and bottom edges
 // count what lies outside as transparent.
 QImage averagedDown(const QImage& image, int factor) {
-  const int w = (image.width() + factor - 1) / factor;
-  const int h = (image.height() + factor - 1) / factor;
+  const int fullWidth = image.width();
+  const int fullHeight = image.height();
+  const int w = (fullWidth + factor - 1) / factor;
+  const int h = (fullHeight + factor - 1) / factor;
   QImage small(w, h, QImage::Format_ARGB32_Premultiplied);
   const quint32 area = static_cast<quint32>(factor * factor);
-  std::vector<quint32> sums(static_cast<size_t>(w) * 4);
+  // Two channels a word, in 16-bit halves: a block holds at most 16 pixels, whose sum of 255s fits.
+  std::vector<quint32> sums(static_cast<size_t>(w) * 2);
   for (int y = 0; y < h; ++y) {
     std::fill(sums.begin(), sums.end(), 0u);
-    for (int row = y * factor; row < std::min((y + 1) * factor, image.height()); ++row) {
+    for (int row = y * factor; row < std::min((y + 1) * factor, fullHeight); ++row) {
       const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(row));
-      for (int x = 0; x < image.width(); ++x) {
-        const quint32 px = line[x];
-        quint32* sum = &sums[static_cast<size_t>(x / factor) * 4];
-        sum[0] += px & 0xff;
-        sum[1] += (px >> 8) & 0xff;
-        sum[2] += (px >> 16) & 0xff;
-        sum[3] += px >> 24;
+      quint32* sum = sums.data();
+      for (int x = 0; x < fullWidth; x += factor, sum += 2) {
+        quint32 redBlue = 0;
+        quint32 greenAlpha = 0;
+        for (int k = x; k < std::min(x + factor, fullWidth); ++k) {
+          redBlue += line[k] & 0x00ff00ffu;
+          greenAlpha += (line[k] >> 8) & 0x00ff00ffu;
+        }
+        sum[0] += redBlue;
+        sum[1] += greenAlpha;
       }
     }
     auto* out = reinterpret_cast<quint32*>(small.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      const quint32* sum = &sums[static_cast<size_t>(x) * 4];
-      auto level = [&](int c) { return (sum[c] + area / 2) / area; };
-      out[x] = level(0) | (level(1) << 8) | (level(2) << 16) | (level(3) << 24);
+      const quint32* sum = &sums[static_cast<size_t>(x) * 2];
+      auto level = [area](quint32 total) { return (total + area / 2) / area; };
+      out[x] = level(sum[0] & 0xffff) | (level(sum[1] & 0xffff) << 8) | (level(sum[0] >> 16) << 16) |
+               (level(sum[1] >> 16) << 24);
     }
   }
   return small;
@@ -103,25 +128,34 @@ QImage averagedDown(const QImage& image, int factor) {
 
 }  // namespace
 
+int blurReduction(qreal sigma) {
+  // A wide blur keeps no detail finer than a few pixels: it runs at a fraction of the size, for a sixteenth
+  // of the work (and memory) at sigma 16 and over: the mascot's glow, large shadows.
+  return sigma <= 0.3 ? 1 : std::clamp(static_cast<int>(sigma / 4), 1, 4);
+}
+
+QImage blurredAveraged(QImage small, qreal sigma, int factor) {
+  // The averaging down and the bilinear step back up blur a little of their own (a box of the factor's
+  // width and a tent): the small blur leaves that much out.
+  const qreal rest = sigma * sigma - factor * factor / 4.0;
+  const qreal ratio = small.devicePixelRatio();
+  blurInPlace(small, std::sqrt(std::max<qreal>(rest, 0)) / factor);
+  small.setDevicePixelRatio(ratio);
+  return small;
+}
+
 QImage blurredReduced(QImage image, qreal sigma) {
   if (sigma <= 0.3 || image.isNull()) return image;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  // A wide blur keeps no detail finer than a few pixels: it runs at a fraction of the size, for a sixteenth
-  // of the work (and memory) at sigma 16 and over: the mascot's glow, large shadows.
-  const int factor = std::clamp(static_cast<int>(sigma / 4), 1, 4);
+  const int factor = blurReduction(sigma);
   if (factor == 1) {
     blurInPlace(image, sigma);
     return image;
   }
-  const qreal ratio = image.devicePixelRatio();
   QImage small = averagedDown(image, factor);
-  // The averaging down and the bilinear step back up blur a little of their own (a box of the factor's
-  // width and a tent): the small blur leaves that much out.
-  const qreal rest = sigma * sigma - factor * factor / 4.0;
-  blurInPlace(small, std::sqrt(std::max<qreal>(rest, 0)) / factor);
-  small.setDevicePixelRatio(ratio / factor);
-  return small;
+  small.setDevicePixelRatio(image.devicePixelRatio() / factor);
+  return blurredAveraged(std::move(small), sigma, factor);
 }
 
 void blurImage(QImage& image, qreal sigma) {

@@ -12,4 +12,13 @@ void blurImage(QImage& image, qreal sigma);
 // at most) it shows what blurImage would, smoothly scaled by the painter.
 QImage blurredReduced(QImage image, qreal sigma);
 
+// The block size (in pixels, each way) that blurredReduced averages an image down by for this sigma; 1 when
+// it blurs at full size.
+int blurReduction(qreal sigma);
+
+// The rest of blurredReduced for a picture its caller has already averaged down by `factor` (blocks of
+// factor × factor pixels, what lies past the edges counted as transparent), with its device pixel ratio
+// already lowered to match.
+QImage blurredAveraged(QImage small, qreal sigma, int factor);
+
 }  // namespace vemba
