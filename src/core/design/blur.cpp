@@ -88,74 +88,115 @@ void blurInPlace(QImage& image, qreal sigma) {
   }
 }
 
-// The image averaged over blocks of factor × factor pixels; the blocks past its right and bottom edges
-// count what lies outside as transparent.
-QImage averagedDown(const QImage& image, int factor) {
-  const int fullWidth = image.width();
-  const int fullHeight = image.height();
-  const int w = (fullWidth + factor - 1) / factor;
-  const int h = (fullHeight + factor - 1) / factor;
-  QImage small(w, h, QImage::Format_ARGB32_Premultiplied);
-  const quint32 area = static_cast<quint32>(factor * factor);
-  // Two channels a word, in 16-bit halves: a block holds at most 16 pixels, whose sum of 255s fits.
-  std::vector<quint32> sums(static_cast<size_t>(w) * 2);
-  for (int y = 0; y < h; ++y) {
-    std::fill(sums.begin(), sums.end(), 0u);
-    for (int row = y * factor; row < std::min((y + 1) * factor, fullHeight); ++row) {
-      const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(row));
-      quint32* sum = sums.data();
-      for (int x = 0; x < fullWidth; x += factor, sum += 2) {
-        quint32 redBlue = 0;
-        quint32 greenAlpha = 0;
-        for (int k = x; k < std::min(x + factor, fullWidth); ++k) {
-          redBlue += line[k] & 0x00ff00ffu;
-          greenAlpha += (line[k] >> 8) & 0x00ff00ffu;
-        }
-        sum[0] += redBlue;
-        sum[1] += greenAlpha;
+// Blocks of factor × factor pixels of an image, summed two channels a word (red and blue, green and
+// alpha, in 16-bit halves: a block holds at most 16 pixels, whose sum of 255s fits). Pixels never added,
+// as past the right and bottom edges, count as transparent.
+class BlockSums {
+public:
+  BlockSums(QSize full, int factor)
+      : factor_(factor),
+        width_((full.width() + factor - 1) / factor),
+        height_((full.height() + factor - 1) / factor),
+        sums_(static_cast<size_t>(width_) * height_ * 2, 0u) {}
+
+  // Adds `count` pixels of row `y` from column `x` on, the k-th being pixelAt(k).
+  template <typename PixelAt>
+  void addLine(int x, int y, int count, PixelAt pixelAt) {
+    quint32* row = &sums_[static_cast<size_t>(y / factor_) * width_ * 2];
+    int block = x / factor_;
+    int blockEnd = (block + 1) * factor_ - x;  // the first k of the next block
+    for (int k = 0; k < count; ++block, blockEnd += factor_) {
+      const int end = std::min(blockEnd, count);
+      quint32 redBlue = 0;
+      quint32 greenAlpha = 0;
+      for (; k < end; ++k) {
+        const quint32 px = pixelAt(k);
+        redBlue += px & 0x00ff00ffu;
+        greenAlpha += (px >> 8) & 0x00ff00ffu;
       }
-    }
-    auto* out = reinterpret_cast<quint32*>(small.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const quint32* sum = &sums[static_cast<size_t>(x) * 2];
-      auto level = [area](quint32 total) { return (total + area / 2) / area; };
-      out[x] = level(sum[0] & 0xffff) | (level(sum[1] & 0xffff) << 8) | (level(sum[0] >> 16) << 16) |
-               (level(sum[1] >> 16) << 24);
+      row[2 * block] += redBlue;
+      row[2 * block + 1] += greenAlpha;
     }
   }
+
+  // The image of the blocks' averages, rounded to the nearest level.
+  QImage averages() const {
+    QImage small(width_, height_, QImage::Format_ARGB32_Premultiplied);
+    const quint32 area = static_cast<quint32>(factor_ * factor_);
+    auto level = [area](quint32 total) { return (total + area / 2) / area; };
+    const quint32* sum = sums_.data();
+    for (int y = 0; y < height_; ++y) {
+      auto* out = reinterpret_cast<quint32*>(small.scanLine(y));
+      for (int x = 0; x < width_; ++x, sum += 2)
+        out[x] = level(sum[0] & 0xffff) | (level(sum[1] & 0xffff) << 8) | (level(sum[0] >> 16) << 16) |
+                 (level(sum[1] >> 16) << 24);
+    }
+    return small;
+  }
+
+private:
+  int factor_;
+  int width_;
+  int height_;
+  std::vector<quint32> sums_;
+};
+
+// A wide blur keeps no detail finer than a few pixels: it runs at a fraction of the size, for a sixteenth
+// of the work (and memory) at sigma 16 and over: the mascot's glow, large shadows.
+int reductionFor(qreal sigma) { return sigma <= 0.3 ? 1 : std::clamp(static_cast<int>(sigma / 4), 1, 4); }
+
+// The blur of a picture already averaged down by `factor`, its device pixel ratio lowered to match.
+QImage blurredAveraged(QImage small, qreal sigma, int factor, qreal ratio) {
+  // The averaging down and the bilinear step back up blur a little of their own (a box of the factor's
+  // width and a tent): the small blur leaves that much out.
+  const qreal rest = sigma * sigma - factor * factor / 4.0;
+  blurInPlace(small, std::sqrt(std::max<qreal>(rest, 0)) / factor);
+  small.setDevicePixelRatio(ratio / factor);
   return small;
 }
 
 }  // namespace
 
-int blurReduction(qreal sigma) {
-  // A wide blur keeps no detail finer than a few pixels: it runs at a fraction of the size, for a sixteenth
-  // of the work (and memory) at sigma 16 and over: the mascot's glow, large shadows.
-  return sigma <= 0.3 ? 1 : std::clamp(static_cast<int>(sigma / 4), 1, 4);
-}
-
-QImage blurredAveraged(QImage small, qreal sigma, int factor) {
-  // The averaging down and the bilinear step back up blur a little of their own (a box of the factor's
-  // width and a tent): the small blur leaves that much out.
-  const qreal rest = sigma * sigma - factor * factor / 4.0;
-  const qreal ratio = small.devicePixelRatio();
-  blurInPlace(small, std::sqrt(std::max<qreal>(rest, 0)) / factor);
-  small.setDevicePixelRatio(ratio);
-  return small;
-}
-
 QImage blurredReduced(QImage image, qreal sigma) {
   if (sigma <= 0.3 || image.isNull()) return image;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const int factor = blurReduction(sigma);
+  const int factor = reductionFor(sigma);
   if (factor == 1) {
     blurInPlace(image, sigma);
     return image;
   }
-  QImage small = averagedDown(image, factor);
-  small.setDevicePixelRatio(image.devicePixelRatio() / factor);
-  return blurredAveraged(std::move(small), sigma, factor);
+  BlockSums sums(image.size(), factor);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+    sums.addLine(0, y, image.width(), [line](int k) { return line[k]; });
+  }
+  return blurredAveraged(sums.averages(), sigma, factor, image.devicePixelRatio());
+}
+
+QImage blurredCoverage(const QImage& picture, const std::array<QRgb, 256>& colours, int pad, qreal sigma) {
+  const QImage plain = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QSize padded = plain.size() + QSize(2 * pad, 2 * pad);
+  const qreal ratio = picture.devicePixelRatio();
+  const int factor = reductionFor(sigma);
+  if (factor == 1) {
+    QImage out(padded, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    for (int y = 0; y < plain.height(); ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+      auto* to = reinterpret_cast<QRgb*>(out.scanLine(y + pad)) + pad;
+      for (int x = 0; x < plain.width(); ++x) to[x] = colours[qAlpha(from[x])];
+    }
+    out.setDevicePixelRatio(ratio);
+    return blurredReduced(std::move(out), sigma);
+  }
+  // The padding is transparent and adds nothing: the picture's rows are summed straight into the blocks.
+  BlockSums sums(padded, factor);
+  for (int y = 0; y < plain.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+    sums.addLine(pad, y + pad, plain.width(), [from, &colours](int k) { return colours[qAlpha(from[k])]; });
+  }
+  return blurredAveraged(sums.averages(), sigma, factor, ratio);
 }
 
 void blurImage(QImage& image, qreal sigma) {

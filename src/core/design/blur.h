@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <array>
+
 namespace vemba {
 
 // Gaussian blur (three box passes) of an ARGB32 premultiplied image in place, sigma in device pixels.
@@ -12,13 +14,9 @@ void blurImage(QImage& image, qreal sigma);
 // at most) it shows what blurImage would, smoothly scaled by the painter.
 QImage blurredReduced(QImage image, qreal sigma);
 
-// The block size (in pixels, each way) that blurredReduced averages an image down by for this sigma; 1 when
-// it blurs at full size.
-int blurReduction(qreal sigma);
-
-// The rest of blurredReduced for a picture its caller has already averaged down by `factor` (blocks of
-// factor × factor pixels, what lies past the edges counted as transparent), with its device pixel ratio
-// already lowered to match.
-QImage blurredAveraged(QImage small, qreal sigma, int factor);
+// A picture's silhouette, blurred as blurredReduced blurs (a wide blur comes back reduced): each pixel
+// becomes colours[its alpha], with `pad` transparent pixels all round. A wide blur sums the silhouette
+// straight into the blocks it runs on, without a full-size padded copy.
+QImage blurredCoverage(const QImage& picture, const std::array<QRgb, 256>& colours, int pad, qreal sigma);
 
 }  // namespace vemba
