@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/design/blur.h"
 #include "core/widgets/brand_picture.h"
 
 namespace vemba {
@@ -66,6 +67,27 @@ TEST(BrandPictureTest, ABlurredSilhouetteHasRoomForTheBlurAndKeepsItsShapeInTheM
   EXPECT_GT(qAlpha(out.pixel(18, 25)), 0);
   EXPECT_EQ(qAlpha(out.pixel(10, 18)), qAlpha(out.pixel(25, 18)));
   EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+}
+
+// A wide blur sums the silhouette into its blocks without the padded copy: the result must be what blurring
+// the padded silhouette gives, to the byte, whatever the picture's size against the blocks.
+TEST(BrandPictureTest, AWideBlurredSilhouetteIsTheBlurOfThePaddedSilhouette) {
+  for (const QSize size : {QSize(64, 8), QSize(37, 23), QSize(1, 5)})
+    for (const qreal sigma : {8.5, 13.0, 21.0})
+      for (const qreal ratio : {1.0, 2.0}) {
+        const QImage plain = everyCoverage().copy(QRect(QPoint(0, 0), size));
+        QImage source = plain;
+        source.setDevicePixelRatio(ratio);
+        const QColor color(20, 180, 170, 200);
+        int pad = 0;
+        const QImage out = BrandPicture::blurredSilhouette(source, color, sigma, &pad);
+        QImage padded = paintedSilhouette(plain, color, pad);  // painted pixel for pixel, then scaled
+        padded.setDevicePixelRatio(ratio);
+        const QImage expected = blurredReduced(padded, sigma);
+        EXPECT_LT(out.width(), padded.width()) << sigma;  // it did run reduced
+        EXPECT_EQ(out.devicePixelRatio(), expected.devicePixelRatio());
+        EXPECT_EQ(out, expected) << size.width() << "x" << size.height() << " sigma " << sigma << " ratio " << ratio;
+      }
 }
 
 }  // namespace
