@@ -2,6 +2,7 @@
 
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/ui/virtual_list.h"
 #include "core/utils/json_helpers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread_screen.h"
@@ -21,7 +22,7 @@ Json said(const char* id, const char* role, const char* text, int minute) {
               {"createdAt", iso(QDateTime(QDate(2025, 6, 11), QTime(8, minute), Qt::UTC)).toStdString()}};
 }
 
-void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name) {
+void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name, bool away = false) {
   auto http = std::make_shared<FakeHttpClient>();
   Json conversation{{"id", "c1"},          {"title", "Dinner on Friday"},
                     {"status", "working"}, {"category", "Food"},
@@ -63,6 +64,12 @@ void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name) {
     if (++words % 8 == 0) shot.clock.advance(std::chrono::milliseconds(16));
   }
   shot.clock.advance(std::chrono::milliseconds(400));
+  if (away) {
+    // Scrolled back from the newest end: "Jump to latest" shows over the list.
+    auto* list = screen->findChild<VirtualList*>(QStringLiteral("thread-list"));
+    list->setOffset(list->offset() + 200);
+    shot.clock.advance(std::chrono::milliseconds(400));
+  }
   shot.save(&host.window, name);
 }
 
@@ -70,5 +77,6 @@ void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name) {
 
 VEMBA_SHOT(threadChat) { threadShot(shot, ThreadLayout::chat, QStringLiteral("thread-chat")); }
 VEMBA_SHOT(threadGroup) { threadShot(shot, ThreadLayout::group, QStringLiteral("thread-group")); }
+VEMBA_SHOT(threadChatAway) { threadShot(shot, ThreadLayout::chat, QStringLiteral("thread-chat-away"), true); }
 
 }  // namespace vemba
