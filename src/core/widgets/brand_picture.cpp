@@ -39,30 +39,58 @@ qreal BrandPicture::deviceScale(const QPainter& painter) {
   return qMax<qreal>(1, std::hypot(t.m11(), t.m12()));
 }
 
-qreal BrandPicture::aspect(const QString& path) {
-  const QSizeF size = rendererFor(path)->viewBoxF().size();
+namespace {
+
+qreal aspectOf(QSvgRenderer& renderer) {
+  const QSizeF size = renderer.viewBoxF().size();
   return size.height() > 0 ? size.width() / size.height() : 1.0;
 }
 
-QImage BrandPicture::render(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
-  static QCache<QString, QImage> cache(64);
-  const QString key = QStringLiteral("%1|%2|%3|%4").arg(path).arg(height).arg(dpr).arg(tint ? tint->rgba() : 0u);
-  if (QImage* hit = cache.object(key)) return *hit;
-  const qreal width = height * aspect(path);
+QImage drawPicture(QSvgRenderer& renderer, qreal height, qreal dpr, std::optional<QColor> tint) {
+  const qreal width = height * aspectOf(renderer);
   QImage image(QSize(qMax(1, qCeil(width * dpr)), qMax(1, qCeil(height * dpr))), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    rendererFor(path)->render(&painter, QRectF(QPointF(0, 0), image.size()));
+    renderer.render(&painter, QRectF(QPointF(0, 0), image.size()));
     if (tint) {
       painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
       painter.fillRect(image.rect(), *tint);
     }
   }
   image.setDevicePixelRatio(dpr);
-  cache.insert(key, new QImage(image));
   return image;
+}
+
+QString renderKey(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
+  return QStringLiteral("%1|%2|%3|%4").arg(path).arg(height).arg(dpr).arg(tint ? tint->rgba() : 0u);
+}
+
+QCache<QString, QImage>& renders() {
+  static QCache<QString, QImage> cache(64);
+  return cache;
+}
+
+}  // namespace
+
+qreal BrandPicture::aspect(const QString& path) { return aspectOf(*rendererFor(path)); }
+
+QImage BrandPicture::render(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
+  const QString key = renderKey(path, height, dpr, tint);
+  if (QImage* hit = renders().object(key)) return *hit;
+  QImage image = drawPicture(*rendererFor(path), height, dpr, tint);
+  renders().insert(key, new QImage(image));
+  return image;
+}
+
+QImage BrandPicture::renderApart(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
+  QSvgRenderer renderer(path);
+  return drawPicture(renderer, height, dpr, tint);
+}
+
+void BrandPicture::keep(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint, const QImage& image) {
+  renders().insert(renderKey(path, height, dpr, tint), new QImage(image));
 }
 
 QImage BrandPicture::blurredSilhouette(const QImage& source, const QColor& color, qreal sigma, int* padding) {

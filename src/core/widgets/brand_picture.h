@@ -23,6 +23,12 @@ public:
   // The picture at `height` logical pixels, rendered for `devicePixelRatio`.
   static QImage render(const QString& path, qreal height, qreal devicePixelRatio,
                        std::optional<QColor> tint = std::nullopt);
+  // The same picture, drawn with a renderer of its own and kept nowhere: safe on any thread.
+  static QImage renderApart(const QString& path, qreal height, qreal devicePixelRatio,
+                            std::optional<QColor> tint = std::nullopt);
+  // Keeps a picture drawn apart, so that render() answers with it.
+  static void keep(const QString& path, qreal height, qreal devicePixelRatio, std::optional<QColor> tint,
+                   const QImage& image);
   // A copy of the image filled with `color`, blurred with a Gaussian of `sigma` device pixels,
   // with room for the blur around it (the room is returned in `padding`, in the image's device pixels).
   // A wide blur comes back at a fraction of the size with its device pixel ratio lowered to match: draw

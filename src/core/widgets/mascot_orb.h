@@ -14,6 +14,7 @@ class MascotOrb : public QWidget {
   Q_OBJECT
 public:
   explicit MascotOrb(MascotState state = MascotState::idle, qreal size = 56, QWidget* parent = nullptr);
+  ~MascotOrb() override;
 
   static QColor colorFor(MascotState state, const AppPalette& palette);
   static qreal glowSigma(qreal size) { return qMin(0.23 * size, 24.0); }
@@ -32,11 +33,15 @@ protected:
 
 private:
   int glowRoom() const;
+  void prepareFirstPaint();
+  // Keeps the pictures drawn for the first paint, when they match what this paint draws.
+  void takePrepared(qreal dpr, const AppPalette& palette);
 
   MascotState state_;
   qreal size_;
   QWidget* disc_;
   QWidget* cutout_;
+  QString prepared_;  // the look whose pictures are being drawn for the first paint
 };
 
 }  // namespace vemba

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <future>
+
 #include "core/design/blur.h"
 #include "core/widgets/brand_picture.h"
 
@@ -67,6 +69,20 @@ TEST(BrandPictureTest, ABlurredSilhouetteHasRoomForTheBlurAndKeepsItsShapeInTheM
   EXPECT_GT(qAlpha(out.pixel(18, 25)), 0);
   EXPECT_EQ(qAlpha(out.pixel(10, 18)), qAlpha(out.pixel(25, 18)));
   EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+}
+
+// Drawn apart (the mascot's pictures are drawn on another thread ahead of its first paint), a picture must
+// be what render() draws, to the byte.
+TEST(BrandPictureTest, APictureDrawnApartOnAnotherThreadIsWhatRenderDraws) {
+  const QString path = QStringLiteral(":/brand/mascot_cutout.svg");
+  for (const qreal ratio : {1.0, 2.0})
+    for (const std::optional<QColor>& tint : {std::optional<QColor>(), std::optional<QColor>(QColor(10, 200, 30))}) {
+      const QImage apart =
+          std::async(std::launch::async, [&] { return BrandPicture::renderApart(path, 61.5, ratio, tint); }).get();
+      EXPECT_FALSE(apart.isNull());
+      EXPECT_EQ(apart.devicePixelRatio(), ratio);
+      EXPECT_EQ(apart, BrandPicture::render(path, 61.5, ratio, tint)) << ratio;
+    }
 }
 
 // A wide blur sums the silhouette into its blocks without the padded copy: the result must be what blurring

@@ -225,5 +225,24 @@ TEST(BrandGlyphs, SizesFollowTheirCaps) {
   EXPECT_EQ(orb.accessibleName(), QStringLiteral("Vemba"));
 }
 
+// An orb has its cut-out, shadow and glow drawn on another thread from the moment it is built; painted, it
+// must look as an orb whose pictures were drawn at its paint. The second orb is built in the dark theme
+// and painted in the light one, so what was drawn ahead for it is not used.
+TEST(MascotOrbTest, PicturesDrawnAheadPaintAsPicturesDrawnAtThePaint) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  MascotOrb ahead(MascotState::searching, 71);
+  ThemeAnimator::instance().apply(AppTheme::dark(), false);
+  MascotOrb atPaint(MascotState::searching, 71);
+  auto unpainted = std::make_unique<MascotOrb>(MascotState::searching, 71);  // shares the dark drawing
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const QImage drawnAtPaint = atPaint.grab().toImage();
+  unpainted.reset();
+  const QImage drawnAhead = ahead.grab().toImage();
+  EXPECT_EQ(drawnAhead, drawnAtPaint);
+  // A later orb of the same look paints from what is kept.
+  MascotOrb later(MascotState::searching, 71);
+  EXPECT_EQ(later.grab().toImage(), drawnAtPaint);
+}
+
 }  // namespace
 }  // namespace vemba
