@@ -32,15 +32,6 @@ QRgb scaledBy(QRgb pixel, int alpha) {
   return out;
 }
 
-}  // namespace
-
-qreal BrandPicture::deviceScale(const QPainter& painter) {
-  const QTransform t = painter.deviceTransform();
-  return qMax<qreal>(1, std::hypot(t.m11(), t.m12()));
-}
-
-namespace {
-
 qreal aspectOf(QSvgRenderer& renderer) {
   const QSizeF size = renderer.viewBoxF().size();
   return size.height() > 0 ? size.width() / size.height() : 1.0;
@@ -73,6 +64,11 @@ QCache<QString, QImage>& renders() {
 }
 
 }  // namespace
+
+qreal BrandPicture::deviceScale(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  return qMax<qreal>(1, std::hypot(t.m11(), t.m12()));
+}
 
 qreal BrandPicture::aspect(const QString& path) { return aspectOf(*rendererFor(path)); }
 

@@ -148,6 +148,15 @@ struct OrbLook {
   }
 };
 
+OrbLook lookOf(qreal size, qreal dpr, MascotState state, const AppPalette& palette) {
+  OrbLook look;
+  look.size = size;
+  look.dpr = dpr;
+  if (!palette.liftedShadow.isEmpty()) look.shadow = palette.liftedShadow.first();
+  look.glow = MascotOrb::colorFor(state, palette);
+  return look;
+}
+
 struct OrbPictures {
   OrbLook look;
   QImage cutout;
@@ -193,12 +202,7 @@ MascotOrb::~MascotOrb() {
 // pictures are not kept yet has them drawn on another thread from here, while the screen around it is
 // built and laid out, at the scale and in the palette it would paint with now.
 void MascotOrb::prepareFirstPaint() {
-  OrbLook look;
-  look.size = size_;
-  look.dpr = devicePixelRatioF();
-  const AppPalette& palette = AppPalette::of(this);
-  if (!palette.liftedShadow.isEmpty()) look.shadow = palette.liftedShadow.first();
-  look.glow = colorFor(state_, palette);
+  const OrbLook look = lookOf(size_, devicePixelRatioF(), state_, AppPalette::of(this));
   const bool kept = glows().contains(glowKey(size_, look.glow, look.dpr)) &&
                     (!look.shadow || shadows().contains(shadowKey(0.92 * size_, look.shadow->color, look.dpr)));
   if (kept) return;
@@ -217,10 +221,7 @@ void MascotOrb::takePrepared(qreal dpr, const AppPalette& palette) {
   const OrbPictures pictures = it->second.get();
   pending.erase(it);
   // Kept only if they are what this paint would draw: the scale or the palette may have changed since.
-  OrbLook now = pictures.look;
-  now.dpr = dpr;
-  now.shadow = palette.liftedShadow.isEmpty() ? std::nullopt : std::optional(palette.liftedShadow.first());
-  now.glow = colorFor(state_, palette);
+  const OrbLook now = lookOf(size_, dpr, state_, palette);
   if (!(now == pictures.look)) return;
   const qreal side = 0.92 * size_;
   BrandPicture::keep(kCutout, side, dpr, std::nullopt, pictures.cutout);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
+#include "core/ui/kept_per_width.h"
 
 namespace vemba {
 
@@ -38,12 +39,8 @@ int fontGeneration() {
 // A layout pass asks for the height at the same few widths many times over, and painting asks once
 // more: shaping the text is the costly part, so the last few widths' results are kept.
 struct PaletteText::Cache {
-  struct Entry {
-    qreal width;
-    Laid laid;
-  };
   int generation = -1;
-  QList<Entry> entries;  // newest first
+  KeptPerWidth<Laid, 4> laid;
 };
 
 PaletteText::PaletteText(QString text, Style style, QWidget* parent)
@@ -74,22 +71,14 @@ qreal PaletteText::lineAdvance() const {
 }
 
 const PaletteText::Laid& PaletteText::layoutFor(qreal width) const {
-  constexpr qsizetype kKept = 4;
   const int generation = fontGeneration();
   if (!cache_ || cache_->generation != generation) {
     auto fresh = std::make_shared<Cache>();
     fresh->generation = generation;
     cache_ = std::move(fresh);
   }
-  auto& entries = cache_->entries;
-  for (qsizetype i = 0; i < entries.size(); ++i) {
-    if (entries[i].width != width) continue;
-    if (i > 0) entries.move(i, 0);
-    return entries.front().laid;
-  }
-  if (entries.size() >= kKept) entries.removeLast();
-  entries.prepend({width, computeLayout(width)});
-  return entries.front().laid;
+  if (const Laid* kept = cache_->laid.find(width)) return *kept;
+  return cache_->laid.keep(width, computeLayout(width));
 }
 
 PaletteText::Laid PaletteText::computeLayout(qreal width) const {

@@ -215,12 +215,8 @@ int LegalLine::heightForWidth(int width) const {
     heights_.clear();
     heightsFor_ = text();
   }
-  for (const Height& kept : heights_)
-    if (kept.width == width) return kept.height;
-  const int height = QLabel::heightForWidth(width);
-  if (heights_.size() == 4) heights_.erase(heights_.begin());
-  heights_.push_back({width, height});
-  return height;
+  if (const int* kept = heights_.find(width)) return *kept;
+  return heights_.keep(width, QLabel::heightForWidth(width));
 }
 
 void LegalLine::changeEvent(QEvent* event) {

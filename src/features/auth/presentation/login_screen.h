@@ -8,9 +8,9 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "core/container/watcher.h"
+#include "core/ui/kept_per_width.h"
 
 namespace vemba {
 
@@ -77,11 +77,7 @@ protected:
 private:
   void restyle();
   QString styledFor_;
-  struct Height {
-    int width;
-    int height;
-  };
-  mutable std::vector<Height> heights_;
+  mutable KeptPerWidth<int, 4> heights_;
   mutable QString heightsFor_;
 };
 

@@ -133,7 +133,8 @@ void SelectableText::setContent(const QString& text) {
   measure_->setTextWidth(-1);
   natural_ = static_cast<int>(std::ceil(measure_->idealWidth())) + 2;
   shownUntil_ = -1;
-  heights_ = {{natural_, measure_->size().height()}};
+  heights_.clear();
+  heights_.keep(natural_, measure_->size().height());
   updateGeometry();
 }
 
@@ -158,8 +159,7 @@ void SelectableText::paintEvent(QPaintEvent* event) {
 }
 
 qreal SelectableText::exactHeightForWidth(int width) const {
-  for (const auto& [w, h] : heights_)
-    if (w == width) return h;
+  if (const qreal* kept = heights_.find(width)) return *kept;
   if (!measure_) return 0;
   measure_->setTextWidth(std::max(0, width));
   qreal height = measure_->size().height();
@@ -172,9 +172,7 @@ qreal SelectableText::exactHeightForWidth(int width) const {
       if (line.isValid()) height = layout->position().y() + line.y() - layout->lineAt(0).y();
     }
   }
-  if (heights_.size() >= 3) heights_.removeFirst();
-  heights_.append({width, height});
-  return height;
+  return heights_.keep(width, height);
 }
 
 QSize SelectableText::sizeHint() const {

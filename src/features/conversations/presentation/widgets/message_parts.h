@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/design/text_style.h"
+#include "core/ui/kept_per_width.h"
 #include "core/widgets/color_role.h"
 #include "features/conversations/domain/media_ref.h"
 
@@ -97,7 +98,7 @@ private:
   int natural_ = -1;
   ColorRole color_;
   QTextDocument* measure_ = nullptr;  // owned; not a child, which a label would take for its own
-  mutable QList<std::pair<int, qreal>> heights_;
+  mutable KeptPerWidth<qreal, 3> heights_;
   int shownUntil_ = -1;
   bool continues_ = false;
 };
