@@ -70,8 +70,9 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setEstimatedRowHeight(48);
   list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
-  // The list paints the page behind its rows and its own fades: nothing lies over it, so a scroll or
-  // a growing answer moves its pixels instead of painting it all again.
+  // The list paints the page behind its rows and its own fades: with nothing over it, a scroll or a
+  // growing answer moves its pixels instead of painting it all again ("Jump to latest", shown over it
+  // while scrolled back, turns that off).
   list_->setBackground([](const QWidget* w) { return AppPalette::of(w).background; });
   list_->setEdgeFades(ThreadFrame::kTopFade, ThreadFrame::kBottomFade);
   CardCallbacks callbacks;
