@@ -24,6 +24,8 @@ struct PostHogAnalytics::Core {
   QUrl batchUrl;
   TimerHandle timer;
   std::optional<Future<>> drain;
+  // Stops the drain's request under way: the analytics object is gone or the app is quitting.
+  AbortController sending;
   int failures = 0;
 
   Core(PostHogSettings s, std::shared_ptr<HttpClient> h, QString queuePath, QUrl url)
@@ -92,11 +94,13 @@ QCoro::Task<> sendAll(CorePtr core, Completer<> done) {
     request.body = QByteArray::fromStdString(body.dump());
     request.headTimeout = core->settings.requestTimeout;
     request.bodyTimeout = core->settings.requestTimeout;
+    request.abort = core->sending.signal();
     HttpResponse response;
     try {
       response = co_await core->http->send(std::move(request));
     } catch (...) {
-      backOff(core, errorText(std::current_exception()));
+      // An abandoned batch stays queued (it is saved on disk) for the next run.
+      if (!isAborted(std::current_exception())) backOff(core, errorText(std::current_exception()));
       failed = true;
       break;
     }
@@ -123,6 +127,7 @@ QCoro::Task<> sendAll(CorePtr core, Completer<> done) {
 void startDrain(const CorePtr& core) {
   if (core->drain) return;
   core->timer.cancel();
+  if (core->sending.aborted()) return;
   Completer<> done;
   core->drain = done.future();
   sendAll(core, done);
@@ -178,7 +183,12 @@ QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings 
 
 PostHogAnalytics::PostHogAnalytics(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
-PostHogAnalytics::~PostHogAnalytics() { core_->timer.cancel(); }
+// The drain holds the core, and with it the transport: ending its request lets both go with this object
+// instead of running on past the app's objects (or the process's last moments).
+PostHogAnalytics::~PostHogAnalytics() {
+  core_->timer.cancel();
+  core_->sending.abort();
+}
 
 QCoro::Task<> PostHogAnalytics::capture(QString event, std::optional<Json> properties) {
   quietly(QStringLiteral("capture ") + event,
@@ -255,11 +265,24 @@ QCoro::Task<> PostHogAnalytics::flush(Duration limit) {
   }
 }
 
+QCoro::Task<> PostHogAnalytics::flushForQuit() {
+  CorePtr core = core_;
+  QCoro::Task<> flushing = flush(core->settings.quitFlushLimit);
+  co_await std::move(flushing);
+  core->timer.cancel();
+  core->sending.abort();
+  // The aborted request ends at once; waiting for it leaves nothing under way once this returns.
+  if (core->drain) {
+    QCoro::Task<> ending = core->drain->task();
+    co_await std::move(ending);
+  }
+}
+
 void PostHogAnalytics::flushBeforeQuit() {
-  if (core_->queue.isEmpty()) return;
+  if (core_->queue.isEmpty() && !core_->drain) return;
   QEventLoop loop;
   auto run = [](PostHogAnalytics* self, QEventLoop& l) -> QCoro::Task<> {
-    QCoro::Task<> flushing = self->flush(self->core_->settings.quitFlushLimit);
+    QCoro::Task<> flushing = self->flushForQuit();
     co_await std::move(flushing);
     l.quit();
   };

@@ -64,7 +64,10 @@ public:
 
   // Sends what is queued now, giving up after `limit` (what is left stays queued for the next run).
   QCoro::Task<> flush(Duration limit);
-  // Blocks on a local event loop until flush(quitFlushLimit) ends; for the app's last moments.
+  // flush(quitFlushLimit), then ends what is still under way (its events stay queued for the next run)
+  // and sends nothing more: once it ends, no request of this object is left.
+  QCoro::Task<> flushForQuit();
+  // Blocks on a local event loop until flushForQuit() ends; for the app's last moments.
   void flushBeforeQuit();
 
   int queuedCount() const;

@@ -30,8 +30,8 @@ constexpr qreal kMaxWidth = 420;
 constexpr qreal kSideMargin = 16;
 constexpr qreal kTop = 12;
 constexpr qreal kRadius = 18;
-constexpr qreal kIconSize = 18;
-constexpr qreal kIconGap = 10;
+constexpr qreal kToastIconSize = 18;
+constexpr qreal kToastIconGap = 10;
 constexpr qreal kPadLeft = 14;
 constexpr qreal kPadTop = 12;
 constexpr qreal kPadRight = 16;
@@ -158,11 +158,11 @@ public:
   void layoutIn(const QRect& area) override {
     area_ = area;
     const qreal maxWidth = std::min(kMaxWidth, area.width() - 2 * kSideMargin);
-    const qreal textWidth = std::max<qreal>(40, maxWidth - kPadLeft - kIconSize - kIconGap - kPadRight);
+    const qreal textWidth = std::max<qreal>(40, maxWidth - kPadLeft - kToastIconSize - kToastIconGap - kPadRight);
     text_layout_ = std::make_unique<TextPainter>(text_, messageStyle(), textWidth, 3);
     const QSizeF textSize = text_layout_->size();
-    const qreal width = std::ceil(kPadLeft + kIconSize + kIconGap + textSize.width() + kPadRight);
-    const qreal height = std::ceil(kPadTop + std::max(kIconSize, textSize.height()) + kPadBottom);
+    const qreal width = std::ceil(kPadLeft + kToastIconSize + kToastIconGap + textSize.width() + kPadRight);
+    const qreal height = std::ceil(kPadTop + std::max(kToastIconSize, textSize.height()) + kPadBottom);
     size_ = QSize(static_cast<int>(width), static_cast<int>(height));
     place();
   }
@@ -181,13 +181,14 @@ protected:
     p.setPen(QPen(withAlpha(accent, 0.35), 1));
     p.setBrush(withAlpha(palette.card, 0.92));
     p.drawRoundedRect(pill, kRadius, kRadius);
-    const qreal textHeight = text_layout_ ? text_layout_->size().height() : kIconSize;
-    const qreal contentHeight = std::max(kIconSize, textHeight);
-    const qreal iconTop = kPadTop + (contentHeight - kIconSize) / 2;
-    drawIcon(p, QRectF(kPadLeft, iconTop, kIconSize, kIconSize), iconFor(kind_), accent);
+    const qreal textHeight = text_layout_ ? text_layout_->size().height() : kToastIconSize;
+    const qreal contentHeight = std::max(kToastIconSize, textHeight);
+    const qreal iconTop = kPadTop + (contentHeight - kToastIconSize) / 2;
+    drawIcon(p, QRectF(kPadLeft, iconTop, kToastIconSize, kToastIconSize), iconFor(kind_), accent);
     if (text_layout_)
-      text_layout_->paint(p, QPointF(kPadLeft + kIconSize + kIconGap, kPadTop + (contentHeight - textHeight) / 2),
-                          palette.ink);
+      text_layout_->paint(
+          p, QPointF(kPadLeft + kToastIconSize + kToastIconGap, kPadTop + (contentHeight - textHeight) / 2),
+          palette.ink);
   }
 
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }

@@ -17,6 +17,7 @@
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/mascot_orb.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/auth/presentation/widgets/text_button.h"
@@ -27,12 +28,6 @@ namespace vemba {
 namespace {
 
 constexpr int kMaxWidth = 480;
-
-QWidget* gap(int height, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(height);
-  return w;
-}
 
 // Two pills: the current step's long and in primary, the other short and in secondary.
 class StepDots : public QWidget {
@@ -250,10 +245,10 @@ QWidget* OnboardingScreen::helloBody() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   col->addWidget(new MascotOrb(MascotState::idle, 84, content), 0, Qt::AlignHCenter);
-  col->addWidget(gap(28, content));
+  col->addWidget(verticalGap(28, content));
   col->addWidget(centredText(QStringLiteral("Your AI. On your side."), displayStyle(QColor(), 28).withWeight(500),
                              &AppPalette::ink, content));
-  col->addWidget(gap(12, content));
+  col->addWidget(verticalGap(12, content));
   col->addWidget(centredText(QStringLiteral("Tell me what you want — food, a table, a plan, a message to someone. "
                                             "I'll understand, find the right options and get it done."),
                              TextStyle().withSize(15).withHeight(1.6), &AppPalette::muted, content));
@@ -271,10 +266,10 @@ QWidget* OnboardingScreen::helpBody() {
   col->setSpacing(0);
   col->addWidget(centredText(QStringLiteral("What should I help with most?"), displayStyle(QColor(), 24),
                              &AppPalette::ink, content));
-  col->addWidget(gap(10, content));
+  col->addWidget(verticalGap(10, content));
   col->addWidget(centredText(QStringLiteral("Pick a few. I'll learn the rest over time."), TextStyle().withSize(14),
                              &AppPalette::muted, content));
-  col->addWidget(gap(28, content));
+  col->addWidget(verticalGap(28, content));
   auto* wrap = new CentredWrap(8, 10, content);
   for (const QString& area : helpAreas()) {
     auto* chip = new ChipPill(

@@ -49,7 +49,7 @@ protected:
   }
 };
 
-QWidget* gap(int width, QWidget* parent) {
+QWidget* horizontalGap(int width, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setFixedSize(width, 1);
   return w;
@@ -186,7 +186,7 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
   row_->setSpacing(0);
   row_->setContentsMargins(0, 0, 0, 0);
   inner->addLayout(row_);
-  leadGap_ = gap(16, panel_);
+  leadGap_ = horizontalGap(16, panel_);
   row_->addWidget(leadGap_, 0, Qt::AlignBottom);
   QHBoxLayout* row = row_;
   auto* mainBox = new QWidget(panel_);
@@ -200,10 +200,10 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
   main_->addWidget(field_);
   main_->addWidget(pill_);
   row->addWidget(mainBox, 1, Qt::AlignBottom);
-  row->addWidget(gap(8, panel_), 0, Qt::AlignBottom);
+  row->addWidget(horizontalGap(8, panel_), 0, Qt::AlignBottom);
   action_ = new ComposerActionButton(ComposerAction::mic, nullptr, options_.enabled, false, panel_);
   row->addWidget(action_, 0, Qt::AlignBottom);
-  callGap_ = gap(6, panel_);
+  callGap_ = horizontalGap(6, panel_);
   row->addWidget(callGap_, 0, Qt::AlignBottom);
   call_ = new ComposerCallButton(nullptr, options_.enabled, panel_);
   call_->setObjectName(QStringLiteral("composer-call"));
@@ -275,7 +275,7 @@ void ThreadComposer::showEvent(QShowEvent* event) {
     attach_->setObjectName(QStringLiteral("composer-attach"));
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
-    attachGap_ = gap(4, panel_);
+    attachGap_ = horizontalGap(4, panel_);
     row_->insertWidget(2, attachGap_, 0, Qt::AlignBottom);
   }
   lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) {

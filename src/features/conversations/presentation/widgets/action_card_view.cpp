@@ -25,7 +25,7 @@ namespace vemba {
 
 namespace {
 
-constexpr qreal kRadius = 20;
+constexpr qreal kCardRadius = 20;
 const QString kSecretShown = QStringLiteral("••••••");
 
 void heightForWidthPolicy(QWidget* widget, QSizePolicy::Policy horizontal = QSizePolicy::Expanding) {
@@ -53,7 +53,7 @@ protected:
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath path;
-    path.addRoundedRect(box, kRadius, kRadius);
+    path.addRoundedRect(box, kCardRadius, kCardRadius);
     painter.fillPath(path, palette.card);
     painter.setPen(QPen(border_(palette), 1.5));
     painter.drawPath(path);
