@@ -407,11 +407,19 @@ bool isLeadJunk(QChar c) {
          c == u'\u2014' || c == u'|';
 }
 
+// The passes below copy untouched stretches in runs, and give the text back itself (no copy) when
+// they change nothing, which is what most lines need.
+
 QString removeEmptyPairs(const QString& s) {
   QString out;
-  out.reserve(s.size());
+  qsizetype copied = 0;  // `s` before this is in `out`
   const qsizetype n = s.size();
   qsizetype i = 0;
+  auto drop = [&](qsizetype from, qsizetype to) {
+    if (out.isNull()) out.reserve(n);
+    out += QStringView(s).sliced(copied, from - copied);
+    copied = to;
+  };
   while (i < n) {
     const QChar c = s.at(i);
     QChar close;
@@ -422,70 +430,91 @@ QString removeEmptyPairs(const QString& s) {
       qsizetype j = i + 1;
       while (j < n && isSpace(s.at(j))) ++j;
       if (j < n && s.at(j) == close) {
+        drop(i, j + 1);
         i = j + 1;
         continue;
       }
     } else if (i + 1 < n) {
       const QChar d = s.at(i + 1);
       if ((c == u'"' && d == u'"') || (c == u'\u201c' && d == u'\u201d') || (c == u'`' && d == u'`')) {
+        drop(i, i + 2);
         i += 2;
         continue;
       }
     }
-    out += c;
     ++i;
   }
+  if (out.isNull() && copied == 0) return s;
+  out += QStringView(s).sliced(copied);
   return out;
 }
 
 QString collapseBlanks(const QString& s) {  // [ \t]{2,} -> " "
   QString out;
-  out.reserve(s.size());
+  qsizetype copied = 0;
+  const qsizetype n = s.size();
   qsizetype i = 0;
-  while (i < s.size()) {
-    qsizetype j = i;
-    while (j < s.size() && (s.at(j) == u' ' || s.at(j) == u'\t')) ++j;
-    if (j - i >= 2) {
-      out += u' ';
-      i = j;
-    } else {
-      out += s.at(i++);
+  while (i < n) {
+    if (s.at(i) != u' ' && s.at(i) != u'\t') {
+      ++i;
+      continue;
     }
+    qsizetype j = i;
+    while (j < n && (s.at(j) == u' ' || s.at(j) == u'\t')) ++j;
+    if (j - i >= 2) {
+      if (out.isNull()) out.reserve(n);
+      out += QStringView(s).sliced(copied, i - copied);
+      out += u' ';
+      copied = j;
+    }
+    i = j;
   }
+  if (out.isNull()) return s;
+  out += QStringView(s).sliced(copied);
   return out;
 }
 
-QString spaceBeforePunctuation(const QString& s) {  // " +([,.;:!?)])" -> "$1", then "\( +" -> "("
+QString spaceBeforePunctuation(const QString& s) {  // " +([,.;:!?)])" -> "$1"
   QString out;
-  out.reserve(s.size());
+  qsizetype copied = 0;
+  const qsizetype n = s.size();
   qsizetype i = 0;
-  while (i < s.size()) {
-    const QChar c = s.at(i);
-    if (c == u' ') {
-      qsizetype j = i;
-      while (j < s.size() && s.at(j) == u' ') ++j;
-      const bool dropped = j < s.size() && oneOf(s.at(j), u",.;:!?)");
-      if (!dropped) out += QStringView(s).mid(i, j - i);
-      i = j;
+  while (i < n) {
+    if (s.at(i) != u' ') {
+      ++i;
       continue;
     }
-    out += c;
-    ++i;
+    qsizetype j = i;
+    while (j < n && s.at(j) == u' ') ++j;
+    if (j < n && oneOf(s.at(j), u",.;:!?)")) {
+      if (out.isNull()) out.reserve(n);
+      out += QStringView(s).sliced(copied, i - copied);
+      copied = j;
+    }
+    i = j;
   }
+  if (out.isNull()) return s;
+  out += QStringView(s).sliced(copied);
   return out;
 }
 
 QString openParenSpaces(const QString& s) {  // "\( +" -> "("
   QString out;
-  out.reserve(s.size());
-  qsizetype i = 0;
-  while (i < s.size()) {
-    const QChar c = s.at(i++);
-    out += c;
-    if (c == u'(') {
-      while (i < s.size() && s.at(i) == u' ') ++i;
+  qsizetype copied = 0;
+  const qsizetype n = s.size();
+  for (qsizetype i = s.indexOf(u'('); i >= 0 && i < n; i = s.indexOf(u'(', i)) {
+    ++i;
+    qsizetype j = i;
+    while (j < n && s.at(j) == u' ') ++j;
+    if (j > i) {
+      if (out.isNull()) out.reserve(n);
+      out += QStringView(s).sliced(copied, i - copied);
+      copied = j;
     }
+    i = j;
   }
+  if (out.isNull()) return s;
+  out += QStringView(s).sliced(copied);
   return out;
 }
 
@@ -536,12 +565,15 @@ QString trimJunk(const QString& s) {  // ^[\s·:;,\-–—|]+ and [\s·:;,\-–�
 QString tidy(const QString& line) {
   QString t = line;
   for (int round = 0; round < 2; ++round) {
+    // A round that changed nothing (every pass gave its text back) would change nothing again.
+    const QString given = t;
     t = removeEmptyPairs(t);
     t = collapseBlanks(t);
     t = spaceBeforePunctuation(t);
     t = openParenSpaces(t);
     t = middleDots(t);
     t = trimJunk(t);
+    if (t.isSharedWith(given)) break;
   }
   return trim(t);
 }
