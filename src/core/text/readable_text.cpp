@@ -665,6 +665,24 @@ std::optional<Json> tryDecode(QStringView text) {
   while (i < text.size() && oneOf(text.at(i), u" \t\n\r")) ++i;
   if (i == text.size() || !oneOf(text.at(i), u"{[\"-0123456789tfn")) return std::nullopt;
   if (!mayBeJson(text)) return std::nullopt;
+  // Most JSON text is ASCII, whose UTF-8 is its characters: written into a buffer the thread keeps,
+  // with no allocation per decode.
+  thread_local std::string ascii;
+  ascii.resize(size_t(text.size()));
+  bool isAscii = true;
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    const char16_t c = text[k].unicode();
+    if (c >= 0x80) {
+      isAscii = false;
+      break;
+    }
+    ascii[size_t(k)] = char(c);
+  }
+  if (isAscii) {
+    Json value = Json::parse(ascii.data(), ascii.data() + ascii.size(), nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+  }
   const QByteArray bytes = text.toUtf8();
   // nlohmann skips a byte order mark; JSON text does not start with one.
   if (bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
