@@ -1,5 +1,6 @@
 #include "core/text/readable_text.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -407,19 +408,34 @@ bool isLeadJunk(QChar c) {
          c == u'\u2014' || c == u'|';
 }
 
-// The passes below copy untouched stretches in runs, and give the text back itself (no copy) when
-// they change nothing, which is what most lines need.
+// A pass's output: its text with some stretches replaced, built from the first replacement on.
+// Untouched stretches are copied in runs, and a pass that replaces nothing gives its text back itself
+// (no copy), which is what most lines need.
+class Rewrite {
+public:
+  explicit Rewrite(const QString& s) : s_(s) {}
+  void replace(qsizetype from, qsizetype to, QStringView with = {}) {
+    if (out_.isNull()) out_.reserve(s_.size());
+    out_ += QStringView(s_).sliced(copied_, from - copied_);
+    out_ += with;
+    copied_ = to;
+  }
+  QString result() {
+    if (out_.isNull()) return s_;
+    out_ += QStringView(s_).sliced(copied_);
+    return std::move(out_);
+  }
+
+private:
+  const QString& s_;
+  QString out_;
+  qsizetype copied_ = 0;  // the text before this is in `out_`
+};
 
 QString removeEmptyPairs(const QString& s) {
-  QString out;
-  qsizetype copied = 0;  // `s` before this is in `out`
+  Rewrite out(s);
   const qsizetype n = s.size();
   qsizetype i = 0;
-  auto drop = [&](qsizetype from, qsizetype to) {
-    if (out.isNull()) out.reserve(n);
-    out += QStringView(s).sliced(copied, from - copied);
-    copied = to;
-  };
   while (i < n) {
     const QChar c = s.at(i);
     QChar close;
@@ -430,92 +446,62 @@ QString removeEmptyPairs(const QString& s) {
       qsizetype j = i + 1;
       while (j < n && isSpace(s.at(j))) ++j;
       if (j < n && s.at(j) == close) {
-        drop(i, j + 1);
+        out.replace(i, j + 1);
         i = j + 1;
         continue;
       }
     } else if (i + 1 < n) {
       const QChar d = s.at(i + 1);
       if ((c == u'"' && d == u'"') || (c == u'\u201c' && d == u'\u201d') || (c == u'`' && d == u'`')) {
-        drop(i, i + 2);
+        out.replace(i, i + 2);
         i += 2;
         continue;
       }
     }
     ++i;
   }
-  if (out.isNull() && copied == 0) return s;
-  out += QStringView(s).sliced(copied);
-  return out;
+  return out.result();
+}
+
+// Runs of the characters `run` accepts, each from its start `i` to its end `j`: `replace(i, j)` says
+// whether and how the run is replaced.
+template <class InRun, class Replace>
+QString rewriteRuns(const QString& s, InRun inRun, Replace replace) {
+  Rewrite out(s);
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n;) {
+    if (!inRun(s.at(i))) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i;
+    while (j < n && inRun(s.at(j))) ++j;
+    if (const std::optional<QStringView> with = replace(i, j)) out.replace(i, j, *with);
+    i = j;
+  }
+  return out.result();
 }
 
 QString collapseBlanks(const QString& s) {  // [ \t]{2,} -> " "
-  QString out;
-  qsizetype copied = 0;
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  while (i < n) {
-    if (s.at(i) != u' ' && s.at(i) != u'\t') {
-      ++i;
-      continue;
-    }
-    qsizetype j = i;
-    while (j < n && (s.at(j) == u' ' || s.at(j) == u'\t')) ++j;
-    if (j - i >= 2) {
-      if (out.isNull()) out.reserve(n);
-      out += QStringView(s).sliced(copied, i - copied);
-      out += u' ';
-      copied = j;
-    }
-    i = j;
-  }
-  if (out.isNull()) return s;
-  out += QStringView(s).sliced(copied);
-  return out;
+  return rewriteRuns(
+      s, [](QChar c) { return c == u' ' || c == u'\t'; },
+      [](qsizetype i, qsizetype j) { return j - i >= 2 ? std::optional<QStringView>(u" ") : std::nullopt; });
 }
 
 QString spaceBeforePunctuation(const QString& s) {  // " +([,.;:!?)])" -> "$1"
-  QString out;
-  qsizetype copied = 0;
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  while (i < n) {
-    if (s.at(i) != u' ') {
-      ++i;
-      continue;
-    }
-    qsizetype j = i;
-    while (j < n && s.at(j) == u' ') ++j;
-    if (j < n && oneOf(s.at(j), u",.;:!?)")) {
-      if (out.isNull()) out.reserve(n);
-      out += QStringView(s).sliced(copied, i - copied);
-      copied = j;
-    }
-    i = j;
-  }
-  if (out.isNull()) return s;
-  out += QStringView(s).sliced(copied);
-  return out;
+  return rewriteRuns(
+      s, [](QChar c) { return c == u' '; },
+      [&s](qsizetype, qsizetype j) {
+        return j < s.size() && oneOf(s.at(j), u",.;:!?)") ? std::optional<QStringView>(QStringView()) : std::nullopt;
+      });
 }
 
 QString openParenSpaces(const QString& s) {  // "\( +" -> "("
-  QString out;
-  qsizetype copied = 0;
-  const qsizetype n = s.size();
-  for (qsizetype i = s.indexOf(u'('); i >= 0 && i < n; i = s.indexOf(u'(', i)) {
-    ++i;
-    qsizetype j = i;
-    while (j < n && s.at(j) == u' ') ++j;
-    if (j > i) {
-      if (out.isNull()) out.reserve(n);
-      out += QStringView(s).sliced(copied, i - copied);
-      copied = j;
-    }
-    i = j;
-  }
-  if (out.isNull()) return s;
-  out += QStringView(s).sliced(copied);
-  return out;
+  return rewriteRuns(
+      s, [](QChar c) { return c == u' '; },
+      [&s](qsizetype i, qsizetype) {
+        return i > 0 && s.at(i - 1) == u'(' ? std::optional<QStringView>(QStringView()) : std::nullopt;
+      });
 }
 
 QString middleDots(const QString& s) {  // "(\s*·\s*){2,}" -> " · "
