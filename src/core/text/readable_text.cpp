@@ -644,6 +644,99 @@ bool isPlainLine(QStringView line) {
   return true;
 }
 
+namespace {
+
+// The document as the parser's own builder makes it, but without arrays nested deeper than
+// kKeptDepth: nothing reads that deep (a value's text stops at 64 levels), and half a million nested
+// brackets would otherwise become half a million arrays. An object that deep may be read (an error
+// inside errors), so meeting one stops the build and the caller parses the whole document.
+class ShallowBuilder {
+public:
+  static constexpr size_t kKeptDepth = 128;
+  Json root;
+  bool deepObject = false;
+
+  bool null() { return value(nullptr); }
+  bool boolean(bool v) { return value(v); }
+  bool number_integer(Json::number_integer_t v) { return value(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return value(v); }
+  bool string(Json::string_t& v) { return value(std::move(v)); }
+  bool binary(Json::binary_t&) { return false; }  // never in JSON text
+  bool start_object(std::size_t) {
+    if (skipped_ > 0 || stack_.size() >= kKeptDepth) {
+      deepObject = true;
+      return false;
+    }
+    stack_.push_back(place(Json::value_t::object));
+    return true;
+  }
+  bool key(Json::string_t& k) {
+    element_ = &(*stack_.back())[k];
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (skipped_ > 0 || stack_.size() >= kKeptDepth) {
+      ++skipped_;
+      return true;
+    }
+    stack_.push_back(place(Json::value_t::array));
+    return true;
+  }
+  bool end_array() {
+    if (skipped_ > 0)
+      --skipped_;
+    else
+      stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
+
+private:
+  template <class V>
+  bool value(V&& v) {
+    if (skipped_ == 0) place(std::forward<V>(v));
+    return true;
+  }
+  template <class V>
+  Json* place(V&& v) {
+    if (stack_.empty()) {
+      root = Json(std::forward<V>(v));
+      return &root;
+    }
+    Json* back = stack_.back();
+    if (back->is_array()) {
+      back->push_back(Json(std::forward<V>(v)));
+      return &back->back();
+    }
+    *element_ = Json(std::forward<V>(v));
+    return element_;
+  }
+
+  std::vector<Json*> stack_;
+  Json* element_ = nullptr;
+  size_t skipped_ = 0;
+};
+
+template <class It>
+std::optional<Json> parseShallow(It first, It last) {
+  ShallowBuilder builder;
+  const bool parsed = Json::sax_parse(first, last, &builder);
+  if (builder.deepObject) {
+    Json value = Json::parse(first, last, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+  }
+  if (!parsed) return std::nullopt;
+  return std::move(builder.root);
+}
+
+}  // namespace
+
 std::optional<Json> tryDecode(QStringView text) {
   // JSON text starts, after its white space, with one of these; anything else fails to parse
   // (a byte order mark included), so the parser is not set up for it.
@@ -664,17 +757,11 @@ std::optional<Json> tryDecode(QStringView text) {
     }
     ascii[size_t(k)] = char(c);
   }
-  if (isAscii) {
-    Json value = Json::parse(ascii.data(), ascii.data() + ascii.size(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-  }
+  if (isAscii) return parseShallow(ascii.data(), ascii.data() + ascii.size());
   const QByteArray bytes = text.toUtf8();
   // nlohmann skips a byte order mark; JSON text does not start with one.
   if (bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
-  Json value = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  return parseShallow(bytes.cbegin(), bytes.cend());
 }
 
 std::optional<QString> errorMessage(const Json& object) {
