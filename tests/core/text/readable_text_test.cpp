@@ -207,6 +207,26 @@ TEST(TryDecode, IsStrict) {
   EXPECT_EQ(big->begin().key(), "n");  // input order kept
 }
 
+TEST(TryDecode, DeepDocumentsAreCheckedWholeAndReadAsBefore) {
+  const auto nest = [](int depth, const QString& inside, int closers) {
+    return QStringLiteral("[").repeated(depth) + inside + QStringLiteral("]").repeated(closers);
+  };
+  // Past the levels kept, arrays are still checked to their end.
+  EXPECT_TRUE(readable::tryDecode(nest(5000, QStringLiteral("1"), 5000)).has_value());
+  for (const QString& bad : {nest(5000, QStringLiteral("1"), 4999), nest(5000, QStringLiteral("1,"), 5000),
+                             nest(5000, QStringLiteral("1"), 5000) + QStringLiteral(" x")})
+    EXPECT_FALSE(readable::tryDecode(bad).has_value());
+  const auto array = readable::tryDecode(nest(3, QStringLiteral("\"a\", 2"), 3));
+  ASSERT_TRUE(array.has_value());
+  EXPECT_EQ(*array, Json::parse("[[[\"a\", 2]]]"));
+  // An object that deep is kept: an error inside errors is read to its message.
+  const QString errors = QStringLiteral("{\"error\": ").repeated(300) + QStringLiteral("{\"message\": \"Quota used up\"}") +
+                         QStringLiteral("}").repeated(300);
+  EXPECT_EQ(readableText(errors), QStringLiteral("Quota used up"));
+  EXPECT_EQ(readableText(nest(300, QStringLiteral("{\"error\": \"Quota used up\"}"), 300)),
+            readableText(nest(70, QStringLiteral("{\"error\": \"Quota used up\"}"), 70)));
+}
+
 // tryDecode turns most non-JSON away before the parser; it must agree with the parser either way.
 TEST(TryDecode, AgreesWithTheParser) {
   for (const char* text : {"",
