@@ -86,7 +86,7 @@ TEST(AppAuthServiceGoogle, IsAvailableOnlyWithTheDesktopFlow) {
   EXPECT_TRUE(service.signInAvailable());
   EXPECT_FALSE(service.googleAvailable());
   gateway->setGoogleFlow(std::make_shared<GoogleSignInFlow>(std::make_shared<LoopbackGoogleSteps>(
-      GoogleOAuthConfig{.clientId = QStringLiteral("desktop")}, nullptr,
+      GoogleOAuthConfig{.clientId = QStringLiteral("desktop"), .clientSecret = QString()}, nullptr,
       [](QUrl) -> QCoro::Task<bool> { co_return false; }, gateway)));
   EXPECT_TRUE(service.googleAvailable());
 }

@@ -565,7 +565,9 @@ TEST(TaskQuestions, ASettledQuestionShowsTheReplyMaskedWhenItShouldBe) {
     EXPECT_FALSE(host.field()) << c.question;
     EXPECT_TRUE(test::showsText(host.view, c.shown)) << c.question;
     EXPECT_EQ(bool(host.view->findChild<QWidget*>(QStringLiteral("task-reply-tile"))), *c.answer != 0) << c.question;
-    if (c.shown == QStringLiteral("••••••")) EXPECT_FALSE(test::showsText(host.view, QString::fromUtf8(c.answer)));
+    if (c.shown == QStringLiteral("••••••")) {
+      EXPECT_FALSE(test::showsText(host.view, QString::fromUtf8(c.answer)));
+    }
   }
 }
 

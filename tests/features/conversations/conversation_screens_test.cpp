@@ -173,6 +173,10 @@ protected:
   // The conversation's actions menu, opened from its row, and the item picked.
   void pick(PressableRow* row, const char* item) {
     row->openMenu(row->mapToGlobal(QPoint(10, 10)));
+    choose(item);
+  }
+  // The item of the conversation's actions menu now open.
+  void choose(const char* item) {
     clock.flush();
     QMenu* menu = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -324,16 +328,7 @@ TEST_F(ScreensTest, AnIntentsMoreRenamesAndDeletesThenReturnsToTheIntents) {
     auto* button = thread->findChild<QAbstractButton*>(QStringLiteral("intent-menu"));
     ASSERT_TRUE(button && button->isEnabled());
     button->click();
-    clock.flush();
-    QMenu* menu = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("conversation-actions") && w->isVisible()) menu = qobject_cast<QMenu*>(w);
-    ASSERT_TRUE(menu);
-    QAction* action = menu->findChild<QAction*>(QString::fromLatin1(item));
-    ASSERT_TRUE(action);
-    menu->hide();
-    action->trigger();
-    clock.advance(300ms);
+    choose(item);
   };
   more("conversation-rename");
   answer("dialog-action", QStringLiteral("Rome in May"));
