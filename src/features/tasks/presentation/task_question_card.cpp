@@ -61,7 +61,9 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
   VembaField::Options options;
   options.hint = hintFor(kind);
   options.key = QStringLiteral("answer-field");
-  options.maxLines = kind == AnswerKind::text ? 5 : 1;
+  // Plain text has room for two lines and scrolls past them; the other kinds are one line.
+  options.minLines = kind == AnswerKind::text ? 2 : 1;
+  options.maxLines = kind == AnswerKind::text ? 2 : 1;
   // One-line kinds send with Return; plain text takes Return as a new line and sends with the button.
   if (kind != AnswerKind::text) options.onSubmitted = [this](const QString&) { send(); };
   field_ = new VembaField(options, this);
