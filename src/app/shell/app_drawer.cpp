@@ -18,6 +18,7 @@
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
 #include "core/navigation/router.h"
+#include "core/platform/package_info.h"
 #include "core/ui/overlay_backdrop.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
@@ -25,6 +26,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/search_pill.h"
 #include "core/widgets/section_caps.h"
+#include "core/widgets/vemba_loader.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/conversation_actions.h"
@@ -364,6 +366,10 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   noteRow->setContentsMargins(24, 12, 24, 12);
   noteText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 0}, note_);
   noteText_->setObjectName(QStringLiteral("drawer-note"));
+  loader_ = new VembaLoader(20, std::nullopt, note_);
+  loader_->setObjectName(QStringLiteral("drawer-loader"));
+  loader_->setAccessibleName(QStringLiteral("Loading your chats"));
+  noteRow->addWidget(loader_, 0, Qt::AlignLeft | Qt::AlignVCenter);
   noteRow->addWidget(noteText_, 1);
   retry_ = new TextAction(
       QStringLiteral("Try again"),
@@ -397,7 +403,8 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   newChat->setObjectName(QStringLiteral("new-chat"));
   footerLayout->addWidget(newChat);
   footerLayout->addSpacing(10);
-  footerLayout->addWidget(new BuildLine(footer));
+  buildLine_ = new BuildLine(footer);
+  footerLayout->addWidget(buildLine_);
   column->addWidget(footer);
 
   syncToggle_ = syncToggle;
@@ -405,6 +412,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
 }
 
 void AppDrawer::rebuild() {
+  buildLine_->setVersion(watcher_.read(appVersionProvider));
   recents_ = watcher_.watch(drawerRecentsProvider);
   syncRecents();
 }
@@ -419,6 +427,8 @@ void AppDrawer::syncRecents() {
   const bool listed = !recents_.loading && !recents_.failed && !matches_.isEmpty();
   note_->setVisible(!listed);
   retry_->setVisible(recents_.failed);
+  loader_->setVisible(recents_.loading && !recents_.failed);
+  noteText_->setVisible(!loader_->isVisibleTo(note_));
   noteText_->setText(recents_.failed    ? QStringLiteral("Couldn't load your chats.")
                      : recents_.loading ? QString()
                                         : drawerEmptyNote(query_));
@@ -528,8 +538,7 @@ BuildLine::BuildLine(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("drawer-build-line"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  const QString version = QCoreApplication::applicationVersion();
-  line_ = new PaletteText(compose(version.isEmpty() ? std::nullopt : std::optional(version), AppConfig::envLabel()),
+  line_ = new PaletteText(compose(installedAppVersion(), AppConfig::envLabel()),
                           {dmSans(11), role(&AppPalette::muted), 0, 1, Qt::AlignHCenter}, this);
   layout->addWidget(line_);
 }
@@ -542,7 +551,25 @@ int AppDrawer::badgeOf(const QString& path) const {
 
 QString AppDrawer::note() const { return note_->isHidden() ? QString() : noteText_->text(); }
 
+bool AppDrawer::showsLoader() const { return !note_->isHidden() && !loader_->isHidden(); }
+
 QString BuildLine::text() const { return line_->text(); }
+
+void BuildLine::setVersion(const std::optional<QString>& version) {
+  line_->setText(compose(version, AppConfig::envLabel()));
+}
+
+std::optional<QString> installedAppVersion() {
+  if (const std::shared_ptr<PackageInfo> info = PlatformRegistry::global().find<PackageInfo>())
+    return appVersionText(info->version(), info->buildNumber());
+  return appVersionText(QCoreApplication::applicationVersion(), QString());
+}
+
+std::optional<QString> appVersionText(const QString& version, const QString& buildNumber) {
+  if (version.trimmed().isEmpty()) return std::nullopt;
+  const QString build = buildNumber.trimmed();
+  return build.isEmpty() ? version.trimmed() : version.trimmed() + QStringLiteral(" (") + build + u')';
+}
 
 QString BuildLine::compose(const std::optional<QString>& version, const QString& envLabel) {
   QStringList parts;

@@ -27,6 +27,8 @@ struct PostHogAnalytics::Core {
   // Stops the drain's request under way: the analytics object is gone or the app is quitting.
   AbortController sending;
   int failures = 0;
+  std::optional<Broadcast<AppLifecycleState>::Subscription> lifecycle;
+  bool backgrounded = false;
 
   Core(PostHogSettings s, std::shared_ptr<HttpClient> h, QString queuePath, QUrl url)
       : settings(std::move(s)),
@@ -155,6 +157,32 @@ void enqueueEvent(const CorePtr& core, const QString& name, std::optional<Json> 
   enqueue(core, std::move(event));
 }
 
+Json appProperties(const CorePtr& core) {
+  return Json{{"version", core->settings.appVersion.toStdString()}, {"build", core->settings.appBuild.toStdString()}};
+}
+
+void captureOpened(const CorePtr& core, bool fromBackground) {
+  Json properties = appProperties(core);
+  properties["from_background"] = fromBackground;
+  enqueueEvent(core, QStringLiteral("Application Opened"), std::move(properties));
+}
+
+// What the last run remembered tells an install from an update.
+void captureLaunch(const CorePtr& core) {
+  const std::pair<QString, QString> now(core->settings.appVersion, core->settings.appBuild);
+  const std::optional<std::pair<QString, QString>> last = core->queue.lastApp();
+  if (!last) {
+    enqueueEvent(core, QStringLiteral("Application Installed"), appProperties(core));
+  } else if (*last != now) {
+    Json properties = appProperties(core);
+    properties["previous_version"] = last->first.toStdString();
+    properties["previous_build"] = last->second.toStdString();
+    enqueueEvent(core, QStringLiteral("Application Updated"), std::move(properties));
+  }
+  if (last != now) core->queue.setLastApp(now.first, now.second);
+  captureOpened(core, false);
+}
+
 }  // namespace
 
 QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings settings,
@@ -172,6 +200,8 @@ QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings 
     if (!http) http = std::shared_ptr<HttpClient>(HttpClient::create());
     const QString queuePath = QDir(settings.dataDir).filePath(QStringLiteral("analytics-queue.json"));
     auto core = std::make_shared<Core>(std::move(settings), std::move(http), queuePath, host);
+    if (core->settings.captureApplicationLifecycle)
+      quietly(QStringLiteral("lifecycle"), [&core] { captureLaunch(core); });
     // Events left from the last run go out with the first batch.
     if (!core->queue.isEmpty()) scheduleSend(core);
     co_return std::make_shared<PostHogAnalytics>(std::move(core));
@@ -188,6 +218,26 @@ PostHogAnalytics::PostHogAnalytics(std::shared_ptr<Core> core) : core_(std::move
 PostHogAnalytics::~PostHogAnalytics() {
   core_->timer.cancel();
   core_->sending.abort();
+  if (core_->lifecycle) core_->lifecycle->cancel();
+}
+
+void PostHogAnalytics::followLifecycle(const std::shared_ptr<AppLifecycle>& lifecycle) {
+  if (!lifecycle || !core_->settings.captureApplicationLifecycle) return;
+  std::weak_ptr<Core> weak = core_;
+  core_->lifecycle = lifecycle->changes().listen([weak](const AppLifecycleState& state) {
+    auto core = weak.lock();
+    if (!core) return;
+    // Losing focus to another window is not leaving the app; minimised or hidden is.
+    const bool away = state == AppLifecycleState::hidden || state == AppLifecycleState::paused;
+    if (away && !core->backgrounded) {
+      core->backgrounded = true;
+      quietly(QStringLiteral("lifecycle"),
+              [&core] { enqueueEvent(core, QStringLiteral("Application Backgrounded"), std::nullopt); });
+    } else if (state == AppLifecycleState::resumed && core->backgrounded) {
+      core->backgrounded = false;
+      quietly(QStringLiteral("lifecycle"), [&core] { captureOpened(core, true); });
+    }
+  });
 }
 
 QCoro::Task<> PostHogAnalytics::capture(QString event, std::optional<Json> properties) {

@@ -13,6 +13,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
+#include "support/fake_lifecycle.h"
 #include "support/task_outcome.h"
 
 using namespace std::chrono_literals;
@@ -114,6 +115,53 @@ TEST_F(PostHogAnalyticsTest, ABatchCarriesTheDocumentedMembers) {
   const std::string afterReset = batch[6]["distinct_id"].get<std::string>();
   EXPECT_NE(afterReset, "u1");
   EXPECT_NE(afterReset, anonymous.toStdString());
+}
+
+// Three runs (a first install, the same build again, a new build), then the window leaving and coming back.
+TEST_F(PostHogAnalyticsTest, ApplicationLifecycleEventsFollowRunsAndTheWindow) {
+  backend.on("POST", QStringLiteral("/batch/"), BackendReply::json({{"status", 1}}));
+  struct Run {
+    QString version, build;
+    QStringList events;
+  } runs[] = {
+      {QStringLiteral("1.0.0"), QStringLiteral("7"), {"Application Installed", "Application Opened"}},
+      {QStringLiteral("1.0.0"), QStringLiteral("7"), {"Application Opened"}},
+      {QStringLiteral("1.1.0"), QStringLiteral("9"), {"Application Updated", "Application Opened"}},
+  };
+  auto lifecycle = std::make_shared<FakeLifecycle>();
+  std::shared_ptr<PostHogAnalytics> analytics;
+  for (const Run& run : runs) {
+    PostHogSettings s = settings();
+    s.captureApplicationLifecycle = true;
+    s.appVersion = run.version;
+    s.appBuild = run.build;
+    analytics = start(s);
+    analytics->followLifecycle(lifecycle);
+    const int before = batches().size();
+    ASSERT_TRUE(waitFor([&] { return analytics->queuedCount() == run.events.size(); }));
+    clock.advance(10s);
+    ASSERT_TRUE(waitFor([&] { return batches().size() == before + 1 && analytics->queuedCount() == 0; }));
+    const Json body = batches().last().json();
+    EXPECT_EQ(eventNames(body), run.events) << run.version.toStdString();
+    const Json& opened = body["batch"].back()["properties"];
+    EXPECT_EQ(
+        opened,
+        (Json{{"version", run.version.toStdString()}, {"build", run.build.toStdString()}, {"from_background", false}}));
+  }
+  EXPECT_EQ(batches().last().json()["batch"][0]["properties"],
+            (Json{{"version", "1.1.0"}, {"build", "9"}, {"previous_version", "1.0.0"}, {"previous_build", "7"}}));
+
+  // Focus moving to another window is not leaving; hiding is, once; showing again opens from the background.
+  for (AppLifecycleState state : {AppLifecycleState::inactive, AppLifecycleState::resumed, AppLifecycleState::hidden,
+                                  AppLifecycleState::paused, AppLifecycleState::resumed})
+    lifecycle->move(state);
+  clock.flush();
+  const int before = batches().size();
+  clock.advance(10s);
+  ASSERT_TRUE(waitFor([&] { return batches().size() == before + 1; }));
+  const Json body = batches().last().json();
+  EXPECT_EQ(eventNames(body), (QStringList{"Application Backgrounded", "Application Opened"}));
+  EXPECT_EQ(body["batch"][1]["properties"]["from_background"], true);
 }
 
 TEST_F(PostHogAnalyticsTest, AFailingTransportIsRetriedWithBackOffAndNothingIsLostAcrossARestart) {

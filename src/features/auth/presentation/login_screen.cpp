@@ -318,14 +318,16 @@ void LoginScreen::sync() {
   std::shared_ptr<AuthService> service = watcher_.read(authServiceProvider);
   const bool available = service && service->signInAvailable();
   const bool appleOffered = available && service->appleAvailable();
+  const bool googleOffered = available && service->googleAvailable();
   errorBox_->setVisible(error_.has_value());
   errorGap_->setVisible(error_.has_value());
   if (error_) errorText_->setText(*error_);
   checking_->setVisible(hasSession_);
   apple_->setVisible(!hasSession_ && appleOffered);
   appleGap_->setVisible(!hasSession_ && appleOffered);
-  google_->setVisible(!hasSession_ && available);
-  unavailable_->setVisible(!hasSession_ && !available);
+  google_->setVisible(!hasSession_ && googleOffered);
+  unavailable_->setText(available ? kNoMethod : kUnavailable);
+  unavailable_->setVisible(!hasSession_ && !appleOffered && !googleOffered);
   waiting_->setVisible(!hasSession_ && running_ == SignInProvider::google);
   const bool locked = running_.has_value();
   apple_->setState(running_ == SignInProvider::apple, locked);
