@@ -16,7 +16,6 @@ class AppShell;
 class DrawerSlot;
 class PaletteText;
 class VirtualList;
-class OverlayBackdrop;
 
 struct AppNavDestination {
   QString path;
@@ -78,7 +77,6 @@ private:
   QString location_;
   QString query_;
   QWidget* panel_ = nullptr;
-  OverlayBackdrop* backdrop_ = nullptr;
   QList<QPair<AppNavDestination, QWidget*>> rows_;
   std::function<void()> syncToggle_;
   VirtualList* list_ = nullptr;
