@@ -297,8 +297,8 @@ TEST_F(ScreenAudit, TheFocusRingShowsForTheKeyboardOnlyAndFollowsItsControl) {
   FocusRing* ring = FocusRing::shown();
   ASSERT_TRUE(ring) << describe(now).toStdString() << " keyboard " << FocusRing::keyboardMode();
   EXPECT_EQ(ring->target(), now);
-  EXPECT_EQ(ring->parentWidget(), now->parentWidget());
-  EXPECT_TRUE(ring->geometry().intersects(now->geometry()));
+  ASSERT_TRUE(ring->parentWidget()->isAncestorOf(now));
+  EXPECT_TRUE(ring->geometry().intersects(QRect(now->mapTo(ring->parentWidget(), QPoint()), now->size())));
   const QImage drawn = ring->grab().toImage();
   const QColor edge = drawn.pixelColor(drawn.width() / 2, 1);
   EXPECT_GT(edge.alpha(), 0);

@@ -119,14 +119,31 @@ FocusRing* FocusRing::shown() {
 
 bool FocusRing::keyboardMode() { return FocusRingWatcher::instance().keyboard; }
 
-FocusRing::FocusRing(QWidget* target) : QWidget(target->parentWidget()), target_(target) {
+namespace {
+
+// The nearest ancestor with room for the ring outside the control (a button at a card's edge draws its
+// ring over the card's padding, not cut off by the button's own box); the window at the most.
+QWidget* roomFor(QWidget* target) {
+  QWidget* host = target->parentWidget();
+  for (QWidget* up = host; up; up = up->parentWidget()) {
+    const QRect box = QRect(target->mapTo(up, QPoint()), target->size()).adjusted(-kOutset, -kOutset, kOutset, kOutset);
+    if (up->rect().contains(box)) return up;
+    if (up->isWindow() || qobject_cast<QAbstractScrollArea*>(up->parentWidget())) break;  // a viewport clips
+  }
+  return host;
+}
+
+}  // namespace
+
+FocusRing::FocusRing(QWidget* target) : QWidget(roomFor(target)), target_(target) {
   setObjectName(QStringLiteral("focus-ring"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   // Not a control: nothing for assistive technology to read.
   setAccessibleName(QString());
-  // The ring follows the control as it moves, resizes, hides or goes.
+  // The ring follows the control as it, or anything between it and the ring's parent, moves, resizes,
+  // hides or goes.
   struct Follower : QObject {
     FocusRing* ring;
     explicit Follower(FocusRing* r) : QObject(r), ring(r) {}
@@ -142,19 +159,21 @@ FocusRing::FocusRing(QWidget* target) : QWidget(target->parentWidget()), target_
       return false;
     }
   };
-  target->installEventFilter(new Follower(this));
+  auto* follower = new Follower(this);
+  for (QWidget* w = target; w && w != parentWidget(); w = w->parentWidget()) w->installEventFilter(follower);
   connect(target, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
 void FocusRing::follow() {
   QWidget* target = target_;
-  if (!target || target->parentWidget() != parentWidget() || !target->isVisible()) {
+  if (!target || !parentWidget() || !parentWidget()->isAncestorOf(target) || !target->isVisible()) {
     hide();
     return;
   }
-  // Outside the control where its parent leaves room, else just inside its edge.
+  // Outside the control where its parent leaves room, else cut at the parent's edge.
   const QRect room = parentWidget()->rect();
-  QRect box = target->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset);
+  QRect box =
+      QRect(target->mapTo(parentWidget(), QPoint()), target->size()).adjusted(-kOutset, -kOutset, kOutset, kOutset);
   box = box.intersected(room);
   setGeometry(box);
   raise();
