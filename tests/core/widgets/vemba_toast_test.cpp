@@ -128,13 +128,12 @@ TEST_F(VembaToastTest, NoOverlayShowsNothingAndHideIsImmediate) {
 }
 
 TEST_F(VembaToastTest, StandsBelowThePageControlsAtTheTopAndAtTheTopWithoutThem) {
-  // A page header: a back button and an action across the top.
+  // Two controls near the top, where a centred toast would stand.
   auto* back = new QPushButton(QStringLiteral("Back"), page);
-  back->setGeometry(16, 8, 44, 44);
+  back->setGeometry(150, 8, 120, 44);
   auto* action = new QPushButton(QStringLiteral("Share"), page);
-  action->setGeometry(300, 60, 100, 40);
-  back->show();
-  action->show();
+  action->setGeometry(110, 60, 200, 40);
+  page->show();
   VembaToast::success(page, QStringLiteral("Link copied"));
   clock.advance(300ms);
   QWidget* toast = VembaToast::current();
