@@ -10,14 +10,6 @@ namespace {
 
 using Reply = FakeHttpClient::Reply;
 
-Json said(const char* id, const char* role, const char* text, int minute) {
-  return Json{{"id", id},
-              {"conversationId", "c1"},
-              {"role", role},
-              {"text", text},
-              {"createdAt", iso(QDateTime(QDate(2025, 6, 11), QTime(8, minute), Qt::UTC)).toStdString()}};
-}
-
 Json conversation(const char* id, const char* title, const char* status) {
   return Json{{"id", id},
               {"title", title},
@@ -27,6 +19,14 @@ Json conversation(const char* id, const char* title, const char* status) {
 }
 
 }  // namespace
+
+Json said(const char* id, const char* role, const char* text, int minute) {
+  return Json{{"id", id},
+              {"conversationId", "c1"},
+              {"role", role},
+              {"text", text},
+              {"createdAt", iso(QDateTime(QDate(2025, 6, 11), QTime(8, minute), Qt::UTC)).toStdString()}};
+}
 
 void scriptBusyBackend(FakeHttpClient& http) {
   http.on("GET", "/v1/conversations",

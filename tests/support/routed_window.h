@@ -7,6 +7,7 @@
 
 #include "core/container/container.h"
 #include "core/navigation/router.h"
+#include "core/utils/json.h"
 #include "support/overlay_window.h"
 #include "support/signed_in_container.h"
 
@@ -14,6 +15,9 @@ namespace vemba::test {
 
 // Who the router sees: the redirects send each to their own screens.
 enum class Who { signedIn, signedOut, waitlisted, newUser };
+
+// A message of conversation "c1", said at 08:<minute> UTC on 11 June 2025.
+Json said(const char* id, const char* role, const char* text, int minute);
 
 // A signed-in user with a few conversations, one of them ("c1") with replies and an approval waiting;
 // notification preferences and an invitation.
