@@ -10,17 +10,12 @@
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/overlay_window.h"
+#include "support/routed_window.h"
 
 namespace vemba {
 namespace {
 
-Json said(const char* id, const char* role, const char* text, int minute) {
-  return Json{{"id", id},
-              {"conversationId", "c1"},
-              {"role", role},
-              {"text", text},
-              {"createdAt", iso(QDateTime(QDate(2025, 6, 11), QTime(8, minute), Qt::UTC)).toStdString()}};
-}
+using test::said;
 
 // What a shot shows besides the thread: a streamed reply (else the thinking row), the handled tab.
 struct ThreadLook {

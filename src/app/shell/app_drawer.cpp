@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,7 +20,7 @@
 #include "core/design/theme_mode_controller.h"
 #include "core/navigation/router.h"
 #include "core/platform/package_info.h"
-#include "core/ui/overlay_backdrop.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
@@ -35,7 +36,11 @@
 namespace vemba {
 namespace {
 
-constexpr qreal kBlurSigma = 16;
+// Enter, Return and Space tap a row, as a click does.
+bool activatesByKey(const QKeyEvent* e) {
+  return e->modifiers() == Qt::NoModifier &&
+         (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space);
+}
 
 // A rounded row: icon, label; filled with `secondary` when active.
 class DrawerRow : public QWidget {
@@ -45,21 +50,28 @@ public:
     setFixedHeight(46);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", 16);
+    setAccessibleRole(this, QAccessible::Button, label_);
   }
   void setActive(bool active) {
     active_ = active;
+    setAccessibleDescription(active ? QStringLiteral("Current page") : QString());
     update();
   }
   bool active() const { return active_; }
   void setContent(QString icon, QString label) {
     icon_ = std::move(icon);
     label_ = std::move(label);
+    setAccessibleName(label_);
+    announceNameChange(this);
     update();
   }
   QString label() const { return label_; }
   void setBadge(int count) {
     if (badge_ == count) return;
     badge_ = count;
+    setAccessibleName(count > 0 ? QStringLiteral("%1, %2 waiting").arg(label_).arg(count) : label_);
     update();
   }
   int badge() const { return badge_; }
@@ -103,6 +115,10 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
   }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!activatesByKey(e) || !onTap_) return QWidget::keyPressEvent(e);
+    onTap_();
+  }
 
 private:
   QString icon_;
@@ -119,6 +135,8 @@ public:
       : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(QFontMetrics(dmSans(13, 500)).horizontalAdvance(label_) + 16, 32);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleRole(this, QAccessible::Button, label_);
   }
 
 protected:
@@ -130,6 +148,10 @@ protected:
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!activatesByKey(e) || !onTap_) return QWidget::keyPressEvent(e);
+    onTap_();
   }
 
 private:
@@ -155,6 +177,10 @@ public:
     layout_->addWidget(head);
     head->show();
     setCursor(Qt::ArrowCursor);
+    // The head's own rows take the focus; the slot is only their frame.
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleRole(this, QAccessible::Grouping, QString());
+    setAccessibleDescription(QString());
     updateGeometry();
   }
   void showRecent(const RecentConversation& c, bool active, std::function<void()> onTap,
@@ -167,6 +193,10 @@ public:
     head_ = nullptr;
     recent_ = c;
     active_ = active;
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", 16);
+    setAccessibleRole(this, QAccessible::ListItem, c.displayTitle());
+    setAccessibleDescription(active ? QStringLiteral("Current chat") : QString());
     onTap_ = std::move(onTap);
     onMenu_ = std::move(onMenu);
     setObjectName(QStringLiteral("drawer-conversation-") + c.id);
@@ -206,6 +236,10 @@ protected:
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (recent_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!recent_ || !activatesByKey(e) || !onTap_) return QWidget::keyPressEvent(e);
+    onTap_();
   }
   // The desktop form of a long press: right click or the Menu key.
   void contextMenuEvent(QContextMenuEvent* e) override {
@@ -282,7 +316,6 @@ AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
 
 AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), location_(std::move(location)) {
   setObjectName(QStringLiteral("app-drawer"));
-  backdrop_ = new OverlayBackdrop(this, kBlurSigma);
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("drawer-panel"));
   panel_->setAutoFillBackground(false);
@@ -303,6 +336,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   // the rows near the viewport have widgets, however many conversations there are.
   list_ = new VirtualList(panel_);
   list_->setObjectName(QStringLiteral("drawer-list"));
+  setAccessibleRole(list_, QAccessible::List, QStringLiteral("Menu"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
@@ -522,10 +556,8 @@ void AppDrawer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const AppPalette& palette = AppPalette::of(this);
   p.fillRect(rect(), QColor(0, 0, 0, 82));
-  QPainterPath panel;
-  panel.addRect(panel_->geometry());
-  backdrop_->paint(p, panel);
-  p.fillRect(panel_->geometry(), withAlpha(palette.background, 0.9));
+  // The drawer is a solid page of its own: nothing of the page behind shows through it.
+  p.fillRect(panel_->geometry(), palette.background);
   p.setPen(palette.hairline);
   p.drawLine(panel_->geometry().topRight(), panel_->geometry().bottomRight());
 }

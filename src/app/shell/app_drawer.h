@@ -17,7 +17,6 @@ class AppShell;
 class DrawerSlot;
 class PaletteText;
 class VirtualList;
-class OverlayBackdrop;
 
 struct AppNavDestination {
   QString path;
@@ -89,7 +88,6 @@ private:
   QString location_;
   QString query_;
   QWidget* panel_ = nullptr;
-  OverlayBackdrop* backdrop_ = nullptr;
   QList<QPair<AppNavDestination, QWidget*>> rows_;
   std::function<void()> syncToggle_;
   VirtualList* list_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/async/abort.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "core/design/text_painter.h"
 #include "core/network/describe_error.h"
 #include "core/text/readable_text.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 #include "core/ui/overlay_backdrop.h"
 #include "core/ui/overlay_layer.h"
@@ -107,7 +109,7 @@ public:
         backdrop_(new OverlayBackdrop(this, kBlurSigma)) {
     setObjectName(QStringLiteral("vemba-toast"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setAccessibleName(text_);
+    setAccessibleRole(this, QAccessible::AlertMessage, text_);
     setCursor(Qt::PointingHandCursor);
     motion_.setReverseDuration(Duration(VembaToast::leaveMs));
     motion_.setCurve(&Curves::easeOutCubic);
@@ -164,6 +166,7 @@ public:
     const qreal width = std::ceil(kPadLeft + kToastIconSize + kToastIconGap + textSize.width() + kPadRight);
     const qreal height = std::ceil(kPadTop + std::max(kToastIconSize, textSize.height()) + kPadBottom);
     size_ = QSize(static_cast<int>(width), static_cast<int>(height));
+    top_ = freeTop();
     place();
   }
 
@@ -199,16 +202,48 @@ protected:
   }
 
 private:
+  // The highest place from the top down, in the upper half, where the toast covers no control of the page
+  // (a back button, a title's action); the top when there is none.
+  int freeTop() const {
+    QWidget* host = layer_ ? layer_->host() : parentWidget();
+    const int x = area_.left() + (area_.width() - size_.width()) / 2;
+    const int first = area_.top() + static_cast<int>(kTop);
+    if (!host) return first;
+    QList<QRect> controls;
+    for (QWidget* w : host->findChildren<QWidget*>()) {
+      if (w == this || w->isWindow() || !w->isVisible() || !w->isEnabled()) continue;
+      if (!(w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton*>(w)) continue;
+      bool inOverlay = false;
+      for (QWidget* up = w; up && up != host; up = up->parentWidget())
+        if (qobject_cast<OverlayEntry*>(up)) inOverlay = true;
+      if (inOverlay || w->visibleRegion().isEmpty()) continue;
+      controls.append(QRect(w->mapTo(host, QPoint()), w->size()));
+    }
+    const int limit = area_.top() + area_.height() / 2;
+    int y = first;
+    for (bool moved = true; moved && y + size_.height() <= limit;) {
+      moved = false;
+      const QRect band(x, y, size_.width(), size_.height() + static_cast<int>(kTop));
+      for (const QRect& control : controls)
+        if (band.intersects(control)) {
+          y = control.bottom() + 1 + static_cast<int>(kTop);
+          moved = true;
+        }
+    }
+    return y + size_.height() <= limit ? y : first;
+  }
+
   void place() {
     const qreal t = motion_.curved();
     const int x = area_.left() + (area_.width() - size_.width()) / 2;
-    const int y = area_.top() + static_cast<int>(std::lround(kTop - 0.4 * size_.height() * (1 - t)));
+    const int y = top_ + static_cast<int>(std::lround(-0.4 * size_.height() * (1 - t)));
     setGeometry(QRect(QPoint(x, y), size_));
     if (shadow_) shadow_->follow(geometry(), t);
     update();
   }
 
   QString text_;
+  int top_ = static_cast<int>(kTop);
   ToastKind kind_;
   std::function<void(ToastView*)> onDone_;
   AnimationController motion_;

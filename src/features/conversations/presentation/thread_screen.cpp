@@ -11,6 +11,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/navigation/router.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/utils/debug_log.h"
@@ -73,6 +74,7 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setEstimatedRowHeight(48);
   list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
+  setAccessibleRole(list_, QAccessible::List, QStringLiteral("Messages"));
   // The list paints the page behind its rows and its own fades: with nothing over it, a scroll or a
   // growing answer moves its pixels instead of painting it all again ("Jump to latest", shown over it
   // while scrolled back, turns that off).

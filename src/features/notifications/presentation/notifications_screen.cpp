@@ -106,11 +106,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(isChecked() ? p.onPrimary : p.muted);
   painter.drawEllipse(QRectF(x, box.top() + 3, knob, knob));
-  if (hasFocus()) {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(p.focusRing, 2));
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-  }
+  // Keyboard focus shows as the shared ring (FocusRing), not on a click.
 }
 
 // --- NotificationsScreen ---

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
+#include "core/design/box_shadow.h"
 #include "core/design/text_style.h"
 #include "core/navigation/router.h"
 #include "core/ui/animation_controller.h"
@@ -29,7 +30,9 @@ namespace {
 
 constexpr int kMaxWidth = 480;
 
-// Two pills: the current step's long and in primary, the other short and in secondary.
+QColor inactiveDot(const AppPalette& p) { return withAlpha(p.muted, 0.4); }
+
+// Two pills: the current step's long and in primary, the other short and quiet.
 class StepDots : public QWidget {
 public:
   StepDots(int count, QWidget* parent)
@@ -58,10 +61,9 @@ protected:
       const qreal to = i == current_ ? 1 : 0;
       const qreal on = from + (to - from) * t;
       const qreal w = 6 + 14 * on;
-      QColor c = p.secondary;
-      const QColor primary = p.primary;
-      c.setRgbF(c.redF() + (primary.redF() - c.redF()) * on, c.greenF() + (primary.greenF() - c.greenF()) * on,
-                c.blueF() + (primary.blueF() - c.blueF()) * on);
+      // The other step's dot: `secondary` is nearly the page's own colour in both themes, so the dot is the
+      // muted ink, faded, which stays quiet but can be seen.
+      const QColor c = lerpColor(inactiveDot(p), p.primary, on);
       painter.setBrush(c);
       painter.drawRoundedRect(QRectF(x, 0, w, 6), 3, 3);
       x += w + 6;

@@ -91,10 +91,17 @@ void ConversationTile::setConversation(const Conversation& conversation) {
                         conversation_.lastMessage == conversation.lastMessage;
   conversation_ = conversation;
   setObjectName(QStringLiteral("conversation-") + conversation.id);
-  setAccessibleName(conversation.displayTitle());
   time_ = conversation.updatedAt.isValid() ? shortTime(conversation.updatedAt) : QString();
   line_ = conversationTileLine(conversation);
   chip_ = conversationChip(conversation);
+  // Read as the tile shows it: the title, then its line, state and time.
+  setAccessibleName(conversation.displayTitle());
+  QStringList details{line_};
+  if (chip_) details.append(*chip_);
+  details.append(time_);
+  details.removeAll(QString());
+  setAccessibleDescription(details.join(QStringLiteral(", ")));
+  setProperty("focusRingRadius", kRadius);
   layout_.reset();
   if (!sameSize) updateGeometry();
   update();

@@ -88,6 +88,8 @@ void IntentRow::setConversation(const Conversation& conversation) {
   conversation_ = conversation;
   setObjectName(QStringLiteral("intent-") + conversation.id);
   setAccessibleName(conversation.displayTitle());
+  setAccessibleDescription(status);
+  setProperty("focusRingRadius", kRadius);
   emoji_ = displayEmoji(conversation);
   status_ = status;
   lit_ = isActive(conversation);

@@ -1,9 +1,13 @@
 #include "features/conversations/presentation/widgets/message_parts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -238,6 +242,19 @@ QTextDocumentFragment SelectableText::selectedFragment() const {
   cursor.setPosition(std::clamp(start + static_cast<int>(selectedText().size()), 0, textLength()),
                      QTextCursor::KeepAnchor);
   return QTextDocumentFragment(cursor);
+}
+
+void SelectableText::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction(QStringLiteral("Copy"), this, [this] {
+    QGuiApplication::clipboard()->setText(hasSelectedText() ? selectedText() : plainText());
+  });
+  copy->setShortcut(QKeySequence::Copy);
+  QAction* all = menu->addAction(QStringLiteral("Select all"), this, [this] { setSelection(0, textLength()); });
+  all->setShortcut(QKeySequence::SelectAll);
+  menu->popup(event->globalPos());
+  event->accept();
 }
 
 // ---- BubbleBox

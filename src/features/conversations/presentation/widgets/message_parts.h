@@ -92,6 +92,8 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Copy (the selection, else all of the text) and Select all, whatever the text's format.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void recolor();
