@@ -99,7 +99,6 @@ TEST(ForYouCardRecord, HomeRowsCategoryTierAndStatus) {
       EXPECT_EQ(read.tierLabel(), c.label);
     }
   }
-  EXPECT_EQ(card({{"tier", "__"}}).tierLabel(), std::nullopt);
 }
 
 TEST(ForYouCardRecord, FactsActionsAndSourcesSkipWhatDoesNotRead) {

@@ -62,7 +62,7 @@ TEST_F(ForYouBackendTest, ADeckIsActedOnRefreshedByAnEventAndKeptFromAnotherUser
   QList<QStringList> published;
   subscriptions.push_back(container.listen(forYouProvider, [&](const AsyncValue<ForYouDeck>& next) {
     if (next.hasValue()) published.append(idsOf(next.value()->cards));
-  }));
+  }, ListenOptions{.fireImmediately = true}));
   ASSERT_TRUE(waitForShown({"a", "b", "c"}));
 
   // Success: the answer's card takes the old one's place.

@@ -61,7 +61,7 @@ protected:
   AsyncValue<ForYouDeck> open() {
     subscriptions.push_back(container.listen(forYouProvider, [this](const AsyncValue<ForYouDeck>& next) {
       if (next.hasValue()) published.append(idsOf(next.value()->cards));
-    }));
+    }, ListenOptions{.fireImmediately = true}));
     return deck();
   }
   AsyncValue<ForYouDeck> deck() { return container.read(forYouProvider); }

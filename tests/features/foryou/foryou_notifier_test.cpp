@@ -46,25 +46,31 @@ TEST_F(ForYouNotifierTest, TheKeptDeckIsTheFirstValueThenTheServersDeckReplacesI
 TEST_F(ForYouNotifierTest, UnusableCopiesAreIgnored) {
   struct Case {
     const char* what;
-    std::optional<QString> text;
-    QStringList first;
+    QString text;
+    bool emptyAtOnce;
   };
   const std::vector<Case> cases{
-      {"another user's copy", QString::fromStdString(Json{{"uid", "u2"}, {"deck", deckJson({"x"})}}.dump()), {"<none>"}},
-      {"not JSON", QStringLiteral("{"), {"<none>"}},
-      {"not an object", QStringLiteral("[1]"), {"<none>"}},
-      {"no deck: empty at once", QString::fromStdString(Json{{"uid", "u1"}}.dump()), {}},
+      {"another user's copy", QString::fromStdString(Json{{"uid", "u2"}, {"deck", deckJson({"x"})}}.dump()), false},
+      {"not JSON", QStringLiteral("{"), false},
+      {"not an object", QStringLiteral("[1]"), false},
+      {"no deck: an empty deck at once", QString::fromStdString(Json{{"uid", "u1"}}.dump()), true},
   };
+  http->on("GET", "/v1/foryou", Reply::json(deckJson({"fresh"})));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    store = std::make_shared<InMemoryPreferenceStore>(QMap<QString, PreferenceValue>{{ForYouCache::deckKey("u1"), *c.text}});
-    http->on("GET", "/v1/foryou", Reply::json(deckJson({"fresh"})));
-    container.invalidate(sharedPreferencesProvider);
-    subscriptions.clear();
-    open();
-    EXPECT_EQ(shown(), c.first);
+    auto kept = std::make_shared<InMemoryPreferenceStore>(QMap<QString, PreferenceValue>{{ForYouCache::deckKey("u1"), c.text}});
+    Container fresh({httpClientProvider.overrideWithValue(http), authTokenProvider.overrideWithValue(tokens),
+                     apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+                     sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(kept)),
+                     currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })});
+    auto sub = fresh.listen(forYouProvider, [](const AsyncValue<ForYouDeck>&) {});
+    const AsyncValue<ForYouDeck> first = fresh.read(forYouProvider);
+    EXPECT_EQ(first.isData(), c.emptyAtOnce);
+    if (first.hasValue()) {
+      EXPECT_TRUE(first.value()->cards.isEmpty());
+    }
     clock.flush();
-    EXPECT_EQ(shown(), QStringList{"fresh"});
+    EXPECT_EQ(idsOf(fresh.read(forYouProvider).value()->cards), QStringList{"fresh"});
   }
 }
 
@@ -162,7 +168,7 @@ TEST_F(ForYouNotifierTest, ActFailuresGoneAndRestoreAtThePosition) {
   EXPECT_EQ(shown(), (QStringList{"a", "c"}));
 
   // 500: the answered card comes back where it stood, and the failure reaches the caller.
-  http->on("POST", "/v1/foryou/c/actions/x", Reply::status(500));
+  http->on("POST", "/v1/foryou/c/actions/x", Reply::status(500).delay(1s));
   auto failed = start(notifier()->act(cardOf("c"), action("x", "dismiss")));
   clock.flush();
   EXPECT_EQ(shown(), QStringList{"a"});

@@ -177,8 +177,16 @@ TEST_F(ForYouServicesTest, OneSparsePollPerSendCappedAndNeverForAFinalSend) {
   EXPECT_EQ((*followed->value)->state, SendState::waiting);
 
   // Already final: not polled at all, and the follow-up ends with nothing read.
-  auto final = watches->watch(sendDueIn(-5, 30, SendState::sent));
+  PendingSend sent = sendDueIn(-5, 30, SendState::sent);
+  sent.id = QStringLiteral("s3");
+  const auto asked = http->requests().size();
+  auto final = watches->watch(sent);
+  auto finalFollowed = start(followCardSend(nullptr, final));
+  clock.advance(std::chrono::minutes(2));
   EXPECT_FALSE(final->polling());
+  EXPECT_EQ(http->requests().size(), asked);
+  ASSERT_TRUE(finalFollowed->done);
+  EXPECT_EQ(*finalFollowed->value, std::nullopt);
 }
 
 TEST_F(ForYouServicesTest, FollowUpEndsAtTheFinalStateAndFailedPollsKeepTheLast) {
