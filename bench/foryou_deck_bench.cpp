@@ -72,6 +72,19 @@ void BM_ReadDeckReply(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDeckReply)->Unit(benchmark::kMillisecond);
 
+// The two halves of the above: the JSON decoding (which the API client does for every reply) and the
+// lenient reading of the decoded body.
+void BM_DecodeDeckReply(benchmark::State& state) {
+  const std::string bytes = deckBody().dump();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(bytes));
+}
+BENCHMARK(BM_DecodeDeckReply)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDecodedDeck(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::ForYouDeck::fromJson(deckBody()));
+}
+BENCHMARK(BM_ReadDecodedDeck)->Unit(benchmark::kMillisecond);
+
 // A refresh end to end: the reply over the HTTP seam, the copy kept in the store, the deck
 // published to a listener.
 void BM_RefreshAndPublish(benchmark::State& state) {
