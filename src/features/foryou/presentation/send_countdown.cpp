@@ -79,6 +79,7 @@ SendCountdown::SendCountdown(PendingSend send, bool compact, std::function<void(
     stopText_->setObjectName(QStringLiteral("send-stop"));
     stopText_->setAccessibleName(QStringLiteral("Stop the message"));
     stopText_->setFlat(true);
+
     stopText_->setCursor(Qt::PointingHandCursor);
     connect(stopText_, &QPushButton::clicked, this, [this] { run(Op::stop); });
     row->addWidget(stopText_);
@@ -192,6 +193,15 @@ void SendCountdown::refresh() {
   bar_->setValue(sendDrained(send_, Clock::current().now()));
   if (compact_) {
     stopText_->setVisible(waiting);
+    // A text button in the ink colour of the theme; the keyboard focus underlines it.
+    const QColor ink = AppPalette::of(this).ink;
+    if (ink != stopInk_) {
+      stopInk_ = ink;
+      stopText_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px 8px;"
+                                              " font-weight: 600; color: %1; }"
+                                              " QPushButton:focus { text-decoration: underline; }")
+                                   .arg(ink.name()));
+    }
   } else {
     message_->setText(send_.text);
     messageBox_->setVisible(!send_.text.isEmpty());

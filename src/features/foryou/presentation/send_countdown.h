@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -74,6 +75,7 @@ private:
   PillButton* editButton_ = nullptr;
   PillButton* stopPill_ = nullptr;
   QPushButton* stopText_ = nullptr;
+  QColor stopInk_;
 };
 
 }  // namespace vemba
