@@ -12,6 +12,7 @@
 #include "features/foryou/presentation/announcement_notifier.h"
 #include "features/foryou/presentation/card_seen_reporter.h"
 #include "features/foryou/presentation/follow_card_send.h"
+#include "features/foryou/presentation/meeting_invites_refresher.h"
 #include "features/foryou/presentation/send_countdown.h"
 #include "foryou_fixture.h"
 #include "support/fake_lifecycle.h"
@@ -112,6 +113,36 @@ TEST_F(ForYouServicesTest, MeetingInvitesAreAskedOnlyWithGoogleCalendar) {
     EXPECT_EQ(c.read(meetingInvitesProvider).value(), count);
   }
   EXPECT_EQ(http->requestsTo("GET", "/v1/foryou/invites").size(), 1);
+}
+
+TEST_F(ForYouServicesTest, TheRefresherReadsTheCountAgainEveryFiveMinutesWhileShown) {
+  http->on("GET", "/v1/foryou", Reply::json(deckJson({"a"})));
+  http->on("GET", "/v1/foryou/invites", Reply::json({{"meetings", 1}}));
+  Container c({httpClientProvider.overrideWithValue(http), authTokenProvider.overrideWithValue(tokens),
+               apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+               currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); }),
+               forYouConnectedAppsProvider.overrideWith([](Ref&) { return std::optional<QStringList>(QStringList{"googlecalendar"}); })});
+  auto sub = c.listen(meetingInvitesProvider, [](const AsyncValue<int>&) {});
+  clock.flush();
+  const auto before = http->requestsTo("GET", "/v1/foryou/invites").size();
+  ASSERT_GE(before, 1);
+  auto asks = [&] { return http->requestsTo("GET", "/v1/foryou/invites").size() - before + 1; };
+  QWidget window;
+  c.attachTo(&window);
+  auto* refresher = new MeetingInvitesRefresher(new QWidget, &window);
+  window.show();
+  clock.flush();
+  EXPECT_EQ(asks(), 2);  // the count it found is read again once shown
+  clock.advance(std::chrono::seconds(299));
+  EXPECT_EQ(asks(), 2);
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(asks(), 3);
+  refresher->hide();
+  clock.advance(std::chrono::seconds(600));
+  EXPECT_EQ(asks(), 3);  // not while hidden
+  refresher->show();
+  clock.flush();
+  EXPECT_EQ(asks(), 4);
 }
 
 TEST_F(ForYouServicesTest, InvitesEventRefreshesOnlyADeckWithPills) {
