@@ -6,7 +6,6 @@
 
 #include "app/routing/app_redirect.h"
 #include "app/routing/app_router.h"
-#include "app/routing/app_routes.h"
 #include "app/routing/deep_links.h"
 #include "app/routing/route_inputs.h"
 #include "app/shell/app_shell.h"
@@ -14,6 +13,7 @@
 #include "core/analytics/screen_view_observer.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/page_refresh.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "support/fake_auth_service.h"

@@ -9,7 +9,6 @@
 
 #include <QContextMenuEvent>
 #include "app/app_config.h"
-#include "app/routing/app_routes.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/drawer_account_card.h"
 #include "core/async/fire_and_log.h"
@@ -17,6 +16,7 @@
 #include "core/design/icons.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/overlay_backdrop.h"
 #include "core/ui/run_for.h"

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/shell/offline_message.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
@@ -19,6 +18,7 @@
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
+#include "features/settings/presentation/offline_message.h"
 #include "support/settable_account_error.h"
 
 namespace vemba::conversations_test {

@@ -6,10 +6,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/routing/app_routes.h"
-#include "app/shell/offline_message.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
@@ -24,6 +23,7 @@
 #include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
+#include "features/settings/presentation/offline_message.h"
 
 namespace vemba {
 

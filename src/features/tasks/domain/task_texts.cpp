@@ -63,7 +63,7 @@ QString narrateActivity(const QString& text, const std::optional<QString>& title
   return sentence.isEmpty() ? QStringLiteral("Working on it") : sentence;
 }
 
-std::optional<BrowserApproval> browserApproval(const std::optional<CardAction>& action,
+std::optional<BrowserApproval> browserApproval(const std::optional<BrowserActionTarget>& action,
                                                const std::optional<QString>& pageAddress,
                                                const std::optional<QString>& detail,
                                                const std::optional<QString>& taskId, const QString& title) {

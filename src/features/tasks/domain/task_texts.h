@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "features/conversations/domain/message_card.h"
 
 namespace vemba {
 
@@ -22,6 +21,12 @@ QString siteName(const QString& host);
 // One readable sentence for an activity line; "Working on it" when nothing readable is left.
 QString narrateActivity(const QString& text, const std::optional<QString>& title = std::nullopt);
 
+// The page a browser action is about: the host it names, else its address.
+struct BrowserActionTarget {
+  QString host;
+  QString url;
+};
+
 // An approval about an action in the assistant's own browser, restated for the user.
 struct BrowserApproval {
   QString question;
@@ -31,7 +36,7 @@ struct BrowserApproval {
   bool operator==(const BrowserApproval&) const = default;
 };
 // None when the approval is not about the browser (the generic approval card shows it then).
-std::optional<BrowserApproval> browserApproval(const std::optional<CardAction>& action,
+std::optional<BrowserApproval> browserApproval(const std::optional<BrowserActionTarget>& action,
                                                const std::optional<QString>& pageAddress,
                                                const std::optional<QString>& detail,
                                                const std::optional<QString>& taskId, const QString& title);
