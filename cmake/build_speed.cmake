@@ -46,18 +46,21 @@ set(VEMBA_PCH_HEADERS
   <QCoro/QCoroTask> <QCoro/QCoroSignal>
   <nlohmann/json.hpp>)
 
-# Libraries: vemba_app builds the header, the others reuse it.
+# Libraries: the first layer (vemba_core_base) builds the header, the others reuse it; the shared
+# vemba_app is built after all layers, so it cannot be the one.
 function(vemba_library_pch target)
   if(NOT VEMBA_PCH)
     return()
   endif()
-  if(target STREQUAL "vemba_app")
-    target_precompile_headers(vemba_app PRIVATE ${VEMBA_PCH_HEADERS})
-    # The export macro would differ between the shared library and the static ones (gcc then refuses
-    # the header); nothing uses it.
-    set_target_properties(vemba_app PROPERTIES DEFINE_SYMBOL "")
+  if(target STREQUAL "vemba_core_base")
+    target_precompile_headers(vemba_core_base PRIVATE ${VEMBA_PCH_HEADERS})
   else()
-    target_precompile_headers(${target} REUSE_FROM vemba_app)
+    target_precompile_headers(${target} REUSE_FROM vemba_core_base)
+  endif()
+  if(target STREQUAL "vemba_app")
+    # The export macro would differ between the shared library and the others (gcc then refuses the
+    # header); nothing uses it.
+    set_target_properties(vemba_app PROPERTIES DEFINE_SYMBOL "")
   endif()
 endfunction()
 
