@@ -279,7 +279,7 @@ TEST(AccountActionsTest, ThePushStepGetsTenSecondsAtMost) {
   auto auth = std::make_shared<FakeAuthService>();
   auto push = std::make_shared<SilentPush>();
   Container container({authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
-                       accountPushProvider.overrideWith([push] { return std::shared_ptr<AccountPush>(push); })});
+                       accountPushProvider.overrideWithValue(std::shared_ptr<AccountPush>(push))});
   auth->signInAs(QStringLiteral("u"));
   clock.flush();
   DebugLogCapture log;
