@@ -20,7 +20,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
 #include "core/design/theme_notifier.h"
-#include "core/utils/time_labels.h"
+#include "core/text/time_labels.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/conversations/presentation/widgets/message_links.h"
