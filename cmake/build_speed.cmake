@@ -27,7 +27,7 @@ endif()
 
 # Precompiled headers: the standard, Qt, QCoro and JSON headers that most files include are parsed once
 # per kind of target instead of once per file. gcc takes a precompiled header only where it was built with
-# the same -fPIC/-fPIE setting, so the libraries share one (built with vemba_app) and the programs another
+# the same -fPIC/-fPIE setting, so the libraries share one (built with vemba_core_base) and the programs another
 # (built with vemba_programs_pch, which links what a test program links). With -DVEMBA_PCH=OFF every file
 # is compiled with only its own includes.
 # Off by default (VEMBA_PCH above): measured with g++ 12 on one file of the library (debug), a header of these is 240 MB and
@@ -46,18 +46,21 @@ set(VEMBA_PCH_HEADERS
   <QCoro/QCoroTask> <QCoro/QCoroSignal>
   <nlohmann/json.hpp>)
 
-# Libraries: vemba_app builds the header, the others reuse it.
+# Libraries: the first layer (vemba_core_base) builds the header, the others reuse it; the shared
+# vemba_app is built after all layers, so it cannot be the one.
 function(vemba_library_pch target)
   if(NOT VEMBA_PCH)
     return()
   endif()
-  if(target STREQUAL "vemba_app")
-    target_precompile_headers(vemba_app PRIVATE ${VEMBA_PCH_HEADERS})
-    # The export macro would differ between the shared library and the static ones (gcc then refuses
-    # the header); nothing uses it.
-    set_target_properties(vemba_app PROPERTIES DEFINE_SYMBOL "")
+  if(target STREQUAL "vemba_core_base")
+    target_precompile_headers(vemba_core_base PRIVATE ${VEMBA_PCH_HEADERS})
   else()
-    target_precompile_headers(${target} REUSE_FROM vemba_app)
+    target_precompile_headers(${target} REUSE_FROM vemba_core_base)
+  endif()
+  if(target STREQUAL "vemba_app")
+    # The export macro would differ between the shared library and the others (gcc then refuses the
+    # header); nothing uses it.
+    set_target_properties(vemba_app PROPERTIES DEFINE_SYMBOL "")
   endif()
 endfunction()
 

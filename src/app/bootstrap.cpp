@@ -32,6 +32,7 @@
 #include "core/platform/preference_store.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/platform/url_launcher.h"
+#include "core/platform/url_opener_provider.h"
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
@@ -41,6 +42,8 @@
 #include "features/auth/data/google_sign_in_flow.h"
 #include "features/auth/data/session_store.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/mail/presentation/mail_view_on_provider.h"
+#include "features/push/push_controller.h"
 
 namespace vemba {
 namespace {
@@ -169,6 +172,8 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       // mailScreenOnProvider keeps its default, off, until the in-app mail screen is built: "/mail/:id"
       // is a placeholder page, so mail links go to the browser even for accounts with the mail view.
       apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
+      urlOpenerProvider.overrideWithValue(UrlOpener(&openExternalUrl)),
+      accountPushOverride(),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
   return overrides;

@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-#include "app/routing/app_routes.h"
 #include "app/routing/deep_links.h"
 #include "core/async/fire_and_log.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/widgets/vemba_toast.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/offline_message.h"
+#include "features/settings/presentation/offline_message.h"
 
 namespace vemba {
 

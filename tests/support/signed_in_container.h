@@ -6,11 +6,12 @@
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
+#include "features/auth/data/pending_invite.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/invites/data/invite_api.h"
-#include "features/invites/data/pending_invite.h"
 #include "features/push/messaging_gateway.h"
+#include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_http_client.h"
@@ -49,7 +50,8 @@ struct SignedInServices {
                               apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
                               sharedPreferencesProvider.overrideWithValue(store),
                               messagingGatewayProvider.overrideWithValue(push),
-                              clipboardProvider.overrideWithValue(clipboard)};
+                              clipboardProvider.overrideWithValue(clipboard),
+                              accountPushOverride()};
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
   }

@@ -3,13 +3,13 @@
 #include <QVBoxLayout>
 
 #include "app/routing/app_redirect.h"
-#include "app/routing/app_routes.h"
 #include "app/routing/route_inputs.h"
 #include "app/shell/app_drawer.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/home_page.h"
 #include "core/analytics/screen_view_observer.h"
 #include "core/design/app_palette.h"
+#include "core/navigation/app_routes.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/auth/presentation/login_screen.h"

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-#include "app/routing/app_routes.h"
+#include "core/navigation/app_routes.h"
 
 namespace vemba {
 namespace {

@@ -8,11 +8,11 @@
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "core/platform/shared_preferences_provider.h"
+#include "features/auth/data/pending_invite.h"
 #include "features/auth/domain/account_access.h"
 #include "features/auth/domain/auth_session.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "features/invites/data/pending_invite.h"
 #include "features/onboarding/presentation/onboarded_provider.h"
 
 namespace vemba {

@@ -10,7 +10,6 @@
 
 #include <QContextMenuEvent>
 #include "app/app_config.h"
-#include "app/routing/app_routes.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/drawer_account_card.h"
 #include "core/async/fire_and_log.h"
@@ -18,6 +17,7 @@
 #include "core/design/icons.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/platform/package_info.h"
 #include "core/ui/accessibility.h"

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "app/shell/app_drawer.h"
-#include "app/shell/offline_message.h"
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
 #include "core/ui/accessibility.h"
@@ -17,22 +16,9 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/calls/presentation/call_mode.h"
+#include "features/settings/presentation/offline_message.h"
 
 namespace vemba {
-namespace {
-const char* const menuVisibleProperty = "vembaMenuVisible";
-}
-
-bool MenuVisibility::of(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    const QVariant v = w->property(menuVisibleProperty);
-    if (v.isValid()) return v.toBool();
-  }
-  return true;
-}
-
-void MenuVisibility::set(QWidget* page, bool visible) { page->setProperty(menuVisibleProperty, visible); }
-
 MenuButton::MenuButton(std::function<void()> back, QWidget* parent) : QWidget(parent) {
   setFixedSize(44, 44);
   setCursor(Qt::PointingHandCursor);

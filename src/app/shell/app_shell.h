@@ -5,6 +5,7 @@
 
 #include "app/shell/app_drawer.h"
 #include "core/container/watcher.h"
+#include "core/navigation/menu_visibility.h"
 
 class QVBoxLayout;
 
@@ -12,12 +13,6 @@ namespace vemba {
 
 class MenuButton;
 class OfflineBanner;
-
-// Whether the floating menu button is shown over the page (true when nothing says otherwise).
-struct MenuVisibility {
-  static bool of(const QWidget* widget);
-  static void set(QWidget* page, bool visible);
-};
 
 // The floating round 44×44 button: the menu (opens the drawer) or, with a back action, a back arrow.
 class MenuButton : public QWidget {

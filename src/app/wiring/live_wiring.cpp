@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "app/routing/app_router.h"
-#include "app/routing/app_routes.h"
 #include "app/routing/deep_links.h"
 #include "core/async/fire_and_log.h"
+#include "core/navigation/app_routes.h"
 #include "core/network/connection_supervisor.h"
 #include "core/network/event_pulse.h"
 #include "core/network/events_connection.h"

@@ -141,6 +141,11 @@ QCoro::Task<> PushController::start() {
   }
 }
 
+QCoro::Task<> PushController::askPermission() {
+  QCoro::Task<PushPermission> asking = ask();
+  co_await std::move(asking);
+}
+
 QCoro::Task<PushPermission> PushController::ask() {
   auto alive = lifetime().guard();
   auto gateway = gateway_;

@@ -12,6 +12,7 @@
 #include "core/async/broadcast.h"
 #include "core/container/container.h"
 #include "core/platform/app_lifecycle.h"
+#include "features/auth/domain/account_push.h"
 #include "features/push/messaging_gateway.h"
 #include "features/push/notifications_api.h"
 
@@ -39,7 +40,7 @@ struct PushState {
 
 // Push permission and registration, and the user's presence (whether the app is in front), for the
 // signed-in user. Rebuilt when the user or the gateway changes. Nothing here throws or shows.
-class PushController : public Notifier<PushState> {
+class PushController : public Notifier<PushState>, public AccountPush {
 public:
   // The platform text of this build.
   static inline const QString kPlatform = QStringLiteral("unknown");
@@ -51,6 +52,8 @@ public:
   QCoro::Task<> registerNow();
   // Unregisters this device for the signed-in user (sign-out's push step).
   virtual QCoro::Task<> signOut();
+  QCoro::Task<> askPermission() override;
+  QCoro::Task<> unregisterDevice() override { return signOut(); }
   void open(const PushMessage& message);
   // Whether the user already looks at what the push is about.
   bool isOnScreen(const PushMessage& message);
@@ -75,5 +78,11 @@ private:
 };
 
 inline const auto pushControllerProvider = NotifierProvider<PushController>("pushControllerProvider");
+
+// Gives the account's steps this controller (start-up and the signed-in test services install it).
+inline Override accountPushOverride() {
+  return accountPushProvider.overrideWith(
+      [](Ref& ref) { return std::shared_ptr<AccountPush>(ref.read(pushControllerProvider.notifier())); });
+}
 
 }  // namespace vemba

@@ -8,11 +8,11 @@
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
 #include "features/auth/data/account_data.h"
+#include "features/auth/data/pending_invite.h"
 #include "features/auth/domain/app_user.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/account_actions.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "features/invites/data/pending_invite.h"
 #include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_backend.h"
@@ -279,7 +279,7 @@ TEST(AccountActionsTest, ThePushStepGetsTenSecondsAtMost) {
   auto auth = std::make_shared<FakeAuthService>();
   auto push = std::make_shared<SilentPush>();
   Container container({authServiceProvider.overrideWithValue(auth), authTokenProvider.overrideWithValue(auth),
-                       pushControllerProvider.overrideWith([push] { return push; })});
+                       accountPushProvider.overrideWithValue(std::shared_ptr<AccountPush>(push))});
   auth->signInAs(QStringLiteral("u"));
   clock.flush();
   DebugLogCapture log;

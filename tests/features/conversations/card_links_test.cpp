@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "app/page_kit/url_opener_provider.h"
 #include "core/container/container.h"
 #include "core/navigation/router.h"
+#include "core/platform/url_opener_provider.h"
 #include "features/conversations/presentation/widgets/message_links.h"
 
 namespace vemba {

@@ -13,11 +13,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "app/page_kit/url_opener_provider.h"
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/platform/url_opener_provider.h"
 #include "core/text/readable_text.h"
-#include "core/utils/time_labels.h"
+#include "core/text/time_labels.h"
 #include "features/contacts/domain/phone_number_ask.h"
 #include "features/contacts/presentation/widgets/contact_ask_chip.h"
 #include "features/conversations/presentation/widgets/group_message_view.h"

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/shell/offline_message.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
@@ -25,6 +24,7 @@
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/settings/presentation/offline_message.h"
 #include "features/tasks/domain/task_texts.h"
 #include "support/settable_account_error.h"
 

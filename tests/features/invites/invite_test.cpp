@@ -4,8 +4,8 @@
 
 #include "core/utils/format_error.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/auth/data/pending_invite.h"
 #include "features/invites/data/invite_api.h"
-#include "features/invites/data/pending_invite.h"
 #include "features/invites/presentation/invite_screen.h"
 #include "support/fake_clock.h"
 #include "support/in_memory_preference_store.h"

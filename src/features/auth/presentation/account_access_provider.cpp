@@ -8,8 +8,8 @@
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
 #include "features/auth/data/account_api.h"
+#include "features/auth/data/pending_invite.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "features/invites/data/pending_invite.h"
 
 namespace vemba {
 namespace {

@@ -6,9 +6,9 @@
 #include "core/utils/debug_log.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/data/account_data.h"
+#include "features/auth/domain/account_push.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/browser/data/frame_stores.h"
-#include "features/push/push_controller.h"
 
 namespace vemba {
 namespace {
@@ -27,9 +27,10 @@ QString toString(SignOutReason reason) {
 }
 
 QCoro::Task<> AccountActions::pushSignOut(SignOutReason reason) {
-  std::shared_ptr<PushController> push = container_->read(pushControllerProvider.notifier());
+  std::shared_ptr<AccountPush> push = container_->read(accountPushProvider);
+  if (!push) co_return;
   try {
-    co_await withTimeout(push->signOut(), kPushLimit);
+    co_await withTimeout(push->unregisterDevice(), kPushLimit);
   } catch (...) {
     debugLog(QStringLiteral("[auth] push sign-out failed (") + toString(reason) + QStringLiteral("): ") +
              errorText(std::current_exception()));

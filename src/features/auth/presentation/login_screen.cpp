@@ -6,12 +6,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/external_links.h"
 #include "core/async/abort.h"
 #include "core/async/fire_and_log.h"
 #include "core/async/task_result.h"
 #include "core/design/text_style.h"
 #include "core/network/app_exception.h"
+#include "core/platform/url_opener_provider.h"
 #include "core/ui/run_for.h"
 #include "core/widgets/brand_label.h"
 #include "core/widgets/glass_box.h"
@@ -176,7 +176,7 @@ LegalLine::LegalLine(QWidget* parent) : QLabel(parent) {
   setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   setFont(dmSans(12));
   connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
-    fireAndLog(openExternalUrl(this, link), QStringLiteral("[login] legal link"));
+    fireAndLog(openUrlFrom(this, link), QStringLiteral("[login] legal link"));
   });
   restyle();
 }

@@ -21,13 +21,13 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
+#include "features/auth/data/pending_invite.h"
+#include "features/auth/domain/account_push.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/account_actions.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
 #include "features/auth/presentation/widgets/text_button.h"
-#include "features/invites/data/pending_invite.h"
-#include "features/push/push_controller.h"
 
 namespace vemba {
 
@@ -133,7 +133,8 @@ void WaitlistScreen::showEvent(QShowEvent* event) {
 
   QTimer::singleShot(0, this, [this] {
     if (disabled_) return;
-    fireAndLog(watcher_.read(pushControllerProvider.notifier())->ask(), QStringLiteral("[waitlist] push permission"));
+    if (std::shared_ptr<AccountPush> push = watcher_.read(accountPushProvider))
+      fireAndLog(push->askPermission(), QStringLiteral("[waitlist] push permission"));
   });
 }
 

@@ -7,8 +7,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/routing/app_routes.h"
 #include "core/design/app_palette.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "app/routing/app_routes.h"
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/run_for.h"
 #include "core/widgets/chip_pill.h"

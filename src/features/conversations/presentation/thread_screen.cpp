@@ -6,10 +6,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/routing/app_routes.h"
-#include "app/shell/offline_message.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
+#include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"
@@ -31,6 +30,7 @@
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/settings/presentation/offline_message.h"
 
 namespace vemba {
 

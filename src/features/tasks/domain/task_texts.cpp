@@ -83,7 +83,7 @@ AnswerKind answerKindFor(const QString& question, bool secret) {
   return AnswerKind::text;
 }
 
-std::optional<BrowserApproval> browserApproval(const std::optional<CardAction>& action,
+std::optional<BrowserApproval> browserApproval(const std::optional<BrowserActionTarget>& action,
                                                const std::optional<QString>& pageAddress,
                                                const std::optional<QString>& detail,
                                                const std::optional<QString>& taskId, const QString& title) {

@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "features/conversations/domain/message_card.h"
 
 namespace vemba {
 
@@ -31,6 +30,12 @@ enum class AnswerKind { text, code, password, cardDetails };
 // referral and voucher codes, PIN codes, postal codes, ZIPs and QR codes stay text.
 AnswerKind answerKindFor(const QString& question, bool secret);
 
+// The page a browser action is about: the host it names, else its address.
+struct BrowserActionTarget {
+  QString host;
+  QString url;
+};
+
 // An approval about an action in the assistant's own browser, restated for the user.
 struct BrowserApproval {
   QString question;
@@ -40,7 +45,7 @@ struct BrowserApproval {
   bool operator==(const BrowserApproval&) const = default;
 };
 // None when the approval is not about the browser (the generic approval card shows it then).
-std::optional<BrowserApproval> browserApproval(const std::optional<CardAction>& action,
+std::optional<BrowserApproval> browserApproval(const std::optional<BrowserActionTarget>& action,
                                                const std::optional<QString>& pageAddress,
                                                const std::optional<QString>& detail,
                                                const std::optional<QString>& taskId, const QString& title);

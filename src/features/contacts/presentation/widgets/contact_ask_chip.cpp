@@ -4,8 +4,8 @@
 
 namespace vemba {
 
-ContactAskChip::ContactAskChip(const Message& message, QWidget* parent)
-    : QWidget(parent), wants_(!message.conversationId.isEmpty() && asksForPhoneNumber(message.text)) {
+ContactAskChip::ContactAskChip(const QString& conversationId, const QString& text, QWidget* parent)
+    : QWidget(parent), wants_(!conversationId.isEmpty() && asksForPhoneNumber(text)) {
   setObjectName(QStringLiteral("contact-ask-chip"));
   setFixedSize(0, 0);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
-
-#include "features/conversations/domain/message.h"
 
 namespace vemba {
 
@@ -12,7 +11,8 @@ namespace vemba {
 class ContactAskChip : public QWidget {
   Q_OBJECT
 public:
-  explicit ContactAskChip(const Message& message, QWidget* parent = nullptr);
+  // `conversationId` and `text` of the reply it sits under.
+  ContactAskChip(const QString& conversationId, const QString& text, QWidget* parent = nullptr);
   bool wantsContacts() const { return wants_; }
   QSize sizeHint() const override { return QSize(0, 0); }
 

@@ -12,11 +12,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/shell/app_shell.h"
 #include "core/design/app_palette.h"
 #include "core/design/curves.h"
+#include "core/navigation/menu_visibility.h"
+#include "core/text/time_labels.h"
 #include "core/ui/animation_controller.h"
-#include "core/utils/time_labels.h"
 #include "core/widgets/back_circle.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/mascot_orb.h"

@@ -26,6 +26,13 @@ namespace vemba {
 
 namespace {
 
+// The card restated as an approval about the assistant's browser, when it is one.
+std::optional<BrowserApproval> browserApprovalOf(const MessageCard& card, const std::optional<QString>& pageAddress) {
+  std::optional<BrowserActionTarget> target;
+  if (card.action) target = BrowserActionTarget{card.action->host, card.action->url};
+  return browserApproval(target, pageAddress, card.detail, card.taskId, card.title);
+}
+
 constexpr qreal kCardRadius = 20;
 const QString kSecretShown = QStringLiteral("••••••");
 
@@ -231,7 +238,7 @@ ActionCardView::Form ActionCardView::formOf(const MessageCard& card, const std::
   if (card.kind == CardKind::countdown && card.send) return Form::sendCountdown;
   if (card.kind == CardKind::payment) return Form::payment;
   if (card.kind == CardKind::approval &&
-      browserApproval(card.action, pageAddress, card.detail, card.taskId, card.title))
+      browserApprovalOf(card, pageAddress))
     return Form::browserApproval;
   return Form::generic;
 }
@@ -276,7 +283,7 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
           interimCard(message, busy, callbacks, QStringLiteral("Payment"), QStringLiteral("payment-card")));
       return;
     case Form::browserApproval: {
-      auto approval = browserApproval(card.action, page, card.detail, card.taskId, card.title);
+      auto approval = browserApprovalOf(card, page);
       column->addWidget(new BrowserApprovalCard(
           card, *approval, [resolve](CardChoice c) { resolve(c, std::nullopt); }, busy, callbacks.edit));
       return;

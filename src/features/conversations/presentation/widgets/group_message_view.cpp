@@ -2,7 +2,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/text/readable_text.h"
-#include "core/utils/time_labels.h"
+#include "core/text/time_labels.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"

@@ -3,18 +3,16 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/page_kit/url_opener_provider.h"
 #include "core/async/fire_and_log.h"
 #include "core/navigation/router.h"
+#include "core/platform/url_opener_provider.h"
 #include "core/utils/debug_log.h"
 
 namespace vemba {
 
 void openMessageLink(QWidget* context, const QString& address) {
   if (address.trimmed().isEmpty()) return;
-  Container* container = Container::find(context);
-  UrlOpener opener = container ? container->read(urlOpenerProvider) : UrlOpener(&openExternalUrl);
-  fireAndLog(opener(context, address), QStringLiteral("open link"));
+  fireAndLog(openUrlFrom(context, address), QStringLiteral("open link"));
 }
 
 void openCardUrl(QWidget* context, const QString& url) {

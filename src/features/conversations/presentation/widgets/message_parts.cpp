@@ -24,7 +24,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
 #include "core/design/theme_notifier.h"
-#include "core/utils/time_labels.h"
+#include "core/text/time_labels.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"

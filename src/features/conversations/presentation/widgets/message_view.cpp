@@ -928,7 +928,7 @@ bool MessageView::build(QVBoxLayout* column) {
       if (!m.media.isEmpty()) column->addWidget(aligned(new MediaTiles(m.media, 96), Qt::AlignLeft));
       column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));
       // Draws nothing and takes no room: hidden, the layout skips it (and its spacing).
-      auto* contactAsk = new ContactAskChip(m);
+      auto* contactAsk = new ContactAskChip(m.conversationId, m.text);
       column->addWidget(contactAsk);
       contactAsk->hide();
       return true;

@@ -1,4 +1,4 @@
-#include "core/utils/time_labels.h"
+#include "core/text/time_labels.h"
 
 #include <array>
 

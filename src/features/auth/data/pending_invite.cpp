@@ -1,4 +1,4 @@
-#include "features/invites/data/pending_invite.h"
+#include "features/auth/data/pending_invite.h"
 
 #include <QRegularExpression>
 #include <QStringList>

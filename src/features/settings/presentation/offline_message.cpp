@@ -1,4 +1,4 @@
-#include "app/shell/offline_message.h"
+#include "features/settings/presentation/offline_message.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/invites/data/pending_invite.h"
+#include "features/auth/data/pending_invite.h"
 #include "support/in_memory_preference_store.h"
 #include "support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "app/routing/app_routes.h"
+#include "core/navigation/app_routes.h"
 
 #include <QUrl>
 

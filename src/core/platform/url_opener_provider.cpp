@@ -1,0 +1,20 @@
+#include "core/platform/url_opener_provider.h"
+
+#include <QWidget>
+
+#include "core/utils/debug_log.h"
+
+namespace vemba {
+
+QCoro::Task<bool> openUrlFrom(QWidget* context, QString address) {
+  Container* container = Container::find(context);
+  UrlOpener opener = container ? container->read(urlOpenerProvider) : UrlOpener();
+  if (!opener) {
+    debugLog(QStringLiteral("[links] no link opener here"));
+    co_return false;
+  }
+  QCoro::Task<bool> opening = opener(context, std::move(address));
+  co_return co_await std::move(opening);
+}
+
+}  // namespace vemba
