@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
-#include "core/network/app_event.h"
 #include "core/network/sse_frame_parser.h"
 
 namespace {
@@ -54,21 +53,6 @@ void BM_FrameStream(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(double(frames) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameStream)->Arg(64)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
-
-// The same frames read as AppEvents (JSON decoding alone, framing excluded).
-void BM_DecodeEvents(benchmark::State& state) {
-  QList<QByteArray> frames;
-  vemba::SseFrameParser parser;
-  parser.feed(stream(), [&frames](vemba::SseFrame&& frame) { frames.append(std::move(frame.data)); });
-  qint64 bytes = 0;
-  for (const auto& f : frames) bytes += f.size();
-  for (auto _ : state) {
-    for (const auto& f : frames)
-      benchmark::DoNotOptimize(vemba::AppEvent::fromJson(vemba::Json::parse(f.begin(), f.end())));
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
-BENCHMARK(BM_DecodeEvents)->Unit(benchmark::kMillisecond);
 
 // One 10 MB frame arriving a byte at a time: linear, so well under a second.
 void BM_OneLargeFrameByteByByte(benchmark::State& state) {

@@ -7,6 +7,19 @@
 #include "core/async/clock.h"
 #include "core/utils/json_helpers.h"
 
+namespace vemba {
+
+ThreadEvent::ThreadEvent(QString type, std::optional<QString> conversationId, MessageDelta delta)
+    : type(std::move(type)), conversationId(std::move(conversationId)), delta(std::move(delta)) {}
+
+ThreadEvent::ThreadEvent(QString type, std::optional<QString> conversationId, Json data)
+    : type(std::move(type)), conversationId(std::move(conversationId)), data(std::move(data)) {
+  if (this->type == QLatin1String("message.delta"))
+    delta = MessageDelta{readString(this->data, "id"), readString(this->data, "delta"), readBool(this->data, "reset")};
+}
+
+}  // namespace vemba
+
 namespace vemba::ThreadReducer {
 
 namespace {
@@ -103,10 +116,8 @@ MessageList appendDelta(const MessageList& messages, const QString& conversation
 
 MessageList applyEvent(const MessageList& messages, const ThreadEvent& event, const QString& conversationId) {
   if (event.conversationId && *event.conversationId != conversationId) return messages;
-  if (event.type == QLatin1String("message.delta")) {
-    return appendDelta(messages, conversationId, readString(event.data, "delta"), readString(event.data, "id"),
-                       readBool(event.data, "reset"));
-  }
+  if (event.type == QLatin1String("message.delta"))
+    return appendDelta(messages, conversationId, event.delta.delta, event.delta.id, event.delta.reset);
   const bool created = event.type == QLatin1String("message.created");
   if (!created && event.type != QLatin1String("message.updated")) return messages;
   Message message = Message::fromJson(event.data);

@@ -1,0 +1,113 @@
+// Live-event frames decoded into what the thread applies: the envelope and a streamed piece's typed
+// members. bench/event_decode_run runs it with its peer (bench/event_decode_peer.js, Node's JSON.parse
+// over the same frames, written by --write-frames=PATH).
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <cstring>
+
+#include "core/network/app_event.h"
+#include "core/utils/json.h"
+#include "core/utils/json_helpers.h"
+#include "features/conversations/data/thread_live_events.h"
+
+namespace vemba {
+namespace {
+
+// 200,000 message.delta frames of 150-400 bytes of JSON each (about 45 MB), with a few non-ASCII
+// characters, as the server sends them.
+const QList<QByteArray>& frames() {
+  static const QList<QByteArray> out = [] {
+    QRandomGenerator random(7);
+    QList<QByteArray> list;
+    list.reserve(200000);
+    const QByteArray words =
+        "Booked the table for seven \xE2\x80\x94 caf\xC3\xA9 near the station, confirmed by mail. ";
+    for (int seq = 1; seq <= 200000; ++seq) {
+      QByteArray frame =
+          R"({"seq":)" + QByteArray::number(seq) +
+          R"(,"type":"message.delta","conversationId":"conv_01HZX3K9","at":"2025-06-11T10:00:00.000Z","data":{"id":"msg_)" +
+          QByteArray::number(seq % 977) + R"(","delta":")";
+      const int target = 150 + int(random.bounded(251));
+      while (frame.size() + 3 < target)
+        frame += words.left(std::min<qsizetype>(words.size(), target - frame.size() - 3));
+      // Never end on a cut character.
+      while (!QByteArrayView(frame).isValidUtf8()) frame.chop(1);
+      frame += "\"}}";
+      list.append(frame);
+    }
+    return list;
+  }();
+  return out;
+}
+
+qint64 totalBytes() {
+  qint64 bytes = 0;
+  for (const QByteArray& f : frames()) bytes += f.size();
+  return bytes;
+}
+
+// As the app decoded before: the frame into a JSON tree, the tree into an AppEvent (its data copied),
+// the data read again by the thread's record reader.
+void BM_DecodeThroughJsonTree(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const QByteArray& f : frames()) {
+      const Json tree = Json::parse(f.begin(), f.end());
+      const Json& object = asJson(tree);
+      const QString type = readString(object, "type");
+      const std::optional<QString> id = readStringOrNull(object, "conversationId");
+      benchmark::DoNotOptimize(readInt(object, "seq"));
+      benchmark::DoNotOptimize(readStringOrNull(object, "at"));
+      Json data = Json::object();
+      if (auto it = object.find("data"); it != object.end() && it->is_object()) data = *it;
+      ThreadEvent event(type, id, std::move(data));
+      benchmark::DoNotOptimize(event.delta.delta.constData());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * totalBytes());
+}
+BENCHMARK(BM_DecodeThroughJsonTree)->Unit(benchmark::kMillisecond);
+
+// As the app decodes now: each frame parsed once, the envelope and the piece read straight into their
+// typed values.
+void BM_DecodeOnce(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const QByteArray& f : frames()) {
+      const ThreadEvent event = threadEventOf(AppEvent::decode(f));
+      benchmark::DoNotOptimize(event.delta.delta.constData());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * totalBytes());
+}
+BENCHMARK(BM_DecodeOnce)->Unit(benchmark::kMillisecond);
+
+// The frames, one a line, for the peer.
+bool writeFrames(const char* path) {
+  QFile file(QString::fromLocal8Bit(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  for (const QByteArray& f : frames()) {
+    if (file.write(f) != f.size() || file.write("\n", 1) != 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace vemba
+
+int main(int argc, char** argv) {
+  constexpr const char* kWrite = "--write-frames=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kWrite, std::strlen(kWrite)) == 0)
+      return vemba::writeFrames(argv[i] + std::strlen(kWrite)) ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
