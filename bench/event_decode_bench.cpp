@@ -14,7 +14,7 @@
 #include "core/network/app_event.h"
 #include "core/utils/json.h"
 #include "core/utils/json_helpers.h"
-#include "features/conversations/data/thread_live_events.h"
+#include "features/conversations/data/thread_event_decoder.h"
 
 namespace vemba {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/network/app_event_dispatcher.h"
+#include "features/conversations/data/thread_event_decoder.h"
 #include "features/conversations/data/thread_live_events.h"
 #include "features/conversations/domain/thread_reducer.h"
 #include "features/conversations/presentation/thread_notifier.h"

@@ -6,12 +6,13 @@
 namespace vemba {
 
 AppEvent AppEvent::decode(QByteArrayView frame) {
-  const EventData envelope = parseEventObject(frame);
+  ParsedEvent parsed = parseEventObject(frame, "data");
+  const EventData& envelope = parsed.top;
   AppEvent event;
   event.seq = envelope.integer("seq");
   event.type = envelope.string("type");
   event.conversationId = envelope.stringOrNull("conversationId");
-  event.data = envelope.object("data");
+  event.data = std::move(parsed.member);
   event.at = envelope.stringOrNull("at");
   return event;
 }

@@ -37,22 +37,32 @@ std::optional<element> memberOf(const EventData::Node* node, std::string_view ke
 
 }  // namespace
 
-EventData parseEventObject(QByteArrayView text) {
+ParsedEvent parseEventObject(QByteArrayView text, std::string_view member) {
   // The parser reads a little past the end of its input: a padded copy, reused.
   thread_local simdjson::dom::parser parser;
   thread_local std::string padded;
   padded.reserve(size_t(text.size()) + simdjson::SIMDJSON_PADDING);
   padded.assign(text.data(), size_t(text.size()));
-  auto document = std::make_shared<simdjson::dom::document>();
+  // One allocation holds the document and both views of it.
+  struct Parsed {
+    simdjson::dom::document document;
+    EventData::Node top;
+    EventData::Node member;
+  };
+  auto parsed = std::make_shared<Parsed>();
   element root;
-  if (const auto error = parser.parse_into_document(*document, reinterpret_cast<const uint8_t*>(padded.data()),
+  if (const auto error = parser.parse_into_document(parsed->document, reinterpret_cast<const uint8_t*>(padded.data()),
                                                     padded.size(), false)
                              .get(root))
     throw FormatError(QStringLiteral("Unreadable JSON: ") + QString::fromUtf8(simdjson::error_message(error)));
-  simdjson::dom::object object;
-  if (root.get_object().get(object) != simdjson::SUCCESS)
+  if (root.get_object().get(parsed->top.object) != simdjson::SUCCESS)
     throw FormatError(QStringLiteral("Expected a JSON object, got ") + QString::fromLatin1(typeName(root.type())));
-  return EventData(std::make_shared<const EventData::Node>(EventData::Node{std::move(document), object}));
+  ParsedEvent out{EventData(std::shared_ptr<const EventData::Node>(parsed, &parsed->top)), EventData()};
+  element value;
+  if (!member.empty() && parsed->top.object.at_key(member).get(value) == simdjson::SUCCESS &&
+      value.get_object().get(parsed->member.object) == simdjson::SUCCESS)
+    out.member = EventData(std::shared_ptr<const EventData::Node>(parsed, &parsed->member));
+  return out;
 }
 
 EventData::EventData() = default;
@@ -60,7 +70,7 @@ EventData::EventData() = default;
 EventData::EventData(const Json& record) {
   if (!record.is_object() || record.empty()) return;
   const std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
-  *this = parseEventObject(QByteArrayView(text.data(), qsizetype(text.size())));
+  *this = parseEventObject(QByteArrayView(text.data(), qsizetype(text.size()))).top;
 }
 
 bool EventData::empty() const { return !node_ || node_->object.size() == 0; }
@@ -76,7 +86,9 @@ QString EventData::string(std::string_view key, const QString& fallback) const {
 std::optional<QString> EventData::stringOrNull(std::string_view key) const {
   const auto value = memberOf(node_.get(), key);
   if (!value || value->is_null()) return std::nullopt;
-  return string(key);
+  std::string_view text;
+  if (value->get_string().get(text) == simdjson::SUCCESS) return QString::fromUtf8(text.data(), qsizetype(text.size()));
+  return readString(Json{{"v", asRecord(*value)}}, "v");
 }
 
 int EventData::integer(std::string_view key, int fallback) const {
@@ -101,7 +113,7 @@ EventData EventData::object(std::string_view key) const {
   const auto value = memberOf(node_.get(), key);
   simdjson::dom::object object;
   if (!value || value->get_object().get(object) != simdjson::SUCCESS) return {};
-  return EventData(std::make_shared<const Node>(Node{node_->document, object}));
+  return EventData(std::make_shared<const Node>(Node{node_, object}));
 }
 
 Json EventData::json() const {

@@ -2,6 +2,7 @@
 
 #include "core/network/app_event_dispatcher.h"
 #include "core/network/live_routes.h"
+#include "features/conversations/data/thread_event_decoder.h"
 #include "features/conversations/data/thread_live_events.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"

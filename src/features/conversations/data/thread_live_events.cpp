@@ -1,5 +1,7 @@
 #include "features/conversations/data/thread_live_events.h"
 
+#include "features/conversations/data/thread_event_decoder.h"
+
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "core/network/live_routes.h"
@@ -36,14 +38,6 @@ std::optional<QString> upsertConversation(Container& c, const EventData& data) {
 }
 
 }  // namespace
-
-ThreadEvent threadEventOf(const AppEvent& event) {
-  if (event.type == QLatin1String("message.delta")) {
-    return ThreadEvent(event.type, event.conversationId,
-                       MessageDelta{event.data.string("id"), event.data.string("delta"), event.data.boolean("reset")});
-  }
-  return ThreadEvent(event.type, event.conversationId, event.data.json());
-}
 
 void addConversationRoutes(LiveRoutes& routes) {
   for (const char* type : {"message.created", "message.updated", "message.delta"})
