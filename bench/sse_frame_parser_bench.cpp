@@ -1,34 +1,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QRandomGenerator>
 
+#include "live_event_frames.h"
 #include "core/network/sse_frame_parser.h"
 
 namespace {
 
-// 200,000 live-event frames of 150-400 bytes of JSON each (about 45 MB), with a few non-ASCII
-// characters, as the server sends them.
+// The live-event frames as the server sends them: "id:" and "data:" lines.
 const QByteArray& stream() {
   static const QByteArray bytes = [] {
-    QRandomGenerator random(7);
     QByteArray out;
     out.reserve(48 * 1024 * 1024);
-    const QByteArray words =
-        "Booked the table for seven \xE2\x80\x94 caf\xC3\xA9 near the station, confirmed by mail. ";
-    for (int seq = 1; seq <= 200000; ++seq) {
-      QByteArray frame =
-          R"({"seq":)" + QByteArray::number(seq) +
-          R"(,"type":"message.delta","conversationId":"conv_01HZX3K9","at":"2025-06-11T10:00:00.000Z","data":{"messageId":"msg_)" +
-          QByteArray::number(seq % 977) + R"(","delta":")";
-      const int target = 150 + int(random.bounded(251));
-      while (frame.size() + 3 < target)
-        frame += words.left(std::min<qsizetype>(words.size(), target - frame.size() - 3));
-      // Never end on a cut character.
-      while (!QByteArrayView(frame).isValidUtf8()) frame.chop(1);
-      frame += "\"}}";
-      out += "id: " + QByteArray::number(seq) + "\ndata: " + frame + "\n\n";
-    }
+    qint64 seq = 0;
+    for (const QByteArray& frame : vemba::liveEventFrames())
+      out += "id: " + QByteArray::number(++seq) + "\ndata: " + frame + "\n\n";
     return out;
   }();
   return bytes;
