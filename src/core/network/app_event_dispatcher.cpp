@@ -9,7 +9,7 @@ namespace vemba {
 
 namespace {
 
-bool present(const std::optional<QString>& id) { return id && !id->isEmpty(); }
+bool hasConversation(const std::optional<QString>& id) { return id && !id->isEmpty(); }
 
 // A throttle's key: its conversation first, so that one conversation's are found by prefix.
 QString throttleKey(const QString& conversationId, const QString& type) { return conversationId + u'\n' + type; }
@@ -25,11 +25,11 @@ void AppEventDispatcher::dispatch(const AppEvent& event) {
   const LiveRoute* route = routes_.find(event.type);
   std::optional<QString> pulseId = event.conversationId;
   if (!pulseId) pulseId = event.data.stringOrNull(route ? std::string_view(route->pulseKey) : std::string_view("conversationId"));
-  if (present(pulseId)) container_.read(eventPulseProvider)->beat(*pulseId);
+  if (hasConversation(pulseId)) container_.read(eventPulseProvider)->beat(*pulseId);
   if (!route) return;
 
   if (route->latestPerConversation) {
-    if (present(event.conversationId)) holdBack(*route, event);
+    if (hasConversation(event.conversationId)) holdBack(*route, event);
     return;
   }
   apply(*route, event);

@@ -14,7 +14,7 @@ void addNoticeRoutes(LiveRoutes& routes) {
 }
 
 namespace {
-const LiveRegistration registration(addNoticeRoutes);
+const LiveRegistration noticeRegistration(addNoticeRoutes);
 }  // namespace
 
 }  // namespace vemba

@@ -13,10 +13,10 @@ namespace vemba {
 
 namespace {
 
-bool present(const std::optional<QString>& id) { return id && !id->isEmpty(); }
+bool namedConversation(const std::optional<QString>& id) { return id && !id->isEmpty(); }
 
 void toThread(Container& c, const std::optional<QString>& id, const AppEvent& event) {
-  if (!present(id) || !c.exists(threadProvider(*id))) return;
+  if (!namedConversation(id) || !c.exists(threadProvider(*id))) return;
   c.read(threadProvider(*id).notifier())->applyEvent(threadEventOf(event));
 }
 
@@ -63,14 +63,14 @@ void addConversationRoutes(LiveRoutes& routes) {
                         }});
   routes.add(ResyncStep{.rank = 20, .run = [](Container& c) {
                           const std::optional<QString> open = c.read(openConversationIdProvider);
-                          if (present(open) && c.exists(threadProvider(*open)))
+                          if (namedConversation(open) && c.exists(threadProvider(*open)))
                             fireAndLog(c.read(threadProvider(*open).notifier())->refresh(),
                                        QStringLiteral("[events] thread refresh"));
                         }});
 }
 
 namespace {
-const LiveRegistration registration(addConversationRoutes);
+const LiveRegistration conversationRegistration(addConversationRoutes);
 }  // namespace
 
 }  // namespace vemba
