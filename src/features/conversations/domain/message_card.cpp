@@ -117,14 +117,8 @@ MessageCard MessageCard::fromJson(const Json& json) {
   card.accounts = ConnectAccounts::parse(json);
   card.rows = asJsonList(member(json, "rows"));
   card.step = trimmedOptional(json, "step");
-  // One mistyped member of a scheduled send drops only the send, never the card (and with it the
-  // whole page or event it came in).
-  try {
-    card.send = PendingSend::parse(member(json, "send"));
-  } catch (const FormatError& error) {
-    debugLog(QStringLiteral("[conversations] card send dropped: ") + QString::fromUtf8(error.what()));
-    card.send.reset();
-  }
+  // A send with a mistyped member reads as no send; the card (and the page or event it came in) stays.
+  card.send = PendingSend::parse(member(json, "send"));
   return card;
 }
 
