@@ -6,8 +6,9 @@
 
 #include <vector>
 
-#include "app/wiring/live_wiring.h"
 #include "core/network/app_event_dispatcher.h"
+#include "features/conversations/data/thread_event_decoder.h"
+#include "features/conversations/data/thread_live_events.h"
 #include "features/conversations/domain/thread_reducer.h"
 #include "features/conversations/presentation/thread_notifier.h"
 
@@ -42,8 +43,9 @@ std::vector<AppEvent> deltas() {
     e.seq = i + 1;
     e.type = QStringLiteral("message.delta");
     e.conversationId = kId;
-    e.data = Json{{"id", "streaming"}, {"delta", "twenty characters!! "}};
-    if (i % 100 == 0) e.data["reset"] = true;
+    Json data{{"id", "streaming"}, {"delta", "twenty characters!! "}};
+    if (i % 100 == 0) data["reset"] = true;
+    e.data = data;
     events.push_back(std::move(e));
   }
   return events;
@@ -53,7 +55,7 @@ std::vector<AppEvent> deltas() {
 void BM_ReducerAlone(benchmark::State& bench) {
   const auto events = deltas();
   std::vector<ThreadEvent> reduced;
-  for (const AppEvent& e : events) reduced.push_back(ThreadEvent::of(e));
+  for (const AppEvent& e : events) reduced.push_back(threadEventOf(e));
   const MessageList start = thread(static_cast<int>(bench.range(0)));
   for (auto _ : bench) {
     MessageList list = start;
@@ -75,7 +77,7 @@ void BM_DispatchToOpenThread(benchmark::State& bench) {
     container->read(threadSeedsProvider)->insert(kId, ThreadSeed{Conversation{}, start});
     int heard = 0;
     Subscription screen = container->listen(threadProvider(kId), [&heard](const ThreadState&) { ++heard; });
-    auto dispatcher = std::make_unique<AppEventDispatcher>(*container, appEventTargets());
+    auto dispatcher = std::make_unique<AppEventDispatcher>(*container);
     bench.ResumeTiming();
     for (const AppEvent& e : events) dispatcher->dispatch(e);
     benchmark::DoNotOptimize(heard);

@@ -1,35 +1,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QRandomGenerator>
 
-#include "core/network/app_event.h"
+#include "live_event_frames.h"
 #include "core/network/sse_frame_parser.h"
 
 namespace {
 
-// 200,000 live-event frames of 150-400 bytes of JSON each (about 45 MB), with a few non-ASCII
-// characters, as the server sends them.
+// The live-event frames as the server sends them: "id:" and "data:" lines.
 const QByteArray& stream() {
   static const QByteArray bytes = [] {
-    QRandomGenerator random(7);
     QByteArray out;
     out.reserve(48 * 1024 * 1024);
-    const QByteArray words =
-        "Booked the table for seven \xE2\x80\x94 caf\xC3\xA9 near the station, confirmed by mail. ";
-    for (int seq = 1; seq <= 200000; ++seq) {
-      QByteArray frame =
-          R"({"seq":)" + QByteArray::number(seq) +
-          R"(,"type":"message.delta","conversationId":"conv_01HZX3K9","at":"2025-06-11T10:00:00.000Z","data":{"messageId":"msg_)" +
-          QByteArray::number(seq % 977) + R"(","delta":")";
-      const int target = 150 + int(random.bounded(251));
-      while (frame.size() + 3 < target)
-        frame += words.left(std::min<qsizetype>(words.size(), target - frame.size() - 3));
-      // Never end on a cut character.
-      while (!QByteArrayView(frame).isValidUtf8()) frame.chop(1);
-      frame += "\"}}";
-      out += "id: " + QByteArray::number(seq) + "\ndata: " + frame + "\n\n";
-    }
+    qint64 seq = 0;
+    for (const QByteArray& frame : vemba::liveEventFrames())
+      out += "id: " + QByteArray::number(++seq) + "\ndata: " + frame + "\n\n";
     return out;
   }();
   return bytes;
@@ -54,21 +39,6 @@ void BM_FrameStream(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(double(frames) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameStream)->Arg(64)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
-
-// The same frames read as AppEvents (JSON decoding alone, framing excluded).
-void BM_DecodeEvents(benchmark::State& state) {
-  QList<QByteArray> frames;
-  vemba::SseFrameParser parser;
-  parser.feed(stream(), [&frames](vemba::SseFrame&& frame) { frames.append(std::move(frame.data)); });
-  qint64 bytes = 0;
-  for (const auto& f : frames) bytes += f.size();
-  for (auto _ : state) {
-    for (const auto& f : frames)
-      benchmark::DoNotOptimize(vemba::AppEvent::fromJson(vemba::Json::parse(f.begin(), f.end())));
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
-BENCHMARK(BM_DecodeEvents)->Unit(benchmark::kMillisecond);
 
 // One 10 MB frame arriving a byte at a time: linear, so well under a second.
 void BM_OneLargeFrameByteByByte(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include "app/wiring/live_wiring.h"
 #include "core/network/api_providers.h"
+#include "core/network/connection_supervisor.h"
 #include "core/network/event_pulse.h"
 #include "core/network/events_providers.h"
 #include "core/platform/shared_preferences_provider.h"
@@ -23,21 +24,6 @@ namespace vemba {
 namespace {
 
 using Reply = FakeHttpClient::Reply;
-
-// Events for state nobody holds create nothing, and an unreadable record is skipped.
-TEST(LiveWiring, EventsTouchOnlyExistingState) {
-  Container c;
-  AppEventTargets t = appEventTargets();
-  AppEvent event;
-  event.type = QStringLiteral("message.delta");
-  event.conversationId = QStringLiteral("c1");
-  t.thread(c, QStringLiteral("c1"), event);
-  EXPECT_FALSE(c.exists(threadProvider(QStringLiteral("c1"))));
-  EXPECT_EQ(t.upsertConversation(c, Json("not a record")), std::nullopt);
-  t.removeConversation(c, QStringLiteral("c1"));
-  EXPECT_FALSE(c.exists(conversationsProvider));
-  EXPECT_EQ(t.openConversationId(c), std::nullopt);
-}
 
 TEST(LiveWiring, PushLocations) {
   const PushRoutes routes = pushRoutes();

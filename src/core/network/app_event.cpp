@@ -1,8 +1,21 @@
 #include "core/network/app_event.h"
 
+#include "core/network/event_data_node.h"
 #include "core/utils/json_helpers.h"
 
 namespace vemba {
+
+AppEvent AppEvent::decode(QByteArrayView frame) {
+  ParsedEvent parsed = parseEventObject(frame, "data");
+  const EventData& envelope = parsed.top;
+  AppEvent event;
+  event.seq = envelope.integer("seq");
+  event.type = envelope.string("type");
+  event.conversationId = envelope.stringOrNull("conversationId");
+  event.data = std::move(parsed.member);
+  event.at = envelope.stringOrNull("at");
+  return event;
+}
 
 AppEvent AppEvent::fromJson(const Json& json) {
   const Json& object = asJson(json);
@@ -20,7 +33,7 @@ Json AppEvent::toJson() const {
   json["seq"] = seq;
   json["type"] = type.toStdString();
   json["conversationId"] = conversationId ? Json(conversationId->toStdString()) : Json(nullptr);
-  json["data"] = data;
+  json["data"] = data.json();
   json["at"] = at ? Json(at->toStdString()) : Json(nullptr);
   return json;
 }

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
 
-#include "core/utils/json.h"
+#include "core/network/event_data.h"
+#include "core/utils/json_fwd.h"
 
 namespace vemba {
 
-// One live event of the back-end's stream.
+// One live event of the back-end's stream: the envelope the router reads, and the data its owning
+// feature reads.
 struct AppEvent {
   qint64 seq = 0;
   QString type;
   std::optional<QString> conversationId;
-  Json data = Json::object();
+  EventData data;
   std::optional<QString> at;
 
-  // Lenient: missing or mistyped members read as their defaults. Throws FormatError for a non-object.
+  // One frame's JSON, parsed once. Lenient: missing or mistyped members read as their defaults.
+  // Throws FormatError for malformed JSON or a non-object.
+  static AppEvent decode(QByteArrayView frame);
+  // The same from a record. Throws FormatError for a non-object.
   static AppEvent fromJson(const Json& json);
   Json toJson() const;
   // "AppEvent(43 message.delta c1)".

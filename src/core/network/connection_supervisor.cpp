@@ -5,6 +5,11 @@
 
 namespace vemba {
 
+SupervisorTargets& registeredSupervisorTargets() {
+  static SupervisorTargets targets;
+  return targets;
+}
+
 bool isOffline(const std::optional<NetworkLinks>& links) {
   if (!links || links->isEmpty()) return false;
   for (NetworkLink link : *links)

@@ -77,13 +77,15 @@ private:
   bool paused_ = false;
 };
 
-// Hooks the supervisor needs from features that arrive later (the account record).
+// What the supervisor asks of the feature that owns the account record.
 struct SupervisorTargets {
-  std::function<void(Container&)> reloadAccount;          // invalidate meProvider
-  std::function<void(Container&)> reloadAccountIfFailed;  // invalidate meProvider when it holds an error
+  std::function<void(Container&)> reloadAccount;          // read the record again
+  std::function<void(Container&)> reloadAccountIfFailed;  // read it again when it holds an error
 };
+// The owning feature fills it from its own folder as the program loads (empty: nothing to reload).
+SupervisorTargets& registeredSupervisorTargets();
 inline const auto supervisorTargetsProvider =
-    Provider<SupervisorTargets>("supervisorTargetsProvider", [](Ref&) { return SupervisorTargets{}; });
+    Provider<SupervisorTargets>("supervisorTargetsProvider", [](Ref&) { return registeredSupervisorTargets(); });
 
 // Creating it starts the supervisor; the root view keeps it for the whole run.
 inline const auto connectionSupervisorProvider =

@@ -270,17 +270,17 @@ QCoro::Task<bool> EventsConnection::attempt(quint64 generation) {
 bool EventsConnection::handleFrame(const SseFrame& frame) {
   AppEvent event;
   try {
-    event = AppEvent::fromJson(Json::parse(frame.data.begin(), frame.data.end()));
+    event = AppEvent::decode(frame.data);
   } catch (const std::exception& error) {
     debugLog(QStringLiteral("[events] unreadable frame: ") + QString::fromUtf8(error.what()));
     return false;
   }
   if (event.type == u"ready") {
-    const bool resync = readBool(event.data, "resync");
+    const bool resync = event.data.boolean("resync");
     // The head is where a fresh stream starts. A stream resumed from lastSeq replays up to the head
     // after this frame: jumping ahead now would lose that replay if the stream broke midway, so
     // there the events themselves move lastSeq (unless the server gave up on replaying: resync).
-    if (!sentSince_ || resync) lastSeq_ = std::max<qint64>(lastSeq_.value_or(0), readInt(event.data, "head"));
+    if (!sentSince_ || resync) lastSeq_ = std::max<qint64>(lastSeq_.value_or(0), event.data.integer("head"));
     try {
       if (callbacks_.onReady) callbacks_.onReady(resumed_, resync);
     } catch (...) {

@@ -22,9 +22,9 @@ inline const auto eventPulseProvider =
 inline const auto noticeProvider =
     StateProvider<std::optional<AppNotice>>("noticeProvider", [](Ref&) { return std::optional<AppNotice>(); });
 
-// What live events change; the app fills it from the features it has (empty: events only beat the pulse).
-inline const auto appEventTargetsProvider =
-    Provider<AppEventTargets>("appEventTargetsProvider", [](Ref&) { return AppEventTargets{}; });
+// Where live events go: what the features of this build registered (tests give their own).
+inline const auto liveRoutesProvider =
+    Provider<LiveRoutes>("liveRoutesProvider", [](Ref&) { return LiveRoutes::registered(); });
 
 // Limits and jitter of the live connection (tests shorten them).
 struct EventsSettings {
@@ -53,7 +53,7 @@ inline const auto eventsSessionProvider =
 inline const auto eventsConnectionProvider = Provider<std::shared_ptr<EventsConnection>>(
     "eventsConnectionProvider", [](Ref& ref) -> std::shared_ptr<EventsConnection> {
       if (!ref.watch(eventsSessionProvider)) return nullptr;
-      auto dispatcher = std::make_shared<AppEventDispatcher>(ref.container(), ref.watch(appEventTargetsProvider));
+      auto dispatcher = std::make_shared<AppEventDispatcher>(ref.container(), ref.watch(liveRoutesProvider));
       const auto api = ref.watch(apiClientProvider);
       const EventsSettings settings = ref.read(eventsSettingsProvider);
       auto status = ref.read(eventsStatusProvider.notifier());

@@ -3,7 +3,9 @@
 
 #include "core/async/latest_throttle.h"
 #include "core/network/events_providers.h"
+#include "core/network/notice_events.h"
 #include "core/utils/debug_log.h"
+#include "core/utils/json_helpers.h"
 #include "support/fake_clock.h"
 
 using namespace std::chrono_literals;
@@ -20,45 +22,74 @@ AppEvent ev(const char* type, std::optional<QString> conversationId, Json data =
   return e;
 }
 
-// Stand-in targets: each records what reached it, as the features' entries would be changed.
+// Stand-in routes, registered as the owning features register theirs: each records what reached it.
 class DispatcherTest : public ::testing::Test {
 protected:
   DispatcherTest() {
-    t.thread = [this](Container&, const QString& id, const AppEvent& e) { calls << "thread " + id + " " + e.type; };
-    t.upsertConversation = [this](Container&, const Json& data) -> std::optional<QString> {
-      calls << "upsert";
-      return data.contains("id") ? std::optional(QString::fromStdString(data["id"].get<std::string>())) : std::nullopt;
+    const auto thread = [this](const std::optional<QString>& id, const AppEvent& e) {
+      if (id && !id->isEmpty()) calls << "thread " + *id + " " + e.type;
     };
-    t.removeConversation = [this](Container&, const QString& id) { calls << "remove " + id; };
-    t.browserFrame = [this](Container&, const QString& id, const Json& f) {
-      calls << "frame " + id + " " + QString::number(f.value("n", 0));
+    for (const char* type : {"message.created", "message.updated", "message.delta"})
+      routes.add(LiveRoute{.type = QString::fromLatin1(type), .apply = [thread](Container&, const AppEvent& e) {
+                             thread(e.conversationId ? e.conversationId : e.data.stringOrNull("conversationId"), e);
+                           }});
+    routes.add(LiveRoute{.type = QStringLiteral("conversation.updated"),
+                         .apply =
+                             [this, thread](Container&, const AppEvent& e) {
+                               calls << "upsert";
+                               thread(e.data.stringOrNull("id"), e);
+                             },
+                         .pulseKey = "id"});
+    routes.add(LiveRoute{.type = QStringLiteral("conversation.deleted"),
+                         .apply =
+                             [this, thread](Container&, const AppEvent& e) {
+                               const QString id = e.conversationId ? *e.conversationId : e.data.string("id");
+                               calls << "remove " + id;
+                               thread(id, e);
+                             },
+                         .endsConversationKey = "id"});
+    routes.add(LiveRoute{.type = QStringLiteral("browser.frame"),
+                         .apply =
+                             [this](Container&, const AppEvent& e) {
+                               calls << "frame " + *e.conversationId + " " + QString::number(e.data.integer("n"));
+                             },
+                         .latestPerConversation = true});
+    routes.add(LiveRoute{.type = QStringLiteral("task.step"), .apply = [this](Container&, const AppEvent& e) {
+                           if (e.conversationId && !e.conversationId->isEmpty()) calls << "taskStep " + *e.conversationId;
+                         }});
+    routes.add(LiveRoute{.type = QStringLiteral("workspace.updated"), .apply = [this](Container&, const AppEvent& e) {
+                           const auto id = e.conversationId ? e.conversationId
+                                                            : e.data.object("task").stringOrNull("conversationId");
+                           if (id && !id->isEmpty()) calls << "workspace " + *id;
+                         }});
+    routes.add(LiveRoute{.type = QStringLiteral("accounts.updated"), .apply = [this](Container&, const AppEvent& e) {
+                           calls << "accounts " + QString::number(itemsOf(e.data.json()).size());
+                         }});
+    routes.add(LiveRoute{.type = QStringLiteral("call.updated"), .apply = [this](Container&, const AppEvent& e) {
+                           if (e.data.string("id").isEmpty()) throw std::runtime_error("no id");
+                           calls << "call";
+                         }});
+    addNoticeRoutes(routes);
+    const auto step = [this](int rank, const char* text, ResyncStep::When when = ResyncStep::When::afterReconnect) {
+      routes.add(ResyncStep{rank, when, [this, text](Container&) { calls << QString::fromLatin1(text); }});
     };
-    t.taskStep = [this](Container&, const QString& id, const Json&) { calls << "taskStep " + id; };
-    t.workspaceUpdated = [this](Container&, const QString& id, const Json&) { calls << "workspace " + id; };
-    t.accountsUpdated = [this](Container&, const QList<Json>& items) {
-      calls << "accounts " + QString::number(items.size());
-    };
-    t.callUpdated = [this](Container&, const Json& data) {
-      if (!data.contains("id")) throw std::runtime_error("no id");
-      calls << "call";
-    };
-    t.refreshConversations = [this](Container&) { calls << "refresh list"; };
-    t.openConversationId = [](Container&) { return std::optional(QStringLiteral("open")); };
-    t.refreshThread = [this](Container&, const QString& id) { calls << "refresh thread " + id; };
-    t.loadWorkspace = [this](Container&, const QString& id) { calls << "load workspace " + id; };
-    t.refreshApps = [this](Container&) { calls << "refresh apps"; };
-    t.refreshAccounts = [this](Container&) { calls << "refresh accounts"; };
-    t.refreshForYou = [this](Container&) { calls << "refresh foryou"; };
-    t.refreshCalls = [this](Container&) { calls << "refresh calls"; };
+    // Added out of rank order: the rank decides.
+    step(70, "refresh foryou");
+    step(10, "refresh list");
+    step(20, "refresh thread open");
+    step(40, "load workspace open");
+    step(50, "refresh apps", ResyncStep::When::onlyOnResync);
+    step(60, "refresh accounts", ResyncStep::When::onlyOnResync);
+    step(80, "refresh calls");
   }
   AppEventDispatcher& dispatcher() {
-    if (!d) d = std::make_unique<AppEventDispatcher>(container, t);
+    if (!d) d = std::make_unique<AppEventDispatcher>(container, routes);
     return *d;
   }
 
   FakeClock clock;
   Container container;
-  AppEventTargets t;
+  LiveRoutes routes;
   QStringList calls;
   std::unique_ptr<AppEventDispatcher> d;
 };

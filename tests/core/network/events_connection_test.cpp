@@ -6,6 +6,8 @@
 #include "core/network/api_client.h"
 #include "core/network/events_connection.h"
 #include "core/utils/debug_log.h"
+#include "core/utils/format_error.h"
+#include "core/utils/json_helpers.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
 #include "support/scripted_tokens.h"
@@ -358,6 +360,28 @@ TEST(AppEventRecord, ReadsLenientlyAndWritesBack) {
   EXPECT_EQ(e.toString(), QStringLiteral("AppEvent(7 x )"));
   EXPECT_EQ(AppEvent::fromJson(e.toJson()), e);
   EXPECT_THROW(AppEvent::fromJson(Json::array()), std::exception);
+}
+
+// A frame parsed in one pass reads as the record readers read the same text, mistyped members included.
+TEST(AppEventRecord, AFrameDecodesAsItsRecordReads) {
+  const char* frames[] = {
+      R"({"seq":"7","type":"x","data":[1],"at":"2025"})",
+      R"({"seq":12.9,"type":"message.delta","conversationId":"c1","data":{"id":3,"delta":"caf\u00e9","n":[1,{"a":null}]}})",
+      R"({"seq":99999999999,"type":7,"conversationId":null,"data":{"task":{"conversationId":"c2"}},"at":false})",
+      R"({"type":"notify","data":{"title":{"k":1.5},"body":"hi"},"extra":[true]})",
+      R"({})",
+  };
+  for (const char* text : frames) {
+    const AppEvent decoded = AppEvent::decode(QByteArrayView(text));
+    EXPECT_EQ(decoded, AppEvent::fromJson(Json::parse(text))) << text;
+    EXPECT_EQ(decoded.data.string("id"), readString(Json::parse(text).value("data", Json::object()), "id")) << text;
+  }
+  const AppEvent nested = AppEvent::decode(QByteArrayView(frames[2]));
+  EXPECT_EQ(nested.data.object("task").stringOrNull("conversationId"), QStringLiteral("c2"));
+  EXPECT_TRUE(nested.data.object("none").empty());
+  EXPECT_EQ(nested.data.integer("task", -1), -1);
+  for (const char* bad : {"", "[1]", "{\"seq\":1", "{\"a\":tru}", "{\"a\":\"\xC3\"}", "{} {}"})
+    EXPECT_THROW(AppEvent::decode(QByteArrayView(bad)), FormatError) << bad;
 }
 
 }  // namespace

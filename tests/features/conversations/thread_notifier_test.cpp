@@ -184,7 +184,7 @@ TEST_F(ThreadNotifierTest, RetryKeepsTheClientIdAndThePosition) {
 TEST_F(ThreadNotifierTest, ALiveCardWithAMistypedCountdownArrivesWithoutItsSend) {
   scriptThread();
   auto thread0 = open();
-  AppEventDispatcher dispatcher(container, appEventTargets());
+  AppEventDispatcher dispatcher(container);
   auto withCard = [](const char* id, Json seconds) {
     Json m = messageJson(QString::fromLatin1(id), QStringLiteral("Text Mum"), 10);
     m["role"] = "card";

@@ -87,7 +87,7 @@ TEST_F(ForYouBackendTest, ADeckIsActedOnRefreshedByAnEventAndKeptFromAnotherUser
 
   // A live event fetches the deck again.
   foryou.setDeck(ForYouBackend::deck({"a", "c", "d"}), "t-u1");
-  AppEventDispatcher dispatcher(container, appEventTargets());
+  AppEventDispatcher dispatcher(container);
   const int fetches = foryou.deckFetches();
   dispatcher.dispatch(AppEvent::fromJson(Json::parse(ForYouBackend::event("foryou.updated", 1).toStdString())));
   EXPECT_TRUE(waitForShown({"a", "c", "d"}));

@@ -103,10 +103,8 @@ MessageList appendDelta(const MessageList& messages, const QString& conversation
 
 MessageList applyEvent(const MessageList& messages, const ThreadEvent& event, const QString& conversationId) {
   if (event.conversationId && *event.conversationId != conversationId) return messages;
-  if (event.type == QLatin1String("message.delta")) {
-    return appendDelta(messages, conversationId, readString(event.data, "delta"), readString(event.data, "id"),
-                       readBool(event.data, "reset"));
-  }
+  if (event.type == QLatin1String("message.delta"))
+    return appendDelta(messages, conversationId, event.delta.delta, event.delta.id, event.delta.reset);
   const bool created = event.type == QLatin1String("message.created");
   if (!created && event.type != QLatin1String("message.updated")) return messages;
   Message message = Message::fromJson(event.data);

@@ -11,17 +11,26 @@
 
 namespace vemba {
 
-// What the reducer reads of a live event (the envelope's type and conversation, and its data).
+// A streamed piece of a reply: appended to the message, or its whole text when reset.
+struct MessageDelta {
+  QString id;
+  QString delta;
+  bool reset = false;
+  bool operator==(const MessageDelta&) const = default;
+};
+
+// What the reducer reads of a live event: the envelope's type and conversation, and its typed data.
 struct ThreadEvent {
   QString type;
   std::optional<QString> conversationId;
+  // The record of a message or conversation event.
   Json data;
+  // The piece of a "message.delta".
+  MessageDelta delta;
 
-  // Any event record with these three members (the live connection's AppEvent).
-  template <class E>
-  static ThreadEvent of(const E& event) {
-    return ThreadEvent{event.type, event.conversationId, event.data};
-  }
+  ThreadEvent(QString type, std::optional<QString> conversationId, MessageDelta delta);
+  // From a record; a delta's members are read from it.
+  ThreadEvent(QString type, std::optional<QString> conversationId, Json data);
 };
 
 // Pure operations over message and conversation lists; inputs are never changed, and an operation
@@ -36,10 +45,6 @@ MessageList merge(const MessageList& current, const MessageList& fetched);
 MessageList upsert(const MessageList& messages, const Message& message);
 
 MessageList applyEvent(const MessageList& messages, const ThreadEvent& event, const QString& conversationId);
-template <class E>
-MessageList applyEvent(const MessageList& messages, const E& event, const QString& conversationId) {
-  return applyEvent(messages, ThreadEvent::of(event), conversationId);
-}
 MessageList appendDelta(const MessageList& messages, const QString& conversationId, const QString& delta,
                         const QString& id, bool reset);
 

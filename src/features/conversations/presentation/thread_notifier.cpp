@@ -400,8 +400,9 @@ void ThreadNotifier::applyEvent(const ThreadEvent& event) {
   }
   MessageList messages = ThreadReducer::applyEvent(next.messages, event, id_);
   if (messages.sameAs(next.messages)) return;
-  const QString dataId = readString(event.data, "id");
-  if (event.type == QLatin1String("message.delta")) {
+  const bool isDelta = event.type == QLatin1String("message.delta");
+  const QString dataId = isDelta ? event.delta.id : readString(event.data, "id");
+  if (isDelta) {
     const bool textOnly = next.streamingId == dataId && messages.size() == next.messages.size();
     next.messages = std::move(messages);
     next.streamingId = dataId;

@@ -84,10 +84,6 @@ public:
 
   // A live event for (possibly) this conversation; synchronous.
   void applyEvent(const ThreadEvent& event);
-  template <class E>
-  void applyEvent(const E& event) {
-    applyEvent(ThreadEvent::of(event));
-  }
 
 private:
   using Token = Lifetime::Guard;

@@ -1,10 +1,48 @@
 #include "features/conversations/presentation/thread_stall_notifier.h"
 
 #include "core/async/fire_and_log.h"
+#include "core/network/events_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread_notifier.h"
 
 namespace vemba {
+
+namespace {
+
+class LiveStallSignals final : public StallSignals {
+public:
+  explicit LiveStallSignals(Container& container) : container_(&container) {}
+
+  bool connectionUp() const override { return container_->read(eventsStatusProvider) == EventsStatus::connected; }
+
+  std::function<void()> onConnected(std::function<void()> callback) override {
+    auto subscription = std::make_shared<Subscription>(container_->listen(
+        eventsStatusProvider, [callback](const std::optional<EventsStatus>& previous, const EventsStatus& next) {
+          if (next == EventsStatus::connected && previous != next) callback();
+        }));
+    return [subscription] { subscription->close(); };
+  }
+
+  std::function<void()> listenPulse(const QString& conversationId, std::function<void()> callback) override {
+    return container_->read(eventPulseProvider)->listen(conversationId, std::move(callback));
+  }
+
+  void reconnectNow() override {
+    if (auto connection = container_->read(eventsConnectionProvider)) connection->reconnectNow();
+  }
+
+  // This build has no browser tasks yet: nothing to refresh.
+  void refreshBrowserTaskSoon(const QString&) override {}
+
+private:
+  Container* container_;
+};
+
+}  // namespace
+
+std::shared_ptr<StallSignals> liveStallSignals(Container& container) {
+  return std::make_shared<LiveStallSignals>(container);
+}
 
 bool ThreadStallNotifier::build() {
   ref().watch(conversationsUidProvider);

@@ -10,9 +10,8 @@
 
 namespace vemba {
 
-// What the watchdog needs of the live connection and the browser task of a conversation. Start-up
-// plugs in the live connection's status, pulse and reconnect; the inert default has no connection
-// (so counts as down) and no pulse.
+// What the watchdog needs of the live connection and the browser task of a conversation; tests plug
+// in their own.
 class StallSignals {
 public:
   virtual ~StallSignals() = default;
@@ -28,21 +27,11 @@ public:
   virtual void refreshBrowserTaskSoon(const QString& conversationId) = 0;
 };
 
-class NoStallSignals final : public StallSignals {
-public:
-  bool connectionUp() const override { return false; }
-  std::function<void()> onConnected(std::function<void()>) override {
-    return [] {};
-  }
-  std::function<void()> listenPulse(const QString&, std::function<void()>) override {
-    return [] {};
-  }
-  void reconnectNow() override {}
-  void refreshBrowserTaskSoon(const QString&) override {}
-};
+// The live connection's status, pulse and reconnect, as the core's events entries hold them.
+std::shared_ptr<StallSignals> liveStallSignals(Container& container);
 
 inline const auto stallSignalsProvider = Provider<std::shared_ptr<StallSignals>>(
-    "stallSignalsProvider", [](Ref&) -> std::shared_ptr<StallSignals> { return std::make_shared<NoStallSignals>(); });
+    "stallSignalsProvider", [](Ref& ref) { return liveStallSignals(ref.container()); });
 
 // Watches one working thread for silence: a refresh after 20 s (and a reconnect when the connection
 // is down), then after 100 s more, then every 20 s; "stalled" from the second firing while the

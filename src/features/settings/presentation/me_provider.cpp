@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/container/state_error.h"
 #include "core/network/api_providers.h"
+#include "core/network/connection_supervisor.h"
 #include "core/network/network_exception.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/presentation/auth_providers.h"
@@ -23,5 +24,21 @@ const AsyncProvider<AppUser> meProvider = AsyncProvider<AppUser>("meProvider", [
                                             if (retry) co_await Clock::current().sleep(std::chrono::seconds(2));
                                             co_return co_await api.me();
                                           }).autoDispose();
+
+namespace {
+
+// The supervisor reads the record again after the connection comes back.
+const bool supervisorTargetsRegistered = [] {
+  SupervisorTargets& targets = registeredSupervisorTargets();
+  targets.reloadAccount = [](Container& c) {
+    if (c.exists(meProvider)) c.invalidate(meProvider);
+  };
+  targets.reloadAccountIfFailed = [](Container& c) {
+    if (c.exists(meProvider) && c.read(meProvider).hasError()) c.invalidate(meProvider);
+  };
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace vemba

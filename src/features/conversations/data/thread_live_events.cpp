@@ -1,0 +1,76 @@
+#include "features/conversations/data/thread_live_events.h"
+
+#include "features/conversations/data/thread_event_decoder.h"
+
+#include "core/async/fire_and_log.h"
+#include "core/container/container.h"
+#include "core/network/live_routes.h"
+#include "features/conversations/domain/conversation.h"
+#include "features/conversations/presentation/conversations_notifier.h"
+#include "features/conversations/presentation/thread_notifier.h"
+
+namespace vemba {
+
+namespace {
+
+bool namedConversation(const std::optional<QString>& id) { return id && !id->isEmpty(); }
+
+void toThread(Container& c, const std::optional<QString>& id, const AppEvent& event) {
+  if (!namedConversation(id) || !c.exists(threadProvider(*id))) return;
+  c.read(threadProvider(*id).notifier())->applyEvent(threadEventOf(event));
+}
+
+void messageEvent(Container& c, const AppEvent& event) {
+  toThread(c, event.conversationId ? event.conversationId : event.data.stringOrNull("conversationId"), event);
+}
+
+// Into the list when it exists; the conversation's id, or nothing when the record is unreadable.
+std::optional<QString> upsertConversation(Container& c, const EventData& data) {
+  Conversation conversation;
+  try {
+    conversation = Conversation::fromJson(data.json());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (conversation.id.isEmpty()) return std::nullopt;
+  if (c.exists(conversationsProvider)) c.read(conversationsProvider.notifier())->upsert(conversation);
+  return conversation.id;
+}
+
+}  // namespace
+
+void addConversationRoutes(LiveRoutes& routes) {
+  for (const char* type : {"message.created", "message.updated", "message.delta"})
+    routes.add(LiveRoute{.type = QString::fromLatin1(type), .apply = messageEvent});
+  routes.add(LiveRoute{.type = QStringLiteral("conversation.updated"),
+                       .apply = [](Container& c, const AppEvent& event) {
+                         toThread(c, upsertConversation(c, event.data), event);
+                       },
+                       .pulseKey = "id"});
+  routes.add(LiveRoute{.type = QStringLiteral("conversation.deleted"),
+                       .apply =
+                           [](Container& c, const AppEvent& event) {
+                             const QString id = event.conversationId ? *event.conversationId : event.data.string("id");
+                             if (c.exists(conversationsProvider)) c.read(conversationsProvider.notifier())->remove(id);
+                             toThread(c, id, event);
+                           },
+                       .endsConversationKey = "id"});
+
+  routes.add(ResyncStep{.rank = 10, .run = [](Container& c) {
+                          if (c.exists(conversationsProvider))
+                            fireAndLog(c.read(conversationsProvider.notifier())->refresh(),
+                                       QStringLiteral("[events] conversations refresh"));
+                        }});
+  routes.add(ResyncStep{.rank = 20, .run = [](Container& c) {
+                          const std::optional<QString> open = c.read(openConversationIdProvider);
+                          if (namedConversation(open) && c.exists(threadProvider(*open)))
+                            fireAndLog(c.read(threadProvider(*open).notifier())->refresh(),
+                                       QStringLiteral("[events] thread refresh"));
+                        }});
+}
+
+namespace {
+const LiveRegistration conversationRegistration(addConversationRoutes);
+}  // namespace
+
+}  // namespace vemba
