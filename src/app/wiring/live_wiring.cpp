@@ -53,6 +53,17 @@ private:
   Container* container_;
 };
 
+// The signed-in user while the account is known to be admitted; none while its access is unknown
+// (the first check still under way) or held back.
+std::optional<QString> admittedUid(Ref& ref) {
+  const std::optional<QString> uid = ref.watch(currentUidProvider);
+  if (!uid) return std::nullopt;
+  const bool active = ref.watch(accountAccessProvider.select([](const AsyncValue<AccountAccess>& access) {
+    return access.hasValue() && access.value()->state == AccessState::active;
+  }));
+  return active ? uid : std::nullopt;
+}
+
 std::shared_ptr<Router> existingRouter(Container& c) {
   if (!c.exists(routerProvider)) throw std::runtime_error("the router is not ready");
   return c.read(routerProvider);
@@ -121,14 +132,9 @@ std::vector<Override> liveWiringOverrides() {
         return std::make_shared<LiveStallSignals>(ref.container());
       }),
       conversationsUidProvider.overrideWith([](Ref& ref) { return ref.watch(currentUidProvider); }),
-      // The connection serves a signed-in user whose access is not known to be held back.
-      eventsSessionProvider.overrideWith([](Ref& ref) -> std::optional<QString> {
-        const std::optional<QString> uid = ref.watch(currentUidProvider);
-        if (!uid) return std::nullopt;
-        const auto access = ref.watch(accountAccessProvider);
-        if (access.hasValue() && access.value()->state != AccessState::active) return std::nullopt;
-        return uid;
-      }),
+      conversationsAdmittedProvider.overrideWith([](Ref& ref) { return admittedUid(ref).has_value(); }),
+      // The connection serves the signed-in user once the account is known to be admitted.
+      eventsSessionProvider.overrideWith([](Ref& ref) { return admittedUid(ref); }),
       afterMessageSentProvider.overrideWith([](Ref& ref) {
         Container* c = &ref.container();
         return std::function<void()>([c] {

@@ -108,6 +108,7 @@ public:
     setObjectName(QStringLiteral("vemba-toast"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleName(text_);
+    setProperty("toastKind", toString(kind_));
     setCursor(Qt::PointingHandCursor);
     motion_.setReverseDuration(Duration(VembaToast::leaveMs));
     motion_.setCurve(&Curves::easeOutCubic);

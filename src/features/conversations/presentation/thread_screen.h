@@ -67,6 +67,7 @@ protected:
 
 private:
   void rebuild();
+  ThreadState homeState();
   void react(const ThreadState& state);
   void onThread(const ThreadState& next);
   void fillRow(QWidget* row, int index);
