@@ -466,7 +466,7 @@ TEST_F(HomeStartTest, HomeShowsTheChatBeingStartedThenItsFailureAndTheRetryOpens
   EXPECT_EQ(Json::parse(posts[0].body.toStdString())["clientId"], Json::parse(posts[1].body.toStdString())["clientId"]);
   EXPECT_EQ(router->path(), QStringLiteral("/c/n1"));
   EXPECT_EQ(router->stack().size(), 1);  // home was replaced, not covered
-  auto* thread = router->currentPage()->findChild<ThreadScreen*>();
+  auto* thread = qobject_cast<ThreadScreen*>(router->currentPage());
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(thread->conversationId(), QStringLiteral("n1"));
   EXPECT_TRUE(test::showsText(thread->list(), QStringLiteral("plan a trip")));  // the seed, without a load

@@ -488,6 +488,8 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
     vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.mid(at, 8).toStdString()}}, "c2");
   ASSERT_TRUE(app->textContains(QStringLiteral("message-r1"), plan)) << app->log();
   app->shot(QStringLiteral("04b-first-chat"));
+  ASSERT_TRUE(app->click(QStringLiteral("thread-back")));
+  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
 
   // The drawer lists the conversation; open it.
   const bool listed = openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"));

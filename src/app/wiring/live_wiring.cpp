@@ -59,7 +59,8 @@ std::optional<QString> admittedUid(Ref& ref) {
   const std::optional<QString> uid = ref.watch(currentUidProvider);
   if (!uid) return std::nullopt;
   const bool active = ref.watch(accountAccessProvider.select([](const AsyncValue<AccountAccess>& access) {
-    return access.hasValue() && access.value()->state == AccessState::active;
+    // Not while it loads: a new user's check keeps the signed-out value until it answers.
+    return access.isData() && access.value()->state == AccessState::active;
   }));
   return active ? uid : std::nullopt;
 }
