@@ -17,6 +17,7 @@
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
+#include "features/foryou/data/foryou_events.h"
 #include "features/push/push_controller.h"
 #include "features/settings/presentation/me_provider.h"
 
@@ -121,6 +122,9 @@ AppEventTargets appEventTargets() {
     if (c.exists(threadProvider(id)))
       fireAndLog(c.read(threadProvider(id).notifier())->refresh(), QStringLiteral("[events] thread refresh"));
   };
+  t.forYouUpdated = foryou_events::updated;
+  t.forYouInvites = foryou_events::invites;
+  t.refreshForYou = foryou_events::updated;
   return t;
 }
 

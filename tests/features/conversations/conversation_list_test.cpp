@@ -2,6 +2,7 @@
 
 #include "conversations_fixture.h"
 #include "core/async/completer.h"
+#include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 
@@ -144,6 +145,19 @@ TEST_F(ConversationListTest, AStartRefusedForAccessIsShownFailedWhenHomeComesBac
   clock.flush();
   subscriptions.push_back(container.listen(newChatProvider, [](const NewChatState&) {}));
   EXPECT_FALSE(container.read(newChatProvider).message);
+}
+
+TEST_F(ConversationListTest, FreshStartEndsHomeCallModeOnlyWhenItExists) {
+  auto fresh = container.read(homeFreshStartProvider.notifier());
+  const auto home = callModeProvider(std::optional<QString>());
+  fresh->start();
+  EXPECT_FALSE(container.exists(home));
+
+  subscriptions.push_back(container.listen(home, [](const bool&) {}));
+  container.read(home.notifier())->toggle();
+  ASSERT_TRUE(container.read(home));
+  fresh->start();
+  EXPECT_FALSE(container.read(home));
 }
 
 TEST_F(ConversationListTest, AVoiceStartWhoseMessageWasClearedSendsNothing) {
