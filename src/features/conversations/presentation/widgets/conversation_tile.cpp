@@ -101,7 +101,7 @@ void ConversationTile::setConversation(const Conversation& conversation) {
   details.append(time_);
   details.removeAll(QString());
   setAccessibleDescription(details.join(QStringLiteral(", ")));
-  setProperty("focusRingRadius", kRadius);
+  setProperty("focusRingRadius", kTileRadius);
   layout_.reset();
   if (!sameSize) updateGeometry();
   update();

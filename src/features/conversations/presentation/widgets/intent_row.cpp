@@ -89,7 +89,7 @@ void IntentRow::setConversation(const Conversation& conversation) {
   setObjectName(QStringLiteral("intent-") + conversation.id);
   setAccessibleName(conversation.displayTitle());
   setAccessibleDescription(status);
-  setProperty("focusRingRadius", kRadius);
+  setProperty("focusRingRadius", kRowRadius);
   emoji_ = displayEmoji(conversation);
   status_ = status;
   lit_ = isActive(conversation);
