@@ -29,6 +29,7 @@
 #include "core/network/api_providers.h"
 #include "core/platform/package_info.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/private_files.h"
 #include "core/platform/preference_store.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/platform/url_launcher.h"
@@ -182,6 +183,10 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
 QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, BuildSettings settings,
                         ServiceAddresses addresses) {
   QPointer<QMainWindow> window(&windowRef);
+  // Per-user data (preferences, caches, kept switches) is the user's only, also in folders made by
+  // earlier versions.
+  PrivateFiles::restrictNewFiles();
+  PrivateFiles::restrictExisting(PrivateFiles::appFolders());
 
   if (const std::optional<QString> error = AppConfig::configError(settings)) {
     qCCritical(vembaConfig).noquote() << "StateError:" << *error;

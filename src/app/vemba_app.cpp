@@ -18,6 +18,7 @@
 #include "core/ui/overlay_layer.h"
 #include "features/auth/data/account_data.h"
 #include "features/notifications/presentation/app_badge.h"
+#include "features/notifications/presentation/server_notices.h"
 #include "features/push/push_controller.h"
 
 namespace vemba {
@@ -40,6 +41,7 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   AnalyticsIdentity::install(container, this);
   new AnalyticsProfile(container, this);
   watcher_.rebuildNow();
+  showServerNotices(watcher_, this);
   router_ = watcher_.read(routerProvider);
   RouterView* view = router_->view();
   view->setParent(area);

@@ -6,8 +6,10 @@
 #include "core/network/event_pulse.h"
 #include "core/network/events_providers.h"
 #include "core/platform/shared_preferences_provider.h"
+#include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/conversations_notifier.h"
+#include "features/invites/data/invite_api.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/settings/presentation/me_provider.h"
@@ -17,6 +19,7 @@
 #include "support/fake_http_client.h"
 #include "support/fake_lifecycle.h"
 #include "support/in_memory_preference_store.h"
+#include "support/task_outcome.h"
 
 using namespace std::chrono_literals;
 
@@ -89,7 +92,10 @@ TEST_F(LiveWiringTest, TheStallWatchdogHearsTheLiveConnection) {
   auto stopConnected = stall->onConnected([&] { ++connected; });
   auto stopPulse = stall->listenPulse(QStringLiteral("c1"), [&] { ++beats; });
   EXPECT_FALSE(stall->connectionUp());
-  c->read(eventsConnectionProvider);
+  // Held as the root view holds it: it connects once the account is known to be admitted.
+  auto connection = c->listen(eventsConnectionProvider, [](const auto&) {});
+  clock.flush();
+  c->flush();
   clock.flush();
   EXPECT_EQ(connected, 1);
   EXPECT_EQ(c->read(eventsStatusProvider), EventsStatus::reconnecting);
@@ -138,6 +144,92 @@ TEST_F(LiveWiringTest, TheSupervisorReadsTheAccountAgain) {
   clock.flush();
   EXPECT_EQ(accountLoads, 3);
   EXPECT_TRUE(c->read(meProvider).hasValue());
+}
+
+// The user's per-user requests wait for the account's access, and for an active one.
+class AccessGateTest : public LiveWiringTest {
+protected:
+  AccessGateTest() {
+    http.on("GET", "/v1/me", [this](const HttpRequest&) {
+      return Reply::json(Json{{"id", "u1"}, {"access", {{"state", access.toStdString()}}}}).delay(1s);
+    });
+    http.on("GET", "/v1/conversations", [this](const HttpRequest&) {
+      if (access != QStringLiteral("active"))
+        return Reply::json(Json{{"error", {{"code", "waitlisted"}, {"message", "On the list"}}}}, 403);
+      return Reply::json(Json{{"items", Json::array({Json{{"id", "c1"}, {"title", "Trip"}}})}});
+    });
+  }
+  QStringList paths() const {
+    QStringList out;
+    for (const HttpRequest& r : http.requests()) out << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.url.path();
+    return out;
+  }
+  // Requests of a user that went out without the user's session.
+  QStringList sessionless() const {
+    QStringList out;
+    for (const HttpRequest& r : http.requests())
+      if (headerValue(r.headers, "Authorization").isEmpty()) out << r.url.path();
+    return out;
+  }
+  QString access = QStringLiteral("active");
+};
+
+TEST_F(AccessGateTest, NothingPerUserGoesOutBeforeTheAccessIsKnownNorAfterSignOut) {
+  auto c = make();
+  auto list = c->listen(conversationsProvider, [](const AsyncValue<QList<Conversation>>&) {});
+  auto connection = c->listen(eventsConnectionProvider, [](const auto&) {});
+  auto me = c->listen(meProvider, [](const AsyncValue<AppUser>&) {});
+  clock.advance(500ms);
+  // The access check and the account screen's read share one request.
+  EXPECT_EQ(paths(), QStringList{"GET /v1/me"});
+  EXPECT_TRUE(c->read(conversationsProvider).isLoading());
+  clock.advance(600ms);
+  c->flush();
+  clock.flush();
+  EXPECT_EQ(paths().count(QStringLiteral("GET /v1/me")), 1);
+  EXPECT_EQ(paths().count(QStringLiteral("GET /v1/conversations")), 1);
+  EXPECT_TRUE(paths().contains(QStringLiteral("GET /v1/events")));
+  EXPECT_TRUE(c->read(conversationsProvider).isData());
+  EXPECT_TRUE(c->read(meProvider).hasValue());
+
+  const qsizetype before = http.requests().size();
+  auth->set(std::nullopt);
+  c->flush();
+  clock.advance(5s);
+  auto refreshed = testing::start(c->read(conversationsProvider.notifier())->refresh());
+  clock.advance(5s);
+  EXPECT_TRUE(refreshed->done);
+  EXPECT_EQ(sessionless(), QStringList());
+  EXPECT_EQ(http.requests().size(), before);
+}
+
+TEST_F(AccessGateTest, AListRefusedWhileHeldBackLoadsAgainOnceAdmitted) {
+  auto c = make();
+  auto list = c->listen(conversationsProvider, [](const AsyncValue<QList<Conversation>>&) {});
+  clock.advance(1100ms);
+  ASSERT_TRUE(c->read(conversationsProvider).isData());
+  // The account turns waitlisted: the next read of the list is refused, and the list waits.
+  access = QStringLiteral("waitlisted");
+  c->invalidate(conversationsProvider);
+  c->flush();
+  clock.advance(1100ms);
+  EXPECT_EQ(c->read(accountAccessProvider).value()->state, AccessState::waitlisted);
+  EXPECT_EQ(c->read(eventsSessionProvider), std::nullopt);
+  const qsizetype lists = http.requestsTo("GET", "/v1/conversations").size();
+  clock.advance(10s);
+  EXPECT_EQ(http.requestsTo("GET", "/v1/conversations").size(), lists);  // held back: nothing asked
+
+  // "Check again" admits the account: the list loads without a retry of the user's.
+  access = QStringLiteral("active");
+  auto checked = testing::start(c->read(accountAccessProvider.notifier())->refresh());
+  clock.advance(1100ms);
+  ASSERT_TRUE(checked->done);
+  c->flush();
+  clock.flush();
+  EXPECT_EQ(http.requestsTo("GET", "/v1/conversations").size(), lists + 1);
+  ASSERT_TRUE(c->read(conversationsProvider).isData());
+  EXPECT_EQ(c->read(conversationsProvider).value()->size(), 1);
+  EXPECT_EQ(c->read(eventsSessionProvider), QStringLiteral("u1"));
 }
 
 }  // namespace

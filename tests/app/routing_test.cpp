@@ -1,5 +1,8 @@
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,11 +19,20 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/page_refresh.h"
 #include "features/auth/data/pending_invite.h"
+#include "core/network/api_providers.h"
+#include "core/ui/virtual_list.h"
+#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/conversations/presentation/conversation_links.h"
+#include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
+#include "support/fake_http_client.h"
+#include "support/widget_texts.h"
 #include "support/in_memory_preference_store.h"
 #include "support/run_task.h"
+#include "support/task_outcome.h"
 
 namespace vemba {
 namespace {
@@ -176,8 +188,11 @@ struct AppRouterTest : ::testing::Test {
   std::shared_ptr<Router> router;
   QStringList screenViews;
 
+  // What a fixture adds to the container.
+  virtual std::vector<Override> more() { return {}; }
+
   void SetUp() override {
-    container = std::make_unique<Container>(std::vector<Override>{
+    std::vector<Override> overrides{
         screenViewObserverProvider.overrideWithValue(std::make_shared<ScreenViewObserver>(
             [this](const QString& name) { screenViews.append(name); }, ScreenViewObserver::Foreground())),
         routeSessionProvider.overrideWith([](Ref& r) { return r.watch(testSession); }),
@@ -186,7 +201,9 @@ struct AppRouterTest : ::testing::Test {
         // The sign-in screens read the identity service itself.
         authServiceProvider.overrideWithValue(auth),
         authTokenProvider.overrideWithValue(auth),
-    });
+    };
+    for (Override& o : more()) overrides.push_back(std::move(o));
+    container = std::make_unique<Container>(std::move(overrides));
     container->attachTo(&window);
     window.resize(900, 700);
     window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -272,12 +289,47 @@ TEST_F(AppRouterTest, PathParametersArriveDecodedAndPageKeysFollowTheId) {
   EXPECT_EQ(router->stack().back().query(QStringLiteral("at")), std::nullopt);
 }
 
-TEST_F(AppRouterTest, AQueryChangeKeepsTheOpenPage) {
+TEST_F(AppRouterTest, AQueryChangeKeepsTheOpenPageAndTellsItTheNewLocation) {
   router->go(QStringLiteral("/feed?card=a"));
   QWidget* page = router->currentPage();
   router->go(QStringLiteral("/feed?card=b"));
   EXPECT_EQ(router->currentPage(), page);
   EXPECT_EQ(router->location(), QStringLiteral("/feed?card=b"));
+
+  router->go(AppRoutes::newIntentWith(QStringLiteral("Book a table")));
+  auto* form = qobject_cast<NewIntentScreen*>(router->currentPage());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->field()->toPlainText(), QStringLiteral("Book a table"));
+  router->go(AppRoutes::newIntentWith(QStringLiteral("Plan a trip")));
+  EXPECT_EQ(router->currentPage(), form);
+  EXPECT_EQ(form->field()->toPlainText(), QStringLiteral("Plan a trip"));
+}
+
+// The router's own rule, with a screen of its own: only a changed location reaches a kept page.
+TEST(RouterLocations, AKeptPageHearsEachNewLocationOnce) {
+  struct Screen : QWidget, LocatedScreen {
+    QStringList heard;
+    void locationChanged(const RouteState& state) override { heard.append(state.uri); }
+  };
+  QPointer<Screen> built;
+  RouterConfig config;
+  Route pushed;
+  pushed.pattern = QStringLiteral("/p");
+  pushed.screen = [&](const RouteState&) -> QWidget* { return built = new Screen; };
+  pushed.kind = PageKind::pushed;
+  pushed.pageKey = [](const RouteState&) { return QStringLiteral("p"); };
+  config.routes = {pushed};
+  config.initialLocation = QStringLiteral("/p?x=1");
+  Router router(config);
+  QWidget window;
+  router.view()->setParent(&window);
+  router.go(QStringLiteral("/p?x=1"));
+  ASSERT_TRUE(built);
+  Screen* first = built;
+  router.go(QStringLiteral("/p?x=2"));
+  router.go(QStringLiteral("/p?x=2"));
+  EXPECT_EQ(built, first);
+  EXPECT_EQ(first->heard, QStringList{"/p?x=2"});
 }
 
 TEST_F(AppRouterTest, AFullScreenPageCoversTheShell) {
@@ -374,6 +426,66 @@ TEST_F(AppRouterTest, F5RefreshesThePartOfThePageNearestTheFocus) {
   // A page without an action lets the key through.
   router->go(QStringLiteral("/calls"));
   EXPECT_FALSE(PageRefresh::run(router->currentPage(), nullptr));
+}
+
+// Home against a scripted server: a chat started there shows at once, then its thread replaces home.
+struct HomeStartTest : AppRouterTest {
+  using Reply = FakeHttpClient::Reply;
+  std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
+
+  HomeStartTest() { auth->signInAs(QStringLiteral("u1")); }  // the requests carry a session
+  std::vector<Override> more() override {
+    return {httpClientProvider.overrideWithValue(http),
+            apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+            conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })};
+  }
+  static Json chatReply() {
+    const Json conversation{{"id", "n1"}, {"title", ""}, {"status", "working"}, {"updatedAt", "2025-06-11T08:00:00Z"}};
+    const Json message{{"id", "s1"},         {"conversationId", "n1"}, {"role", "user"},
+                       {"text", "plan a trip"}, {"clientId", "x"},        {"createdAt", "2025-06-11T08:00:00Z"}};
+    return Json{{"conversation", conversation}, {"message", message}};
+  }
+  ThreadScreen* home() const { return router->currentPage()->findChild<ThreadScreen*>(); }
+  ThreadComposer* composer() const { return home()->findChild<ThreadComposer*>(); }
+  QWidget* thinking() const { return home()->list()->rowWidget(QStringLiteral("thinking")); }
+};
+
+// The composer's part (Enter sends) is the composer's own test and the end-to-end scenario's; here the
+// chat starts as the composer starts it, and home shows it.
+TEST_F(HomeStartTest, HomeShowsTheChatBeingStartedThenItsFailureAndTheRetryOpensTheThread) {
+  http->on("POST", "/v1/chat", Reply::status(400).delay(std::chrono::seconds(2)));
+  router->go(QStringLiteral("/"));
+  ASSERT_EQ(screen(), QStringLiteral("HomePage"));
+  clock.flush();
+  auto started = testing::start(container->read(newChatProvider.notifier())->start(QStringLiteral("plan a trip")));
+  clock.advance(std::chrono::milliseconds(500));
+  EXPECT_TRUE(test::showsText(home()->list(), QStringLiteral("plan a trip")));
+  EXPECT_NE(thinking(), nullptr);
+  EXPECT_FALSE(composer()->field()->isEnabled());  // one start at a time
+
+  clock.advance(std::chrono::seconds(5));
+  ASSERT_TRUE(started->done);
+  EXPECT_EQ(router->path(), QStringLiteral("/"));
+  auto* retry = home()->findChild<QAbstractButton*>(QStringLiteral("message-retry"));
+  ASSERT_NE(retry, nullptr);
+  EXPECT_TRUE(retry->isVisible());
+  EXPECT_EQ(thinking(), nullptr);
+  EXPECT_TRUE(composer()->field()->isEnabled());
+
+  http->on("POST", "/v1/chat", Reply::json(chatReply()));
+  http->on("GET", "/v1/conversations/n1", Reply::json(chatReply()["conversation"]));
+  http->on("GET", "/v1/conversations/n1/messages", Reply::json(Json{{"items", Json::array({chatReply()["message"]})}}));
+  QTest::mouseClick(retry, Qt::LeftButton);
+  clock.advance(std::chrono::seconds(1));
+  const auto posts = http->requestsTo("POST", "/v1/chat");
+  ASSERT_EQ(posts.size(), 2);
+  EXPECT_EQ(Json::parse(posts[0].body.toStdString())["clientId"], Json::parse(posts[1].body.toStdString())["clientId"]);
+  EXPECT_EQ(router->path(), QStringLiteral("/c/n1"));
+  EXPECT_EQ(router->stack().size(), 1);  // home was replaced, not covered
+  auto* thread = qobject_cast<ThreadScreen*>(router->currentPage());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(thread->conversationId(), QStringLiteral("n1"));
+  EXPECT_TRUE(test::showsText(thread->list(), QStringLiteral("plan a trip")));  // the seed, without a load
 }
 
 }  // namespace

@@ -192,15 +192,36 @@ public:
                      {"updatedAt", isoNow(-3600).toStdString()}};
     messages_ = Json::array({message("m1", "user", "Find us a table for Friday", -7200),
                              message("m2", "assistant", "Which place do you like?", -3600)});
-    backend.on("GET", QStringLiteral("/v1/me"), [](const BackendRequest& r) {
+    backend.on("GET", QStringLiteral("/v1/me"), [this](const BackendRequest& r) {
       const QString uid = uidOf(r);
       if (uid.isEmpty()) return BackendReply::json({{"error", "unauthenticated"}}, 401);
+      meAnswers.append(r.atMs + meDelay.count());
       return BackendReply::json({{"id", uid.toStdString()},
                                  {"email", "ada@example.com"},
                                  {"name", "Ada Lovelace"},
                                  {"createdAt", isoNow(-86400).toStdString()},
                                  {"provider", "google"},
-                                 {"access", {{"state", "active"}}}});
+                                 {"access", {{"state", "active"}}}})
+          .headDelay(meDelay);
+    });
+    // A chat started from home: conversation c2 with the user's first message.
+    backend.on("POST", QStringLiteral("/v1/chat"), [this](const BackendRequest& r) {
+      const Json body = r.json();
+      Json first = message("f1", "user", body.value("text", std::string()), 0, "c2");
+      first["clientId"] = body.value("clientId", std::string());
+      started_ = {{"id", "c2"},
+                  {"title", ""},
+                  {"kind", "chat"},
+                  {"status", "working"},
+                  {"createdAt", isoNow().toStdString()},
+                  {"updatedAt", isoNow().toStdString()}};
+      startedMessages_ = Json::array({first});
+      return BackendReply::json({{"conversation", started_}, {"message", first}});
+    });
+    backend.on("GET", QStringLiteral("/v1/conversations/c2"),
+               [this](const BackendRequest&) { return BackendReply::json(started_); });
+    backend.on("GET", QStringLiteral("/v1/conversations/c2/messages"), [this](const BackendRequest&) {
+      return BackendReply::json({{"items", startedMessages_}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations"), [this](const BackendRequest&) {
       return BackendReply::json({{"items", Json::array({conversation_})}});
@@ -243,9 +264,10 @@ public:
     });
   }
 
-  static Json message(const char* id, const char* role, const std::string& text, qint64 offsetSecs) {
+  static Json message(const char* id, const char* role, const std::string& text, qint64 offsetSecs,
+                      const char* conversation = "c1") {
     return {{"id", id},
-            {"conversationId", "c1"},
+            {"conversationId", conversation},
             {"role", role},
             {"text", text},
             {"createdAt", isoNow(offsetSecs).toStdString()}};
@@ -260,9 +282,12 @@ public:
   }
 
   // One event on every open stream.
-  void event(const char* type, const Json& data) {
-    const Json e = {
-        {"seq", ++seq}, {"type", type}, {"conversationId", "c1"}, {"data", data}, {"at", isoNow().toStdString()}};
+  void event(const char* type, const Json& data, const char* conversation = "c1") {
+    const Json e = {{"seq", ++seq},
+                    {"type", type},
+                    {"conversationId", conversation},
+                    {"data", data},
+                    {"at", isoNow().toStdString()}};
     backend.pushEvent(QByteArray::fromStdString(e.dump()));
   }
   QString requested() const {
@@ -271,6 +296,42 @@ public:
       lines << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
     return lines.join(QLatin1Char('\n'));
   }
+  // The requests from the `from`th on, one a line: time, method, path, and whether a session was sent.
+  QStringList requestLog(qsizetype from) const {
+    QStringList lines;
+    const auto& all = backend.requests();
+    for (qsizetype i = from; i < all.size(); ++i) {
+      const BackendRequest& r = all[i];
+      lines << QStringLiteral("%1 ms  %2 %3%4")
+                   .arg(r.atMs - all[from].atMs, 5)
+                   .arg(QString::fromLatin1(r.method), r.path,
+                        r.header("Authorization").isEmpty() ? QStringLiteral("  (no session)") : QString());
+    }
+    return lines;
+  }
+  // What went wrong with the per-user requests from the `from`th on: one sent without a session, one
+  // sent before the account's first record of the run was answered (unless the access was kept from an
+  // earlier run), two reads of the record at once.
+  QStringList requestFaults(qsizetype from, bool accessKept = false) const {
+    QStringList faults;
+    const auto& all = backend.requests();
+    std::optional<qint64> firstAnswer;
+    std::optional<qint64> lastMe;
+    for (qsizetype i = from; i < all.size(); ++i) {
+      const BackendRequest& r = all[i];
+      if (!r.path.startsWith(QStringLiteral("/v1/"))) continue;
+      const QString what = QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
+      if (r.header("Authorization").isEmpty()) faults << what + QStringLiteral(" without a session");
+      if (r.path == QStringLiteral("/v1/me") && r.method == "GET") {
+        if (lastMe && r.atMs - *lastMe < meDelay.count() + 50) faults << QStringLiteral("GET /v1/me twice at once");
+        lastMe = r.atMs;
+        if (!firstAnswer) firstAnswer = r.atMs + meDelay.count();
+      } else if (!accessKept && (!firstAnswer || r.atMs < *firstAnswer)) {
+        faults << what + QStringLiteral(" before the access was known");
+      }
+    }
+    return faults;
+  }
   int streamsOpened() const { return int(backend.requestsTo("GET", QStringLiteral("/v1/events")).size()); }
 
   FakeBackend backend;
@@ -278,10 +339,15 @@ public:
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
+  // How long the account record takes to answer, and when each answer went out.
+  std::chrono::milliseconds meDelay{0};
+  QList<qint64> meAnswers;
 
 private:
   Json conversation_;
   Json messages_;
+  Json started_;
+  Json startedMessages_ = Json::array();
 };
 
 // Plays the browser: reads the authorization address the app opened and sends the redirect back to
@@ -337,6 +403,24 @@ QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
   return out;
 }
 
+// Every file and folder under the program's own folders that someone else could read or enter.
+QStringList openToOthers(const QTemporaryDir& home) {
+  QStringList out;
+  for (const char* sub : {"data", "config", "cache"}) {
+    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo info(it.next());
+      // Only what the program made: its folders are named after it.
+      if (!info.filePath().contains(QStringLiteral("/vemba"), Qt::CaseInsensitive) || info.isSymLink()) continue;
+      const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+      if (info.permissions().testAnyFlags(others)) out << info.filePath();
+    }
+  }
+  return out;
+}
+
 // Opens the drawer and scrolls it with the wheel until `name` is in view.
 bool openDrawerAt(Program& app, const QString& name) {
   if (!app.click(QStringLiteral("open-drawer")) || !app.shows(QStringLiteral("drawer-list"))) return false;
@@ -367,7 +451,10 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_TRUE(app->shows(QStringLiteral("login-screen"))) << app->log();
   app->shot(QStringLiteral("01-login"));
 
-  // Google in the browser, played by the test; a new account is not onboarded yet.
+  // Google in the browser, played by the test; a new account is not onboarded yet. The account's record
+  // answers slowly: nothing per-user may go out before it is known.
+  vemba.meDelay = 300ms;
+  const qsizetype signInFrom = vemba.backend.requests().size();
   ASSERT_TRUE(app->click(QStringLiteral("login-google")));
   const QString opened = app->waitEvent(QStringLiteral("open "));
   ASSERT_FALSE(opened.isEmpty()) << app->log();
@@ -380,6 +467,29 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_TRUE(app->click(QStringLiteral("onboarding-skip")));
   ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
   app->shot(QStringLiteral("04-home"));
+  spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1; });
+  ASSERT_GE(vemba.streamsOpened(), 1) << vemba.requested().toStdString();
+  // A sign-in is the one moment the whole log is per-user: the token exchange is the browser's.
+  const QStringList signInLog = vemba.requestLog(signInFrom);
+  std::printf("[e2e] requests of a sign-in:\n  %s\n", qPrintable(signInLog.join(QStringLiteral("\n  "))));
+  EXPECT_EQ(vemba.requestFaults(signInFrom), QStringList()) << signInLog.join(QLatin1Char('\n')).toStdString();
+  vemba.meDelay = 0ms;
+
+  // The first chat starts from home; its thread replaces home once the server has it, and the answer
+  // streams into it.
+  ASSERT_EQ(app->ask(QStringLiteral("type composer-field Plan a weekend in Rome")), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  EXPECT_NE(app->ask(QStringLiteral("find home-screen")), QStringLiteral("ok"));
+  ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/chat")).size(), 1);
+  const QString plan = QStringLiteral("Rome in two days: the Forum on Saturday, Trastevere on Sunday.");
+  for (qsizetype at = 0; at < plan.size(); at += 8)
+    vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.mid(at, 8).toStdString()}}, "c2");
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-r1"), plan)) << app->log();
+  app->shot(QStringLiteral("04b-first-chat"));
+  ASSERT_TRUE(app->click(QStringLiteral("thread-back")));
+  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
 
   // The drawer lists the conversation; open it.
   const bool listed = openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"));
@@ -454,6 +564,7 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
 
   // A restart finds the session in the keyring and the conversation in the drawer.
   app.reset();
+  const qsizetype restartFrom = vemba.backend.requests().size();
   app = std::make_unique<Program>(env);
   ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
@@ -472,7 +583,12 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   }
   ASSERT_TRUE(app->shows(QStringLiteral("login-screen"))) << app->log();
   app->shot(QStringLiteral("12-signed-out"));
+  spin(500);  // whatever the sign-out would still send
+  const QStringList restartLog = vemba.requestLog(restartFrom);
+  std::printf("[e2e] requests of a start and a sign-out:\n  %s\n", qPrintable(restartLog.join(QStringLiteral("\n  "))));
+  EXPECT_EQ(vemba.requestFaults(restartFrom, true), QStringList()) << restartLog.join(QLatin1Char('\n')).toStdString();
   app.reset();
+  EXPECT_EQ(openToOthers(home), QStringList());
   EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
   EXPECT_EQ(filesNaming(home, uid), QStringList());
 }

@@ -1,10 +1,12 @@
 #include "gallery/gallery.h"
 
+#include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/ui/virtual_list.h"
 #include "core/utils/json_helpers.h"
 #include "features/conversations/presentation/conversation_links.h"
+#include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
@@ -107,5 +109,36 @@ VEMBA_SHOT(threadHandled) {
   threadShot(shot, ThreadLayout::group, QStringLiteral("thread-handled"),
              ThreadLook{.stream = false, .status = "waiting", .handled = true});
 }
+
+}  // namespace vemba
+
+namespace vemba {
+namespace {
+
+// Home after a send: the first message with the thinking row while the chat starts, or failed with its retry.
+void homeShot(gallery::Shot& shot, bool failed, const QString& name) {
+  auto http = std::make_shared<FakeHttpClient>();
+  http->on("POST", "/v1/chat", failed ? FakeHttpClient::Reply::status(400) : FakeHttpClient::Reply::never());
+  Container container({httpClientProvider.overrideWithValue(http),
+                       authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
+                       apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+                       conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
+  test::OverlayWindow host(QSize(420, 720));
+  container.attachTo(&host.window);
+  auto* screen = new ThreadScreen(QString(), ThreadLayout::chat, false, &host.window);
+  screen->setGeometry(host.window.rect());
+  screen->show();
+  screen->raise();
+  shot.clock.advance(std::chrono::milliseconds(50));
+  fireAndLog(container.read(newChatProvider.notifier())->start(QStringLiteral("Plan a weekend in Rome for two")),
+             QStringLiteral("home shot start"));
+  shot.clock.advance(std::chrono::milliseconds(failed ? 2000 : 400));
+  shot.save(&host.window, name);
+}
+
+}  // namespace
+
+VEMBA_SHOT(homeStarting) { homeShot(shot, false, QStringLiteral("home-starting")); }
+VEMBA_SHOT(homeStartFailed) { homeShot(shot, true, QStringLiteral("home-start-failed")); }
 
 }  // namespace vemba

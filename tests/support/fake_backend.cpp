@@ -172,6 +172,7 @@ private:
     if (buffer_.size() - (headEnd + 4) < length) return;  // body still arriving
     request.body = buffer_.mid(headEnd + 4, length);
     state_ = State::replying;
+    request.atMs = backend_->started_.elapsed();
     backend_->requests_.append(request);
     play(backend_->route(request));
   }
@@ -251,6 +252,7 @@ private:
 // ---- FakeBackend ----
 
 FakeBackend::FakeBackend() {
+  started_.start();
   connect(&server_, &QTcpServer::newConnection, this, &FakeBackend::accept);
   if (!server_.listen(QHostAddress::LocalHost, 0))
     qFatal("FakeBackend cannot listen: %s", qPrintable(server_.errorString()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -26,6 +27,7 @@ struct BackendRequest {
   QUrlQuery query;
   HttpHeaders headers;
   QByteArray body;
+  qint64 atMs = 0;  // when it arrived, in real milliseconds since the backend started
 
   QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
   // The body parsed as JSON; a discarded value when it is not JSON.
@@ -122,6 +124,7 @@ private:
   BackendReply route(const BackendRequest& request);
 
   QTcpServer server_;
+  QElapsedTimer started_;
   QHash<QByteArray, Handler> routes_;
   QList<BackendRequest> requests_;
   QList<QPointer<Connection>> connections_;

@@ -16,6 +16,18 @@
 namespace vemba {
 namespace {
 
+// The signed-in user while the account is known to be admitted; none while its access is unknown
+// (the first check still under way) or held back.
+std::optional<QString> admittedUid(Ref& ref) {
+  const std::optional<QString> uid = ref.watch(currentUidProvider);
+  if (!uid) return std::nullopt;
+  const bool active = ref.watch(accountAccessProvider.select([](const AsyncValue<AccountAccess>& access) {
+    // Not while it loads: a new user's check keeps the signed-out value until it answers.
+    return access.isData() && access.value()->state == AccessState::active;
+  }));
+  return active ? uid : std::nullopt;
+}
+
 std::shared_ptr<Router> existingRouter(Container& c) {
   if (!c.exists(routerProvider)) throw std::runtime_error("the router is not ready");
   return c.read(routerProvider);
@@ -36,14 +48,9 @@ std::vector<Override> liveWiringOverrides() {
   return {
       pushRoutesProvider.overrideWithValue(pushRoutes()),
       conversationsUidProvider.overrideWith([](Ref& ref) { return ref.watch(currentUidProvider); }),
-      // The connection serves a signed-in user whose access is not known to be held back.
-      eventsSessionProvider.overrideWith([](Ref& ref) -> std::optional<QString> {
-        const std::optional<QString> uid = ref.watch(currentUidProvider);
-        if (!uid) return std::nullopt;
-        const auto access = ref.watch(accountAccessProvider);
-        if (access.hasValue() && access.value()->state != AccessState::active) return std::nullopt;
-        return uid;
-      }),
+      conversationsAdmittedProvider.overrideWith([](Ref& ref) { return admittedUid(ref).has_value(); }),
+      // The connection serves the signed-in user once the account is known to be admitted.
+      eventsSessionProvider.overrideWith([](Ref& ref) { return admittedUid(ref); }),
       afterMessageSentProvider.overrideWith([](Ref& ref) {
         Container* c = &ref.container();
         return std::function<void()>([c] {

@@ -84,16 +84,25 @@ bool matchRoute(const Route& route, const QStringList& segs, int at, const QStri
 // The surface of a pushed page: the page background behind its screen.
 class PageSurface : public QWidget {
 public:
-  explicit PageSurface(QWidget* screen) {
+  explicit PageSurface(QWidget* screen) : screen_(screen) {
     setObjectName(QStringLiteral("page-surface"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen);
   }
+  QWidget* screen() const { return screen_; }
 
 protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::of(this).background); }
+
+private:
+  QPointer<QWidget> screen_;
 };
+
+LocatedScreen* locatedScreenOf(QWidget* page) {
+  if (auto* surface = dynamic_cast<PageSurface*>(page)) page = surface->screen();
+  return dynamic_cast<LocatedScreen*>(page);
+}
 
 }  // namespace
 
@@ -252,9 +261,12 @@ void Router::go(const QString& location) {
   std::vector<RouteState> added, removed;
   // An open page with the same key keeps its widget (and so its state).
   std::size_t kept = 0;
+  std::vector<std::pair<QPointer<QWidget>, RouteState>> moved;
   while (kept < next.size() && kept < stack_.size() && stack_[kept].route && stack_[kept].route == next[kept].route &&
          stack_[kept].state.pageKey == next[kept].state.pageKey && !stack_[kept].result) {
     next[kept].widget = stack_[kept].widget;
+    if (next[kept].widget && next[kept].state.uri != stack_[kept].state.uri)
+      moved.emplace_back(next[kept].widget, next[kept].state);
     ++kept;
   }
   for (std::size_t i = kept; i < stack_.size(); ++i) {
@@ -265,6 +277,9 @@ void Router::go(const QString& location) {
   for (std::size_t i = kept; i < next.size(); ++i) added.push_back(next[i].state);
   stack_ = std::move(next);
   sync();
+  // A kept page learns its new location (a new query), which it would otherwise never see.
+  for (auto& [page, state] : moved)
+    if (LocatedScreen* screen = locatedScreenOf(page)) screen->locationChanged(state);
   for (const auto& s : removed)
     for (auto* o : observers_) o->didRemove(s);
   for (const auto& s : added)

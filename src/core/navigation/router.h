@@ -78,6 +78,14 @@ public:
   virtual void didShow(const RouteState& /*top*/) {}
 };
 
+// A screen that takes a new location in place. go() keeps an open page whose key stays the same (a
+// new query on the same page) and tells its screen the new state instead of building it again.
+class LocatedScreen {
+public:
+  virtual ~LocatedScreen() = default;
+  virtual void locationChanged(const RouteState& state) = 0;
+};
+
 // Runs before every navigation and on refresh: a location to go to instead, or nothing to stay.
 using RouteRedirect = std::function<std::optional<QString>(const RouteState&)>;
 

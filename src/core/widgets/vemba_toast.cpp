@@ -110,6 +110,7 @@ public:
     setObjectName(QStringLiteral("vemba-toast"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleRole(this, QAccessible::AlertMessage, text_);
+    setProperty("toastKind", toString(kind_));
     setCursor(Qt::PointingHandCursor);
     motion_.setReverseDuration(Duration(VembaToast::leaveMs));
     motion_.setCurve(&Curves::easeOutCubic);

@@ -80,6 +80,12 @@ PushState PushController::build() {
   inFlightToken_.reset();
   lastPresence_.reset();
   if (!uid) return PushState{PushPermission::unsupported, false};
+  // Nothing per-user goes out before the account is known to be admitted (a new user's check is still
+  // loading with the signed-out value).
+  const bool admitted = ref().watch(accountAccessProvider.select([](const AsyncValue<AccountAccess>& access) {
+    return access.isData() && access.value()->state == AccessState::active;
+  }));
+  if (!admitted) return PushState{PushPermission::undecided, false};
 
   auto tokens = std::make_shared<Broadcast<QString>::Subscription>(gateway_->tokenRefreshes().listen(
       [this](const QString& token) { fireAndLog(registerToken(token), QStringLiteral("[push] register failed")); }));

@@ -284,6 +284,55 @@ TEST_F(QtHttpClientTest, BrokenRepliesAreTransportErrors) {
   }
 }
 
+// Sends `method` 10 times to a server that answers with `reply`: how many failed, and how many the
+// server saw.
+std::pair<int, qsizetype> sendTenTimes(QtHttpClient& client, FakeBackend& backend, const QByteArray& method,
+                                       const QString& path, const BackendReply& reply) {
+  backend.on(method, path, reply);
+  int failed = 0;
+  for (int i = 0; i < 10; ++i) {
+    HttpRequest request = get(backend.url(path));
+    request.method = method;
+    if (method == "POST") request.body = "{}";
+    failed += runReal(client.send(request))->errorAs<TransportError>() != nullptr;
+  }
+  return {failed, backend.requestsTo(method, path).size()};
+}
+
+// Every attempt the server sees is one the caller made: a connection that drops is a failure of that
+// one send, never a send Qt repeats by itself.
+TEST_F(QtHttpClientTest, ADroppedConnectionIsNeverSentAgainBehindTheCallersBack) {
+  struct Case {
+    const char* name;
+    QByteArray method;
+    BackendReply reply;
+  };
+  const QList<Case> cases = {
+      {"GET mid-body", "GET", BackendReply::text(200, "part").header("Content-Length", "100").dropConnection()},
+      {"DELETE mid-body", "DELETE", BackendReply::text(200, "part").header("Content-Length", "100").dropConnection()},
+  };
+  int n = 0;
+  for (const auto& c : cases)
+    EXPECT_EQ(sendTenTimes(client, backend, c.method, QStringLiteral("/drop%1").arg(++n), c.reply),
+              std::make_pair(10, qsizetype(10)))
+        << c.name;
+}
+
+// Qt 6.4's HTTP/1 channel sends a request again when its connection closes before the head or inside a
+// chunked body (QHttpNetworkConnectionChannel::handleUnexpectedEOF, no idempotency check, no switch to
+// turn it off): measured 16 server hits for 10 GETs cut mid-chunk (6 of them reported as complete), 11
+// for 10 closed before the head, and a POST closed before the head is sent again at times too. Enable
+// once the transport no longer repeats requests.
+TEST_F(QtHttpClientTest, DISABLED_AConnectionClosedBeforeTheHeadOrMidChunkIsNotSentAgain) {
+  EXPECT_EQ(sendTenTimes(client, backend, "GET", QStringLiteral("/chunk"),
+                         BackendReply::chunked().write("abc").dropConnection(std::chrono::milliseconds(5))),
+            std::make_pair(10, qsizetype(10)));
+  for (const QByteArray method : {"GET", "POST"})
+    EXPECT_EQ(sendTenTimes(client, backend, method, QStringLiteral("/head"), BackendReply::raw(QByteArray())),
+              std::make_pair(10, qsizetype(10)))
+        << method.constData();
+}
+
 // Qt 6.4 sometimes reports a chunked body cut off by the server as complete, sometimes as an error; either
 // way what came is delivered, in order, and the stream ends instead of hanging.
 TEST_F(QtHttpClientTest, AStreamDroppedMidBodyDeliversWhatCameThenEnds) {

@@ -116,6 +116,37 @@ TEST_F(ConversationListTest, FreshStartClearsANewChatOnlyWhenItExists) {
   EXPECT_EQ(container.read(homeFreshStartProvider), 2);
 }
 
+TEST_F(ConversationListTest, AStartRefusedForAccessIsShownFailedWhenHomeComesBack) {
+  const Json waitlisted{{"error", {{"code", "waitlisted"}, {"message", "You're on the waiting list."}}}};
+  http->on("POST", "/v1/chat", Reply::json(waitlisted, 403).delay(1s));
+  subscriptions.push_back(container.listen(newChatProvider, [](const NewChatState&) {}));
+  auto started = start(container.read(newChatProvider.notifier())->start(QStringLiteral("plan a trip")));
+  subscriptions.clear();  // the waiting-list screen replaces home
+  clock.advance(2s);
+  ASSERT_TRUE(started->done);
+  clock.flush();
+  EXPECT_FALSE(container.exists(newChatProvider));
+
+  subscriptions.push_back(container.listen(newChatProvider, [](const NewChatState&) {}));
+  auto kept = container.read(newChatProvider).message;
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->text, QStringLiteral("plan a trip"));
+  EXPECT_EQ(kept->delivery, Delivery::failed);
+  // A fresh start lets it go; an ordinary failure is not kept past home.
+  container.read(newChatProvider.notifier())->clear();
+  subscriptions.clear();
+  clock.flush();
+  subscriptions.push_back(container.listen(newChatProvider, [](const NewChatState&) {}));
+  EXPECT_FALSE(container.read(newChatProvider).message);
+  http->on("POST", "/v1/chat", Reply::status(500));
+  runTaskOnClock(container.read(newChatProvider.notifier())->start(QStringLiteral("again")));
+  EXPECT_EQ(container.read(newChatProvider).message->delivery, Delivery::failed);
+  subscriptions.clear();
+  clock.flush();
+  subscriptions.push_back(container.listen(newChatProvider, [](const NewChatState&) {}));
+  EXPECT_FALSE(container.read(newChatProvider).message);
+}
+
 TEST_F(ConversationListTest, FreshStartEndsHomeCallModeOnlyWhenItExists) {
   auto fresh = container.read(homeFreshStartProvider.notifier());
   const auto home = callModeProvider(std::optional<QString>());

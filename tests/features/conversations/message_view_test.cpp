@@ -303,6 +303,24 @@ TEST(AssistantMarkdown, SelectableLinksGoThroughTheOpenerAndLinkedPicturesOpenTh
   EXPECT_EQ(host.opened.last(), QStringLiteral("https://maps.test/place"));
 }
 
+TEST(AssistantMarkdown, APictureAddressKeepsItsBalancedParentheses) {
+  Host host;
+  auto* markdown = host.put(new AssistantMarkdown(
+      QStringLiteral("Look ![x](javascript:alert(1)) here ![map](https://img.test/a_(b).png) end"),
+      TextStyle().withSize(16)));
+  QStringList shown;
+  for (auto* label : markdown->findChildren<SelectableText*>()) {
+    QTextDocument document;
+    document.setHtml(label->text());
+    shown.append(document.toPlainText());
+  }
+  EXPECT_EQ(shown.join(QLatin1Char(' ')).simplified(), QStringLiteral("Look here end"));  // no stray ")"
+  const auto images = markdown->findChildren<MarkdownImage*>();
+  ASSERT_EQ(images.size(), 2);
+  EXPECT_EQ(images.at(0)->phase(), MarkdownImage::Phase::hidden);  // never fetched
+  EXPECT_EQ(images.at(1)->address(), QUrl(QStringLiteral("https://img.test/a_(b).png")));
+}
+
 TEST(AssistantMarkdown, LinesStandTheStylesLineHeightApart) {
   // A factor of the size, not of the face's own spacing (which would put them about twice the size apart).
   Host host;

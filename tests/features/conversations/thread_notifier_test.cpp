@@ -179,6 +179,35 @@ TEST_F(ThreadNotifierTest, RetryKeepsTheClientIdAndThePosition) {
   EXPECT_EQ(http->requests().size(), posts);
 }
 
+// The waiting-list screen replaces the thread while its send is refused: the message survives.
+TEST_F(ThreadNotifierTest, AMessageRefusedAfterItsThreadClosedComesBackFailedWithItsRetry) {
+  scriptThread(conversationJson(), page(1));
+  const Json waitlisted{{"error", {{"code", "waitlisted"}, {"message", "You're on the waiting list."}}}};
+  http->on("POST", "/v1/conversations/c1/messages", Reply::json(waitlisted, 403).delay(1s));
+  auto sent = start(open()->send(QStringLiteral("hello")));
+  subscriptions.clear();
+  clock.advance(2s);
+  ASSERT_TRUE(sent->done);
+  EXPECT_FALSE(container.exists(threadProvider(QStringLiteral("c1"))));
+
+  auto reopened = open();  // its refresh (page m0) keeps the local message
+  const ThreadState s = thread();
+  ASSERT_EQ(s.messages.size(), 2);
+  const Message kept = s.messages.at(1);
+  EXPECT_EQ(kept.text, QStringLiteral("hello"));
+  EXPECT_EQ(kept.delivery, Delivery::failed);
+
+  http->on("POST", "/v1/conversations/c1/messages", echo);
+  runTaskOnClock(reopened->retry(kept));
+  EXPECT_EQ(idsOf(thread().messages), (QStringList{"m0", "s-hello"}));
+  EXPECT_EQ(bodyOf(http->requests().back())["clientId"].get<std::string>(), kept.clientId->toStdString());
+  // Sent: it does not come back on the next opening.
+  subscriptions.clear();
+  clock.flush();
+  open();
+  EXPECT_EQ(idsOf(thread().messages), QStringList{"m0"});
+}
+
 // A live card whose scheduled send has a "seconds" of another type loses only the send: the event
 // still lands, and the dispatcher goes on with the next one.
 TEST_F(ThreadNotifierTest, ALiveCardWithAMistypedCountdownArrivesWithoutItsSend) {

@@ -51,6 +51,10 @@ protected:
     });
     c->read(pushControllerProvider);
     clock.flush();
+    // It starts once the account is known to be admitted: read again after the access check answered.
+    c->flush();
+    c->read(pushControllerProvider);
+    clock.flush();
     return c;
   }
   QStringList presence() const {
@@ -229,13 +233,14 @@ TEST_F(PushTest, AnAccessPushRefreshesTheAccessStateInFrontOrOpened) {
   auto gateway = std::make_shared<FakeMessagingGateway>();
   auto c = make(gateway);
   auto reads = [&] { return http->requestsTo("GET", "/v1/me").size(); };
+  const qsizetype started = reads();  // the access check of the start
   gateway->foreground.add(push({{"kind", "done"}}));
   clock.flush();
-  EXPECT_EQ(reads(), 0);
+  EXPECT_EQ(reads(), started);
   gateway->foreground.add(push({{"kind", "access"}}));
   clock.flush();
   const qsizetype inFront = reads();
-  EXPECT_GE(inFront, 1);
+  EXPECT_GE(inFront, started + 1);
   gateway->opened.add(push({{"kind", "access"}}));
   clock.flush();
   EXPECT_EQ(reads(), inFront + 1);

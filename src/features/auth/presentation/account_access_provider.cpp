@@ -19,6 +19,10 @@ QString redacted(const QString& code) { return code.left(2) + QStringLiteral("â€
 
 }  // namespace
 
+QCoro::Task<AppUser> readMe(std::shared_ptr<SingleFlight<AppUser>> reads, std::shared_ptr<ApiClient> api) {
+  return reads->run([api] { return AccountApi(api).me(); });
+}
+
 QCoro::Task<AccountAccess> AccountAccessNotifier::build() {
   const std::optional<QString> uid = ref().watch(currentUidProvider);
   uid_ = uid;
@@ -66,8 +70,8 @@ void AccountAccessNotifier::writeCache(const QString& uid, const AccountAccess& 
 
 QCoro::Task<AccountAccess> AccountAccessNotifier::fetch(QString uid) {
   auto alive = lifetime().guard();
-  AccountApi api(ref().read(apiClientProvider));
-  AccountAccess access = (co_await api.me()).access;
+  QCoro::Task<AppUser> reading = readMe(ref().read(meReadsProvider), ref().read(apiClientProvider));
+  AccountAccess access = (co_await std::move(reading)).access;
   if (!alive) co_return access;
   if (access.state == AccessState::waitlisted && access.canRedeemInvite) {
     std::optional<AccountAccess> redeemed = co_await redeemPendingInvite();

@@ -4,7 +4,11 @@
 
 #include <optional>
 
+#include "core/async/single_flight.h"
 #include "core/container/container.h"
+#include "core/network/api_providers.h"
+#include "features/auth/domain/app_user.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "core/network/session_rejection.h"
 #include "features/auth/domain/account_access.h"
 
@@ -36,5 +40,16 @@ private:
 };
 
 inline const auto accountAccessProvider = NotifierProvider<AccountAccessNotifier>("accountAccessProvider");
+
+// The reads of the account record (GET /v1/me) under way for the signed-in user: a reader that comes
+// while one is on its way shares its answer, so the access check and the account screens ask once.
+inline const auto meReadsProvider = Provider<std::shared_ptr<SingleFlight<AppUser>>>("meReadsProvider", [](Ref& ref) {
+  ref.watch(currentUidProvider);
+  ref.watch(apiClientProvider);
+  return std::make_shared<SingleFlight<AppUser>>();
+});
+
+// GET /v1/me, shared with any read of it still under way.
+QCoro::Task<AppUser> readMe(std::shared_ptr<SingleFlight<AppUser>> reads, std::shared_ptr<ApiClient> api);
 
 }  // namespace vemba

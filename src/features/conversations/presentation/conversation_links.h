@@ -18,6 +18,12 @@ namespace vemba {
 inline const auto conversationsUidProvider =
     Provider<std::optional<QString>>("conversationsUidProvider", [](Ref&) { return std::optional<QString>(); });
 
+// Whether the user's lists may be fetched: someone is signed in and the account is known to be admitted.
+// A list built while it is false waits, and loads once it turns true (so a list refused while the
+// account was held back loads again when it is let in).
+inline const auto conversationsAdmittedProvider = Provider<bool>(
+    "conversationsAdmittedProvider", [](Ref& ref) { return ref.watch(conversationsUidProvider).has_value(); });
+
 // Told after every message the server accepted (the push controller asks for notifications then).
 inline const auto afterMessageSentProvider =
     Provider<std::function<void()>>("afterMessageSentProvider", [](Ref&) { return std::function<void()>([] {}); });

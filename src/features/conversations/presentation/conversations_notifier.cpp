@@ -1,18 +1,37 @@
 #include "features/conversations/presentation/conversations_notifier.h"
 
+#include "core/async/abort.h"
+#include "core/async/completer.h"
+#include "core/async/scheduler.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/thread_reducer.h"
 
 namespace vemba {
 
+namespace {
+
+// Ends, as Aborted, once the build that waits is replaced or disposed; until then the list is loading.
+QCoro::Task<> untilReplaced(AbortSignal signal) {
+  Completer<> replaced;
+  AbortRegistration registration = signal.onAbort([replaced]() mutable {
+    Scheduler::microtask([replaced]() mutable { replaced.completeError(Aborted()); });
+  });
+  co_await replaced.future();
+}
+
+}  // namespace
+
 QCoro::Task<QList<Conversation>> ConversationsNotifier::build() {
   ref().watch(conversationsUidProvider);
+  const bool admitted = ref().watch(conversationsAdmittedProvider);
   auto api = ref().watch(conversationsApiProvider);
+  if (!admitted) co_await untilReplaced(ref().abortSignal());
   co_return co_await api->list();
 }
 
 QCoro::Task<> ConversationsNotifier::refresh() {
   const auto t = buildGuard();
+  if (!ref().read(conversationsAdmittedProvider)) co_return;
   auto api = ref().read(conversationsApiProvider);
   try {
     QList<Conversation> list = co_await api->list();

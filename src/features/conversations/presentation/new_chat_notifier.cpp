@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core/network/api_exception.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
@@ -11,8 +12,26 @@ namespace vemba {
 NewChatState NewChatNotifier::build() {
   ref().watch(conversationsUidProvider);
   pillId_.reset();
+  // A start refused while access changed is shown again, failed, once home is back.
+  const QList<Message> refused = ref().read(unsentMessagesProvider)->of(QString());
+  if (!refused.isEmpty()) return NewChatState{refused.last()};
   return NewChatState{};
 }
+
+namespace {
+
+// A 403 that names the account's access (waiting list, disabled): the user leaves home for that screen.
+bool refusedAccess(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& e) {
+    return e.statusCode() == 403 && e.code().has_value();
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace
 
 QCoro::Task<std::optional<QString>> NewChatNotifier::start(QString text, QList<MediaRef> media,
                                                            std::optional<QString> pillId) {
@@ -57,20 +76,36 @@ QCoro::Task<std::optional<QString>> NewChatNotifier::retry() {
 
 void NewChatNotifier::clear() {
   pillId_.reset();
-  if (mounted()) setState(NewChatState{});
+  if (!mounted()) return;
+  if (state().message && state().message->clientId)
+    ref().read(unsentMessagesProvider)->forget(QString(), *state().message->clientId);
+  setState(NewChatState{});
 }
 
 QCoro::Task<std::optional<QString>> NewChatNotifier::deliver(Message message) {
   const auto t = buildGuard();
+  // The start outlives a turn without watchers (home replaced by the thread, a caller that only reads).
+  KeepAliveLink keep = ref().keepAlive();
   QStringList mediaIds;
   for (const MediaRef& ref : message.media) mediaIds.append(ref.id);
   const std::optional<GeoFix> at = hereForMessage(ref());
   auto api = ref().read(conversationsApiProvider);
   auto sent = ref().read(afterMessageSentProvider);
+  auto unsent = ref().read(unsentMessagesProvider);
+  const QString clientId = message.clientId.value_or(QString());
   std::optional<NewChat> chat;
+  std::exception_ptr failure;
   try {
-    chat = co_await api->chat(message.text, message.clientId.value_or(QString()), at, mediaIds, pillId_);
+    chat = co_await api->chat(message.text, clientId, at, mediaIds, pillId_);
   } catch (...) {
+    failure = std::current_exception();
+  }
+  if (chat) {
+    unsent->forget(QString(), clientId);
+  } else if (failure && refusedAccess(failure)) {
+    Message kept = message;
+    kept.delivery = Delivery::failed;
+    unsent->keep(QString(), kept);
   }
   if (!t) co_return std::nullopt;
   if (!chat) {

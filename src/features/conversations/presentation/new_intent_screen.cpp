@@ -232,6 +232,11 @@ bool NewIntentScreen::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void NewIntentScreen::locationChanged(const RouteState& state) {
+  const std::optional<QString> outcome = state.query(QStringLiteral("outcome"));
+  if (outcome && !outcome->isEmpty()) fillWith(*outcome);
+}
+
 void NewIntentScreen::fillWith(const QString& text) {
   if (starting_) return;
   field_->setPlainText(text);

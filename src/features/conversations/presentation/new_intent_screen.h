@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/container/watcher.h"
+#include "core/navigation/router.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 
 class QPlainTextEdit;
@@ -15,10 +16,13 @@ class InkPill;
 
 // "/intents/new": one sentence of what the user wants to make happen, eight suggestions, and Continue,
 // which starts the chat and opens it as an intent. Named "new-intent-screen".
-class NewIntentScreen : public QWidget {
+class NewIntentScreen : public QWidget, public LocatedScreen {
   Q_OBJECT
 public:
   explicit NewIntentScreen(QString outcome = {}, QWidget* parent = nullptr);
+
+  // Opened again with another outcome while the form shows: that text replaces the field's.
+  void locationChanged(const RouteState& state) override;
 
   QPlainTextEdit* field() const { return field_; }
   InkPill* continueButton() const { return continue_; }

@@ -24,6 +24,23 @@ struct TurnRelease {
 
 }  // namespace
 
+void UnsentMessages::keep(const QString& conversationId, const Message& message) {
+  QList<Message>& list = kept_[conversationId];
+  for (Message& m : list)
+    if (m.clientId == message.clientId) {
+      m = message;
+      return;
+    }
+  list.append(message);
+}
+
+void UnsentMessages::forget(const QString& conversationId, const QString& clientId) {
+  auto it = kept_.find(conversationId);
+  if (it == kept_.end()) return;
+  it->removeIf([&clientId](const Message& m) { return m.clientId == clientId; });
+  if (it->isEmpty()) kept_.erase(it);
+}
+
 std::optional<Message> ThreadState::streaming() const {
   if (!streamingId) return std::nullopt;
   return messageById(*streamingId);
@@ -71,6 +88,8 @@ ThreadState ThreadNotifier::build() {
   initial.conversationId = id_;
   initial.conversation = seed ? std::optional<Conversation>(seed->conversation) : listed;
   if (seed) initial.messages = seed->messages;
+  for (const Message& m : ref().read(unsentMessagesProvider)->of(id_))
+    if (initial.messages.indexOf(m.id) < 0) initial.messages = initial.messages.appended(m);
   initial.loading = !seed;
   return initial;
 }
@@ -221,10 +240,20 @@ QCoro::Task<> ThreadNotifier::deliver(Message message, std::optional<Conversatio
   const std::optional<GeoFix> at = hereForMessage(ref());
   auto api = ref().read(conversationsApiProvider);
   auto sent = ref().read(afterMessageSentProvider);
+  auto unsent = ref().read(unsentMessagesProvider);
+  const QString clientId = message.clientId.value_or(QString());
   std::optional<Message> reply;
   try {
-    reply = co_await api->send(id_, message.text, message.clientId.value_or(QString()), at, mediaIds);
+    reply = co_await api->send(id_, message.text, clientId, at, mediaIds);
   } catch (...) {
+  }
+  // Kept even when this thread's entry is gone meanwhile: it comes back failed, with its retry.
+  if (reply) {
+    unsent->forget(id_, clientId);
+  } else {
+    Message kept = message;
+    kept.delivery = Delivery::failed;
+    unsent->keep(id_, kept);
   }
   if (!t) co_return;
   if (reply) {

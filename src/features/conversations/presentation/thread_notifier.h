@@ -56,6 +56,25 @@ inline const auto threadSeedsProvider = Provider<std::shared_ptr<ThreadSeeds>>("
   return std::make_shared<ThreadSeeds>();
 });
 
+// Messages the server did not take, by conversation ("" for a chat not started yet), kept as failed
+// with their retry after the thread's entry is gone (a send refused while access changed ends on the
+// waiting-list screen), until they are sent or the user changes.
+class UnsentMessages {
+public:
+  void keep(const QString& conversationId, const Message& message);
+  void forget(const QString& conversationId, const QString& clientId);
+  QList<Message> of(const QString& conversationId) const { return kept_.value(conversationId); }
+
+private:
+  QHash<QString, QList<Message>> kept_;
+};
+
+inline const auto unsentMessagesProvider =
+    Provider<std::shared_ptr<UnsentMessages>>("unsentMessagesProvider", [](Ref& ref) {
+      ref.watch(conversationsUidProvider);
+      return std::make_shared<UnsentMessages>();
+    });
+
 // The controller of one open conversation.
 class ThreadNotifier : public Notifier<ThreadState> {
 public:

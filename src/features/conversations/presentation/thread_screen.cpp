@@ -103,7 +103,17 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   };
   CardBuilder cards = actionCardBuilder(std::move(callbacks));
   cards_ = cards;
-  auto retry = [this](const Message& m) { fireAndLog(thread()->retry(m), QStringLiteral("thread retry")); };
+  // Home (no conversation yet): the first message starts a chat, then its thread replaces home.
+  auto startChat = [this](QCoro::Task<std::optional<QString>> started) {
+    runFor(this, std::move(started), [this](std::optional<QString> id) {
+      if (id && !id->isEmpty())
+        if (Router* router = Router::of(this)) router->go(AppRoutes::thread(*id));
+    });
+  };
+  auto retry = [this, startChat](const Message& m) {
+    if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->retry());
+    fireAndLog(thread()->retry(m), QStringLiteral("thread retry"));
+  };
   auto loadOlder = [this] { fireAndLog(thread()->loadOlder(), QStringLiteral("thread load older")); };
   list_->setRows([this, cards, retry, loadOlder](
                      int, QWidget* parent) { return new ThreadEntryRow(layout_, cards, retry, loadOlder, parent); },
@@ -116,13 +126,6 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   }
 
   ThreadComposerActions actions;
-  // Home (no conversation yet): the first message starts a chat, then its thread opens.
-  auto startChat = [this](QCoro::Task<std::optional<QString>> started) {
-    runFor(this, std::move(started), [this](std::optional<QString> id) {
-      if (id && !id->isEmpty())
-        if (Router* router = Router::of(this)) router->go(AppRoutes::thread(*id));
-    });
-  };
   actions.send = [this, startChat](QString text) {
     endEditing();
     if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->start(std::move(text)));
@@ -317,18 +320,36 @@ quint64 ThreadScreen::versionOf(const ThreadEntry& entry) {
   return it->version;
 }
 
+ThreadState ThreadScreen::homeState() {
+  // Watched, so the chat being started lives as long as home shows it.
+  const NewChatState chat = watcher_.watch(newChatProvider);
+  ThreadState state;
+  if (!chat.message) return state;
+  state.messages = MessageList{*chat.message};
+  if (chat.message->delivery != Delivery::failed) {
+    // The thinking line stands for the conversation the server is creating.
+    Conversation placeholder;
+    placeholder.status = ConversationStatus::working;
+    placeholder.createdAt = chat.message->createdAt;
+    placeholder.updatedAt = chat.message->createdAt;
+    state.conversation = placeholder;
+  }
+  return state;
+}
+
 void ThreadScreen::rebuild() {
-  const ThreadState state = watcher_.watch(threadLayoutProvider(id_));
+  const bool home = id_.isEmpty();
+  const ThreadState state = home ? homeState() : watcher_.watch(threadLayoutProvider(id_));
   const bool stalled = watcher_.watch(threadStallProvider(id_));
   const bool offline = watcher_.watch(offlineMessageProvider).has_value();
   hint_->setShown(stalled && !offline);
   react(state);
   shown_ = state;
   const bool group = layout_ == ThreadLayout::group;
-  const bool active = isActive(state.conversation);
+  const bool active = !home && isActive(state.conversation);
   if (header_) {
-    header_->show(threadTitle(state.conversation), state.conversation ? threadCaption(*state.conversation) : QString(),
-                  active);
+    const std::optional<Conversation> titled = home ? std::nullopt : state.conversation;
+    header_->show(threadTitle(titled), titled ? threadCaption(*titled) : QString(), active);
   } else {
     topBar_->show(state.conversation, active, state.conversation.has_value());
     orb_->setVisible(active);
@@ -339,7 +360,9 @@ void ThreadScreen::rebuild() {
   ThreadComposerLook look;
   look.callOffered = !group && !editing_;
   look.hint = composerHint(editing_, emailWaiting(state.messages), layout_, state.conversation);
-  if (state.isWorking()) look.note = QStringLiteral("Vemba keeps working even if you leave the app.");
+  if (state.isWorking() && !home) look.note = QStringLiteral("Vemba keeps working even if you leave the app.");
+  // One start at a time: the composer comes back once the start failed.
+  if (home && !state.messages.isEmpty()) look.enabled = state.messages.at(0).delivery == Delivery::failed;
   composer_->setLook(look);
 
   const MessageList& messages = state.messages;

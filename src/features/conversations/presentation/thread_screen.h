@@ -68,6 +68,7 @@ protected:
 
 private:
   void rebuild();
+  ThreadState homeState();
   void react(const ThreadState& state);
   void onThread(const ThreadState& next);
   void fillRow(QWidget* row, int index);

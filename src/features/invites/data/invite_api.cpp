@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "core/container/state_error.h"
 #include "core/platform/platform_registry.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json_helpers.h"
@@ -28,7 +29,8 @@ QCoro::Task<Invite> InviteApi::get() const {
 
 const AsyncProvider<Invite> inviteProvider =
     AsyncProvider<Invite>("inviteProvider", [](Ref& ref) -> QCoro::Task<Invite> {
-      ref.watch(currentUidProvider);
+      // Signed out (the invite screen still closing): nothing to ask, and no session to ask with.
+      if (!ref.watch(currentUidProvider)) throw StateError(QStringLiteral("No one is signed in."));
       std::shared_ptr<InviteApi> api = ref.watch(inviteApiProvider);
       co_return co_await api->get();
     }).autoDispose();

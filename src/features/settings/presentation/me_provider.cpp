@@ -5,7 +5,7 @@
 #include "core/network/api_providers.h"
 #include "core/network/connection_supervisor.h"
 #include "core/network/network_exception.h"
-#include "features/auth/data/account_api.h"
+#include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
 
 namespace vemba {
@@ -13,16 +13,19 @@ namespace vemba {
 const AsyncProvider<AppUser> meProvider = AsyncProvider<AppUser>("meProvider", [](Ref& ref) -> QCoro::Task<AppUser> {
                                             const std::optional<QString> uid = ref.watch(currentUidProvider);
                                             if (!uid) throw StateError(QStringLiteral("No one is signed in."));
-                                            AccountApi api(ref.watch(apiClientProvider));
+                                            auto api = ref.watch(apiClientProvider);
+                                            auto reads = ref.watch(meReadsProvider);
                                             bool retry = false;
                                             try {
-                                              co_return co_await api.me();
+                                              QCoro::Task<AppUser> first = readMe(reads, api);
+                                              co_return co_await std::move(first);
                                             } catch (const NetworkException&) {
                                               retry = true;
                                             }
                                             // A dropped connection on the first try gets one more after a short pause.
                                             if (retry) co_await Clock::current().sleep(std::chrono::seconds(2));
-                                            co_return co_await api.me();
+                                            QCoro::Task<AppUser> second = readMe(reads, api);
+                                            co_return co_await std::move(second);
                                           }).autoDispose();
 
 namespace {

@@ -183,7 +183,9 @@ ThreadHeader::ThreadHeader(std::function<void()> onBack, std::function<void()> o
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(20, 0, 20, 0);
   row_->setSpacing(12);
-  row_->addWidget(new BackCircle(std::move(onBack), 36, this));
+  auto* back = new BackCircle(std::move(onBack), 36, this);
+  back->setObjectName(QStringLiteral("thread-back"));
+  row_->addWidget(back);
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
   column->addStretch();

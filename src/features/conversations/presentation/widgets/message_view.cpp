@@ -45,10 +45,12 @@ const QRegularExpression& linkedImagePattern() {
   return pattern;
 }
 
-// A linked picture (groups 1 alt, 2 image, 3 target) or a plain one (groups 4 alt, 5 image).
+// A linked picture (groups 1 alt, 2 image, 3 target) or a plain one (groups 4 alt, 5 image). A plain
+// picture's address may hold balanced parentheses, two deep ("javascript:alert(1)" is all address).
 const QRegularExpression& imagePattern() {
   static const QRegularExpression pattern(
-      QStringLiteral("\\[!\\[([^\\]]*)\\]\\((\\S+)\\)\\]\\((\\S+)\\)|!\\[([^\\]]*)\\]\\(([^)\\s]+)\\)"));
+      QStringLiteral("\\[!\\[([^\\]]*)\\]\\((\\S+)\\)\\]\\((\\S+)\\)|"
+                     "!\\[([^\\]]*)\\]\\(((?:[^()\\s]|\\((?:[^()\\s]|\\([^()\\s]*\\))*\\))+)\\)"));
   return pattern;
 }
 
