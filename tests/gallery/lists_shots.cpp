@@ -19,6 +19,7 @@
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/overlay_window.h"
+#include "support/routed_window.h"
 #include "support/settable_account_error.h"
 
 namespace vemba {
@@ -97,13 +98,7 @@ struct ListsWindow {
         }) {
     (void)clock;
     http->on("GET", "/v1/conversations", std::move(reply));
-    container.attachTo(&window.window);
-    router = container.read(routerProvider);
-    RouterView* view = router->view();
-    view->setParent(window.page);
-    view->setGeometry(window.page->rect());
-    view->show();
-    window.page->show();
+    router = test::showRouterIn(container, window);
   }
   std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
   test::OverlayWindow window{QSize(900, 760)};

@@ -18,6 +18,7 @@
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"
+#include "support/routed_window.h"
 
 #include <QAbstractButton>
 
@@ -52,8 +53,8 @@ AppUser anaLima() {
 }
 
 // A signed-in, onboarded user with a few conversations, in a 900×720 window.
-struct RoutedWindow {
-  explicit RoutedWindow(std::optional<QString> offline = std::nullopt)
+struct NavWindow {
+  explicit NavWindow(std::optional<QString> offline = std::nullopt)
       : container({
             routeSessionProvider.overrideWith([](Ref&) {
               AuthSession s;
@@ -85,13 +86,7 @@ struct RoutedWindow {
               return r;
             }),
         }) {
-    container.attachTo(&window.window);
-    router = container.read(routerProvider);
-    RouterView* view = router->view();
-    view->setParent(window.page);
-    view->setGeometry(window.page->rect());
-    view->show();
-    window.page->show();
+    router = test::showRouterIn(container, window);
   }
   test::OverlayWindow window{QSize(900, 720)};
   Container container;
@@ -99,7 +94,7 @@ struct RoutedWindow {
 };
 
 VEMBA_SHOT(navShell) {
-  RoutedWindow w;
+  NavWindow w;
   // The drawer's theme toggle reads the mode, not the palette the gallery applied.
   fireAndLog(w.container.read(themeModeProvider.notifier())->set(shot.dark() ? ThemeMode::dark : ThemeMode::light),
              QStringLiteral("[gallery] theme mode"));
@@ -133,7 +128,7 @@ VEMBA_SHOT(navShell) {
 }
 
 VEMBA_SHOT(navOffline) {
-  RoutedWindow w(QStringLiteral("Couldn't reach Vemba. Check your connection and try again."));
+  NavWindow w(QStringLiteral("Couldn't reach Vemba. Check your connection and try again."));
   w.router->go(QStringLiteral("/memory"));
   shot.clock.advance(400ms);
   shot.save(&w.window.window, QStringLiteral("nav-offline-banner"));

@@ -49,17 +49,22 @@ void scriptBusyBackend(FakeHttpClient& http) {
   http.on("GET", "/v1/invite", Reply::json(Json{{"code", "AB12CD"}, {"url", "https://vemba.app/j/AB12CD"}}));
 }
 
-RoutedWindow::RoutedWindow(Who who, QSize size)
-    : services(who == Who::signedOut ? std::nullopt : std::optional<QString>(QStringLiteral("u1"))),
-      window(size),
-      container(overrides(who)) {
+std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window) {
   container.attachTo(&window.window);
-  router = container.read(routerProvider);
+  std::shared_ptr<Router> router = container.read(routerProvider);
   RouterView* view = router->view();
   view->setParent(window.page);
   view->setGeometry(window.page->rect());
   view->show();
   window.page->show();
+  return router;
+}
+
+RoutedWindow::RoutedWindow(Who who, QSize size)
+    : services(who == Who::signedOut ? std::nullopt : std::optional<QString>(QStringLiteral("u1"))),
+      window(size),
+      container(overrides(who)) {
+  router = showRouterIn(container, window);
 }
 
 RoutedWindow::~RoutedWindow() {

@@ -25,6 +25,9 @@ void scriptBusyBackend(FakeHttpClient& http);
 
 // The app's router in a window of its own, for one kind of user, over a FakeHttpClient scripted by
 // scriptBusyBackend (a FakeClock must be running).
+// Attaches the container to the window and shows its router's view over the window's page.
+std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window);
+
 struct RoutedWindow {
   RoutedWindow(Who who, QSize size);
   ~RoutedWindow();
