@@ -10,6 +10,7 @@
 #include "core/network/event_pulse.h"
 #include "core/network/events_connection.h"
 #include "core/network/events_providers.h"
+#include "features/apps/presentation/app_events.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/domain/conversation.h"
@@ -109,6 +110,10 @@ AppEventTargets appEventTargets() {
     if (c.exists(threadProvider(id)))
       fireAndLog(c.read(threadProvider(id).notifier())->refresh(), QStringLiteral("[events] thread refresh"));
   };
+  t.appUpdated = applyAppUpdated;
+  t.accountsUpdated = applyAccountsUpdated;
+  t.refreshApps = refreshAppsAfterResync;
+  t.refreshAccounts = refreshAccountsAfterResync;
   return t;
 }
 
