@@ -1,7 +1,9 @@
 // Readable text over a realistic tool reply and over 1 MB inputs of awkward shapes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -143,6 +145,16 @@ const char* const kShapeNames[] = {"realistic",
                                    "mixed"};
 constexpr int kShapes = int(std::size(kShapeNames));
 
+// One pass a round over a megabyte, five rounds: the minimum and the median stand beside the mean.
+void megabyteRuns(benchmark::internal::Benchmark* b) {
+  b->DenseRange(0, kShapes - 1)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(5)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ReportAggregatesOnly(true);
+}
+
 void BM_ReadableTextToolReply(benchmark::State& state) {
   const QString reply = toolReply();
   for (auto _ : state) benchmark::DoNotOptimize(vemba::readableText(reply));
@@ -162,28 +174,28 @@ void BM_ReadableTextMegabyte(benchmark::State& state) {
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::readableText(text));
 }
-BENCHMARK(BM_ReadableTextMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadableTextMegabyte)->Apply(megabyteRuns);
 
 void BM_ReadableMarkdownMegabyte(benchmark::State& state) {
   const QString text = shape(int(state.range(0)));
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::readableMarkdown(text));
 }
-BENCHMARK(BM_ReadableMarkdownMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadableMarkdownMegabyte)->Apply(megabyteRuns);
 
 void BM_ReadableDetailMegabyte(benchmark::State& state) {
   const QString text = shape(int(state.range(0)));
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::readableDetail(text));
 }
-BENCHMARK(BM_ReadableDetailMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadableDetailMegabyte)->Apply(megabyteRuns);
 
 void BM_PlainMarkdownMegabyte(benchmark::State& state) {
   const QString text = shape(int(state.range(0)));
   state.SetLabel(kShapeNames[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(vemba::plainMarkdown(text));
 }
-BENCHMARK(BM_PlainMarkdownMegabyte)->DenseRange(0, kShapes - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainMarkdownMegabyte)->Apply(megabyteRuns);
 
 }  // namespace
 

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <ctime>
@@ -29,6 +31,7 @@
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/conversations/presentation/widgets/message_view.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 
@@ -275,6 +278,46 @@ double finalTextOnceMs(const MessageList& seeded, int shape, int repeats) {
   return best;
 }
 
+// The peer: Qt's own markdown document given the same final text at the same width and font, laid
+// out and painted once at the same device pixel ratio.
+double setMarkdownYardstickMs(const QString& text, int width, int repeats) {
+  double best = 0;
+  for (int i = 0; i < repeats; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(TextStyle().withSize(16).withHeight(1.55).font());
+    doc.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+    doc.setTextWidth(width);
+    const QSizeF size = doc.size();
+    QImage image(QSize(width, static_cast<int>(size.height()) + 1) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    doc.drawContents(&painter);
+    painter.end();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    best = i == 0 ? ms : std::min(best, ms);
+  }
+  return best;
+}
+
+// The width the streamed answer's text is laid out at in the open thread.
+int answerWidth(const MessageList& seeded, int shape) {
+  auto thread = std::make_unique<OpenThread>(seeded);
+  thread->open();
+  thread->frame();
+  thread->stream(finalAnswer(shape));
+  thread->frame();
+  int width = 0;
+  for (const AssistantMarkdown* markdown : thread->screen->findChildren<AssistantMarkdown*>())
+    if (markdown->shown().size() > 1000) width = markdown->width();
+  thread.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return width;
+}
+
 // range(0): pieces that arrive within one turn (one read of the event stream) before a frame.
 // Reports `vs_final_once`: the stream's cost over laying out and painting the final text once.
 void BM_StreamTwentyKilobytes(benchmark::State& state) {
@@ -321,6 +364,10 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double once = finalTextOnceMs(seeded, shape, 5);
+  const double yardstick = setMarkdownYardstickMs(finalAnswer(shape), answerWidth(seeded, shape), 5);
+  state.counters["yardstick_ms"] = yardstick;
+  state.counters["vs_yardstick"] = yardstick > 0 ? streamed / runs / yardstick : 0;
+  state.counters["once_vs_yardstick"] = yardstick > 0 ? once / yardstick : 0;
   state.counters["rows_measured"] = static_cast<double>(measures);
   state.counters["paint_events"] = static_cast<double>(paintEvents);
   // Of the last run, the time its update requests took: painting and flushing the dirty regions.

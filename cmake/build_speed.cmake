@@ -77,3 +77,46 @@ function(vemba_program_pch target)
     target_precompile_headers(${target} REUSE_FROM vemba_programs_pch)
   endif()
 endfunction()
+
+# Unity builds: a folder's files are compiled in batches of VEMBA_UNITY_BATCH as one unit each, so the
+# Qt, QCoro and JSON headers most of them include are parsed once a batch instead of once a file (compile
+# time measured in docs/performance.md). Batches never mix folders: a file added to one folder moves no
+# other folder's batches, and file-local names need only differ within a folder.
+option(VEMBA_UNITY "Compile each folder's files in batches (unity build)" ON)
+set(VEMBA_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+
+function(vemba_unity target)
+  if(NOT VEMBA_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+    if(in_build EQUAL 0)
+      continue()  # generated code (resources, moc) stays apart
+    endif()
+    if(path MATCHES "(/|_)main\\.cpp$")
+      continue()  # a main() in a static library is linked only where no program brings its own
+    endif()
+    get_filename_component(folder ${path} DIRECTORY)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${VEMBA_UNITY_BATCH}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A file's own types that hold file-local ones are no longer in the main file of its unit: g++ would
+  # warn that they use the anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()

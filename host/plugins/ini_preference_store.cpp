@@ -1,10 +1,14 @@
 #include "ini_preference_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/utils/json.h"
 
@@ -35,6 +39,15 @@ std::optional<QStringList> decodeList(const QString& text) {
     list.append(QString::fromStdString(item.get<std::string>()));
   }
   return list;
+}
+
+// The file holds per-user caches (decks, drafts): readable and writable by its owner only. A new file
+// is made so before anything is written into it; QSettings' replacement keeps the permissions.
+void keepUserOnly(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString statusText(QSettings::Status status) {
@@ -103,6 +116,7 @@ void IniPreferenceStore::write(const QString& key, const std::optional<Value>& v
     throw PreferenceStoreError(QStringLiteral("Cannot write the preferences file %1").arg(path_));
   if (!QDir().mkpath(info.absolutePath()))
     throw PreferenceStoreError(QStringLiteral("Cannot create the folder of %1").arg(path_));
+  keepUserOnly(path_);
   {
     // A fresh QSettings per write: its status then tells about this write alone, and changes made
     // by another store on the same file are kept.
@@ -119,6 +133,7 @@ void IniPreferenceStore::write(const QString& key, const std::optional<Value>& v
                         kBoolTag + (std::get<bool>(*value) ? QStringLiteral("true") : QStringLiteral("false")));
     }
     settings.sync();
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (settings.status() != QSettings::NoError)
       throw PreferenceStoreError(
           QStringLiteral("Cannot write the preferences file %1: %2").arg(path_, statusText(settings.status())));

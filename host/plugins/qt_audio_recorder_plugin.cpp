@@ -77,6 +77,14 @@ QCoro::Task<bool> QtAudioRecorderPlugin::hasPermission() {
   }
 }
 
+QCoro::Task<bool> QtAudioRecorderPlugin::hasInputDevice() {
+  try {
+    co_return capture().hasInput();
+  } catch (const AudioRecorderError&) {
+    co_return true;  // without the module nothing is known about the devices: a failure, not a missing one
+  }
+}
+
 QCoro::Task<> QtAudioRecorderPlugin::start(QString path, AudioRecordConfig config) {
   AudioCapture& media = capture();
   Completer<bool> running;

@@ -36,6 +36,7 @@ public:
   static double dbfsOf(const QByteArray& pcm16);
 
   QCoro::Task<bool> hasPermission() override;
+  QCoro::Task<bool> hasInputDevice() override;
   QCoro::Task<> start(QString path, AudioRecordConfig config) override;
   QCoro::Task<std::optional<QString>> stop() override;
   QCoro::Task<> cancel() override;

@@ -41,7 +41,6 @@
 #include "features/auth/data/google_sign_in_flow.h"
 #include "features/auth/data/session_store.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "features/mail/presentation/mail_view_on_provider.h"
 
 namespace vemba {
 namespace {
@@ -167,7 +166,8 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       sharedPreferencesProvider.overrideWithValue(services.preferences),
       analyticsProvider.overrideWithValue(services.analytics),
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
-      mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),
+      // mailScreenOnProvider keeps its default, off, until the in-app mail screen is built: "/mail/:id"
+      // is a placeholder page, so mail links go to the browser even for accounts with the mail view.
       apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
@@ -185,12 +185,20 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   }
 
   // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
-  QCoro::Task<std::shared_ptr<Analytics>> startingAnalytics =
-      PostHogAnalytics::start(PostHogSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()});
+  const auto packageInfo = registry.find<PackageInfo>();
+  PostHogSettings analyticsSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()};
+  analyticsSettings.captureApplicationLifecycle = true;
+  if (packageInfo) {
+    analyticsSettings.appVersion = packageInfo->version();
+    analyticsSettings.appBuild = packageInfo->buildNumber();
+  }
+  QCoro::Task<std::shared_ptr<Analytics>> startingAnalytics = PostHogAnalytics::start(analyticsSettings);
   std::shared_ptr<Analytics> analytics = co_await std::move(startingAnalytics);
   if (!window) co_return;
   flushAnalyticsOnQuit(analytics);
   reportUncaughtErrors(analytics);
+  if (auto posthog = std::dynamic_pointer_cast<PostHogAnalytics>(analytics))
+    posthog->followLifecycle(registry.find<AppLifecycle>());
 
   // Firebase is reachable only with the flavour's API key; without it the switches stay at their
   // built-in defaults, as when the identity service does not start.
@@ -199,7 +207,6 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   if (firebase.apiKey.isEmpty()) {
     remoteConfig = std::make_shared<DefaultRemoteConfig>();
   } else {
-    const auto packageInfo = registry.find<PackageInfo>();
     QCoro::Task<std::shared_ptr<RemoteConfig>> startingSwitches = FirebaseRemoteSwitches::start(RemoteSwitchesSettings{
         .apiKey = firebase.apiKey,
         .projectId = firebase.projectId,

@@ -111,12 +111,8 @@ QCoro::Task<bool> openExternalUrl(QWidget* contextRef, QString text) {
   QPointer<QWidget> context(contextRef);
   const std::optional<QUrl> uri = externalUri(text);
   if (!uri) {
-    const QUrl parsed(text.trimmed());
-    // A well-formed link of a kind the app never opens is refused by name; anything else is not a link.
-    if (parsed.isValid() && !parsed.scheme().isEmpty())
-      showIfMounted(context, QStringLiteral("Couldn't open ") + text.trimmed());
-    else
-      showIfMounted(context, QStringLiteral("That link isn't valid."));
+    // A link of a kind the app never opens (file:, javascript:, …) is as invalid as a malformed one.
+    showIfMounted(context, QStringLiteral("That link isn't valid."));
     co_return false;
   }
   if (uri->scheme().toLower() == u"vemba") {

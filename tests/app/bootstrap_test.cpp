@@ -213,7 +213,8 @@ TEST_F(BootstrapTest, AMisconfiguredBuildShowsOnlyTheReason) {
 // A switch the test flips, standing in for the account's mail-view flag.
 inline const auto testMailFlag = StateProvider<bool>("testMailFlag", [](Ref&) { return false; });
 
-TEST(StartupOverridesTest, TheMailScreenSwitchFollowsTheMailViewFlag) {
+// There is no in-app mail screen yet: an account with the mail view still opens mail in the browser.
+TEST(StartupOverridesTest, TheMailScreenSwitchStaysOffWhileThereIsNoMailScreen) {
   FakeClock clock;
   std::vector<Override> overrides = startupOverrides({});
   overrides.push_back(mailViewOnProvider.overrideWith([](Ref& ref) { return ref.watch(testMailFlag); }));
@@ -221,7 +222,8 @@ TEST(StartupOverridesTest, TheMailScreenSwitchFollowsTheMailViewFlag) {
   EXPECT_FALSE(c.read(mailScreenOnProvider));
   c.read(testMailFlag.notifier())->setState(true);
   clock.flush();
-  EXPECT_TRUE(c.read(mailScreenOnProvider));
+  EXPECT_TRUE(c.read(mailViewOnProvider));
+  EXPECT_FALSE(c.read(mailScreenOnProvider));
 }
 
 }  // namespace

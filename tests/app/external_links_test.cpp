@@ -91,11 +91,11 @@ struct OpenLinks : ::testing::Test {
 };
 
 TEST_F(OpenLinks, RefusedLinksNeverReachTheSystem) {
-  EXPECT_FALSE(open(QStringLiteral("javascript:alert(1)")));
-  EXPECT_EQ(toast(), QStringLiteral("Couldn't open javascript:alert(1)"));
-  EXPECT_FALSE(open(QStringLiteral("file:///etc/passwd")));
-  EXPECT_FALSE(open(QStringLiteral("not a link")));
-  EXPECT_EQ(toast(), QStringLiteral("That link isn't valid."));
+  for (const char* link : {"javascript:alert(1)", "file:///etc/passwd", "not a link"}) {
+    VembaToast::hide();
+    EXPECT_FALSE(open(QString::fromUtf8(link)));
+    EXPECT_EQ(toast(), QStringLiteral("That link isn't valid.")) << link;
+  }
   EXPECT_TRUE(launcher->opened.isEmpty());
 }
 

@@ -16,8 +16,10 @@
 #include "core/container/container.h"
 #include "core/navigation/page_refresh.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/invites/data/pending_invite.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
+#include "support/in_memory_preference_store.h"
 #include "support/run_task.h"
 
 namespace vemba {
@@ -131,17 +133,31 @@ TEST(AppRedirect, Table) {
   }
 }
 
-TEST(AppRedirect, SavesAJoinCodeBeforeSignIn) {
-  QList<QUrl> captured;
-  const auto result = appRedirect({QStringLiteral("vemba://join/ABCD1234"),
-                                   QStringLiteral("/ABCD1234"),
-                                   std::nullopt,
-                                   {},
-                                   false,
-                                   [&](const QUrl& u) { captured.append(u); }});
-  EXPECT_EQ(result, QStringLiteral("/login"));
-  ASSERT_EQ(captured.size(), 1);
-  EXPECT_EQ(captured[0], QUrl(QStringLiteral("vemba://join/ABCD1234")));
+// The code is kept before sign-in, and only from a join link as written: "Join" or a code with a line
+// feed after it is no invitation.
+TEST(AppRedirect, SavesAJoinCodeBeforeSignInFromTheLinkAsWritten) {
+  struct Case {
+    const char* uri;
+    std::optional<QString> kept;
+  } cases[] = {
+      {"vemba://join/ABCD1234", QStringLiteral("ABCD1234")},
+      {"vemba://Join/ABCD1234", std::nullopt},
+      {"vemba://join/ABCD%0A", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock;
+    auto store = std::make_shared<InMemoryPreferenceStore>();
+    Container container({sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(store))});
+    const auto result = appRedirect({QString::fromUtf8(c.uri),
+                                     QStringLiteral("/ABCD1234"),
+                                     std::nullopt,
+                                     {},
+                                     false,
+                                     container.read(routeInviteCaptureProvider)});
+    clock.flush();
+    EXPECT_EQ(result, QStringLiteral("/login")) << c.uri;
+    EXPECT_EQ(PendingInvite::pending(store), c.kept) << c.uri;
+  }
 }
 
 // The account state the router reads, as tests set it.

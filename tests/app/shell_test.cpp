@@ -118,6 +118,9 @@ TEST(BuildLineText, VersionAndEnvironment) {
   EXPECT_EQ(BuildLine::compose(QStringLiteral("1.2.0"), QStringLiteral("stage")),
             QStringLiteral("v1.2.0 \u00b7 stage"));
   EXPECT_EQ(BuildLine::compose(std::nullopt, QStringLiteral("prod")), QString());
+  EXPECT_EQ(appVersionText(QStringLiteral("1.2.0"), QStringLiteral("42")), QStringLiteral("1.2.0 (42)"));
+  EXPECT_EQ(appVersionText(QStringLiteral("1.2.0"), QStringLiteral(" ")), QStringLiteral("1.2.0"));
+  EXPECT_EQ(appVersionText(QString(), QStringLiteral("42")), std::nullopt);
 }
 
 }  // namespace
@@ -133,6 +136,7 @@ struct DrawerTest : ::testing::Test {
   test::OverlayWindow window{QSize(900, 1400)};  // tall enough to show recents under the destinations
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   Container container{drawerRecentsProvider.overrideWith([](Ref& r) { return r.watch(testRecents); }),
+                      appVersionProvider.overrideWithValue(std::optional<QString>(QStringLiteral("1.4.0 (77)"))),
                       authServiceProvider.overrideWithValue(auth)};
   AppShell* shell = nullptr;
 
@@ -242,8 +246,21 @@ TEST_F(DrawerTest, SearchFiltersTheRecentsAndNamesAnEmptyResult) {
   QTest::keyClick(field, Qt::Key_Backspace);
   clock.flush();
   EXPECT_EQ(drawer->note(), QStringLiteral("Nothing here yet."));
+  EXPECT_FALSE(drawer->showsLoader());
+  setRecents(DrawerRecents{true, false, {}});
+  EXPECT_TRUE(drawer->showsLoader());
+  EXPECT_EQ(drawer->note(), QString());
   setRecents(DrawerRecents{false, true, {}});
   EXPECT_EQ(drawer->note(), QStringLiteral("Couldn't load your chats."));
+  EXPECT_FALSE(drawer->showsLoader());
+}
+
+TEST_F(DrawerTest, TheBuildLineCarriesTheBuildNumber) {
+  shell->openDrawer();
+  clock.flush();
+  auto* line = shell->drawer()->findChild<BuildLine*>(QStringLiteral("drawer-build-line"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->text().startsWith(QStringLiteral("v1.4.0 (77)"))) << line->text().toStdString();
 }
 
 TEST_F(DrawerTest, BackAndEscapeCloseTheDrawer) {

@@ -13,6 +13,7 @@
 #include "features/conversations/presentation/widgets/group_message_view.h"
 #include "features/conversations/presentation/widgets/markdown_image.h"
 #include "features/conversations/presentation/widgets/message_view.h"
+#include "features/tasks/presentation/task_question_card.h"
 #include "gallery/gallery.h"
 #include "support/fake_http_client.h"
 
@@ -162,7 +163,7 @@ QList<Message> genericCards() {
   connect.toolkit = QStringLiteral("gmail");
   connect.url = QStringLiteral("https://connect.example.com/gmail");
   connect.accounts =
-      ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("sam@example.com"), QStringLiteral("acc1")}}};
+      ConnectAccounts{std::nullopt, {CardAccountRef{QStringLiteral("sam@example.com"), QStringLiteral("acc1")}}};
   out << cardMessage(QStringLiteral("g3"), connect);
   MessageCard noUrl = card(CardKind::connect, CardStatus::pending, QString());
   out << cardMessage(QStringLiteral("g4"), noUrl);
@@ -250,6 +251,27 @@ VEMBA_SHOT(cardsGeneric) {
 VEMBA_SHOT(cardsSpecial) {
   shootColumn(shot, QStringLiteral("cards-special"),
               viewsOf<MessageView>(specialCards(), galleryCards({QStringLiteral("b6")})), 460);
+}
+
+// Questions that take a typed answer: free text (half typed), a code, and a password with its account.
+VEMBA_SHOT(cardsQuestions) {
+  QList<Message> questions;
+  questions << cardMessage(QStringLiteral("q1"), card(CardKind::question, CardStatus::pending,
+                                                       QStringLiteral("What number should the restaurant call?")));
+  MessageCard code = card(CardKind::question, CardStatus::pending, QStringLiteral("Enter the OTP sent to your phone"));
+  code.step = QStringLiteral("Signing in to OpenTable");
+  questions << cardMessage(QStringLiteral("q2"), code);
+  MessageCard password = card(CardKind::question, CardStatus::pending, QStringLiteral("Your OpenTable password?"));
+  password.askUsername = true;
+  password.site = QStringLiteral("opentable.com");
+  password.actions = {CardActionButton{QStringLiteral("Use Google instead"), QStringLiteral("secondary")}};
+  questions << cardMessage(QStringLiteral("q3"), password);
+  MessageCard answered = card(CardKind::question, CardStatus::answered, QStringLiteral("Which day works?"));
+  answered.answer = QStringLiteral("Tuesday works");
+  questions << cardMessage(QStringLiteral("q4"), answered);
+  QList<QWidget*> views = viewsOf<MessageView>(questions, galleryCards());
+  if (auto* field = views.first()->findChild<AnswerField*>()) field->setText(QStringLiteral("+44 7700 900123"));
+  shootColumn(shot, QStringLiteral("cards-questions"), views, 460);
 }
 
 VEMBA_SHOT(cardsBusy) {

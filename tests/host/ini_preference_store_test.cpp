@@ -55,6 +55,19 @@ TEST_F(IniStore, EveryKindOfValueSurvivesReopeningTheFile) {
   EXPECT_TRUE(store->keys().contains(oddKey));
 }
 
+TEST_F(IniStore, TheFileIsTheOwnersAlone) {
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeGroup;
+  auto store = open();
+  runTask(store->setString(QStringLiteral("vemba.foryou.deck.u1"), QStringLiteral("{}")));
+  EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+  // A file an older build left readable to others is narrowed at the next write.
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+  runTask(store->setString(QStringLiteral("vemba.themeMode"), QStringLiteral("dark")));
+  EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+  EXPECT_EQ(open()->getString(QStringLiteral("vemba.foryou.deck.u1")), QStringLiteral("{}"));
+}
+
 TEST_F(IniStore, RemovingKeysWithAPrefixRemovesExactlyThose) {
   {
     auto store = open();

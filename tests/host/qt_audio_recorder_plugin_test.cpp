@@ -253,7 +253,8 @@ TEST(QtAudioRecorderPluginTest, WithoutAnAudioServerRecordingIsRefused) {
   EXPECT_FALSE(runTask(plugin->hasPermission()));
   QTemporaryDir base;
   DeviceVoiceRecorder recorder([plugin] { return plugin; }, [&] { return RecordingFiles::privateFolder(base.path()); });
-  EXPECT_FALSE(runTask(recorder.start()));
+  // No input at all: the dictation asks for a microphone to be connected.
+  EXPECT_THROW(runTask(recorder.start()), NoMicrophone);
   // Refused by the loaded module for want of an input, not for want of the module.
   try {
     runTask(plugin->start(base.filePath(QStringLiteral("x.m4a")), AudioRecordConfig{}));

@@ -19,7 +19,7 @@
 namespace vemba {
 namespace {
 
-struct Registered : testing::Test {
+struct Registered : ::testing::Test {
   QTemporaryDir dir;
   QWidget window;
   PlatformRegistry registry;

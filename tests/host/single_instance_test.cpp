@@ -25,7 +25,7 @@ namespace vemba {
 namespace {
 
 // Runs the real program with its runtime and configuration folders in a temporary folder.
-struct TwoLaunches : testing::Test {
+struct TwoLaunches : ::testing::Test {
   QTemporaryDir dir;
   QString serverPath = dir.path() + QStringLiteral("/vemba-") + QString::number(getuid());
   std::vector<std::unique_ptr<QProcess>> processes;

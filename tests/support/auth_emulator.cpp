@@ -14,7 +14,7 @@ namespace {
 
 std::unique_ptr<AuthEmulator> sharedEmulator;
 bool tried = false;
-QString lastError;
+QString lastEmulatorError;
 
 quint16 freePort() {
   QTcpServer probe;
@@ -60,14 +60,14 @@ AuthEmulator* AuthEmulator::shared() {
   return sharedEmulator.get();
 }
 
-QString AuthEmulator::error() { return lastError; }
+QString AuthEmulator::error() { return lastEmulatorError; }
 
 void AuthEmulator::stop() { sharedEmulator.reset(); }
 
 bool AuthEmulator::start() {
   const QString firebase = QStringLiteral(VEMBA_SOURCE_DIR "/.cache/firebase-tools/node_modules/.bin/firebase");
   if (!QFile::exists(firebase)) {
-    lastError = QStringLiteral("the auth emulator is not installed (run scripts/setup): ") + firebase;
+    lastEmulatorError = QStringLiteral("the auth emulator is not installed (run scripts/setup): ") + firebase;
     return false;
   }
   port_ = freePort();
@@ -91,7 +91,7 @@ bool AuthEmulator::start() {
                  {firebase, QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
                   QStringLiteral("--project"), QString::fromLatin1(projectId)});
   if (!process_.waitForStarted(10000)) {
-    lastError = QStringLiteral("node did not start: ") + process_.errorString();
+    lastEmulatorError = QStringLiteral("node did not start: ") + process_.errorString();
     return false;
   }
   for (int i = 0; i < 600; ++i) {
@@ -101,7 +101,8 @@ bool AuthEmulator::start() {
     QTimer::singleShot(100, &pause, &QEventLoop::quit);
     pause.exec();
   }
-  lastError = QStringLiteral("the auth emulator did not come up: ") + QString::fromUtf8(process_.readAll().right(2000));
+  lastEmulatorError =
+      QStringLiteral("the auth emulator did not come up: ") + QString::fromUtf8(process_.readAll().right(2000));
   return false;
 }
 

@@ -20,7 +20,9 @@ public:
   std::optional<AudioRecordConfig> config;
   int cancels = 0;
 
+  bool hasDevice = true;
   QCoro::Task<bool> hasPermission() override { co_return permitted; }
+  QCoro::Task<bool> hasInputDevice() override { co_return hasDevice; }
   QCoro::Task<> start(QString to, AudioRecordConfig with) override {
     if (failsToStart) throw AudioRecorderError(QStringLiteral("device busy"));
     path = to;

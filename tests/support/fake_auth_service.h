@@ -28,6 +28,7 @@ public:
   // Sign-in: Apple offered, the identity service started, and what a sign-in does. While `signInWait`
   // is set a sign-in waits on it (cancelSignIn completes it: a cancel); then `signInFailure` is thrown.
   bool apple = false;
+  bool google = true;
   bool available = true;
   int cancels = 0;
   std::optional<Completer<>> signInWait;
@@ -47,6 +48,7 @@ public:
     co_return;
   }
   bool appleAvailable() const override { return apple; }
+  bool googleAvailable() const override { return available && google; }
 
   void signInAs(const QString& uid) { set(AuthSession{uid, std::nullopt, std::nullopt, std::nullopt}); }
   void set(std::optional<AuthSession> next) {

@@ -32,6 +32,7 @@ public:
   std::chrono::milliseconds startDelay{0};
   std::chrono::milliseconds stopDelay{0};
   bool refuses = false;
+  bool noDevice = false;  // start throws NoMicrophone
   // Nothing on stop when unset.
   std::optional<QByteArray> clipBytes = QByteArray("m4a-bytes");
   int starts = 0;
@@ -46,6 +47,7 @@ public:
     log << QStringLiteral("start");
     if (startDelay.count() > 0) co_await Clock::current().sleep(startDelay);
     log << QStringLiteral("started");
+    if (noDevice) throw NoMicrophone();
     co_return !refuses;
   }
   QCoro::Task<std::shared_ptr<VoiceClip>> stop() override {

@@ -26,7 +26,8 @@ public:
     if (delay.count() > 0) co_await Clock::current().sleep(delay);
     if (fail) throw std::runtime_error("token source down");
     if (forceRefresh) token = refreshed;
-    co_return token;
+    // A copy: QCoro moves from an lvalue given to co_return, which would empty the member.
+    co_return std::optional<QString>(token);
   }
 };
 

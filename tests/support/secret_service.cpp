@@ -10,7 +10,7 @@
 namespace vemba {
 namespace {
 
-QString lastError;
+QString lastServiceError;
 
 void pause(int ms) {
   QEventLoop loop;
@@ -29,12 +29,12 @@ void stop(QProcess& process) {
 
 }  // namespace
 
-QString SecretService::error() { return lastError; }
+QString SecretService::error() { return lastServiceError; }
 
 std::unique_ptr<SecretService> SecretService::start() {
   for (const char* tool : {"dbus-daemon", "gnome-keyring-daemon"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-      lastError = QStringLiteral("%1 is not installed (run scripts/setup)").arg(QLatin1String(tool));
+      lastServiceError = QStringLiteral("%1 is not installed (run scripts/setup)").arg(QLatin1String(tool));
       return nullptr;
     }
   }
@@ -42,7 +42,7 @@ std::unique_ptr<SecretService> SecretService::start() {
   service->bus_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   if (!service->bus_.waitForReadyRead(10000)) {
-    lastError = QStringLiteral("the session bus did not start");
+    lastServiceError = QStringLiteral("the session bus did not start");
     return nullptr;
   }
   const QByteArray address = service->bus_.readLine().trimmed();
@@ -58,7 +58,7 @@ std::unique_ptr<SecretService> SecretService::start() {
       QStringLiteral("gnome-keyring-daemon"),
       {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
   if (!service->keyring_.waitForStarted(10000)) {
-    lastError = QStringLiteral("gnome-keyring-daemon did not start");
+    lastServiceError = QStringLiteral("gnome-keyring-daemon did not start");
     return nullptr;
   }
   service->keyring_.write("test-password");
@@ -69,7 +69,7 @@ std::unique_ptr<SecretService> SecretService::start() {
       return service;
     pause(100);
   }
-  lastError = QStringLiteral("the Secret Service did not appear on the bus");
+  lastServiceError = QStringLiteral("the Secret Service did not appear on the bus");
   return nullptr;
 }
 

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   tzset();
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
   // A widget's rebuild that throws is a fault of the test's subject, not something to log and forget.
   vemba::Watcher::setFailureHandler([](const QString& line) { ADD_FAILURE() << line.toStdString(); });
   return RUN_ALL_TESTS();

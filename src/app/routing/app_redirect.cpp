@@ -6,8 +6,9 @@ namespace vemba {
 
 std::optional<QString> appRedirect(const RedirectInputs& in) {
   const QUrl uri(in.uri);
-  // The invitation of a join link is kept whoever opens it; the save runs in the background.
-  if (in.captureInvite) in.captureInvite(uri);
+  // The invitation of a join link is kept whoever opens it; the save runs in the background. It reads
+  // the text, not the QUrl, which folds "vemba://Join/…" into a join link.
+  if (in.captureInvite) in.captureInvite(in.uri);
   const std::optional<QString> target = deepLinkLocation(uri);
   const QString& at = in.matchedLocation;
   const QString login = QStringLiteral("/login");

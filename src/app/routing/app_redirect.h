@@ -16,7 +16,7 @@ struct RedirectInputs {
   std::optional<AuthSession> session;
   RouteAccess access;
   bool onboarded = false;
-  std::function<void(const QUrl&)> captureInvite;
+  std::function<void(const QString&)> captureInvite;  // given the link as written
 };
 
 // Keeps the signed-out, waitlisted and not-onboarded user on their screens and turns an app link into

@@ -199,10 +199,12 @@ NotBuiltPage::NotBuiltPage(const QString& screenName, const QString& location, Q
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 72, 32, 32);
   layout->addStretch(1);
+  // The screen's class and path are for tests and logs only: the user reads plain words.
+  Q_UNUSED(location);
   layout->addWidget(new PaletteText(QStringLiteral("Not built yet"),
                                     {dmSans(20, 500), role(&AppPalette::ink), 1.3, 0, Qt::AlignHCenter}, this));
   layout->addSpacing(8);
-  layout->addWidget(new PaletteText(screenName + QStringLiteral(" · ") + location,
+  layout->addWidget(new PaletteText(QStringLiteral("This page is on its way in a later version of Vemba."),
                                     {dmSans(13), role(&AppPalette::muted), 1.4, 0, Qt::AlignHCenter}, this));
   layout->addStretch(1);
 }

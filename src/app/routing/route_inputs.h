@@ -46,9 +46,9 @@ inline const auto routeOnboardedProvider =
     Provider<bool>("routeOnboardedProvider", [](Ref& ref) { return ref.watch(onboardedProvider); });
 // Saves the invitation code of a join link, in the background; the redirect does not wait.
 inline const auto routeInviteCaptureProvider =
-    Provider<std::function<void(const QUrl&)>>("routeInviteCaptureProvider", [](Ref& ref) {
+    Provider<std::function<void(const QString&)>>("routeInviteCaptureProvider", [](Ref& ref) {
       Container* container = &ref.container();
-      return std::function<void(const QUrl&)>([container](const QUrl& uri) {
+      return std::function<void(const QString&)>([container](const QString& uri) {
         const std::optional<QString> code = PendingInvite::codeFromLink(uri);
         if (!code) return;
         fireAndLog(PendingInvite::save(container->read(sharedPreferencesProvider), *code),

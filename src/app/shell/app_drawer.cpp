@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,13 +19,15 @@
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
 #include "core/navigation/router.h"
-#include "core/ui/overlay_backdrop.h"
+#include "core/platform/package_info.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/search_pill.h"
 #include "core/widgets/section_caps.h"
+#include "core/widgets/vemba_loader.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/conversation_actions.h"
@@ -33,7 +36,11 @@
 namespace vemba {
 namespace {
 
-constexpr qreal kBlurSigma = 16;
+// Enter, Return and Space tap a row, as a click does.
+bool activatesByKey(const QKeyEvent* e) {
+  return e->modifiers() == Qt::NoModifier &&
+         (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space);
+}
 
 // A rounded row: icon, label; filled with `secondary` when active.
 class DrawerRow : public QWidget {
@@ -43,21 +50,28 @@ public:
     setFixedHeight(46);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", 16);
+    setAccessibleRole(this, QAccessible::Button, label_);
   }
   void setActive(bool active) {
     active_ = active;
+    setAccessibleDescription(active ? QStringLiteral("Current page") : QString());
     update();
   }
   bool active() const { return active_; }
   void setContent(QString icon, QString label) {
     icon_ = std::move(icon);
     label_ = std::move(label);
+    setAccessibleName(label_);
+    announceNameChange(this);
     update();
   }
   QString label() const { return label_; }
   void setBadge(int count) {
     if (badge_ == count) return;
     badge_ = count;
+    setAccessibleName(count > 0 ? QStringLiteral("%1, %2 waiting").arg(label_).arg(count) : label_);
     update();
   }
   int badge() const { return badge_; }
@@ -101,6 +115,10 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
   }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!activatesByKey(e) || !onTap_) return QWidget::keyPressEvent(e);
+    onTap_();
+  }
 
 private:
   QString icon_;
@@ -117,6 +135,8 @@ public:
       : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(QFontMetrics(dmSans(13, 500)).horizontalAdvance(label_) + 16, 32);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleRole(this, QAccessible::Button, label_);
   }
 
 protected:
@@ -128,6 +148,10 @@ protected:
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!activatesByKey(e) || !onTap_) return QWidget::keyPressEvent(e);
+    onTap_();
   }
 
 private:
@@ -153,6 +177,10 @@ public:
     layout_->addWidget(head);
     head->show();
     setCursor(Qt::ArrowCursor);
+    // The head's own rows take the focus; the slot is only their frame.
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleRole(this, QAccessible::Grouping, QString());
+    setAccessibleDescription(QString());
     updateGeometry();
   }
   void showRecent(const RecentConversation& c, bool active, std::function<void()> onTap,
@@ -165,6 +193,10 @@ public:
     head_ = nullptr;
     recent_ = c;
     active_ = active;
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", 16);
+    setAccessibleRole(this, QAccessible::ListItem, c.displayTitle());
+    setAccessibleDescription(active ? QStringLiteral("Current chat") : QString());
     onTap_ = std::move(onTap);
     onMenu_ = std::move(onMenu);
     setObjectName(QStringLiteral("drawer-conversation-") + c.id);
@@ -204,6 +236,10 @@ protected:
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (recent_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!recent_ || !activatesByKey(e) || !onTap_) return QWidget::keyPressEvent(e);
+    onTap_();
   }
   // The desktop form of a long press: right click or the Menu key.
   void contextMenuEvent(QContextMenuEvent* e) override {
@@ -280,7 +316,6 @@ AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
 
 AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), location_(std::move(location)) {
   setObjectName(QStringLiteral("app-drawer"));
-  backdrop_ = new OverlayBackdrop(this, kBlurSigma);
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("drawer-panel"));
   panel_->setAutoFillBackground(false);
@@ -301,6 +336,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   // the rows near the viewport have widgets, however many conversations there are.
   list_ = new VirtualList(panel_);
   list_->setObjectName(QStringLiteral("drawer-list"));
+  setAccessibleRole(list_, QAccessible::List, QStringLiteral("Menu"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
@@ -364,6 +400,10 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   noteRow->setContentsMargins(24, 12, 24, 12);
   noteText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 0}, note_);
   noteText_->setObjectName(QStringLiteral("drawer-note"));
+  loader_ = new VembaLoader(20, std::nullopt, note_);
+  loader_->setObjectName(QStringLiteral("drawer-loader"));
+  loader_->setAccessibleName(QStringLiteral("Loading your chats"));
+  noteRow->addWidget(loader_, 0, Qt::AlignLeft | Qt::AlignVCenter);
   noteRow->addWidget(noteText_, 1);
   retry_ = new TextAction(
       QStringLiteral("Try again"),
@@ -397,7 +437,8 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   newChat->setObjectName(QStringLiteral("new-chat"));
   footerLayout->addWidget(newChat);
   footerLayout->addSpacing(10);
-  footerLayout->addWidget(new BuildLine(footer));
+  buildLine_ = new BuildLine(footer);
+  footerLayout->addWidget(buildLine_);
   column->addWidget(footer);
 
   syncToggle_ = syncToggle;
@@ -405,6 +446,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
 }
 
 void AppDrawer::rebuild() {
+  buildLine_->setVersion(watcher_.read(appVersionProvider));
   recents_ = watcher_.watch(drawerRecentsProvider);
   syncRecents();
 }
@@ -419,6 +461,8 @@ void AppDrawer::syncRecents() {
   const bool listed = !recents_.loading && !recents_.failed && !matches_.isEmpty();
   note_->setVisible(!listed);
   retry_->setVisible(recents_.failed);
+  loader_->setVisible(recents_.loading && !recents_.failed);
+  noteText_->setVisible(!loader_->isVisibleTo(note_));
   noteText_->setText(recents_.failed    ? QStringLiteral("Couldn't load your chats.")
                      : recents_.loading ? QString()
                                         : drawerEmptyNote(query_));
@@ -512,10 +556,8 @@ void AppDrawer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const AppPalette& palette = AppPalette::of(this);
   p.fillRect(rect(), QColor(0, 0, 0, 82));
-  QPainterPath panel;
-  panel.addRect(panel_->geometry());
-  backdrop_->paint(p, panel);
-  p.fillRect(panel_->geometry(), withAlpha(palette.background, 0.9));
+  // The drawer is a solid page of its own: nothing of the page behind shows through it.
+  p.fillRect(panel_->geometry(), palette.background);
   p.setPen(palette.hairline);
   p.drawLine(panel_->geometry().topRight(), panel_->geometry().bottomRight());
 }
@@ -528,8 +570,7 @@ BuildLine::BuildLine(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("drawer-build-line"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  const QString version = QCoreApplication::applicationVersion();
-  line_ = new PaletteText(compose(version.isEmpty() ? std::nullopt : std::optional(version), AppConfig::envLabel()),
+  line_ = new PaletteText(compose(installedAppVersion(), AppConfig::envLabel()),
                           {dmSans(11), role(&AppPalette::muted), 0, 1, Qt::AlignHCenter}, this);
   layout->addWidget(line_);
 }
@@ -542,7 +583,25 @@ int AppDrawer::badgeOf(const QString& path) const {
 
 QString AppDrawer::note() const { return note_->isHidden() ? QString() : noteText_->text(); }
 
+bool AppDrawer::showsLoader() const { return !note_->isHidden() && !loader_->isHidden(); }
+
 QString BuildLine::text() const { return line_->text(); }
+
+void BuildLine::setVersion(const std::optional<QString>& version) {
+  line_->setText(compose(version, AppConfig::envLabel()));
+}
+
+std::optional<QString> installedAppVersion() {
+  if (const std::shared_ptr<PackageInfo> info = PlatformRegistry::global().find<PackageInfo>())
+    return appVersionText(info->version(), info->buildNumber());
+  return appVersionText(QCoreApplication::applicationVersion(), QString());
+}
+
+std::optional<QString> appVersionText(const QString& version, const QString& buildNumber) {
+  if (version.trimmed().isEmpty()) return std::nullopt;
+  const QString build = buildNumber.trimmed();
+  return build.isEmpty() ? version.trimmed() : version.trimmed() + QStringLiteral(" (") + build + u')';
+}
 
 QString BuildLine::compose(const std::optional<QString>& version, const QString& envLabel) {
   QStringList parts;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/shell/drawer_recents.h"
+#include "core/container/container.h"
 #include "core/container/watcher.h"
 #include "core/ui/overlay_layer.h"
 
@@ -16,7 +17,6 @@ class AppShell;
 class DrawerSlot;
 class PaletteText;
 class VirtualList;
-class OverlayBackdrop;
 
 struct AppNavDestination {
   QString path;
@@ -36,6 +36,14 @@ bool drawerSearchMatches(const QString& displayTitle, const QString& lastMessage
 // The note of the recents when nothing is listed.
 QString drawerEmptyNote(const QString& query);
 
+// The application's version as the build line shows it: "1.2.0 (42)" with the build number when there is
+// one; none without a version.
+std::optional<QString> appVersionText(const QString& version, const QString& buildNumber);
+// The platform's package information, else the application object's version.
+std::optional<QString> installedAppVersion();
+inline const auto appVersionProvider =
+    Provider<std::optional<QString>>("appVersionProvider", [](Ref&) { return installedAppVersion(); });
+
 // The side drawer over the page: search, theme toggle, the destinations and the build line.
 class AppDrawer : public OverlayEntry {
   Q_OBJECT
@@ -51,6 +59,8 @@ public:
   VirtualList* list() const { return list_; }
   // The note under the destinations when no recent conversation is listed (empty while loading).
   QString note() const;
+  // Whether the loader stands in the recents' place (the list is still loading).
+  bool showsLoader() const;
   // The count badge of a destination's row (0: none).
   int badgeOf(const QString& path) const;
   // Closes the drawer, then: "/" replaces the location; any other location is pushed unless shown.
@@ -78,7 +88,6 @@ private:
   QString location_;
   QString query_;
   QWidget* panel_ = nullptr;
-  OverlayBackdrop* backdrop_ = nullptr;
   QList<QPair<AppNavDestination, QWidget*>> rows_;
   std::function<void()> syncToggle_;
   VirtualList* list_ = nullptr;
@@ -86,6 +95,8 @@ private:
   QWidget* note_ = nullptr;
   PaletteText* noteText_ = nullptr;
   QWidget* retry_ = nullptr;
+  QWidget* loader_ = nullptr;
+  class BuildLine* buildLine_ = nullptr;
   DrawerRecents recents_;
   QList<RecentConversation> matches_;
   Watcher watcher_{this, [this] { rebuild(); }};
@@ -97,6 +108,7 @@ class BuildLine : public QWidget {
 public:
   explicit BuildLine(QWidget* parent = nullptr);
   QString text() const;
+  void setVersion(const std::optional<QString>& version);
   static QString compose(const std::optional<QString>& version, const QString& envLabel);
 
 private:

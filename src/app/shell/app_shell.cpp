@@ -1,6 +1,7 @@
 #include "app/shell/app_shell.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,7 @@
 #include "app/shell/offline_message.h"
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
+#include "core/ui/accessibility.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
@@ -35,7 +37,19 @@ MenuButton::MenuButton(std::function<void()> back, QWidget* parent) : QWidget(pa
   setFixedSize(44, 44);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::TabFocus);
+  setAccessibleRole(this, QAccessible::Button);
   setBack(std::move(back));
+}
+
+void MenuButton::keyPressEvent(QKeyEvent* event) {
+  const bool press = event->modifiers() == Qt::NoModifier &&
+                     (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space);
+  if (!press) return QWidget::keyPressEvent(event);
+  if (back_)
+    back_();
+  else
+    openDrawer(this);
 }
 
 void MenuButton::setBack(std::function<void()> back) {
@@ -43,6 +57,7 @@ void MenuButton::setBack(std::function<void()> back) {
   setObjectName(back_ ? QStringLiteral("menu-back") : QStringLiteral("open-drawer"));
   setToolTip(back_ ? QStringLiteral("Back") : QStringLiteral("Open menu"));
   setAccessibleName(toolTip());
+  announceNameChange(this);
   update();
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 #include "core/ui/run_for.h"
 #include "core/widgets/initial_avatar.h"
@@ -300,6 +301,8 @@ void DrawerAccountCard::rebuild() {
   email_ = email(me.value(), *session);
   avatar_->setName(name_);
   nameText_->setText(name_);
+  // The row reads as what it shows: the name and "You"; it opens the account's actions.
+  avatar_->parentWidget()->setAccessibleName(name_ + QStringLiteral(", you"));
   emailText_->setText(email_);
   warning_->setText(deleteWarning(email_));
   setVisible(true);
@@ -310,6 +313,9 @@ void DrawerAccountCard::sync() {
   emailText_->setVisible(!email_.isEmpty());
   actions_->setVisible(!confirming_);
   choice_->setVisible(confirming_);
+  avatar_->parentWidget()->setAccessibleDescription(expanded_ ? QStringLiteral("Account actions shown")
+                                                              : QStringLiteral("Shows the account's actions"));
+  setAccessibleBusy(confirm_, deleting_);
   signOut_->setEnabled(!deleting_);
   confirm_->setEnabled(!deleting_);
   keep_->setEnabled(!deleting_);

@@ -18,6 +18,7 @@
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
+#include "features/foryou/data/foryou_events.h"
 #include "features/push/push_controller.h"
 #include "features/settings/presentation/me_provider.h"
 
@@ -114,6 +115,9 @@ AppEventTargets appEventTargets() {
   t.accountsUpdated = applyAccountsUpdated;
   t.refreshApps = refreshAppsAfterResync;
   t.refreshAccounts = refreshAccountsAfterResync;
+  t.forYouUpdated = foryou_events::updated;
+  t.forYouInvites = foryou_events::invites;
+  t.refreshForYou = foryou_events::updated;
   return t;
 }
 

@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "core/utils/debug_log.h"
+#include "core/utils/json_helpers.h"
 
 namespace vemba {
 namespace {
@@ -25,6 +26,8 @@ void AnalyticsQueue::load() {
       if (auto it = stored.find("distinct_id"); it != stored.end() && it->is_string())
         distinctId_ = QString::fromStdString(it->get<std::string>());
       if (auto it = stored.find("anonymous"); it != stored.end() && it->is_boolean()) anonymous_ = it->get<bool>();
+      if (auto it = stored.find("app"); it != stored.end() && it->is_object())
+        lastApp_ = std::pair(readString(*it, "version"), readString(*it, "build"));
       if (auto it = stored.find("events"); it != stored.end() && it->is_array())
         for (const Json& e : *it)
           if (e.is_object() && e.contains("event")) events_.append(e);
@@ -42,8 +45,9 @@ void AnalyticsQueue::load() {
 void AnalyticsQueue::save() const {
   Json events = Json::array();
   for (const Json& e : events_) events.push_back(e);
-  const Json stored{
-      {"distinct_id", distinctId_.toStdString()}, {"anonymous", anonymous_}, {"events", std::move(events)}};
+  Json stored{{"distinct_id", distinctId_.toStdString()}, {"anonymous", anonymous_}, {"events", std::move(events)}};
+  if (lastApp_)
+    stored["app"] = Json{{"version", lastApp_->first.toStdString()}, {"build", lastApp_->second.toStdString()}};
   QSaveFile file(path_);
   if (!file.open(QIODevice::WriteOnly)) {
     debugLog(QStringLiteral("[analytics] queue not saved: ") + file.errorString());
@@ -73,6 +77,11 @@ void AnalyticsQueue::dropFront(int count) {
   const int n = std::min<int>(count, static_cast<int>(events_.size()));
   if (n <= 0) return;
   events_.erase(events_.begin(), events_.begin() + n);
+  save();
+}
+
+void AnalyticsQueue::setLastApp(QString version, QString build) {
+  lastApp_ = std::pair(std::move(version), std::move(build));
   save();
 }
 

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 #include "core/utils/json.h"
 
 namespace vemba {
@@ -26,6 +29,10 @@ public:
   bool anonymous() const { return anonymous_; }
   void setIdentity(QString distinctId, bool anonymous);
 
+  // The app version and build of the last run that captured lifecycle events; none before the first.
+  const std::optional<std::pair<QString, QString>>& lastApp() const { return lastApp_; }
+  void setLastApp(QString version, QString build);
+
   const QString& filePath() const { return path_; }
 
 private:
@@ -37,6 +44,7 @@ private:
   QList<Json> events_;
   QString distinctId_;
   bool anonymous_ = true;
+  std::optional<std::pair<QString, QString>> lastApp_;
 };
 
 }  // namespace vemba

@@ -24,7 +24,11 @@ struct PostHogAnalytics::Core {
   QUrl batchUrl;
   TimerHandle timer;
   std::optional<Future<>> drain;
+  // Stops the drain's request under way: the analytics object is gone or the app is quitting.
+  AbortController sending;
   int failures = 0;
+  std::optional<Broadcast<AppLifecycleState>::Subscription> lifecycle;
+  bool backgrounded = false;
 
   Core(PostHogSettings s, std::shared_ptr<HttpClient> h, QString queuePath, QUrl url)
       : settings(std::move(s)),
@@ -92,11 +96,13 @@ QCoro::Task<> sendAll(CorePtr core, Completer<> done) {
     request.body = QByteArray::fromStdString(body.dump());
     request.headTimeout = core->settings.requestTimeout;
     request.bodyTimeout = core->settings.requestTimeout;
+    request.abort = core->sending.signal();
     HttpResponse response;
     try {
       response = co_await core->http->send(std::move(request));
     } catch (...) {
-      backOff(core, errorText(std::current_exception()));
+      // An abandoned batch stays queued (it is saved on disk) for the next run.
+      if (!isAborted(std::current_exception())) backOff(core, errorText(std::current_exception()));
       failed = true;
       break;
     }
@@ -123,6 +129,7 @@ QCoro::Task<> sendAll(CorePtr core, Completer<> done) {
 void startDrain(const CorePtr& core) {
   if (core->drain) return;
   core->timer.cancel();
+  if (core->sending.aborted()) return;
   Completer<> done;
   core->drain = done.future();
   sendAll(core, done);
@@ -150,6 +157,32 @@ void enqueueEvent(const CorePtr& core, const QString& name, std::optional<Json> 
   enqueue(core, std::move(event));
 }
 
+Json appProperties(const CorePtr& core) {
+  return Json{{"version", core->settings.appVersion.toStdString()}, {"build", core->settings.appBuild.toStdString()}};
+}
+
+void captureOpened(const CorePtr& core, bool fromBackground) {
+  Json properties = appProperties(core);
+  properties["from_background"] = fromBackground;
+  enqueueEvent(core, QStringLiteral("Application Opened"), std::move(properties));
+}
+
+// What the last run remembered tells an install from an update.
+void captureLaunch(const CorePtr& core) {
+  const std::pair<QString, QString> now(core->settings.appVersion, core->settings.appBuild);
+  const std::optional<std::pair<QString, QString>> last = core->queue.lastApp();
+  if (!last) {
+    enqueueEvent(core, QStringLiteral("Application Installed"), appProperties(core));
+  } else if (*last != now) {
+    Json properties = appProperties(core);
+    properties["previous_version"] = last->first.toStdString();
+    properties["previous_build"] = last->second.toStdString();
+    enqueueEvent(core, QStringLiteral("Application Updated"), std::move(properties));
+  }
+  if (last != now) core->queue.setLastApp(now.first, now.second);
+  captureOpened(core, false);
+}
+
 }  // namespace
 
 QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings settings,
@@ -167,6 +200,8 @@ QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings 
     if (!http) http = std::shared_ptr<HttpClient>(HttpClient::create());
     const QString queuePath = QDir(settings.dataDir).filePath(QStringLiteral("analytics-queue.json"));
     auto core = std::make_shared<Core>(std::move(settings), std::move(http), queuePath, host);
+    if (core->settings.captureApplicationLifecycle)
+      quietly(QStringLiteral("lifecycle"), [&core] { captureLaunch(core); });
     // Events left from the last run go out with the first batch.
     if (!core->queue.isEmpty()) scheduleSend(core);
     co_return std::make_shared<PostHogAnalytics>(std::move(core));
@@ -178,7 +213,32 @@ QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings 
 
 PostHogAnalytics::PostHogAnalytics(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
-PostHogAnalytics::~PostHogAnalytics() { core_->timer.cancel(); }
+// The drain holds the core, and with it the transport: ending its request lets both go with this object
+// instead of running on past the app's objects (or the process's last moments).
+PostHogAnalytics::~PostHogAnalytics() {
+  core_->timer.cancel();
+  core_->sending.abort();
+  if (core_->lifecycle) core_->lifecycle->cancel();
+}
+
+void PostHogAnalytics::followLifecycle(const std::shared_ptr<AppLifecycle>& lifecycle) {
+  if (!lifecycle || !core_->settings.captureApplicationLifecycle) return;
+  std::weak_ptr<Core> weak = core_;
+  core_->lifecycle = lifecycle->changes().listen([weak](const AppLifecycleState& state) {
+    auto core = weak.lock();
+    if (!core) return;
+    // Losing focus to another window is not leaving the app; minimised or hidden is.
+    const bool away = state == AppLifecycleState::hidden || state == AppLifecycleState::paused;
+    if (away && !core->backgrounded) {
+      core->backgrounded = true;
+      quietly(QStringLiteral("lifecycle"),
+              [&core] { enqueueEvent(core, QStringLiteral("Application Backgrounded"), std::nullopt); });
+    } else if (state == AppLifecycleState::resumed && core->backgrounded) {
+      core->backgrounded = false;
+      quietly(QStringLiteral("lifecycle"), [&core] { captureOpened(core, true); });
+    }
+  });
+}
 
 QCoro::Task<> PostHogAnalytics::capture(QString event, std::optional<Json> properties) {
   quietly(QStringLiteral("capture ") + event,
@@ -255,11 +315,24 @@ QCoro::Task<> PostHogAnalytics::flush(Duration limit) {
   }
 }
 
+QCoro::Task<> PostHogAnalytics::flushForQuit() {
+  CorePtr core = core_;
+  QCoro::Task<> flushing = flush(core->settings.quitFlushLimit);
+  co_await std::move(flushing);
+  core->timer.cancel();
+  core->sending.abort();
+  // The aborted request ends at once; waiting for it leaves nothing under way once this returns.
+  if (core->drain) {
+    QCoro::Task<> ending = core->drain->task();
+    co_await std::move(ending);
+  }
+}
+
 void PostHogAnalytics::flushBeforeQuit() {
-  if (core_->queue.isEmpty()) return;
+  if (core_->queue.isEmpty() && !core_->drain) return;
   QEventLoop loop;
   auto run = [](PostHogAnalytics* self, QEventLoop& l) -> QCoro::Task<> {
-    QCoro::Task<> flushing = self->flush(self->core_->settings.quitFlushLimit);
+    QCoro::Task<> flushing = self->flushForQuit();
     co_await std::move(flushing);
     l.quit();
   };

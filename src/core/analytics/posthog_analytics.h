@@ -7,6 +7,7 @@
 #include "core/analytics/analytics.h"
 #include "core/async/clock.h"
 #include "core/network/http_client.h"
+#include "core/platform/app_lifecycle.h"
 
 namespace vemba {
 
@@ -34,6 +35,12 @@ struct PostHogSettings {
   Duration requestTimeout{std::chrono::seconds(15)};
   // How long quitting may wait for the last batch.
   Duration quitFlushLimit{std::chrono::seconds(2)};
+  // The application lifecycle events of the service's app libraries: "Application Installed" on the
+  // first run, "Application Updated" when the version or build changed, "Application Opened" at start
+  // and when the window comes back, "Application Backgrounded" when it goes.
+  bool captureApplicationLifecycle = false;
+  QString appVersion = {};
+  QString appBuild = {};
 };
 
 // Product analytics over the service's HTTP capture API: every call becomes an event in a small
@@ -62,9 +69,16 @@ public:
   // An error the app reports ("$exception").
   QCoro::Task<> captureException(QString type, QString message, bool handled);
 
+  // Captures "Application Backgrounded" / "Application Opened" as the window leaves and comes back
+  // (with captureApplicationLifecycle only).
+  void followLifecycle(const std::shared_ptr<AppLifecycle>& lifecycle);
+
   // Sends what is queued now, giving up after `limit` (what is left stays queued for the next run).
   QCoro::Task<> flush(Duration limit);
-  // Blocks on a local event loop until flush(quitFlushLimit) ends; for the app's last moments.
+  // flush(quitFlushLimit), then ends what is still under way (its events stay queued for the next run)
+  // and sends nothing more: once it ends, no request of this object is left.
+  QCoro::Task<> flushForQuit();
+  // Blocks on a local event loop until flushForQuit() ends; for the app's last moments.
   void flushBeforeQuit();
 
   int queuedCount() const;

@@ -238,6 +238,7 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            .arg(cssFade(p.muted, 0.45), cssFade(p.muted, 0.7));
   s += QStringLiteral(
            "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; padding: 6px; }\n"
+           "QMenu[squareCorners=\"true\"] { border-radius: 0px; }\n"
            "QMenu::item { padding: 9px 16px; border-radius: 10px; background: transparent; font-size: 14px; }\n"
            "QMenu::item:selected { background: %4; }\n"
            "QMenu::item:disabled { color: %5; }\n"

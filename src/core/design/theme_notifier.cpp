@@ -9,6 +9,8 @@
 #include "core/design/app_theme.h"
 #include "core/design/theme_style.h"
 #include "core/platform/desktop_color_scheme.h"
+#include "core/ui/accessibility.h"
+#include "core/ui/focus_ring.h"
 
 namespace vemba {
 
@@ -63,6 +65,8 @@ qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styl
   qint64 sheetMs = -1;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     installThemeStyle(*app);
+    FocusRing::install(*app);
+    installAccessibility();
     if (styleControls) {
       // Setting an unchanged style sheet still re-polishes every widget: only a changed one is set.
       QElapsedTimer took;

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextEdit>
@@ -23,6 +24,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
+#include "core/platform/window_compositing.h"
 
 namespace vemba {
 
@@ -304,8 +306,16 @@ void ThemeStyle::polish(QWidget* widget) {
   if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QTextEdit*>(widget) ||
       qobject_cast<QPlainTextEdit*>(widget))
     widget->installEventFilter(&FieldOutline::instance());
+  // A page's scroll area is no stop of its own for Tab, which would land on nothing a user can see or use:
+  // Tab goes to the controls inside it, and the area scrolls to each.
+  if (auto* area = qobject_cast<QScrollArea*>(widget); area && area->focusPolicy() == Qt::StrongFocus)
+    area->setFocusPolicy(Qt::ClickFocus);
   if (qobject_cast<QMenu*>(widget)) {
-    widget->setAttribute(Qt::WA_TranslucentBackground);
+    // Rounded corners need the pixels around them to be see-through: without a compositor those come out
+    // black, and the menu is square and opaque instead.
+    const bool rounded = translucentWindowsShow();
+    widget->setAttribute(Qt::WA_TranslucentBackground, rounded);
+    widget->setProperty("squareCorners", !rounded);
     widget->setWindowFlag(Qt::FramelessWindowHint);
     widget->setWindowFlag(Qt::NoDropShadowWindowHint);
   }

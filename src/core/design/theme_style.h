@@ -8,7 +8,8 @@ namespace vemba {
 
 // The widget style under the theme's style sheet: it draws what a style sheet cannot, from the current
 // palette — check boxes, switches (a QCheckBox or QAbstractButton with the property switch = true) — and
-// gives menus and pop-ups translucent corners so their rounded frames look right.
+// gives menus translucent corners so their rounded frames look right, where the window system composites
+// (without a compositor they are square and opaque).
 class ThemeStyle : public QProxyStyle {
   Q_OBJECT
 

@@ -47,17 +47,20 @@ QString toString(const SseFrame& frame) {
 
 void SseFrameParser::checkUtf8(QByteArrayView bytes) {
   if (pendingSize_ > 0) {
-    // Complete the character the previous chunk began.
-    const int need = sequenceLength(static_cast<unsigned char>(pending_[0])) - pendingSize_;
-    const int take = static_cast<int>(std::min<qsizetype>(need, bytes.size()));
-    for (int i = 0; i < take; ++i) {
-      if (!isContinuation(static_cast<unsigned char>(bytes[i]))) malformed();
-      pending_[pendingSize_++] = bytes[i];
+    // Complete the character the previous chunk began. The writes are bounded by the sequence's length
+    // (at most 4, the buffer's size), which the compiler can see.
+    const int length = sequenceLength(static_cast<unsigned char>(pending_[0]));
+    int have = pendingSize_;
+    qsizetype taken = 0;
+    while (have < length && taken < bytes.size()) {
+      if (!isContinuation(static_cast<unsigned char>(bytes[taken]))) malformed();
+      pending_[have++] = bytes[taken++];
     }
-    if (take < need) return;
+    pendingSize_ = have;
+    if (have < length) return;
     if (!QByteArrayView(pending_, pendingSize_).isValidUtf8()) malformed();
     pendingSize_ = 0;
-    bytes = bytes.sliced(take);
+    bytes = bytes.sliced(taken);
   }
   const qsizetype whole = incompleteTail(bytes);
   if (!bytes.first(whole).isValidUtf8()) malformed();

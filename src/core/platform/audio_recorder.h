@@ -39,6 +39,8 @@ public:
   // Whether the app may record now. On the desktop there is no permission prompt: true when an input
   // device exists.
   virtual QCoro::Task<bool> hasPermission() = 0;
+  // Whether any input device exists; false tells "none connected" from "not allowed" or a failure.
+  virtual QCoro::Task<bool> hasInputDevice() { co_return true; }
   // Records into `path`, an empty file the caller created for it. Completes once recording runs; throws
   // AudioRecorderError when it cannot.
   virtual QCoro::Task<> start(QString path, AudioRecordConfig config) = 0;

@@ -33,6 +33,9 @@ struct FirebaseRemoteSwitches::Core {
   QHash<QString, QString> fetched;
   Broadcast<QSet<QString>> updates;
   Completer<> fetchEnded;
+  // Ends the fetch's requests once nobody waits for them (past its time limit, or the switches gone), so
+  // that none runs on past the objects it would touch.
+  AbortController stop;
 };
 
 namespace {
@@ -121,6 +124,7 @@ HttpRequest jsonPost(const CorePtr& core, QUrl url, const Json& body, Duration t
   request.body = QByteArray::fromStdString(body.dump());
   request.headTimeout = timeout;
   request.bodyTimeout = timeout;
+  request.abort = core->stop.signal();
   return request;
 }
 
@@ -201,7 +205,10 @@ QCoro::Task<> fetchAndActivate(CorePtr core) {
       core->updates.add(keys);
     }
   } catch (...) {
-    debugLog(QStringLiteral("[remote config] fetch failed: ") + errorText(std::current_exception()));
+    // Past the limit the fetch is not wanted any more: what it still has under way ends here.
+    core->stop.abort();
+    if (!isAborted(std::current_exception()))
+      debugLog(QStringLiteral("[remote config] fetch failed: ") + errorText(std::current_exception()));
   }
   core->fetchEnded.complete();
 }
@@ -242,7 +249,7 @@ QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(RemoteS
 
 FirebaseRemoteSwitches::FirebaseRemoteSwitches(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
-FirebaseRemoteSwitches::~FirebaseRemoteSwitches() = default;
+FirebaseRemoteSwitches::~FirebaseRemoteSwitches() { core_->stop.abort(); }
 
 bool FirebaseRemoteSwitches::flag(const QString& key) const {
   if (auto it = core_->active.constFind(key); it != core_->active.constEnd()) return remoteValueAsBool(*it);

@@ -556,6 +556,7 @@ QList<ReadableDetail> jsonGroups(const Json& value) {
 }
 
 ReadableDetail jsonDetail(const Json& value) {
+  if (value.is_object()) return ReadableDetail{{}, mapRows(value)};  // its one group, without copies
   ReadableDetail detail;
   for (const ReadableDetail& group : jsonGroups(value)) {
     detail.lines += group.lines;
@@ -565,9 +566,24 @@ ReadableDetail jsonDetail(const Json& value) {
 }
 
 QString inlineDetail(const ReadableDetail& detail) {
-  QStringList parts = detail.lines;
-  for (const ReadableRow& row : detail.rows) parts += row.label + QStringLiteral(": ") + collapseSpaces(row.value);
-  return parts.join(QStringLiteral(" \u00b7 "));
+  // The lines, then "label: value" for every row, joined by " · ", written straight into one string.
+  QString out;
+  bool first = true;
+  auto separate = [&] {
+    if (!first) out += QStringView(u" \u00b7 ");
+    first = false;
+  };
+  for (const QString& line : detail.lines) {
+    separate();
+    out += line;
+  }
+  for (const ReadableRow& row : detail.rows) {
+    separate();
+    out += row.label;
+    out += QStringView(u": ");
+    out += collapseSpaces(row.value);
+  }
+  return out;
 }
 
 QString inlineValue(const Json& value) {

@@ -1,5 +1,6 @@
 #include "core/text/readable_text.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -407,9 +408,32 @@ bool isLeadJunk(QChar c) {
          c == u'\u2014' || c == u'|';
 }
 
+// A pass's output: its text with some stretches replaced, built from the first replacement on.
+// Untouched stretches are copied in runs, and a pass that replaces nothing gives its text back itself
+// (no copy), which is what most lines need.
+class Rewrite {
+public:
+  explicit Rewrite(const QString& s) : s_(s) {}
+  void replace(qsizetype from, qsizetype to, QStringView with = {}) {
+    if (out_.isNull()) out_.reserve(s_.size());
+    out_ += QStringView(s_).sliced(copied_, from - copied_);
+    out_ += with;
+    copied_ = to;
+  }
+  QString result() {
+    if (out_.isNull()) return s_;
+    out_ += QStringView(s_).sliced(copied_);
+    return std::move(out_);
+  }
+
+private:
+  const QString& s_;
+  QString out_;
+  qsizetype copied_ = 0;  // the text before this is in `out_`
+};
+
 QString removeEmptyPairs(const QString& s) {
-  QString out;
-  out.reserve(s.size());
+  Rewrite out(s);
   const qsizetype n = s.size();
   qsizetype i = 0;
   while (i < n) {
@@ -422,71 +446,62 @@ QString removeEmptyPairs(const QString& s) {
       qsizetype j = i + 1;
       while (j < n && isSpace(s.at(j))) ++j;
       if (j < n && s.at(j) == close) {
+        out.replace(i, j + 1);
         i = j + 1;
         continue;
       }
     } else if (i + 1 < n) {
       const QChar d = s.at(i + 1);
       if ((c == u'"' && d == u'"') || (c == u'\u201c' && d == u'\u201d') || (c == u'`' && d == u'`')) {
+        out.replace(i, i + 2);
         i += 2;
         continue;
       }
     }
-    out += c;
     ++i;
   }
-  return out;
+  return out.result();
+}
+
+// Runs of the characters `run` accepts, each from its start `i` to its end `j`: `replace(i, j)` says
+// whether and how the run is replaced.
+template <class InRun, class Replace>
+QString rewriteRuns(const QString& s, InRun inRun, Replace replace) {
+  Rewrite out(s);
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n;) {
+    if (!inRun(s.at(i))) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i;
+    while (j < n && inRun(s.at(j))) ++j;
+    if (const std::optional<QStringView> with = replace(i, j)) out.replace(i, j, *with);
+    i = j;
+  }
+  return out.result();
 }
 
 QString collapseBlanks(const QString& s) {  // [ \t]{2,} -> " "
-  QString out;
-  out.reserve(s.size());
-  qsizetype i = 0;
-  while (i < s.size()) {
-    qsizetype j = i;
-    while (j < s.size() && (s.at(j) == u' ' || s.at(j) == u'\t')) ++j;
-    if (j - i >= 2) {
-      out += u' ';
-      i = j;
-    } else {
-      out += s.at(i++);
-    }
-  }
-  return out;
+  return rewriteRuns(
+      s, [](QChar c) { return c == u' ' || c == u'\t'; },
+      [](qsizetype i, qsizetype j) { return j - i >= 2 ? std::optional<QStringView>(u" ") : std::nullopt; });
 }
 
-QString spaceBeforePunctuation(const QString& s) {  // " +([,.;:!?)])" -> "$1", then "\( +" -> "("
-  QString out;
-  out.reserve(s.size());
-  qsizetype i = 0;
-  while (i < s.size()) {
-    const QChar c = s.at(i);
-    if (c == u' ') {
-      qsizetype j = i;
-      while (j < s.size() && s.at(j) == u' ') ++j;
-      const bool dropped = j < s.size() && oneOf(s.at(j), u",.;:!?)");
-      if (!dropped) out += QStringView(s).mid(i, j - i);
-      i = j;
-      continue;
-    }
-    out += c;
-    ++i;
-  }
-  return out;
+QString spaceBeforePunctuation(const QString& s) {  // " +([,.;:!?)])" -> "$1"
+  return rewriteRuns(
+      s, [](QChar c) { return c == u' '; },
+      [&s](qsizetype, qsizetype j) {
+        return j < s.size() && oneOf(s.at(j), u",.;:!?)") ? std::optional<QStringView>(QStringView()) : std::nullopt;
+      });
 }
 
 QString openParenSpaces(const QString& s) {  // "\( +" -> "("
-  QString out;
-  out.reserve(s.size());
-  qsizetype i = 0;
-  while (i < s.size()) {
-    const QChar c = s.at(i++);
-    out += c;
-    if (c == u'(') {
-      while (i < s.size() && s.at(i) == u' ') ++i;
-    }
-  }
-  return out;
+  return rewriteRuns(
+      s, [](QChar c) { return c == u' '; },
+      [&s](qsizetype i, qsizetype) {
+        return i > 0 && s.at(i - 1) == u'(' ? std::optional<QStringView>(QStringView()) : std::nullopt;
+      });
 }
 
 QString middleDots(const QString& s) {  // "(\s*路\s*){2,}" -> " 路 "
@@ -536,12 +551,15 @@ QString trimJunk(const QString& s) {  // ^[\s路:;,\-鈥撯�攟]+ and [\s路:;,\-鈥撯
 QString tidy(const QString& line) {
   QString t = line;
   for (int round = 0; round < 2; ++round) {
+    // A round that changed nothing (every pass gave its text back) would change nothing again.
+    const QString given = t;
     t = removeEmptyPairs(t);
     t = collapseBlanks(t);
     t = spaceBeforePunctuation(t);
     t = openParenSpaces(t);
     t = middleDots(t);
     t = trimJunk(t);
+    if (t.isSharedWith(given)) break;
   }
   return trim(t);
 }
@@ -626,6 +644,99 @@ bool isPlainLine(QStringView line) {
   return true;
 }
 
+namespace {
+
+// The document as the parser's own builder makes it, but without arrays nested deeper than
+// kKeptDepth: nothing reads that deep (a value's text stops at 64 levels), and half a million nested
+// brackets would otherwise become half a million arrays. An object that deep may be read (an error
+// inside errors), so meeting one stops the build and the caller parses the whole document.
+class ShallowBuilder {
+public:
+  static constexpr size_t kKeptDepth = 128;
+  Json root;
+  bool deepObject = false;
+
+  bool null() { return value(nullptr); }
+  bool boolean(bool v) { return value(v); }
+  bool number_integer(Json::number_integer_t v) { return value(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return value(v); }
+  bool string(Json::string_t& v) { return value(std::move(v)); }
+  bool binary(Json::binary_t&) { return false; }  // never in JSON text
+  bool start_object(std::size_t) {
+    if (skipped_ > 0 || stack_.size() >= kKeptDepth) {
+      deepObject = true;
+      return false;
+    }
+    stack_.push_back(place(Json::value_t::object));
+    return true;
+  }
+  bool key(Json::string_t& k) {
+    element_ = &(*stack_.back())[k];
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (skipped_ > 0 || stack_.size() >= kKeptDepth) {
+      ++skipped_;
+      return true;
+    }
+    stack_.push_back(place(Json::value_t::array));
+    return true;
+  }
+  bool end_array() {
+    if (skipped_ > 0)
+      --skipped_;
+    else
+      stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
+
+private:
+  template <class V>
+  bool value(V&& v) {
+    if (skipped_ == 0) place(std::forward<V>(v));
+    return true;
+  }
+  template <class V>
+  Json* place(V&& v) {
+    if (stack_.empty()) {
+      root = Json(std::forward<V>(v));
+      return &root;
+    }
+    Json* back = stack_.back();
+    if (back->is_array()) {
+      back->push_back(Json(std::forward<V>(v)));
+      return &back->back();
+    }
+    *element_ = Json(std::forward<V>(v));
+    return element_;
+  }
+
+  std::vector<Json*> stack_;
+  Json* element_ = nullptr;
+  size_t skipped_ = 0;
+};
+
+template <class It>
+std::optional<Json> parseShallow(It first, It last) {
+  ShallowBuilder builder;
+  const bool parsed = Json::sax_parse(first, last, &builder);
+  if (builder.deepObject) {
+    Json value = Json::parse(first, last, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+  }
+  if (!parsed) return std::nullopt;
+  return std::move(builder.root);
+}
+
+}  // namespace
+
 std::optional<Json> tryDecode(QStringView text) {
   // JSON text starts, after its white space, with one of these; anything else fails to parse
   // (a byte order mark included), so the parser is not set up for it.
@@ -633,12 +744,24 @@ std::optional<Json> tryDecode(QStringView text) {
   while (i < text.size() && oneOf(text.at(i), u" \t\n\r")) ++i;
   if (i == text.size() || !oneOf(text.at(i), u"{[\"-0123456789tfn")) return std::nullopt;
   if (!mayBeJson(text)) return std::nullopt;
+  // Most JSON text is ASCII, whose UTF-8 is its characters: written into a buffer the thread keeps,
+  // with no allocation per decode.
+  thread_local std::string ascii;
+  ascii.resize(size_t(text.size()));
+  bool isAscii = true;
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    const char16_t c = text[k].unicode();
+    if (c >= 0x80) {
+      isAscii = false;
+      break;
+    }
+    ascii[size_t(k)] = char(c);
+  }
+  if (isAscii) return parseShallow(ascii.data(), ascii.data() + ascii.size());
   const QByteArray bytes = text.toUtf8();
   // nlohmann skips a byte order mark; JSON text does not start with one.
   if (bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
-  Json value = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  return parseShallow(bytes.cbegin(), bytes.cend());
 }
 
 std::optional<QString> errorMessage(const Json& object) {

@@ -13,6 +13,7 @@
 #include "core/design/app_theme.h"
 #include "core/ui/modal_route.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -60,8 +61,15 @@ public:
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return layout_->totalHeightForWidth(width); }
+  // The dialog asks for this width (the window may give less).
+  void setPreferredWidth(int width) { preferredWidth_ = width; }
+  QSize sizeHint() const override {
+    const QSize hint = QWidget::sizeHint();
+    return {std::max(hint.width(), preferredWidth_), hint.height()};
+  }
 
 private:
+  int preferredWidth_ = 0;
   QVBoxLayout* layout_;
   QHBoxLayout* actions_;
 };
@@ -128,6 +136,13 @@ QCoro::Task<std::optional<QString>> promptText(const QWidget* context, QString i
   };
   if (maxLines == 1) {
     auto* edit = new QLineEdit(initialText, body);
+    // Wide enough for the text where the window allows, and showing its start: a field scrolled to the end
+    // hides the first letters. All of it is selected, for typing over.
+    const QMargins insets = body->layout()->contentsMargins();
+    body->setPreferredWidth(QFontMetrics(dmSans(16)).horizontalAdvance(initialText) + 48 + insets.left() +
+                            insets.right());
+    edit->end(false);
+    edit->home(true);
     QObject::connect(edit, &QLineEdit::returnPressed, body, [edit, submit] { submit(edit->text()); });
     read = [edit] { return edit->text(); };
     field = edit;

@@ -109,6 +109,12 @@ QCoro::Task<std::optional<QVariant>> showVembaSheet(const QWidget* context, std:
 
 QMargins pagePadding(const QWidget*, int bottomRoom) { return QMargins(20, 12, 20, bottomRoom); }
 
+QWidget* verticalGap(int height, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setFixedHeight(height);
+  return w;
+}
+
 TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal> letterSpacing, int weight) {
   TextStyle style;
   style.size = size;

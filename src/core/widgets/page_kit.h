@@ -50,6 +50,9 @@ private:
 // clearance (12) on top, the bottom room (32 by default) below. The desktop has no safe areas.
 QMargins pagePadding(const QWidget* context, int bottomRoom = 32);
 
+// An empty widget of a fixed height, for the gaps between a column's parts.
+QWidget* verticalGap(int height, QWidget* parent);
+
 // The page title: ink, the size and weight given, line height 1.15, letter spacing as given, else -0.8
 // from size 34 and -0.6 below.
 TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal> letterSpacing = std::nullopt,

@@ -10,8 +10,8 @@
 
 namespace vemba {
 namespace {
-constexpr qreal kIconSize = 18;
-constexpr qreal kIconGap = 8;
+constexpr qreal kPillIconSize = 18;
+constexpr qreal kPillIconGap = 8;
 }  // namespace
 
 PillButton::PillButton(const QString& label, std::function<void()> onPressed, PillOptions options, QWidget* parent)
@@ -38,8 +38,8 @@ void PillButton::setOnPressed(std::function<void()> onPressed) {
 }
 
 qreal PillButton::iconWidth() const {
-  if (options_.leading) return options_.leading->sizeHint().width() + kIconGap;
-  if (!options_.icon.isEmpty()) return kIconSize + kIconGap;
+  if (options_.leading) return options_.leading->sizeHint().width() + kPillIconGap;
+  if (!options_.icon.isEmpty()) return kPillIconSize + kPillIconGap;
   return 0;
 }
 
@@ -119,10 +119,10 @@ void PillButton::paintEvent(QPaintEvent*) {
   qreal x = l.x;
   const qreal cy = rect().center().y() + 0.5;
   if (options_.leading) {
-    x += options_.leading->sizeHint().width() + kIconGap;
+    x += options_.leading->sizeHint().width() + kPillIconGap;
   } else if (!options_.icon.isEmpty()) {
-    drawIcon(painter, QRectF(x, cy - kIconSize / 2, kIconSize, kIconSize), options_.icon, c.content);
-    x += kIconSize + kIconGap;
+    drawIcon(painter, QRectF(x, cy - kPillIconSize / 2, kPillIconSize, kPillIconSize), options_.icon, c.content);
+    x += kPillIconSize + kPillIconGap;
   }
   const QFontMetricsF fm(font);
   painter.setFont(font);

@@ -34,7 +34,11 @@ protected:
 RowCard::RowCard(QList<QWidget*> rows, qreal cornerRadius, QMargins padding, bool dividers, QWidget* parent)
     : QWidget(parent), rows_(std::move(rows)), radius_(cornerRadius), dividers_(dividers) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  // As tall as its rows need at the width it gets: a height capped at the one-line hint would cut wrapped
+  // text off at its first line.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(padding);
   column->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "core/async/abort.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "core/design/text_painter.h"
 #include "core/network/describe_error.h"
 #include "core/text/readable_text.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 #include "core/ui/overlay_backdrop.h"
 #include "core/ui/overlay_layer.h"
@@ -30,8 +32,8 @@ constexpr qreal kMaxWidth = 420;
 constexpr qreal kSideMargin = 16;
 constexpr qreal kTop = 12;
 constexpr qreal kRadius = 18;
-constexpr qreal kIconSize = 18;
-constexpr qreal kIconGap = 10;
+constexpr qreal kToastIconSize = 18;
+constexpr qreal kToastIconGap = 10;
 constexpr qreal kPadLeft = 14;
 constexpr qreal kPadTop = 12;
 constexpr qreal kPadRight = 16;
@@ -107,7 +109,7 @@ public:
         backdrop_(new OverlayBackdrop(this, kBlurSigma)) {
     setObjectName(QStringLiteral("vemba-toast"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setAccessibleName(text_);
+    setAccessibleRole(this, QAccessible::AlertMessage, text_);
     setCursor(Qt::PointingHandCursor);
     motion_.setReverseDuration(Duration(VembaToast::leaveMs));
     motion_.setCurve(&Curves::easeOutCubic);
@@ -158,12 +160,13 @@ public:
   void layoutIn(const QRect& area) override {
     area_ = area;
     const qreal maxWidth = std::min(kMaxWidth, area.width() - 2 * kSideMargin);
-    const qreal textWidth = std::max<qreal>(40, maxWidth - kPadLeft - kIconSize - kIconGap - kPadRight);
+    const qreal textWidth = std::max<qreal>(40, maxWidth - kPadLeft - kToastIconSize - kToastIconGap - kPadRight);
     text_layout_ = std::make_unique<TextPainter>(text_, messageStyle(), textWidth, 3);
     const QSizeF textSize = text_layout_->size();
-    const qreal width = std::ceil(kPadLeft + kIconSize + kIconGap + textSize.width() + kPadRight);
-    const qreal height = std::ceil(kPadTop + std::max(kIconSize, textSize.height()) + kPadBottom);
+    const qreal width = std::ceil(kPadLeft + kToastIconSize + kToastIconGap + textSize.width() + kPadRight);
+    const qreal height = std::ceil(kPadTop + std::max(kToastIconSize, textSize.height()) + kPadBottom);
     size_ = QSize(static_cast<int>(width), static_cast<int>(height));
+    top_ = freeTop();
     place();
   }
 
@@ -181,13 +184,14 @@ protected:
     p.setPen(QPen(withAlpha(accent, 0.35), 1));
     p.setBrush(withAlpha(palette.card, 0.92));
     p.drawRoundedRect(pill, kRadius, kRadius);
-    const qreal textHeight = text_layout_ ? text_layout_->size().height() : kIconSize;
-    const qreal contentHeight = std::max(kIconSize, textHeight);
-    const qreal iconTop = kPadTop + (contentHeight - kIconSize) / 2;
-    drawIcon(p, QRectF(kPadLeft, iconTop, kIconSize, kIconSize), iconFor(kind_), accent);
+    const qreal textHeight = text_layout_ ? text_layout_->size().height() : kToastIconSize;
+    const qreal contentHeight = std::max(kToastIconSize, textHeight);
+    const qreal iconTop = kPadTop + (contentHeight - kToastIconSize) / 2;
+    drawIcon(p, QRectF(kPadLeft, iconTop, kToastIconSize, kToastIconSize), iconFor(kind_), accent);
     if (text_layout_)
-      text_layout_->paint(p, QPointF(kPadLeft + kIconSize + kIconGap, kPadTop + (contentHeight - textHeight) / 2),
-                          palette.ink);
+      text_layout_->paint(
+          p, QPointF(kPadLeft + kToastIconSize + kToastIconGap, kPadTop + (contentHeight - textHeight) / 2),
+          palette.ink);
   }
 
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -198,16 +202,48 @@ protected:
   }
 
 private:
+  // The highest place from the top down, in the upper half, where the toast covers no control of the page
+  // (a back button, a title's action); the top when there is none.
+  int freeTop() const {
+    QWidget* host = layer_ ? layer_->host() : parentWidget();
+    const int x = area_.left() + (area_.width() - size_.width()) / 2;
+    const int first = area_.top() + static_cast<int>(kTop);
+    if (!host) return first;
+    QList<QRect> controls;
+    for (QWidget* w : host->findChildren<QWidget*>()) {
+      if (w == this || w->isWindow() || !w->isVisible() || !w->isEnabled()) continue;
+      if (!(w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton*>(w)) continue;
+      bool inOverlay = false;
+      for (QWidget* up = w; up && up != host; up = up->parentWidget())
+        if (qobject_cast<OverlayEntry*>(up)) inOverlay = true;
+      if (inOverlay || w->visibleRegion().isEmpty()) continue;
+      controls.append(QRect(w->mapTo(host, QPoint()), w->size()));
+    }
+    const int limit = area_.top() + area_.height() / 2;
+    int y = first;
+    for (bool moved = true; moved && y + size_.height() <= limit;) {
+      moved = false;
+      const QRect band(x, y, size_.width(), size_.height() + static_cast<int>(kTop));
+      for (const QRect& control : controls)
+        if (band.intersects(control)) {
+          y = control.bottom() + 1 + static_cast<int>(kTop);
+          moved = true;
+        }
+    }
+    return y + size_.height() <= limit ? y : first;
+  }
+
   void place() {
     const qreal t = motion_.curved();
     const int x = area_.left() + (area_.width() - size_.width()) / 2;
-    const int y = area_.top() + static_cast<int>(std::lround(kTop - 0.4 * size_.height() * (1 - t)));
+    const int y = top_ + static_cast<int>(std::lround(-0.4 * size_.height() * (1 - t)));
     setGeometry(QRect(QPoint(x, y), size_));
     if (shadow_) shadow_->follow(geometry(), t);
     update();
   }
 
   QString text_;
+  int top_ = static_cast<int>(kTop);
   ToastKind kind_;
   std::function<void(ToastView*)> onDone_;
   AnimationController motion_;

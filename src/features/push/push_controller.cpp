@@ -14,6 +14,7 @@
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/thread_notifier.h"
+#include "features/onboarding/presentation/onboarded_provider.h"
 
 namespace vemba {
 
@@ -93,6 +94,12 @@ PushState PushController::build() {
         else if (state == AppLifecycleState::hidden || state == AppLifecycleState::paused)
           reportPresence(false);
       }));
+  // Finishing onboarding is one of the moments the product asks for notifications. Signing out also
+  // reads as onboarded: only a change for the same signed-in user counts.
+  ref().listen(onboardedProvider, [this, uid](const std::optional<bool>& before, const bool& now) {
+    if (before == false && now && ref().read(currentUidProvider) == uid)
+      fireAndLog(ask(), QStringLiteral("[push] ask after onboarding"));
+  });
   ref().onDispose([tokens, foreground, opened, lifecycle] {
     tokens->cancel();
     foreground->cancel();

@@ -12,6 +12,8 @@
 #include "core/utils/debug_log.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
+#include "support/fake_http_client.h"
+#include "support/fake_lifecycle.h"
 #include "support/task_outcome.h"
 
 using namespace std::chrono_literals;
@@ -113,6 +115,53 @@ TEST_F(PostHogAnalyticsTest, ABatchCarriesTheDocumentedMembers) {
   const std::string afterReset = batch[6]["distinct_id"].get<std::string>();
   EXPECT_NE(afterReset, "u1");
   EXPECT_NE(afterReset, anonymous.toStdString());
+}
+
+// Three runs (a first install, the same build again, a new build), then the window leaving and coming back.
+TEST_F(PostHogAnalyticsTest, ApplicationLifecycleEventsFollowRunsAndTheWindow) {
+  backend.on("POST", QStringLiteral("/batch/"), BackendReply::json({{"status", 1}}));
+  struct Run {
+    QString version, build;
+    QStringList events;
+  } runs[] = {
+      {QStringLiteral("1.0.0"), QStringLiteral("7"), {"Application Installed", "Application Opened"}},
+      {QStringLiteral("1.0.0"), QStringLiteral("7"), {"Application Opened"}},
+      {QStringLiteral("1.1.0"), QStringLiteral("9"), {"Application Updated", "Application Opened"}},
+  };
+  auto lifecycle = std::make_shared<FakeLifecycle>();
+  std::shared_ptr<PostHogAnalytics> analytics;
+  for (const Run& run : runs) {
+    PostHogSettings s = settings();
+    s.captureApplicationLifecycle = true;
+    s.appVersion = run.version;
+    s.appBuild = run.build;
+    analytics = start(s);
+    analytics->followLifecycle(lifecycle);
+    const int before = batches().size();
+    ASSERT_TRUE(waitFor([&] { return analytics->queuedCount() == run.events.size(); }));
+    clock.advance(10s);
+    ASSERT_TRUE(waitFor([&] { return batches().size() == before + 1 && analytics->queuedCount() == 0; }));
+    const Json body = batches().last().json();
+    EXPECT_EQ(eventNames(body), run.events) << run.version.toStdString();
+    const Json& opened = body["batch"].back()["properties"];
+    EXPECT_EQ(
+        opened,
+        (Json{{"version", run.version.toStdString()}, {"build", run.build.toStdString()}, {"from_background", false}}));
+  }
+  EXPECT_EQ(batches().last().json()["batch"][0]["properties"],
+            (Json{{"version", "1.1.0"}, {"build", "9"}, {"previous_version", "1.0.0"}, {"previous_build", "7"}}));
+
+  // Focus moving to another window is not leaving; hiding is, once; showing again opens from the background.
+  for (AppLifecycleState state : {AppLifecycleState::inactive, AppLifecycleState::resumed, AppLifecycleState::hidden,
+                                  AppLifecycleState::paused, AppLifecycleState::resumed})
+    lifecycle->move(state);
+  clock.flush();
+  const int before = batches().size();
+  clock.advance(10s);
+  ASSERT_TRUE(waitFor([&] { return batches().size() == before + 1; }));
+  const Json body = batches().last().json();
+  EXPECT_EQ(eventNames(body), (QStringList{"Application Backgrounded", "Application Opened"}));
+  EXPECT_EQ(body["batch"][1]["properties"]["from_background"], true);
 }
 
 TEST_F(PostHogAnalyticsTest, AFailingTransportIsRetriedWithBackOffAndNothingIsLostAcrossARestart) {
@@ -229,6 +278,56 @@ TEST_F(PostHogAnalyticsTest, QuittingFlushesAtOnceWithinItsLimit) {
   EXPECT_TRUE(late->done);
   EXPECT_EQ(analytics->queuedCount(), 1);
   EXPECT_TRUE(log.contains(QStringLiteral("[analytics] 1 event(s) left for the next run")));
+}
+
+// A batch on its way when the app quits, or when the analytics object goes, must not run on past them:
+// its request ends, nothing more is sent, and its events stay queued for the next run.
+TEST_F(PostHogAnalyticsTest, NothingItSentIsLeftUnderWayAtQuitOrOnceItIsGone) {
+  for (const bool quitting : {true, false}) {
+    SCOPED_TRACE(quitting ? "the quit flush ends" : "the object goes");
+    QTemporaryDir data;
+    PostHogSettings s = settings(QStringLiteral("https://ingest.example"));
+    s.dataDir = data.path();
+    auto http = std::make_shared<FakeHttpClient>();
+    http->on("POST", QStringLiteral("/batch/"), FakeHttpClient::Reply::never());
+    auto started = testing::start(PostHogAnalytics::start(s, http));
+    clock.flush();
+    auto analytics = std::dynamic_pointer_cast<PostHogAnalytics>(*started->value);
+    started->value.reset();
+    ASSERT_TRUE(analytics);
+    track(*analytics, QStringLiteral("last_words"));
+
+    if (quitting) {
+      auto quit = testing::start(analytics->flushForQuit());
+      clock.advance(1900ms);
+      EXPECT_FALSE(quit->done);
+      EXPECT_EQ(http->inFlight(), 1);
+      clock.advance(100ms);  // the quit limit passes with the batch unanswered
+      EXPECT_TRUE(quit->done);
+      EXPECT_EQ(http->inFlight(), 0) << "the unanswered request is ended, not left running";
+      clock.advance(std::chrono::minutes(10));
+      EXPECT_EQ(http->requestsTo("POST", QStringLiteral("/batch/")).size(), 1) << "nothing is sent after quitting";
+      EXPECT_EQ(analytics->queuedCount(), 1);
+    } else {
+      auto flushing = testing::start(analytics->flush(std::chrono::minutes(1)));
+      clock.flush();
+      EXPECT_EQ(http->inFlight(), 1);
+      std::weak_ptr<PostHogAnalytics> gone = analytics;
+      analytics.reset();
+      clock.flush();
+      EXPECT_TRUE(gone.expired());
+      EXPECT_EQ(http->inFlight(), 0) << "the request goes with the object that sent it";
+      EXPECT_EQ(http.use_count(), 1) << "and so does the transport";
+    }
+
+    auto answering = std::make_shared<FakeHttpClient>();
+    answering->on("POST", QStringLiteral("/batch/"), FakeHttpClient::Reply::json({{"status", 1}}));
+    auto next = testing::start(PostHogAnalytics::start(s, answering));
+    clock.flush();
+    auto nextRun = std::dynamic_pointer_cast<PostHogAnalytics>(*next->value);
+    ASSERT_TRUE(nextRun);
+    EXPECT_EQ(nextRun->queuedCount(), 1) << "the next run still has the event";
+  }
 }
 
 }  // namespace

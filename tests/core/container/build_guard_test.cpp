@@ -29,25 +29,25 @@ private:
   std::deque<Completer<QString>> calls_;
 };
 
-UserApi* api = nullptr;
+UserApi* userApi = nullptr;
 
 inline const auto uidProvider = StateProvider<QString>("uidProvider", [](Ref&) { return u"alice"_s; });
 
 // Its state belongs to the signed-in user: a change of user builds it again.
 class AccountNotifier : public AsyncNotifier<QString> {
 public:
-  QCoro::Task<QString> build() override { return api->fetch(ref().watch(uidProvider)); }
+  QCoro::Task<QString> build() override { return userApi->fetch(ref().watch(uidProvider)); }
 
   // A refresh whose reply may come after the user changed.
   QCoro::Task<> refresh() {
     auto build = buildGuard();
-    const QString data = co_await api->fetch(ref().read(uidProvider));
+    const QString data = co_await userApi->fetch(ref().read(uidProvider));
     setState(AsyncValue<QString>::data(data), build);
   }
   // The same with the early return of the documented example.
   QCoro::Task<> reload() {
     auto alive = buildGuard();
-    const QString data = co_await api->fetch(ref().read(uidProvider));
+    const QString data = co_await userApi->fetch(ref().read(uidProvider));
     if (!alive) co_return;
     setState(AsyncValue<QString>::data(data));
   }
@@ -57,8 +57,8 @@ inline const auto accountProvider = NotifierProvider<AccountNotifier>("accountPr
 
 class BuildGuardTest : public ::testing::Test {
 protected:
-  void SetUp() override { api = &backend; }
-  void TearDown() override { api = nullptr; }
+  void SetUp() override { userApi = &backend; }
+  void TearDown() override { userApi = nullptr; }
 
   FakeClock clock;
   UserApi backend;
@@ -74,7 +74,7 @@ TEST_F(BuildGuardTest, ALateReplyForThePreviousUserIsDropped) {
     SCOPED_TRACE(name);
     Container c;
     UserApi server;
-    api = &server;
+    userApi = &server;
     auto sub = c.listen(accountProvider, [](const AsyncValue<QString>&) {});
     server.reply(0);
     clock.flush();
@@ -95,7 +95,7 @@ TEST_F(BuildGuardTest, ALateReplyForThePreviousUserIsDropped) {
     clock.flush();
     EXPECT_EQ(c.read(accountProvider).value(), u"bob's data"_s);
   }
-  api = &backend;
+  userApi = &backend;
 }
 
 Lifetime::Guard guard;

@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "core/async/scheduler.h"
+#include "support/turns.h"
 
 namespace vemba {
 namespace {
 
+using test::endTurn;
+
 using namespace Qt::StringLiterals;
 
 // Ends the current turn: runs what the container deferred to it.
-void endTurn() { Scheduler::drain(); }
-
 struct Counters {
   int builds = 0;
   int disposals = 0;

@@ -7,16 +7,17 @@
 
 #include "core/async/scheduler.h"
 #include "core/utils/debug_log.h"
+#include "support/turns.h"
 
 namespace vemba {
 namespace {
 
+using test::endTurn;
+
 using namespace Qt::StringLiterals;
 
-void endTurn() { Scheduler::drain(); }
-
 inline const auto titleProvider = StateProvider<QString>("titleProvider", [](Ref&) { return u"Inbox"_s; });
-inline const auto countProvider = StateProvider<int>("unreadProvider", [](Ref&) { return 0; });
+inline const auto unreadProvider = StateProvider<int>("unreadProvider", [](Ref&) { return 0; });
 
 int sharedBuilds = 0;
 int sharedDisposals = 0;
@@ -39,7 +40,7 @@ private:
   void rebuild() {
     ++rebuilds;
     QString text = watcher_.watch(titleProvider);
-    if (showCount) text += " " + QString::number(watcher_.watch(countProvider));
+    if (showCount) text += " " + QString::number(watcher_.watch(unreadProvider));
     label_->setText(text);
   }
 
@@ -73,14 +74,14 @@ TEST_F(WatcherTest, OneCoalescedRebuildPerTurn) {
   EXPECT_EQ(view->rebuilds, 1);
 
   container.read(titleProvider.notifier())->setState(u"Later"_s);
-  container.read(countProvider.notifier())->setState(3);
-  container.read(countProvider.notifier())->setState(4);
+  container.read(unreadProvider.notifier())->setState(3);
+  container.read(unreadProvider.notifier())->setState(4);
   EXPECT_EQ(view->rebuilds, 1) << "rebuilds wait for the end of the turn";
   endTurn();
   EXPECT_EQ(view->rebuilds, 2);
   EXPECT_EQ(view->text(), "Later 4");
 
-  container.read(countProvider.notifier())->setState(4);
+  container.read(unreadProvider.notifier())->setState(4);
   endTurn();
   EXPECT_EQ(view->rebuilds, 2) << "an equal value changes nothing";
 }
@@ -91,7 +92,7 @@ TEST_F(WatcherTest, AnEntryTheLastRebuildDidNotWatchIsReleased) {
   container.read(titleProvider.notifier())->setState(u"Sent"_s);
   endTurn();
   EXPECT_EQ(view->rebuilds, 2);
-  container.read(countProvider.notifier())->setState(9);
+  container.read(unreadProvider.notifier())->setState(9);
   endTurn();
   EXPECT_EQ(view->rebuilds, 2);
 }
@@ -113,24 +114,34 @@ TEST_F(WatcherTest, EntryWatchedByTwoWidgetsIsCreatedOnceAndDisposedOneTurnAfter
 }
 
 TEST_F(WatcherTest, NoRebuildAfterTheWidgetIsGone) {
-  auto* view = new InboxView(&window);
-  container.read(countProvider.notifier())->setState(1);
+  struct Counting : QWidget {
+    Counting(QWidget* parent, int& rebuilds) : QWidget(parent), rebuilds(rebuilds) { watcher.rebuildNow(); }
+    int& rebuilds;
+    Watcher watcher{this, [this] {
+                      ++rebuilds;
+                      watcher.watch(unreadProvider);
+                    }};
+  };
+  int rebuilds = 0;
+  auto* view = new Counting(&window, rebuilds);
+  container.read(unreadProvider.notifier())->setState(1);
   delete view;  // a rebuild was scheduled for this turn
   endTurn();
-  container.read(countProvider.notifier())->setState(2);
+  EXPECT_EQ(rebuilds, 1) << "the rebuild scheduled before the widget went is dropped";
+  container.read(unreadProvider.notifier())->setState(2);
   endTurn();
-  SUCCEED();
+  EXPECT_EQ(rebuilds, 1) << "a gone widget no longer watches";
 }
 
 TEST_F(WatcherTest, AWidgetMayDeleteItselfInItsRebuild) {
   struct Closing : QWidget {
     explicit Closing(QWidget* parent) : QWidget(parent) { watcher.rebuildNow(); }
     Watcher watcher{this, [this] {
-                      if (watcher.watch(countProvider) > 0) delete this;
+                      if (watcher.watch(unreadProvider) > 0) delete this;
                     }};
   };
   QPointer<Closing> closing = new Closing(&window);
-  container.read(countProvider.notifier())->setState(1);
+  container.read(unreadProvider.notifier())->setState(1);
   endTurn();
   EXPECT_TRUE(closing.isNull());
 }
@@ -140,11 +151,11 @@ TEST_F(WatcherTest, ListenLastsAsLongAsTheWidget) {
   auto* widget = new QWidget(&window);
   {
     auto* watcher = new Watcher(widget, {});
-    watcher->listen(countProvider, [&](const std::optional<int>&, const int& next) { heard.push_back(next); });
-    container.read(countProvider.notifier())->setState(5);
+    watcher->listen(unreadProvider, [&](const std::optional<int>&, const int& next) { heard.push_back(next); });
+    container.read(unreadProvider.notifier())->setState(5);
     delete watcher;
   }
-  container.read(countProvider.notifier())->setState(6);
+  container.read(unreadProvider.notifier())->setState(6);
   EXPECT_EQ(heard, std::vector<int>{5});
   delete widget;
 }
@@ -158,14 +169,14 @@ TEST_F(WatcherTest, WatchingAProjectionRebuildsOnlyWhenItChanges) {
     Watcher watcher{this, [this] {
                       ++rebuilds;
                       const int limit = threshold;  // captured by the projection, may differ per rebuild
-                      over = watcher.watch(countProvider.select([limit](const int& n) { return n > limit; }));
+                      over = watcher.watch(unreadProvider.select([limit](const int& n) { return n > limit; }));
                     }};
   };
   auto* row = new Row(&window);
-  container.read(countProvider.notifier())->setState(3);
+  container.read(unreadProvider.notifier())->setState(3);
   endTurn();
   EXPECT_EQ(row->rebuilds, 1);
-  container.read(countProvider.notifier())->setState(6);
+  container.read(unreadProvider.notifier())->setState(6);
   endTurn();
   EXPECT_EQ(row->rebuilds, 2);
   EXPECT_TRUE(row->over);
@@ -173,10 +184,10 @@ TEST_F(WatcherTest, WatchingAProjectionRebuildsOnlyWhenItChanges) {
   row->watcher.scheduleRebuild();
   endTurn();
   EXPECT_FALSE(row->over);
-  container.read(countProvider.notifier())->setState(8);
+  container.read(unreadProvider.notifier())->setState(8);
   endTurn();
   EXPECT_EQ(row->rebuilds, 3) << "the projection of the latest rebuild decides";
-  container.read(countProvider.notifier())->setState(11);
+  container.read(unreadProvider.notifier())->setState(11);
   endTurn();
   EXPECT_EQ(row->rebuilds, 4);
   EXPECT_TRUE(row->over);

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_style.h"
+#include "core/platform/window_compositing.h"
 
 namespace vemba {
 namespace {
@@ -69,6 +71,19 @@ TEST_F(FieldOutlineTest, TheOutlineIsRoundWithoutSpecksAndWidensInTheFocusColour
   other->setFocus();
   const QColor danger = edge(shot());
   EXPECT_GT(danger.red(), danger.green() + 20) << danger.name().toStdString();
+}
+
+TEST(PopupMenus, RoundedOnlyWhereTheWindowSystemComposites) {
+  installThemeStyle(*qApp);
+  for (bool composites : {true, false}) {
+    setTranslucentWindowsShowForTest(composites);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Rename"));
+    menu.ensurePolished();
+    EXPECT_EQ(menu.testAttribute(Qt::WA_TranslucentBackground), composites);
+    EXPECT_EQ(menu.property("squareCorners").toBool(), !composites);
+  }
+  setTranslucentWindowsShowForTest(std::nullopt);
 }
 
 }  // namespace

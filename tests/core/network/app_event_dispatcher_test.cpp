@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DispatcherTest, AnUnreadableCallWritesOneLine) {
   DebugLogCapture log;
   dispatcher().dispatch(ev("call.updated", std::nullopt, {{"x", 1}}));
-  EXPECT_THAT(log.lines(), testing::ElementsAre(QStringLiteral("call.updated not read: no id")));
+  EXPECT_THAT(log.lines(), ::testing::ElementsAre(QStringLiteral("call.updated not read: no id")));
 }
 
 TEST_F(DispatcherTest, EveryNotifyIsANewNotice) {

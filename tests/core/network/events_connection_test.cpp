@@ -90,9 +90,9 @@ TEST_F(EventsConnectionTest, ResumesAfterTheLastSeqAndTellsAReconnect) {
   clock.advance(1ms);
   ASSERT_EQ(streams().size(), 2);
   EXPECT_EQ(since(1), QStringLiteral("44"));
-  EXPECT_THAT(readies, testing::ElementsAre(std::pair(false, true), std::pair(true, false)));
-  EXPECT_THAT(statuses, testing::ElementsAre(EventsStatus::connecting, EventsStatus::connected,
-                                             EventsStatus::reconnecting, EventsStatus::connected));
+  EXPECT_THAT(readies, ::testing::ElementsAre(std::pair(false, true), std::pair(true, false)));
+  EXPECT_THAT(statuses, ::testing::ElementsAre(EventsStatus::connecting, EventsStatus::connected,
+                                               EventsStatus::reconnecting, EventsStatus::connected));
   c->stop();
   EXPECT_EQ(c->status(), EventsStatus::stopped);
   EXPECT_EQ(http.openStreams(), 0);
@@ -209,7 +209,7 @@ TEST_F(EventsConnectionTest, A401IsAnsweredWithOneForcedRefreshThenRejected) {
   clock.advance(1s);
   EXPECT_EQ(tokens->forcedCalls, 1);
   EXPECT_EQ(streams().at(1).header("authorization"), "Bearer t2");
-  EXPECT_THAT(rejections, testing::ElementsAre(SessionRejection::unauthorized));
+  EXPECT_THAT(rejections, ::testing::ElementsAre(SessionRejection::unauthorized));
   EXPECT_EQ(c->status(), EventsStatus::stopped);
   EXPECT_EQ(c->rejection(), SessionRejection::unauthorized);
   EXPECT_TRUE(log.contains(QStringLiteral("[events] session refused (SessionRejection.unauthorized); stopping")));
@@ -246,7 +246,7 @@ TEST_P(EventsForbidden, RejectsOnlyTheSessionCodes) {
   c->start();
   clock.advance(10s);
   if (GetParam().rejection) {
-    EXPECT_THAT(rejections, testing::ElementsAre(*GetParam().rejection));
+    EXPECT_THAT(rejections, ::testing::ElementsAre(*GetParam().rejection));
     EXPECT_EQ(streams().size(), 1);
     EXPECT_EQ(c->status(), EventsStatus::stopped);
   } else {

@@ -12,6 +12,7 @@
 #include "core/utils/debug_log.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
+#include "support/fake_http_client.h"
 #include "support/task_outcome.h"
 
 using namespace std::chrono_literals;
@@ -116,6 +117,35 @@ TEST_F(FirebaseRemoteSwitchesTest, ASlowFetchHoldsNothingAndGivesUpAfterTenSecon
   waitForFetch(config);
   EXPECT_TRUE(log.contains(QStringLiteral("[remote config] fetch failed: ")));
   EXPECT_TRUE(config->flag(QStringLiteral("discover_button_enabled")));
+}
+
+// A fetch nobody waits for any more ends its request: past its limit, or once the switches are gone, nothing
+// of it runs on past the objects it would touch.
+TEST_F(FirebaseRemoteSwitchesTest, NoRequestOfTheFetchOutlivesItsLimitOrTheSwitches) {
+  for (const bool limitPasses : {true, false}) {
+    SCOPED_TRACE(limitPasses ? "the limit passes" : "the switches go");
+    QTemporaryDir data;
+    RemoteSwitchesSettings s = settings();
+    s.dataDir = data.path();
+    auto http = std::make_shared<FakeHttpClient>();
+    http->on("POST", kInstallations, FakeHttpClient::Reply::never());
+    auto out = testing::start(FirebaseRemoteSwitches::start(s, http));
+    clock.flush();
+    ASSERT_TRUE(out->done);
+    std::shared_ptr<RemoteConfig> config = std::move(*out->value);
+    out->value.reset();
+    EXPECT_EQ(http->inFlight(), 1);
+    if (limitPasses) {
+      clock.advance(10s);
+      EXPECT_EQ(http->inFlight(), 0) << "the installation request is ended with the fetch";
+      EXPECT_TRUE(log.contains(QStringLiteral("[remote config] fetch failed: ")));
+    } else {
+      config.reset();
+      clock.flush();
+      EXPECT_EQ(http->inFlight(), 0) << "the request goes with the switches";
+      EXPECT_EQ(http.use_count(), 1) << "and so does the transport";
+    }
+  }
 }
 
 TEST_F(FirebaseRemoteSwitchesTest, TheLastRunsValuesAreActiveAtStartAndTheHourIsHonouredAcrossARestart) {

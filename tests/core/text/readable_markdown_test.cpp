@@ -6,7 +6,9 @@ namespace vemba {
 
 namespace {
 
-ReadableRow row(const char* label, const char* value) { return {QString::fromUtf8(label), QString::fromUtf8(value)}; }
+ReadableRow markdownRow(const char* label, const char* value) {
+  return {QString::fromUtf8(label), QString::fromUtf8(value)};
+}
 
 QString md(const char* text) { return readableMarkdown(QString::fromUtf8(text)); }
 
@@ -107,7 +109,7 @@ TEST(WithPlainLinks, MatchesThePattern) {
 
 TEST(ReadableDetail, RowsAndLines) {
   EXPECT_EQ(readableDetail(QStringLiteral("Status: done\norder_id: A1B2")).rows,
-            (QList<ReadableRow>{row("Status", "done"), row("Order ID", "A1B2")}));
+            (QList<ReadableRow>{markdownRow("Status", "done"), markdownRow("Order ID", "A1B2")}));
   const QString longLabel = QString(33, u'a') + QStringLiteral(": value");
   const auto detail = readableDetail(longLabel);
   EXPECT_TRUE(detail.rows.isEmpty());
@@ -119,9 +121,10 @@ TEST(ReadableDetail, LabelRules) {
   const auto detail = readableDetail(QStringLiteral(
       "status: done\n\u201cDelivery Note\u201d: \"Leave at door\",\nthread_id: t1\nBooking ref: 1a2b3c4d5e6f7a8b9c0d\n"
       "Sent via c_0123456789ab\n{\"error\": \"Quota exceeded\"}"));
-  EXPECT_EQ(detail.rows,
-            (QList<ReadableRow>{row("Status", "done"), row("Delivery note", "Leave at door"),
-                                row("Booking ref", "1a2b3c4d5e6f7a8b9c0d"), row("Error", "Quota exceeded")}));
+  EXPECT_EQ(
+      detail.rows,
+      (QList<ReadableRow>{markdownRow("Status", "done"), markdownRow("Delivery note", "Leave at door"),
+                          markdownRow("Booking ref", "1a2b3c4d5e6f7a8b9c0d"), markdownRow("Error", "Quota exceeded")}));
   EXPECT_EQ(detail.lines, QStringList{QStringLiteral("Sent via")});
 }
 
@@ -130,11 +133,11 @@ TEST(ReadableDetail, OneRowPerLabelForm) {
     const char* line;
     ReadableRow expected;
   } cases[] = {
-      {"\u201ca\u201d: b", row("A", "b")},         // curly quotes: the key is humanized
-      {"\"n\": 12,", row("N", "12")},              // a keyed number, read by the parser
-      {"fooBar: 1", row("Foo bar", "1")},          // a code-like label
-      {"Name: c_012345678a x", row("Name", "x")},  // a plain label's value is cleaned
-      {"Order id: 8f3e2a9b7c6d5e4f1a2b", row("Order id", "8f3e2a9b7c6d5e4f1a2b")},  // a reference stays
+      {"\u201ca\u201d: b", markdownRow("A", "b")},         // curly quotes: the key is humanized
+      {"\"n\": 12,", markdownRow("N", "12")},              // a keyed number, read by the parser
+      {"fooBar: 1", markdownRow("Foo bar", "1")},          // a code-like label
+      {"Name: c_012345678a x", markdownRow("Name", "x")},  // a plain label's value is cleaned
+      {"Order id: 8f3e2a9b7c6d5e4f1a2b", markdownRow("Order id", "8f3e2a9b7c6d5e4f1a2b")},  // a reference stays
   };
   for (const auto& c : cases) {
     const ReadableDetail detail = readableDetail(QString::fromUtf8(c.line));

@@ -13,7 +13,7 @@ struct LineCase {
   const char* expected;  // nullptr: unchanged
 };
 
-class ReadableTextLines : public testing::TestWithParam<LineCase> {};
+class ReadableTextLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadableTextLines, CleansOneLine) {
   const QString input = QString::fromUtf8(GetParam().input);
@@ -22,59 +22,59 @@ TEST_P(ReadableTextLines, CleansOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ReadableTextLines,
-                         testing::Values(LineCase{"Created the event 1a2b3c4d5e6f7a8b9c0d", "Created the event"},
-                                         LineCase{"Order ID: 8f3e2a9b7c6d5e4f1a2b", nullptr},
-                                         LineCase{"Your code is 12345678901234567890", nullptr},
-                                         LineCase{"Done (using GMAIL_SEND_EMAIL)", "Done"},
-                                         LineCase{"Ran GOOGLECALENDAR_CREATE_EVENT tool for you", "for you"},
-                                         LineCase{"Sent msg_01ABCdef2345 to Ann", "Sent to Ann"},
-                                         LineCase{"Thread id: msg_0123456789ab, done", "done"},
-                                         LineCase{"Sent msg_012345678 to Ann", nullptr},
-                                         // Ids inside links, paths, addresses and file names stay.
-                                         LineCase{"See https://x.test/a/1a2b3c4d5e6f7a8b9c0d", nullptr},
-                                         LineCase{"See https://x.test/?id=1a2b3c4d5e6f7a8b9c0d&x=1", nullptr},
-                                         LineCase{"Mail msg_01ABCdef2345@example.com", nullptr},
-                                         LineCase{"Open c_0123456789ab.pdf", nullptr},
-                                         LineCase{"Event 123e4567-e89b-12d3-a456-426614174000 saved", "Event saved"},
-                                         LineCase{"Upper hex 1A2B3C4D5E6F7A8B9C0D stays", nullptr},
-                                         LineCase{"Booking: 123e4567-e89b-12d3-a456-426614174000", nullptr},
-                                         LineCase{"Sent it (via `SLACK_SEND_MESSAGE`)", "Sent it"},
-                                         LineCase{"Called FOO_BAR_BAZ for the list", "Called for the list"},
-                                         LineCase{"Quota exceeded · · · try later", nullptr},
-                                         LineCase{"Done c_0123456789ab · · try later", "Done · try later"}));
+                         ::testing::Values(LineCase{"Created the event 1a2b3c4d5e6f7a8b9c0d", "Created the event"},
+                                           LineCase{"Order ID: 8f3e2a9b7c6d5e4f1a2b", nullptr},
+                                           LineCase{"Your code is 12345678901234567890", nullptr},
+                                           LineCase{"Done (using GMAIL_SEND_EMAIL)", "Done"},
+                                           LineCase{"Ran GOOGLECALENDAR_CREATE_EVENT tool for you", "for you"},
+                                           LineCase{"Sent msg_01ABCdef2345 to Ann", "Sent to Ann"},
+                                           LineCase{"Thread id: msg_0123456789ab, done", "done"},
+                                           LineCase{"Sent msg_012345678 to Ann", nullptr},
+                                           // Ids inside links, paths, addresses and file names stay.
+                                           LineCase{"See https://x.test/a/1a2b3c4d5e6f7a8b9c0d", nullptr},
+                                           LineCase{"See https://x.test/?id=1a2b3c4d5e6f7a8b9c0d&x=1", nullptr},
+                                           LineCase{"Mail msg_01ABCdef2345@example.com", nullptr},
+                                           LineCase{"Open c_0123456789ab.pdf", nullptr},
+                                           LineCase{"Event 123e4567-e89b-12d3-a456-426614174000 saved", "Event saved"},
+                                           LineCase{"Upper hex 1A2B3C4D5E6F7A8B9C0D stays", nullptr},
+                                           LineCase{"Booking: 123e4567-e89b-12d3-a456-426614174000", nullptr},
+                                           LineCase{"Sent it (via `SLACK_SEND_MESSAGE`)", "Sent it"},
+                                           LineCase{"Called FOO_BAR_BAZ for the list", "Called for the list"},
+                                           LineCase{"Quota exceeded · · · try later", nullptr},
+                                           LineCase{"Done c_0123456789ab · · try later", "Done · try later"}));
 
 // Each pattern runs only on a line that holds what it needs; these sit on either side of that need.
 INSTANTIATE_TEST_SUITE_P(PatternEdges, ReadableTextLines,
-                         testing::Values(LineCase{"c_012345678a sent", "sent"},              // ten after the underscore
-                                         LineCase{"c_01234567a sent", nullptr},              // nine
-                                         LineCase{"c_0123456789 sent", nullptr},             // no letter
-                                         LineCase{"hash 0123456789abcdef end", "hash end"},  // sixteen
-                                         LineCase{"hash 0123456789abcde end", nullptr},      // fifteen
-                                         LineCase{"HASH 0123456789ABCDEF end", nullptr},     // capitals
-                                         LineCase{"ID 123E4567-E89B-12D3-A456-426614174000 ok", "ID ok"},
-                                         LineCase{"Ran X_Y_Z now", "now"}, LineCase{"Ran X_Y now", nullptr},
-                                         LineCase{"Ran Gmail_SEND_EMAIL now", nullptr},
-                                         LineCase{"Done (via slack_send)", nullptr}));
+                         ::testing::Values(LineCase{"c_012345678a sent", "sent"},   // ten after the underscore
+                                           LineCase{"c_01234567a sent", nullptr},   // nine
+                                           LineCase{"c_0123456789 sent", nullptr},  // no letter
+                                           LineCase{"hash 0123456789abcdef end", "hash end"},  // sixteen
+                                           LineCase{"hash 0123456789abcde end", nullptr},      // fifteen
+                                           LineCase{"HASH 0123456789ABCDEF end", nullptr},     // capitals
+                                           LineCase{"ID 123E4567-E89B-12D3-A456-426614174000 ok", "ID ok"},
+                                           LineCase{"Ran X_Y_Z now", "now"}, LineCase{"Ran X_Y now", nullptr},
+                                           LineCase{"Ran Gmail_SEND_EMAIL now", nullptr},
+                                           LineCase{"Done (via slack_send)", nullptr}));
 
 struct TextCase {
   const char* input;
   const char* expected;
 };
 
-class ReadableTextBlocks : public testing::TestWithParam<TextCase> {};
+class ReadableTextBlocks : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ReadableTextBlocks, FindsBlocksAtEveryLinePosition) {
   EXPECT_EQ(readableText(QString::fromUtf8(GetParam().input)), QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadableTextBlocks,
-                         testing::Values(TextCase{"Intro\n{\"a\": 1}", "Intro\nA: 1"},  // last line, no newline
-                                         TextCase{"{\"a\": 1}\n", "A: 1"},              // first line, newline after
-                                         TextCase{"\n\n{\"a\": 1}\n\ntext", "A: 1\ntext"},
-                                         TextCase{"Intro\n[\"a\", \"b\"]\nafter", "Intro\na, b\nafter"},
-                                         TextCase{"Intro\n{\"a\": 1,\n\"b\": [\n", "Intro\nA: 1"},  // cut off
-                                         TextCase{"\n", "\n"}, TextCase{"x\n\n\n\ny\nc_012345678a", "x\ny"},
-                                         TextCase{"\"a\":\"b\"\n\"c\": 2\n", "A: b\nC: 2"}));
+                         ::testing::Values(TextCase{"Intro\n{\"a\": 1}", "Intro\nA: 1"},  // last line, no newline
+                                           TextCase{"{\"a\": 1}\n", "A: 1"},              // first line, newline after
+                                           TextCase{"\n\n{\"a\": 1}\n\ntext", "A: 1\ntext"},
+                                           TextCase{"Intro\n[\"a\", \"b\"]\nafter", "Intro\na, b\nafter"},
+                                           TextCase{"Intro\n{\"a\": 1,\n\"b\": [\n", "Intro\nA: 1"},  // cut off
+                                           TextCase{"\n", "\n"}, TextCase{"x\n\n\n\ny\nc_012345678a", "x\ny"},
+                                           TextCase{"\"a\":\"b\"\n\"c\": 2\n", "A: b\nC: 2"}));
 
 TEST(ReadableText, InlineJsonAfterManyOpenersIsStillFound) {
   // Enough unclosed openers that finding each one's closer by scanning would cost more than the line.
@@ -166,7 +166,7 @@ struct RepairCase {
   const char* expected;  // compact JSON, nullptr: nothing
 };
 
-class DecodeLenient : public testing::TestWithParam<RepairCase> {};
+class DecodeLenient : public ::testing::TestWithParam<RepairCase> {};
 
 TEST_P(DecodeLenient, Repairs) {
   const auto value = readable::decodeLenient(QString::fromUtf8(GetParam().input));
@@ -179,21 +179,21 @@ TEST_P(DecodeLenient, Repairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeLenient,
-                         testing::Values(RepairCase{"{\"a\": 1}", "{\"a\":1}"},
-                                         RepairCase{"{\"title\": \"Lunch\", \"where\": \"Cafe  ",
-                                                    "{\"title\":\"Lunch\",\"where\":\"Cafe…\"}"},
-                                         RepairCase{"{\"a\": \"x\\", "{\"a\":\"x…\"}"},
-                                         RepairCase{"{\"a\": 1, \"b", "{\"a\":1}"},
-                                         RepairCase{"{\"a\": 1, \"b\":", "{\"a\":1,\"b\":null}"},
-                                         RepairCase{"[1, 2,", "[1,2]"},
-                                         RepairCase{"{\"a\": [1, {\"b\": 2}", "{\"a\":[1,{\"b\":2}]}"},
-                                         RepairCase{"{\"a\": 1} x", nullptr},  // complete but invalid
-                                         RepairCase{"{\"a\": 1]", nullptr},    // wrong closer
-                                         RepairCase{"{\"a\": tru", nullptr},
-                                         // Cuts go back one comma at a time, at most four tries.
-                                         RepairCase{"[1, 2, 3, 4, x", "[1,2,3,4]"},
-                                         RepairCase{"[1, 2, 3, 4, 5, x y, z w, v u, t s", nullptr},
-                                         RepairCase{"[1, 2, 3, x y, z w, v u", "[1,2,3]"}));
+                         ::testing::Values(RepairCase{"{\"a\": 1}", "{\"a\":1}"},
+                                           RepairCase{"{\"title\": \"Lunch\", \"where\": \"Cafe  ",
+                                                      "{\"title\":\"Lunch\",\"where\":\"Cafe…\"}"},
+                                           RepairCase{"{\"a\": \"x\\", "{\"a\":\"x…\"}"},
+                                           RepairCase{"{\"a\": 1, \"b", "{\"a\":1}"},
+                                           RepairCase{"{\"a\": 1, \"b\":", "{\"a\":1,\"b\":null}"},
+                                           RepairCase{"[1, 2,", "[1,2]"},
+                                           RepairCase{"{\"a\": [1, {\"b\": 2}", "{\"a\":[1,{\"b\":2}]}"},
+                                           RepairCase{"{\"a\": 1} x", nullptr},  // complete but invalid
+                                           RepairCase{"{\"a\": 1]", nullptr},    // wrong closer
+                                           RepairCase{"{\"a\": tru", nullptr},
+                                           // Cuts go back one comma at a time, at most four tries.
+                                           RepairCase{"[1, 2, 3, 4, x", "[1,2,3,4]"},
+                                           RepairCase{"[1, 2, 3, 4, 5, x y, z w, v u, t s", nullptr},
+                                           RepairCase{"[1, 2, 3, x y, z w, v u", "[1,2,3]"}));
 
 TEST(TryDecode, IsStrict) {
   for (const char* bad :
@@ -205,6 +205,26 @@ TEST(TryDecode, IsStrict) {
   ASSERT_TRUE(big.has_value());
   EXPECT_EQ(readable::valueText((*big)["n"]), QStringLiteral("9007199254740993"));
   EXPECT_EQ(big->begin().key(), "n");  // input order kept
+}
+
+TEST(TryDecode, DeepDocumentsAreCheckedWholeAndReadAsBefore) {
+  const auto nest = [](int depth, const QString& inside, int closers) {
+    return QStringLiteral("[").repeated(depth) + inside + QStringLiteral("]").repeated(closers);
+  };
+  // Past the levels kept, arrays are still checked to their end.
+  EXPECT_TRUE(readable::tryDecode(nest(5000, QStringLiteral("1"), 5000)).has_value());
+  for (const QString& bad : {nest(5000, QStringLiteral("1"), 4999), nest(5000, QStringLiteral("1,"), 5000),
+                             nest(5000, QStringLiteral("1"), 5000) + QStringLiteral(" x")})
+    EXPECT_FALSE(readable::tryDecode(bad).has_value());
+  const auto array = readable::tryDecode(nest(3, QStringLiteral("\"a\", 2"), 3));
+  ASSERT_TRUE(array.has_value());
+  EXPECT_EQ(*array, Json::parse("[[[\"a\", 2]]]"));
+  // An object that deep is kept: an error inside errors is read to its message.
+  const QString errors = QStringLiteral("{\"error\": ").repeated(300) + QStringLiteral("{\"message\": \"Quota used up\"}") +
+                         QStringLiteral("}").repeated(300);
+  EXPECT_EQ(readableText(errors), QStringLiteral("Quota used up"));
+  EXPECT_EQ(readableText(nest(300, QStringLiteral("{\"error\": \"Quota used up\"}"), 300)),
+            readableText(nest(70, QStringLiteral("{\"error\": \"Quota used up\"}"), 70)));
 }
 
 // tryDecode turns most non-JSON away before the parser; it must agree with the parser either way.

@@ -145,6 +145,29 @@ TEST_F(DialogsTest, MultiLinePromptAndNoOverlay) {
   EXPECT_EQ(none, false);
 }
 
+TEST_F(DialogsTest, RenameFieldIsAsWideAsTheWindowAllowsAndShowsTheStartOfItsText) {
+  const QString title = QStringLiteral("Plan the Friday dinner by the river with Ana, Joe and the kids");
+  for (int width : {360, 1200}) {
+    window.resize(width, 760);
+    page->setGeometry(window.rect());
+    std::optional<std::optional<QString>> answer;
+    auto task = storeResult(promptText(page, title, QStringLiteral("Rename chat")), &answer);
+    clock.advance(300ms);
+    auto* field = find<QLineEdit>("prompt-field");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->cursorPosition(), 0) << width;
+    EXPECT_EQ(field->selectedText(), title) << width;
+    const int needed = field->fontMetrics().horizontalAdvance(title);
+    // On a wide window the whole title fits; a narrow one gives the field all the dialog's room.
+    if (width == 1200)
+      EXPECT_GE(field->width(), needed) << width;
+    else
+      EXPECT_GE(field->width(), width - 2 * 40 - 48 - 2) << width;
+    QTest::mouseClick(find<QPushButton>("dialog-cancel"), Qt::LeftButton);
+    clock.advance(300ms);
+  }
+}
+
 }  // namespace
 }  // namespace vemba
 

@@ -14,16 +14,14 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/waiting_dots.h"
 #include "support/fake_clock.h"
+#include "support/turns.h"
 
 namespace vemba {
 namespace {
 
-using namespace std::chrono_literals;
+using test::showOffscreen;
 
-void showOffscreen(QWidget& widget) {
-  widget.setAttribute(Qt::WA_DontShowOnScreen);
-  widget.show();
-}
+using namespace std::chrono_literals;
 
 TEST(VembaLoader, BoxAndDotsFollowTheSize) {
   VembaLoader loader(42);
@@ -101,9 +99,10 @@ TEST(PulsingDot, DestroyedBeforeItsDelayNeverFires) {
   {
     PulsingDot dot(role(&AppPalette::clay), 6, 300ms, 550ms);
     showOffscreen(dot);
+    EXPECT_EQ(clock.pendingTimers(), 1) << "the delay before the pulse";
   }
-  clock.advance(1s);  // the cancelled delay must not touch the dead dot
-  SUCCEED();
+  EXPECT_EQ(clock.pendingTimers(), 0) << "the dead dot's delay is cancelled, so it can never fire";
+  clock.advance(1s);
 }
 
 TEST(ErrorView, OffersTryAgainOnlyWithARetryAction) {

@@ -22,14 +22,12 @@
 
 #include <QLineEdit>
 #include "core/design/app_palette.h"
+#include "support/turns.h"
 
 namespace vemba {
 namespace {
 
-void showOffscreen(QWidget& widget) {
-  widget.setAttribute(Qt::WA_DontShowOnScreen);
-  widget.show();
-}
+using test::showOffscreen;
 
 // Shadowed surfaces take the same layout box as their plain neighbours in both themes; the shadow is
 // painted around them by a halo just below them.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include <stdexcept>
@@ -124,6 +125,29 @@ TEST_F(VembaToastTest, NoOverlayShowsNothingAndHideIsImmediate) {
   EXPECT_EQ(VembaToast::current(), nullptr);
   EXPECT_EQ(visibleToasts(), 0);
   VembaToast::hide();
+}
+
+TEST_F(VembaToastTest, StandsBelowThePageControlsAtTheTopAndAtTheTopWithoutThem) {
+  // Two controls near the top, where a centred toast would stand.
+  auto* back = new QPushButton(QStringLiteral("Back"), page);
+  back->setGeometry(150, 8, 120, 44);
+  auto* action = new QPushButton(QStringLiteral("Share"), page);
+  action->setGeometry(110, 60, 200, 40);
+  page->show();
+  VembaToast::success(page, QStringLiteral("Link copied"));
+  clock.advance(300ms);
+  QWidget* toast = VembaToast::current();
+  ASSERT_NE(toast, nullptr);
+  EXPECT_FALSE(toast->geometry().intersects(back->geometry()));
+  EXPECT_FALSE(toast->geometry().intersects(action->geometry()));
+  EXPECT_EQ(toast->y(), action->geometry().bottom() + 1 + 12);
+  VembaToast::hide();
+
+  back->hide();
+  action->hide();
+  VembaToast::success(page, QStringLiteral("Saved"));
+  clock.advance(300ms);
+  EXPECT_EQ(VembaToast::current()->y(), 12);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "apps_fixture.h"
 #include "core/network/api_exception.h"
 #include "features/apps/presentation/inbox_controls_notifier.h"
+#include "features/foryou/presentation/foryou_notifier.h"
 
 namespace vemba::apps_test {
 namespace {
@@ -106,6 +107,30 @@ TEST_F(InboxControlsTest, ALoadFailureKeepsTheEntryInErrorUntilARetryLoads) {
   testing::start(notifier()->refresh());
   clock.flush();
   EXPECT_EQ(shown(), (InboxControls{true, true, false, false}));
+}
+
+TEST_F(InboxControlsTest, AConfirmedTurnOffReloadsAnExistingDeck) {
+  services.http->on("GET", kPath, Reply::json(Json{{"money", true}}));
+  services.http->on("PUT", kPath,
+                    {Reply::json(Json{{"money", true}}), Reply::json(Json{{"money", true}, {"health", true}}),
+                     Reply::status(400), Reply::json(Json{{"health", true}})});
+  services.http->on("GET", "/v1/foryou", Reply::json(Json{{"cards", Json::array()}}));
+  load(inboxControlsProvider);
+  testing::start(notifier()->set(InboxClass::threads, false));
+  clock.flush();
+  EXPECT_FALSE(container.exists(forYouProvider));  // no deck is made for it
+
+  load(forYouProvider);
+  const auto deckLoads = [&] { return services.http->requestsTo("GET", "/v1/foryou").size(); };
+  testing::start(notifier()->set(InboxClass::health, true));
+  auto failed = testing::start(notifier()->set(InboxClass::money, false));
+  clock.flush();
+  ASSERT_TRUE(failed->error);
+  const auto before = deckLoads();
+  EXPECT_EQ(before, 1);  // neither turning on nor a failed turn-off reloads it
+  testing::start(notifier()->set(InboxClass::money, false));
+  clock.flush();
+  EXPECT_EQ(deckLoads(), before + 1);
 }
 
 }  // namespace

@@ -61,16 +61,22 @@ protected:
   }
   // The redirect as Google would send it; gives the status the listener answered.
   int comeBack(const QString& state, const QString& code = QStringLiteral("the-code")) {
+    return redirectWith({{QStringLiteral("state"), state}, {QStringLiteral("code"), code}}).status;
+  }
+  struct Page {
+    int status = 0;
+    QString body;
+  };
+  Page redirectWith(const QList<std::pair<QString, QString>>& items) {
     QUrl url = redirect_;
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("state"), state);
-    query.addQueryItem(QStringLiteral("code"), code);
+    for (const auto& [name, value] : items) query.addQueryItem(name, value);
     url.setQuery(query);
     QNetworkReply* reply = browser_.get(QNetworkRequest(url));
     EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    Page page{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), QString::fromUtf8(reply->readAll())};
     delete reply;
-    return status;
+    return page;
   }
 
   AuthEmulator* emulator_ = nullptr;
@@ -106,6 +112,37 @@ TEST_F(GoogleLoopbackTest, AWrongVerifierFailsWithTheProvidersWords) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
   ASSERT_TRUE(outcome->error);
   EXPECT_FALSE(gateway_->currentUser());
+}
+
+// The browser always gets a page saying how the sign-in ended, also when the sign-in ends at once.
+TEST_F(GoogleLoopbackTest, TheBrowserIsToldHowTheSignInEndedInEveryCase) {
+  struct Case {
+    QString error;  // empty: Google sent the code
+    QString page;
+    bool fails;
+    bool signedIn;
+  } cases[] = {
+      {QString(), QStringLiteral("Signed in with Google."), false, true},
+      {QStringLiteral("access_denied"), QStringLiteral("Sign-in was cancelled."), false, false},
+      {QStringLiteral("server_error"), QStringLiteral("Google sign-in didn't work."), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.toStdString());
+    state_.clear();
+    if (gateway_->currentUser()) runTask(gateway_->signOut());
+    auto outcome = testing::start(flow_->signIn());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !state_.isEmpty(); }, 5000));
+    QList<std::pair<QString, QString>> items = {{QStringLiteral("state"), state_}};
+    items.append(c.error.isEmpty() ? std::pair(QStringLiteral("code"), QStringLiteral("the-code"))
+                                   : std::pair(QStringLiteral("error"), c.error));
+    const Page page = redirectWith(items);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains(c.page)) << page.body.toStdString();
+    EXPECT_TRUE(page.body.contains(QStringLiteral("You can close this tab"))) << page.body.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
+    EXPECT_EQ(bool(outcome->error), c.fails);
+    EXPECT_EQ(gateway_->currentUser().has_value(), c.signedIn);
+  }
 }
 
 TEST_F(GoogleLoopbackTest, ClosingTheWaitingStateIsASilentCancel) {

@@ -6,6 +6,9 @@
 #include "core/container/state_error.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/apple_sign_in_flow.h"
+#include "features/auth/data/firebase_auth_gateway.h"
+#include "features/auth/data/google_sign_in_flow.h"
+#include "features/auth/data/session_store.h"
 #include "features/auth/domain/sign_in_classifiers.h"
 #include "support/run_task.h"
 
@@ -74,10 +77,25 @@ TEST(AppleNonce, RulesOfTheRawAndHashedNonce) {
             QStringLiteral("Apple sign-in failed: boom"));
 }
 
+// A build with a Firebase key but no Google desktop client cannot sign in with Google.
+TEST(AppAuthServiceGoogle, IsAvailableOnlyWithTheDesktopFlow) {
+  auto gateway = std::make_shared<FirebaseAuthGateway>(FirebaseAuthConfig{.apiKey = QStringLiteral("key")},
+                                                       std::shared_ptr<HttpClient>(HttpClient::create()),
+                                                       std::make_shared<MemorySessionStore>());
+  AppAuthService service(gateway);
+  EXPECT_TRUE(service.signInAvailable());
+  EXPECT_FALSE(service.googleAvailable());
+  gateway->setGoogleFlow(std::make_shared<GoogleSignInFlow>(std::make_shared<LoopbackGoogleSteps>(
+      GoogleOAuthConfig{.clientId = QStringLiteral("desktop"), .clientSecret = QString()}, nullptr,
+      [](QUrl) -> QCoro::Task<bool> { co_return false; }, gateway)));
+  EXPECT_TRUE(service.googleAvailable());
+}
+
 TEST(AppAuthServiceWithoutGateway, AnswersAndRefusesToSignIn) {
   AppAuthService service(nullptr);
   EXPECT_FALSE(service.current());
   EXPECT_FALSE(service.appleAvailable());
+  EXPECT_FALSE(service.googleAvailable());
   EXPECT_EQ(runTask(service.idToken(true)), std::nullopt);
   runTask(service.signOut());
   for (auto signIn : {&AppAuthService::signInWithGoogle, &AppAuthService::signInWithApple}) {

@@ -125,6 +125,29 @@ TEST(LoginScreenTest, ASessionShowsTheCheckingRowAndNoIdentityServiceNoButtons) 
   }
 }
 
+// Google is offered only when this build can sign in with it; with no method left the screen says why.
+TEST(LoginScreenTest, GoogleShowsOnlyWhenItsSignInCanWork) {
+  struct Case {
+    bool google;
+    bool apple;
+    bool showsGoogle;
+    bool showsNoMethod;
+  } cases[] = {{true, false, true, false}, {false, true, false, false}, {false, false, false, true}};
+  for (const Case& c : cases) {
+    test::SignedInServices services(std::nullopt);
+    services.auth->google = c.google;
+    services.auth->apple = c.apple;
+    ScreenHarness<LoginScreen> h(services);
+    EXPECT_EQ(h.shows("login-google"), c.showsGoogle);
+    EXPECT_EQ(h.shows("sign-in-apple"), c.apple);
+    const QList<PaletteText*> texts = h.screen->findChildren<PaletteText*>();
+    EXPECT_EQ(
+        std::any_of(texts.begin(), texts.end(),
+                    [&](PaletteText* t) { return t->text() == LoginScreen::kNoMethod && t->isVisibleTo(h.screen); }),
+        c.showsNoMethod);
+  }
+}
+
 // The legal line keeps its heights per width; each must be what the label itself lays out, at any width
 // asked in any order, and a new font or new margins must not answer from the old ones.
 TEST(LoginScreenTest, TheLegalLineAnswersEachWidthAsTheLabelLaysItOutAfterFontAndMarginChanges) {

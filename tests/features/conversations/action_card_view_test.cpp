@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include "conversations_fixture.h"
 #include "core/async/fire_and_log.h"
 #include "core/widgets/pill_button.h"
+#include "core/widgets/vault_components.h"
 #include "features/conversations/domain/card_rules.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/approval_actions.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/tasks/presentation/task_question_card.h"
 #include "support/widget_texts.h"
 
 namespace vemba {
@@ -178,7 +182,7 @@ TEST(ActionCards, MediaOnlyRowsAndAccountAddress) {
   EXPECT_TRUE(labels.contains(QStringLiteral("To")));
 
   ConnectAccounts accounts;
-  accounts.use = {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}};
+  accounts.use = {CardAccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}};
   EXPECT_EQ(useAddressOf(accounts, QStringLiteral("acc1")), std::optional<QString>(QStringLiteral("a@x.com")));
   EXPECT_EQ(useAddressOf(accounts, QStringLiteral("gone")), std::nullopt);
   MessageCard answered = cardOf(CardKind::connect, CardStatus::answered);
@@ -268,7 +272,7 @@ TEST(ActionCards, BusyDisablesEveryChoice) {
   approval.alwaysAllows = QStringLiteral("Book rides");
   MessageCard connect = cardOf(CardKind::connect);
   connect.url = QStringLiteral("https://connect.test/x");
-  connect.accounts = ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
+  connect.accounts = ConnectAccounts{std::nullopt, {CardAccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
   MessageCard browser = approval;
   browser.action = CardAction{QStringLiteral("Pay"), QString(), QStringLiteral("shop.com"), QString()};
   for (const MessageCard& card : {approval, connect, browser}) {
@@ -289,7 +293,7 @@ TEST(ActionCards, BusyDisablesEveryChoice) {
 
 TEST(ActionCards, ConnectCardWithoutUrlKeepsItsOtherChoices) {
   MessageCard card = cardOf(CardKind::connect);
-  card.accounts = ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
+  card.accounts = ConnectAccounts{std::nullopt, {CardAccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
   CardHost host(card);
   EXPECT_FALSE(host.button(QStringLiteral("card-approve"))->isEnabled());
   EXPECT_EQ(host.button(QStringLiteral("card-approve"))->text(), QStringLiteral("Open sign-in"));
@@ -343,7 +347,9 @@ TEST(ActionCards, ASecretAnswerIsNeverShown) {
     card.answer = QStringLiteral("hunter2-4242");
     CardHost host(card);
     EXPECT_FALSE(test::showsText(host.view, QStringLiteral("hunter2"))) << wireValue(kind).toStdString();
-    EXPECT_TRUE(test::showsText(host.view, QStringLiteral("Your answer")));
+    // A question's reply tile shows bullets; the other cards' answer row too.
+    EXPECT_TRUE(test::showsText(host.view,
+                                kind == CardKind::question ? QStringLiteral("••••••") : QStringLiteral("Your answer")));
   }
   MessageCard open = cardOf(CardKind::approval, CardStatus::answered);
   open.answer = QStringLiteral("done");
@@ -382,6 +388,187 @@ TEST(ActionCards, ExpiredMeetingInviteHasNoChoicesAndNoReply) {
   pending.button(QStringLiteral("meeting-invite-Decline"))->click();
   ASSERT_EQ(pending.resolved.size(), 1u);
   EXPECT_EQ(pending.resolved[0].answer, std::optional<QString>(QStringLiteral("Decline")));
+}
+
+// ---- Task questions: every pending question takes a typed answer, beside its options and actions.
+
+struct QuestionHost : CardHost {
+  explicit QuestionHost(const MessageCard& card, bool busy = false)
+      : CardHost(card, busy, with([this](CardCallbacks& c) {
+                   c.answerWithSave = [this](const Message&, QString text, bool save, std::optional<QString> user) {
+                     logins.push_back({text, save, user});
+                   };
+                 })) {}
+  AnswerField* field() const { return view->findChild<AnswerField*>(); }
+  QLineEdit* line(const char* name = "answer-field") const {
+    return view->findChild<QLineEdit*>(QString::fromLatin1(name));
+  }
+  void type(const QString& text) {
+    if (QLineEdit* edit = line()) {
+      edit->setFocus();
+      QTest::keyClicks(edit, text);
+    } else {
+      field()->setText(text);
+    }
+  }
+  void send() { view->findChild<QAbstractButton*>(QStringLiteral("answer-send"))->click(); }
+  struct Login {
+    QString text;
+    bool save;
+    std::optional<QString> user;
+  };
+  std::vector<Login> logins;
+};
+
+MessageCard question(const char* title, CardStatus status = CardStatus::pending) {
+  MessageCard card = cardOf(CardKind::question, status);
+  card.title = QString::fromUtf8(title);
+  return card;
+}
+
+TEST(TaskQuestions, AQuestionWithoutOptionsTakesATypedAnswer) {
+  QuestionHost host(question("What number should the restaurant call?"));
+  ASSERT_EQ(host.view->form(), ActionCardView::Form::taskQuestion);
+  ASSERT_TRUE(host.field());
+  EXPECT_EQ(host.field()->kind(), AnswerKind::text);
+  EXPECT_TRUE(test::showsText(host.view, QStringLiteral("WAITING FOR YOU")));
+  host.send();  // nothing typed: nothing sent
+  EXPECT_TRUE(host.resolved.empty());
+  host.type(QStringLiteral("  +44 7700 900123 "));
+  host.send();
+  ASSERT_EQ(host.resolved.size(), 1u);
+  EXPECT_EQ(host.resolved[0].choice, CardChoice::answer);
+  EXPECT_EQ(host.resolved[0].answer, std::optional<QString>(QStringLiteral("+44 7700 900123")));
+  EXPECT_EQ(host.field()->text(), QString());
+
+  QuestionHost busy(question("What number should the restaurant call?"), true);
+  busy.field()->setText(QStringLiteral("0123"));
+  busy.send();
+  EXPECT_TRUE(busy.resolved.empty());
+}
+
+TEST(TaskQuestions, TheAnswerKindFollowsTheQuestion) {
+  struct Case {
+    const char* question;
+    bool secret;
+    AnswerKind kind;
+  } cases[] = {
+      {"Enter the OTP sent to your phone", false, AnswerKind::code},
+      {"Type the code we texted you", false, AnswerKind::code},
+      {"What's your Amazon password?", false, AnswerKind::password},
+      {"Card number and expiry, please", true, AnswerKind::cardDetails},
+      {"Your mother's maiden name", true, AnswerKind::password},
+      {"Any promo code?", false, AnswerKind::text},
+      {"What is your postal code?", false, AnswerKind::text},
+      {"Which day suits you?", false, AnswerKind::text},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answerKindFor(QString::fromUtf8(c.question), c.secret), c.kind) << c.question;
+
+  QuestionHost code(question("Enter the OTP sent to your phone"));
+  EXPECT_EQ(code.line()->placeholderText(), QStringLiteral("The code"));
+  EXPECT_TRUE(test::showsText(code.view, QStringLiteral("Vemba types it into the site for you. It is never kept.")));
+  code.type(QStringLiteral("12-34 ab"));
+  EXPECT_EQ(code.line()->text(), QStringLiteral("1234ab"));
+  QTest::keyClick(code.line(), Qt::Key_Return);
+  ASSERT_EQ(code.resolved.size(), 1u);
+  EXPECT_EQ(code.resolved[0].answer, std::optional<QString>(QStringLiteral("1234ab")));
+
+  QuestionHost password(question("What's your Amazon password?"));
+  EXPECT_EQ(password.line()->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(test::showsText(password.view, QStringLiteral("never shown in the chat")));
+}
+
+TEST(TaskQuestions, OptionsAreChipsActionsAreButtonsAndSeveralCanBeTicked) {
+  MessageCard card = question("When should I book?");
+  card.options = QStringList{QStringLiteral("tue_evening"), QStringLiteral("   "), QStringLiteral("Book it")};
+  card.actions = {CardActionButton{QStringLiteral("Book it"), QStringLiteral("primary")}};
+  QuestionHost host(card);
+  EXPECT_TRUE(host.view->findChild<QWidget*>(QStringLiteral("question-option-tue_evening")));
+  EXPECT_FALSE(host.view->findChild<QWidget*>(QStringLiteral("question-option-Book it")));
+  EXPECT_TRUE(host.field()) << "a typed answer stays possible beside options";
+  host.view->findChild<QAbstractButton*>(QStringLiteral("question-option-tue_evening"))->click();
+  host.view->findChild<QAbstractButton*>(QStringLiteral("question-action-Book it"))->click();
+  ASSERT_EQ(host.resolved.size(), 2u);
+  EXPECT_EQ(host.resolved[0].answer,
+            std::optional<QString>(QStringLiteral("tue_evening")));  // the option, not its label
+  EXPECT_EQ(host.resolved[1].answer, std::optional<QString>(QStringLiteral("Book it")));
+
+  MessageCard multi = question("Which rooms?");
+  multi.look = QStringLiteral("multi");
+  multi.options = QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+  QuestionHost ticks(multi);
+  auto* done = ticks.view->findChild<QAbstractButton*>(QStringLiteral("multi-done"));
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(done->isEnabled());
+  ticks.view->findChild<QAbstractButton*>(QStringLiteral("question-option-B"))->click();
+  ticks.view->findChild<QAbstractButton*>(QStringLiteral("question-option-A"))->click();
+  EXPECT_TRUE(done->isEnabled());
+  done->click();
+  ASSERT_EQ(ticks.resolved.size(), 1u);
+  EXPECT_EQ(ticks.resolved[0].answer, std::optional<QString>(QStringLiteral("A, B")));
+}
+
+TEST(TaskQuestions, APasswordAskedWithItsAccountNeedsTheAccountAndHonoursTheKeepOffer) {
+  MessageCard card = question("What's your Amazon password?");
+  card.askUsername = true;
+  QuestionHost host(card);
+  auto* account = host.line("login-username");
+  ASSERT_TRUE(account);
+  host.type(QStringLiteral("s3cret"));
+  host.send();
+  EXPECT_TRUE(host.logins.empty());
+  EXPECT_TRUE(host.resolved.empty());
+  auto* error = host.view->findChild<QWidget*>(QStringLiteral("login-username-error"));
+  EXPECT_TRUE(error->isVisibleTo(host.view));
+  QTest::keyClicks(account, QStringLiteral(" ann@example.com "));
+  EXPECT_FALSE(error->isVisibleTo(host.view));
+  host.type(QStringLiteral("s3cret"));
+  host.send();
+  ASSERT_EQ(host.logins.size(), 1u);
+  EXPECT_EQ(host.logins[0].text, QStringLiteral("s3cret"));
+  EXPECT_FALSE(host.logins[0].save);
+  EXPECT_EQ(host.logins[0].user, std::optional<QString>(QStringLiteral("ann@example.com")));
+
+  card.site = QStringLiteral("amazon.com");  // a keep offer: on at first, with the account
+  QuestionHost kept(card);
+  auto* keep = kept.view->findChild<KeepInVault*>(QStringLiteral("save-to-vault"));
+  ASSERT_TRUE(keep);
+  EXPECT_TRUE(keep->isChecked());
+  EXPECT_TRUE(kept.line("login-username")->isVisibleTo(kept.view));
+  QTest::mouseClick(keep, Qt::LeftButton, {}, keep->rect().center());
+  EXPECT_FALSE(kept.line("login-username")->isVisibleTo(kept.view));
+  kept.type(QStringLiteral("s3cret"));
+  kept.send();
+  ASSERT_EQ(kept.logins.size(), 1u);
+  EXPECT_FALSE(kept.logins[0].save);
+  EXPECT_EQ(kept.logins[0].user, std::nullopt);
+}
+
+TEST(TaskQuestions, ASettledQuestionShowsTheReplyMaskedWhenItShouldBe) {
+  struct Case {
+    const char* question;
+    CardStatus status;
+    bool secret;
+    const char* answer;
+    QString shown;
+  } cases[] = {
+      {"Which day?", CardStatus::answered, false, "Tuesday works", QStringLiteral("Tuesday works")},
+      {"Which day?", CardStatus::answered, true, "Tuesday works", QStringLiteral("••••••")},
+      {"Enter the OTP sent to your phone", CardStatus::answered, false, "123456", QStringLiteral("••••••")},
+      {"Which day?", CardStatus::expired, false, "", QStringLiteral("(no answer)")},
+  };
+  for (const Case& c : cases) {
+    MessageCard card = question(c.question, c.status);
+    card.secret = c.secret;
+    if (*c.answer) card.answer = QString::fromUtf8(c.answer);
+    QuestionHost host(card);
+    EXPECT_FALSE(host.field()) << c.question;
+    EXPECT_TRUE(test::showsText(host.view, c.shown)) << c.question;
+    EXPECT_EQ(bool(host.view->findChild<QWidget*>(QStringLiteral("task-reply-tile"))), *c.answer != 0) << c.question;
+    if (c.shown == QStringLiteral("••••••")) {
+      EXPECT_FALSE(test::showsText(host.view, QString::fromUtf8(c.answer)));
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "conversations_fixture.h"
 #include "core/async/completer.h"
+#include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 
@@ -113,6 +114,19 @@ TEST_F(ConversationListTest, FreshStartClearsANewChatOnlyWhenItExists) {
   fresh->start();
   EXPECT_FALSE(container.read(newChatProvider).message);
   EXPECT_EQ(container.read(homeFreshStartProvider), 2);
+}
+
+TEST_F(ConversationListTest, FreshStartEndsHomeCallModeOnlyWhenItExists) {
+  auto fresh = container.read(homeFreshStartProvider.notifier());
+  const auto home = callModeProvider(std::optional<QString>());
+  fresh->start();
+  EXPECT_FALSE(container.exists(home));
+
+  subscriptions.push_back(container.listen(home, [](const bool&) {}));
+  container.read(home.notifier())->toggle();
+  ASSERT_TRUE(container.read(home));
+  fresh->start();
+  EXPECT_FALSE(container.read(home));
 }
 
 TEST_F(ConversationListTest, AVoiceStartWhoseMessageWasClearedSendsNothing) {

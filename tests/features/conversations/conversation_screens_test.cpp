@@ -19,6 +19,8 @@
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
+#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/widgets/conversation_tile.h"
 #include "features/conversations/presentation/widgets/intent_row.h"
 #include "features/conversations/presentation/widgets/round_icon_button.h"
@@ -135,8 +137,14 @@ protected:
     Route intentNew = route("new", [](const RouteState& s) -> QWidget* {
       return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
     });
+    // "g…" ids open the real intent screen.
+    auto intent = [](const RouteState& s) -> QWidget* {
+      if (s.param(QStringLiteral("id")).startsWith(u'g'))
+        return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group);
+      return new QWidget();
+    };
     Route intents = route("/intents", [](const RouteState&) -> QWidget* { return new IntentsScreen(); },
-                          {intentNew, route(":id", stub)});
+                          {intentNew, route(":id", intent)});
     config.routes = {route("/", stub), chats, thread, intents};
     router = std::make_shared<Router>(config);
     RouterView* view = router->view();
@@ -165,6 +173,10 @@ protected:
   // The conversation's actions menu, opened from its row, and the item picked.
   void pick(PressableRow* row, const char* item) {
     row->openMenu(row->mapToGlobal(QPoint(10, 10)));
+    choose(item);
+  }
+  // The item of the conversation's actions menu now open.
+  void choose(const char* item) {
     clock.flush();
     QMenu* menu = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -296,6 +308,40 @@ TEST_F(ScreensTest, NoIntentsOffersANewOne) {
   find<InkPill>(QStringLiteral("intents-empty-new"))->click();
   clock.flush();
   EXPECT_EQ(router->path(), QStringLiteral("/intents/new"));
+}
+
+// The intent's own screen: its emoji follows the category, and "More" renames or deletes it; after a
+// delete the intents list shows.
+TEST_F(ScreensTest, AnIntentsMoreRenamesAndDeletesThenReturnsToTheIntents) {
+  Json intent = item("g1", "Rome trip", "", "travel");
+  http->on("GET", "/v1/conversations", Reply::json(listOf({intent})));
+  http->on("GET", "/v1/conversations/g1", Reply::json(intent));
+  http->on("GET", "/v1/conversations/g1/messages", Reply::json(page(0)));
+  http->on("PATCH", "/v1/conversations/g1", Reply::json(item("g1", "Rome in May", "", "travel")));
+  http->on("DELETE", "/v1/conversations/g1", Reply::status(204));
+  auto* thread = screen<ThreadScreen>("/intents/g1");
+  ASSERT_TRUE(thread);
+  EXPECT_EQ(thread->topBar()->emoji(), categoryEmoji(QStringLiteral("travel")));
+  EXPECT_NE(thread->topBar()->emoji(), categoryEmoji(std::nullopt));
+
+  auto more = [&](const char* item) {
+    auto* button = thread->findChild<QAbstractButton*>(QStringLiteral("intent-menu"));
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    choose(item);
+  };
+  more("conversation-rename");
+  answer("dialog-action", QStringLiteral("Rome in May"));
+  ASSERT_EQ(http->requestsTo("PATCH", "/v1/conversations/g1").size(), 1);
+  EXPECT_EQ(router->location(), QStringLiteral("/intents/g1"));
+
+  more("conversation-delete");
+  answer("dialog-action");
+  QCoreApplication::processEvents();  // the screen leaves after the turn
+  clock.flush();
+  EXPECT_EQ(http->requestsTo("DELETE", "/v1/conversations/g1").size(), 1);
+  EXPECT_EQ(router->location(), QStringLiteral("/intents"));
+  EXPECT_NE(toast(), QStringLiteral("That conversation was deleted."));
 }
 
 TEST_F(ScreensTest, DeleteAsksFirstAndABlankRenameDoesNothing) {

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QImageWriter>
 #include <QMenu>
 #include <QMimeData>
@@ -427,6 +428,60 @@ TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
   const QList<SelectableText*> linked = markdown->findChildren<SelectableText*>();
   ASSERT_EQ(linked.size(), 2);  // the definition itself shows nothing
   EXPECT_TRUE(linked.first()->text().contains(QStringLiteral("https://maps.test/p")));
+}
+
+// Resident memory of the process, in bytes.
+qint64 residentBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+  return 0;
+}
+
+qsizetype shownChars(const AssistantMarkdown* markdown) {
+  qsizetype chars = 0;
+  for (const SelectableText* label : markdown->labels()) {
+    EXPECT_LE(label->textLength(), AssistantMarkdown::kMaxBlockChars + 1);
+    chars += label->textLength();
+  }
+  return chars;
+}
+
+TEST(AssistantMarkdown, DeepOrHugeTextIsLaidOutInBoundedTurns) {
+  Host host;
+  const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
+  // Ten thousand nested items: the levels past the cap read as text.
+  auto* deep = host.put(new AssistantMarkdown(QStringLiteral("- ").repeated(10000) + QStringLiteral("x"), base), 360);
+  ASSERT_FALSE(deep->labels().isEmpty());
+  for (const SelectableText* label : deep->labels())
+    EXPECT_TRUE(label->plainText().contains(QStringLiteral("- ").repeated(500)));
+
+  // A long line of words comes in turns of bounded size until all of it shows.
+  const QString words = QStringLiteral("many words ").repeated(20000);  // 220,000 characters, one line
+  auto* line = host.put(new AssistantMarkdown(words, base), 360);
+  // A turn adds blocks until it has its allowance: at most one block more.
+  const qsizetype perTurn = AssistantMarkdown::kCharsPerTurn + 2 * AssistantMarkdown::kMaxBlockChars;
+  EXPECT_LE(shownChars(line), perTurn);
+  int turns = 1;
+  for (qsizetype before = -1; before != shownChars(line) && turns < 100; ++turns) {
+    before = shownChars(line);
+    QApplication::processEvents();
+    EXPECT_LE(shownChars(line) - before, perTurn);
+  }
+  EXPECT_GE(turns, int(words.size() / AssistantMarkdown::kCharsPerTurn));
+  QString shown;
+  for (const SelectableText* label : line->labels()) shown += label->plainText();
+  EXPECT_EQ(shown.count(QStringLiteral("many")), 20000);
+
+  // A 5 MB delta onto a streamed reply: its first turn lays out a bounded part, in bounded memory.
+  auto* streamed = host.put(new AssistantMarkdown(QStringLiteral("Start"), base), 360);
+  const qint64 memory = residentBytes();
+  streamed->setMarkdown(QStringLiteral("Start ") + QStringLiteral("delta text ").repeated((5 << 20) / 11));
+  streamed->resize(360, streamed->heightForWidth(360));
+  QApplication::processEvents();
+  EXPECT_LE(shownChars(streamed), 2 * perTurn);
+  EXPECT_LT(residentBytes() - memory, qint64(200) << 20);
 }
 
 TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOneLabel) {

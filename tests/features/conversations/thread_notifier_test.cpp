@@ -2,7 +2,9 @@
 
 #include "conversations_fixture.h"
 #include "core/async/completer.h"
+#include "app/wiring/live_wiring.h"
 #include "core/network/api_exception.h"
+#include "core/network/app_event_dispatcher.h"
 
 namespace vemba::conversations_test {
 namespace {
@@ -175,6 +177,30 @@ TEST_F(ThreadNotifierTest, RetryKeepsTheClientIdAndThePosition) {
   const int posts = static_cast<int>(http->requests().size());
   runTaskOnClock(thread0->retry(thread().messages.at(1)));
   EXPECT_EQ(http->requests().size(), posts);
+}
+
+// A live card whose scheduled send has a "seconds" of another type loses only the send: the event
+// still lands, and the dispatcher goes on with the next one.
+TEST_F(ThreadNotifierTest, ALiveCardWithAMistypedCountdownArrivesWithoutItsSend) {
+  scriptThread();
+  auto thread0 = open();
+  AppEventDispatcher dispatcher(container, appEventTargets());
+  auto withCard = [](const char* id, Json seconds) {
+    Json m = messageJson(QString::fromLatin1(id), QStringLiteral("Text Mum"), 10);
+    m["role"] = "card";
+    m["card"] = Json{{"kind", "approve"},
+                     {"title", "Text Mum"},
+                     {"send", {{"id", "s1"}, {"at", "2025-06-11T08:00:00Z"}, {"seconds", seconds}}}};
+    return AppEvent::fromJson(Json{{"seq", 1}, {"type", "message.created"}, {"conversationId", "c1"}, {"data", m}});
+  };
+  ASSERT_NO_THROW(dispatcher.dispatch(withCard("bad", "5")));
+  ASSERT_NO_THROW(dispatcher.dispatch(withCard("good", 5)));
+  ASSERT_EQ(idsOf(thread().messages), (QStringList{"bad", "good"}));
+  ASSERT_TRUE(thread().messages.at(0).card && thread().messages.at(1).card);
+  EXPECT_FALSE(thread().messages.at(0).card->send);
+  ASSERT_TRUE(thread().messages.at(1).card->send);
+  EXPECT_EQ(thread().messages.at(1).card->send->seconds, 5);
+  dispatcher.dispose();
 }
 
 TEST_F(ThreadNotifierTest, LoadOlderPagesBeforeTheOldestConfirmedMessage) {

@@ -6,7 +6,7 @@
 namespace vemba::conversations_test {
 namespace {
 
-QStringList idsOf(const MessageList& list) {
+QStringList messageIds(const MessageList& list) {
   QStringList ids;
   for (const Message& m : list) ids.append(m.id);
   return ids;
@@ -55,7 +55,7 @@ TEST(ThreadReducerMerge, Table) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MessageList merged = ThreadReducer::merge(c.current, c.fetched);
-    EXPECT_EQ(idsOf(merged), c.ids);
+    EXPECT_EQ(messageIds(merged), c.ids);
     QStringList texts;
     for (const Message& m : merged) texts.append(m.text);
     EXPECT_EQ(texts, c.texts);
@@ -77,9 +77,9 @@ TEST(ThreadReducerUpsert, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(idsOf(ThreadReducer::upsert(list, c.incoming)), c.ids);
+    EXPECT_EQ(messageIds(ThreadReducer::upsert(list, c.incoming)), c.ids);
   }
-  EXPECT_EQ(idsOf(list), (QStringList{"A", "local:k", "B"}));  // the input is untouched
+  EXPECT_EQ(messageIds(list), (QStringList{"A", "local:k", "B"}));  // the input is untouched
 }
 
 TEST(ThreadReducerConversations, UpsertKeepsOneCopyNewestFirst) {
@@ -162,7 +162,7 @@ TEST(MessageListStorage, StreamedPiecesShareTheStorageAndKeepTheIndex) {
   EXPECT_EQ(twice.indexOf(QStringLiteral("B")), 1);
   // Another position, or another id, makes a list of its own.
   MessageList other = twice.replaced(0, message("Z", "z", 1));
-  EXPECT_EQ(idsOf(other), (QStringList{"Z", "B"}));
+  EXPECT_EQ(messageIds(other), (QStringList{"Z", "B"}));
   EXPECT_EQ(other.at(1).text, QStringLiteral("bbb"));
   EXPECT_EQ(other.indexOf(QStringLiteral("A")), -1);
   EXPECT_EQ(twice, MessageList({message("A", "a", 1), message("B", "bbb", 2)}));

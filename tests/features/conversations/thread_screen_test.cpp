@@ -8,9 +8,13 @@
 #include "core/async/fire_and_log.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
+#include "core/network/network_exception.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
+#include "core/widgets/vemba_loader.h"
+#include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/composer/thread_composer.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
@@ -19,6 +23,9 @@
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
+#include "features/conversations/presentation/widgets/assistant_thinking.h"
+#include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/tasks/domain/task_texts.h"
 #include "support/settable_account_error.h"
 
 namespace vemba::conversations_test {
@@ -246,6 +253,102 @@ TEST_F(ThreadScreenTest, GroupLayoutHidesActivityCountsPendingCardsAndShowsTheHa
   EXPECT_FALSE(screen->jumpButton()->isVisible());
   EXPECT_TRUE(screen->beingHandled()->isVisible());
   EXPECT_TRUE(screen->beingHandled()->emptyText().isEmpty());
+}
+
+// The thinking row says what the assistant does, and waits still when the conversation waits on the user.
+TEST_F(ThreadScreenTest, TheThinkingRowNarratesTheActivityAndWaitsForTheUser) {
+  scriptThread(conversationJson("working"), page(2));
+  openScreen();
+  auto thinking = [&]() -> AssistantThinking* {
+    auto* r = row(QStringLiteral("thinking"));
+    return r ? r->findChild<AssistantThinking*>(QStringLiteral("assistant-thinking")) : nullptr;
+  };
+  ASSERT_TRUE(thinking());
+  EXPECT_EQ(thinking()->text(), QStringLiteral("Vemba is thinking…"));
+  EXPECT_TRUE(thinking()->loader()->isVisibleTo(thinking()));
+  EXPECT_TRUE(thinking()->mascot()->isBobbing());
+  EXPECT_EQ(thinking()->accessibleName(), QStringLiteral("Vemba: Vemba is thinking…"));
+
+  struct Step {
+    const char* status;
+    const char* activity;
+    QString text;
+    bool waiting;
+  } steps[] = {
+      {"working", "searching_flights", narrateStatus(QStringLiteral("searching_flights")), false},
+      {"waiting", "", QStringLiteral("Waiting for you"), true},
+  };
+  for (const Step& s : steps) {
+    Json c = conversationJson(s.status);
+    if (*s.activity) c["activity"] = s.activity;
+    container.read(threadProvider(QStringLiteral("c1")).notifier())
+        ->applyEvent(ThreadEvent{QStringLiteral("conversation.updated"), QStringLiteral("c1"), c});
+    clock.flush();
+    ASSERT_TRUE(thinking()) << s.status;
+    EXPECT_EQ(thinking()->text(), s.text);
+    EXPECT_EQ(thinking()->loader()->isVisibleTo(thinking()), !s.waiting);
+    EXPECT_EQ(thinking()->mascot()->isBobbing(), !s.waiting);
+  }
+}
+
+// The handled tab draws its pending cards with their actions: an approval listed there can be approved.
+TEST_F(ThreadScreenTest, TheHandledTabActsOnItsPendingCards) {
+  Json approval = cardJson(QStringLiteral("k5"), "approval", "pending", 2);
+  approval["card"]["title"] = "Book Chez Anna?";
+  Json settled = approval;
+  settled["card"]["status"] = "approved";
+  scriptThread(conversationJson("waiting"), pageOf({messageJson("m0", "Book a table", 0, {}, "user"), approval}));
+  http->on("POST", "/v1/cards/k5", Reply::json(Json{{"message", settled}}));
+  openScreen(ThreadLayout::group);
+  screen->selectTab(GroupTab::handled);
+  clock.flush();
+  QWidget* approve = nullptr;
+  for (QWidget* w : screen->beingHandled()->findChildren<QWidget*>(QStringLiteral("card-approve")))
+    if (w->isVisibleTo(screen->beingHandled())) approve = w;
+  ASSERT_TRUE(approve);
+  static_cast<QAbstractButton*>(approve)->click();
+  clock.flush();
+  ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k5").size(), 1);
+  EXPECT_EQ(bodyOf(http->requestsTo("POST", "/v1/cards/k5").first()).value("choice", std::string()), "approve");
+  EXPECT_EQ(screen->tabBar()->pending(), 0);
+}
+
+TEST_F(ThreadScreenTest, EditingACardEndsTheThreadsCallMode) {
+  scriptThread(conversationJson("waiting"), page(2));
+  openScreen();
+  const auto callMode = callModeProvider(std::optional<QString>(QStringLiteral("c1")));
+  auto keep = container.listen(callMode, [](const bool&) {});
+  container.read(callMode.notifier())->toggle();
+  ASSERT_TRUE(container.read(callMode));
+  screen->startEditing();
+  EXPECT_TRUE(screen->isEditing());
+  EXPECT_FALSE(container.read(callMode));
+}
+
+// A connect card whose "Not now" fails names the app; a network failure says its own words.
+TEST_F(ThreadScreenTest, AFailedSkipOfAConnectCardNamesTheApp) {
+  Json card = cardJson(QStringLiteral("k3"), "connect", "pending", 3);
+  card["card"]["title"] = "Connect Gmail";
+  card["card"]["toolkit"] = "gmail";
+  scriptThread(conversationJson("waiting"), pageOf({std::move(card)}));
+  http->on("POST", "/v1/cards/k3", Reply::status(400));
+  OverlayLayer::install(&root);
+  openScreen();
+  QWidget* decline = screen->findChild<QWidget*>(QStringLiteral("card-decline"));
+  ASSERT_TRUE(decline);
+  QTest::mouseClick(decline, Qt::LeftButton, {}, decline->rect().center());
+  clock.flush();
+  ASSERT_TRUE(VembaToast::current());
+  EXPECT_EQ(VembaToast::current()->accessibleName(),
+            QStringLiteral("Couldn't skip connecting Gmail right now. Please try again in a bit."));
+
+  const auto network = std::make_exception_ptr(NetworkException(QStringLiteral("Couldn't reach Vemba."), nullptr));
+  EXPECT_EQ(skipConnectFailureText(network, QStringLiteral("Gmail")), QStringLiteral("Couldn't reach Vemba."));
+  MessageCard untitled;
+  untitled.title = QStringLiteral("Link your mail");
+  EXPECT_EQ(connectCardAppName(untitled), std::nullopt);
+  EXPECT_EQ(skipConnectFailureText(nullptr, connectCardAppName(untitled)),
+            QStringLiteral("Couldn't skip connecting that app right now. Please try again in a bit."));
 }
 
 // A pending approval arriving live, in the shape the service sends it (blank text): the card shows in

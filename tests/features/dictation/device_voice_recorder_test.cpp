@@ -90,6 +90,9 @@ TEST_F(DeviceRecorderTest, RefusedOrFailingMicrophone) {
   platform->permitted = false;
   DeviceVoiceRecorder refused = make();
   EXPECT_FALSE(runTask(refused.start()));
+  platform->hasDevice = false;  // not refused: there is nothing to record from
+  EXPECT_THROW(runTask(refused.start()), NoMicrophone);
+  platform->hasDevice = true;
   platform->permitted = true;
   platform->failsToStart = true;
   DeviceVoiceRecorder failing = make();

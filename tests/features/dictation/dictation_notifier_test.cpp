@@ -154,6 +154,25 @@ TEST_F(DictationTest, FinishOutcomesBecomeNotices) {
   }
 }
 
+// A microphone that may not be used keeps the plain notice; a missing one says to connect one.
+TEST_F(DictationTest, ARefusedMicrophoneAndAMissingOneSayDifferentThings) {
+  struct Case {
+    bool refuses, noDevice;
+    QString notice;
+  } cases[] = {{true, false, QStringLiteral("Vemba needs the microphone to hear you.")},
+               {false, true, DictationNotifier::kNoMicrophoneNotice}};
+  for (const Case& c : cases) {
+    recorder->refuses = c.refuses;
+    recorder->noDevice = c.noDevice;
+    DictationStart s = dictation->start();
+    auto started = testing::start(std::move(s.started));
+    clock.flush();
+    EXPECT_FALSE(*started->value);
+    EXPECT_EQ(state().notice, c.notice);
+    clock.advance(3s);
+  }
+}
+
 TEST_F(DictationTest, NoticeLastsThreeSecondsUnlessReplaced) {
   recorder->refuses = true;
   DictationStart s = dictation->start();

@@ -24,8 +24,12 @@ TEST(PendingInviteTest, CodeFromLinkTakesOnlyJoinLinksWithAValidCode) {
       {"https://join/abcd", std::nullopt},
       {"/join/abcd", std::nullopt},
       {"vemba://join/abcd?x=1", QStringLiteral("abcd")},
+      {"vemba://join/abcd%0A", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(PendingInvite::codeFromLink(QString::fromUtf8(c.uri)), c.code) << c.uri;
+  EXPECT_FALSE(PendingInvite::valid(QStringLiteral("ABCD\n")));
+  EXPECT_FALSE(PendingInvite::valid(QStringLiteral("\nABCD")));
+  EXPECT_TRUE(PendingInvite::valid(QStringLiteral("ABCD")));
 }
 
 TEST(PendingInviteTest, SavingForgetsARefusalAndNoStoreDoesNothing) {

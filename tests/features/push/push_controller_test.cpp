@@ -7,6 +7,7 @@
 #include "core/utils/debug_log.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/thread_notifier.h"
+#include "features/onboarding/presentation/onboarded_provider.h"
 #include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
@@ -142,6 +143,28 @@ TEST_F(PushTest, AskingRequestsOnlyWhenItStillCan) {
   clock.flush();
   EXPECT_EQ(gateway->requests, 1);
   EXPECT_EQ(c->read(pushControllerProvider).permission, PushPermission::denied);
+}
+
+// Signing out reads as onboarded too, and asks nothing; finishing onboarding asks once.
+TEST_F(PushTest, FinishingOnboardingAsksAndSigningOutDoesNot) {
+  auto gateway = std::make_shared<FakeMessagingGateway>();
+  auto c = make(gateway);
+  ASSERT_FALSE(c->read(onboardedProvider));
+  auth->set(std::nullopt);
+  clock.flush();
+  EXPECT_TRUE(c->read(onboardedProvider));
+  EXPECT_EQ(gateway->requests, 0);
+
+  auth->signInAs(QStringLiteral("u1"));
+  clock.flush();
+  c->read(pushControllerProvider);
+  clock.flush();
+  ASSERT_FALSE(c->read(onboardedProvider));
+  auto done = c->read(onboardedProvider.notifier())->complete();
+  clock.flush();
+  EXPECT_EQ(gateway->requests, 1);
+  EXPECT_EQ(prefs->getBool(QStringLiteral("vemba.push.asked")), true);
+  EXPECT_EQ(c->read(pushControllerProvider).permission, PushPermission::granted);
 }
 
 TEST_F(PushTest, AChangeOfUserDeletesTheTokenOnceAndSignOutNotAgain) {

@@ -2,9 +2,11 @@
 
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/track_product_event.h"
+#include "core/async/fire_and_log.h"
 #include "core/network/api_exception.h"
 #include "features/apps/data/inbox_controls_api.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/foryou/presentation/foryou_notifier.h"
 
 namespace vemba {
 
@@ -110,6 +112,9 @@ QCoro::Task<> InboxControlsNotifier::set(InboxClass inboxClass, bool on) {
     if (t) {
       server_ = reply;
       settle(inboxClass, sequence);
+      // The back-end has cleared the cards it made from that mail.
+      if (!on && ref().exists(forYouProvider))
+        fireAndLog(ref().read(forYouProvider.notifier())->refresh(), QStringLiteral("[apps] for you refresh"));
     }
   } catch (...) {
     failure = std::current_exception();

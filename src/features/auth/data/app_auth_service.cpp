@@ -62,5 +62,6 @@ QCoro::Task<> AppAuthService::signOut() {
 }
 
 bool AppAuthService::appleAvailable() const { return gateway_ && gateway_->appleAvailable(); }
+bool AppAuthService::googleAvailable() const { return gateway_ && gateway_->googleAvailable(); }
 
 }  // namespace vemba

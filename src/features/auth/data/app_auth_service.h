@@ -21,6 +21,7 @@ public:
   QCoro::Task<> signInWithApple() override;
   QCoro::Task<> signOut() override;
   bool appleAvailable() const override;
+  bool googleAvailable() const override;
   bool signInAvailable() const override { return gateway_ != nullptr; }
   void cancelSignIn() override {
     if (gateway_) gateway_->cancelSignIn();

@@ -54,6 +54,7 @@ public:
   QCoro::Task<> signInWithApple() override;
   QCoro::Task<> signOut() override;
   bool appleAvailable() const override;
+  bool googleAvailable() const override { return google_ != nullptr; }
   void cancelSignIn() override;
 
   // accounts:signInWithIdp with a provider's credential ("id_token=…&providerId=google.com").

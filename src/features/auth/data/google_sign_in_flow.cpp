@@ -7,7 +7,8 @@
 namespace vemba {
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
+// The exception's own text, without the kind of error it is.
+QString whatOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -54,7 +55,7 @@ QCoro::Task<> GoogleSignInFlow::signIn() {
     if (isCancelAuthCode(e.code())) co_return;
     throw SignInException(QStringLiteral("Sign-in failed: ") + (e.message().isEmpty() ? e.code() : e.message()));
   } catch (...) {
-    const QString text = errorText(std::current_exception());
+    const QString text = whatOf(std::current_exception());
     debugLog(QStringLiteral("google sign-in failed: ") + text);
     if (steps->hasCurrentUser()) co_return;
     if (isBenignSignInCancel(text)) co_return;

@@ -45,10 +45,18 @@ QByteArray formEncode(const QList<std::pair<QString, QString>>& fields) {
   return out;
 }
 
+// The socket leaves the server, which goes as soon as the sign-in ends: the page must still reach the
+// browser, and the socket deletes itself once the browser has it.
 void answer(QTcpSocket* socket, const QByteArray& response) {
+  socket->setParent(nullptr);
   socket->write(response);
   socket->disconnectFromHost();
 }
+
+const QString kSignedInPage = QStringLiteral("Signed in with Google. You can close this tab and go back to Vemba.");
+const QString kCancelledPage = QStringLiteral("Sign-in was cancelled. You can close this tab and go back to Vemba.");
+const QString kFailedPage =
+    QStringLiteral("Google sign-in didn't work. You can close this tab and try again in Vemba.");
 
 }  // namespace
 
@@ -99,14 +107,18 @@ struct LoopbackGoogleSteps::Waiting {
           socket, page(400, "Bad Request", QStringLiteral("This sign-in link is not valid. You can close this tab.")));
     const QString error = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
     const QString received = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    answer(socket, page(200, "OK", QStringLiteral("You can close this tab and go back to Vemba.")));
-    if (error == QLatin1String("access_denied")) return finish(std::nullopt);
+    if (error == QLatin1String("access_denied")) {
+      answer(socket, page(200, "OK", kCancelledPage));
+      return finish(std::nullopt);
+    }
     if (!error.isEmpty() || received.isEmpty()) {
+      answer(socket, page(200, "OK", kFailedPage));
       const QString description = query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
       return fail(PlatformError{error.isEmpty() ? QStringLiteral("no_code") : error,
                                 description.isEmpty() ? std::nullopt : std::optional<QString>(description),
                                 std::nullopt});
     }
+    answer(socket, page(200, "OK", kSignedInPage));
     finish(received);
   }
 };

@@ -32,6 +32,8 @@ public:
   virtual QCoro::Task<> signInWithApple() = 0;
   virtual QCoro::Task<> signOut() = 0;
   virtual bool appleAvailable() const = 0;
+  // False when this build has no Google desktop client: a Google sign-in could only fail.
+  virtual bool googleAvailable() const = 0;
   // Ends a sign-in that waits on the user as a cancel.
   virtual void cancelSignIn() {}
 };

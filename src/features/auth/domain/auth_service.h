@@ -21,6 +21,8 @@ public:
   virtual QCoro::Task<> signInWithApple() = 0;
   virtual QCoro::Task<> signOut() = 0;
   virtual bool appleAvailable() const = 0;
+  // Whether a Google sign-in can work on this build (it needs a desktop OAuth client).
+  virtual bool googleAvailable() const { return signInAvailable(); }
   // False when the identity service did not start: nobody can sign in on this run.
   virtual bool signInAvailable() const { return true; }
   // Ends a sign-in that waits on the user (the browser step) as a cancel; nothing otherwise.

@@ -9,12 +9,14 @@
 #include "app/external_links.h"
 #include "core/async/abort.h"
 #include "core/async/fire_and_log.h"
+#include "core/async/task_result.h"
 #include "core/design/text_style.h"
 #include "core/network/app_exception.h"
 #include "core/ui/run_for.h"
 #include "core/widgets/brand_label.h"
 #include "core/widgets/glass_box.h"
 #include "core/widgets/mascot_orb.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/widget_paint.h"
@@ -29,26 +31,6 @@ namespace {
 
 // The maker's web site; only the paths of its legal pages are fixed.
 const QString kMakerSite = QStringLiteral("https://vemba.app");
-
-QWidget* gap(int height, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(height);
-  return w;
-}
-
-// Every outcome of a task as a value, so the caller's clean-up runs whatever happened.
-struct Outcome {
-  std::exception_ptr failure;
-};
-QCoro::Task<Outcome> outcomeOf(QCoro::Task<> task) {
-  Outcome outcome;
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    outcome.failure = std::current_exception();
-  }
-  co_return outcome;
-}
 
 void drawGoogleMark(QPainter& painter, const QRectF& box) {
   const qreal stroke = box.width() * 0.2;
@@ -247,25 +229,25 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   QWidget* host = page->column()->parentWidget();
 
   column->addWidget(new VembaWordmark(30, host), 0, Qt::AlignLeft);
-  column->addWidget(gap(28, host));
+  column->addWidget(verticalGap(28, host));
   column->addWidget(new MascotOrb(MascotState::idle, 148, host), 0, Qt::AlignHCenter);
-  column->addWidget(gap(32, host));
+  column->addWidget(verticalGap(32, host));
   TextStyle headline = displayStyle(QColor(), 34).withWeight(400);
   column->addWidget(new PaletteText(QStringLiteral("A smaller,\nbrighter you."),
                                     {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0},
                                     host));
-  column->addWidget(gap(12, host));
+  column->addWidget(verticalGap(12, host));
   column->addWidget(new PaletteText(
       QStringLiteral(
           "Vemba plans, finds, books and remembers, and it does it on your own accounts. Sign in so it knows whose."),
       {dmSans(15), role(&AppPalette::muted), 1.55, 0}, host));
-  column->addWidget(gap(32, host));
+  column->addWidget(verticalGap(32, host));
 
   errorText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::danger), 1.4, 0});
   errorBox_ = new GlassBox(errorText_, 16, QMargins(14, 12, 14, 12), 24, nullptr, host);
   errorBox_->setObjectName(QStringLiteral("login-error"));
   column->addWidget(errorBox_);
-  errorGap_ = gap(12, host);
+  errorGap_ = verticalGap(12, host);
   column->addWidget(errorGap_);
 
   checking_ = new QWidget(host);
@@ -283,7 +265,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   apple_ = new SignInButton(
       SignInProvider::apple, [this] { signIn(SignInProvider::apple); }, false, false, host);
   column->addWidget(apple_);
-  appleGap_ = gap(12, host);
+  appleGap_ = verticalGap(12, host);
   column->addWidget(appleGap_);
   google_ = new SignInButton(
       SignInProvider::google, [this] { signIn(SignInProvider::google); }, false, false, host);
@@ -312,9 +294,9 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   waitingRow->addStretch(1);
   column->addWidget(waiting_);
 
-  column->addWidget(gap(18, host));
+  column->addWidget(verticalGap(18, host));
   column->addWidget(new LegalLine(host));
-  column->addWidget(gap(24, host));
+  column->addWidget(verticalGap(24, host));
   auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
   column->addWidget(tagline, 0, Qt::AlignHCenter);
 }
@@ -336,14 +318,16 @@ void LoginScreen::sync() {
   std::shared_ptr<AuthService> service = watcher_.read(authServiceProvider);
   const bool available = service && service->signInAvailable();
   const bool appleOffered = available && service->appleAvailable();
+  const bool googleOffered = available && service->googleAvailable();
   errorBox_->setVisible(error_.has_value());
   errorGap_->setVisible(error_.has_value());
   if (error_) errorText_->setText(*error_);
   checking_->setVisible(hasSession_);
   apple_->setVisible(!hasSession_ && appleOffered);
   appleGap_->setVisible(!hasSession_ && appleOffered);
-  google_->setVisible(!hasSession_ && available);
-  unavailable_->setVisible(!hasSession_ && !available);
+  google_->setVisible(!hasSession_ && googleOffered);
+  unavailable_->setText(available ? kNoMethod : kUnavailable);
+  unavailable_->setVisible(!hasSession_ && !appleOffered && !googleOffered);
   waiting_->setVisible(!hasSession_ && running_ == SignInProvider::google);
   const bool locked = running_.has_value();
   apple_->setState(running_ == SignInProvider::apple, locked);
@@ -358,7 +342,7 @@ void LoginScreen::signIn(SignInProvider provider) {
   error_.reset();
   sync();
   QCoro::Task<> attempt = provider == SignInProvider::google ? service->signInWithGoogle() : service->signInWithApple();
-  runFor(this, outcomeOf(std::move(attempt)), [this](Outcome outcome) {
+  runFor(this, resultOf(std::move(attempt)), [this](TaskResult outcome) {
     const std::exception_ptr failure = outcome.failure;
     if (failure && !isAborted(failure)) {
       try {

@@ -88,6 +88,9 @@ class LoginScreen : public QWidget {
 public:
   static inline const QString kFailed = QStringLiteral("Sign-in failed. Try again.");
   static inline const QString kUnavailable = QStringLiteral("Sign-in is unavailable: Firebase did not start.");
+  // The identity service started, but no sign-in method of this build can work.
+  static inline const QString kNoMethod =
+      QStringLiteral("Sign-in is unavailable: Google sign-in is not set up on this build.");
   static inline const QString kChecking = QStringLiteral("Checking your access…");
   static inline const QString kWaiting = QStringLiteral("Finish signing in in your browser.");
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
+#include "core/async/task_result.h"
 #include "core/design/text_style.h"
 #include "core/network/describe_error.h"
 #include "core/platform/shared_preferences_provider.h"
@@ -32,25 +33,6 @@ namespace vemba {
 
 namespace {
 
-QWidget* gap(int height, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(height);
-  return w;
-}
-
-struct Outcome {
-  std::exception_ptr failure;
-};
-QCoro::Task<Outcome> outcomeOf(QCoro::Task<> task) {
-  Outcome outcome;
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    outcome.failure = std::current_exception();
-  }
-  co_return outcome;
-}
-
 PillOptions pillOptions() {
   PillOptions options;
   options.height = 48;
@@ -71,24 +53,24 @@ WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this
   QWidget* host = column->parentWidget();
 
   column->addWidget(new AppLogo(40, host), 0, Qt::AlignLeft);
-  column->addWidget(gap(28, host));
+  column->addWidget(verticalGap(28, host));
   mascot_ = new MascotOrb(MascotState::needsYou, 120, host);
   column->addWidget(mascot_, 0, Qt::AlignHCenter);
-  column->addWidget(gap(28, host));
+  column->addWidget(verticalGap(28, host));
   const TextStyle titleStyle = displayStyle(QColor(), 30).withWeight(400);
   title_ = new PaletteText(QString(), {titleStyle.font(), role(&AppPalette::ink), titleStyle.height.value_or(1.25), 0},
                            host);
   title_->setObjectName(QStringLiteral("waitlist-title"));
   column->addWidget(title_);
-  column->addWidget(gap(12, host));
+  column->addWidget(verticalGap(12, host));
   body_ = new PaletteText(QString(), {dmSans(15), role(&AppPalette::muted), 1.55, 0}, host);
   body_->setObjectName(QStringLiteral("waitlist-body"));
   column->addWidget(body_);
-  identityGap_ = gap(10, host);
+  identityGap_ = verticalGap(10, host);
   column->addWidget(identityGap_);
   identity_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1}, host);
   column->addWidget(identity_);
-  column->addWidget(gap(28, host));
+  column->addWidget(verticalGap(28, host));
 
   codeBlock_ = new QWidget(host);
   auto* code = new QVBoxLayout(codeBlock_);
@@ -107,19 +89,19 @@ WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this
   fieldError_->setObjectName(QStringLiteral("waitlist-code-error"));
   fieldError_->setContentsMargins(16, 6, 16, 0);
   code->addWidget(fieldError_);
-  code->addWidget(gap(10, codeBlock_));
+  code->addWidget(verticalGap(10, codeBlock_));
   redeemPill_ = new OutlinePill(
       QStringLiteral("Use code"), [this] { redeem(); }, pillOptions(), codeBlock_);
   redeemPill_->setObjectName(QStringLiteral("waitlist-redeem"));
   code->addWidget(redeemPill_);
-  code->addWidget(gap(12, codeBlock_));
+  code->addWidget(verticalGap(12, codeBlock_));
   column->addWidget(codeBlock_);
 
   checkPill_ = new InkPill(
       QStringLiteral("Check again"), [this] { check(); }, pillOptions(), host);
   checkPill_->setObjectName(QStringLiteral("waitlist-check"));
   column->addWidget(checkPill_);
-  column->addWidget(gap(18, host));
+  column->addWidget(verticalGap(18, host));
 
   auto* actions = new QHBoxLayout;
   actions->setSpacing(20);
@@ -215,11 +197,12 @@ void WaitlistScreen::redeem() {
   redeeming_ = true;
   codeError_.reset();
   sync();
-  runFor(this, outcomeOf(watcher_.read(accountAccessProvider.notifier())->redeemInvite(code)), [this](Outcome outcome) {
-    if (outcome.failure) codeError_ = describeError(outcome.failure);
-    redeeming_ = false;
-    sync();
-  });
+  runFor(this, resultOf(watcher_.read(accountAccessProvider.notifier())->redeemInvite(code)),
+         [this](TaskResult outcome) {
+           if (outcome.failure) codeError_ = describeError(outcome.failure);
+           redeeming_ = false;
+           sync();
+         });
 }
 
 void WaitlistScreen::check() {

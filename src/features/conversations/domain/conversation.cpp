@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/async/clock.h"
+#include "core/utils/wire_values.h"
 #include "features/conversations/domain/record_json.h"
 
 namespace vemba {
@@ -10,29 +11,23 @@ namespace vemba {
 using namespace records;
 
 namespace {
-constexpr std::array<const char*, 3> kStatuses{"idle", "working", "waiting"};
-constexpr std::array<const char*, 3> kKinds{"chat", "routine", "call"};
-constexpr std::array<const char*, 7> kWeekdays{"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                               "Friday", "Saturday", "Sunday"};
-constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-template <class E, size_t N>
-E parseWire(const std::optional<QString>& wire, const std::array<const char*, N>& values, E fallback) {
-  if (!wire) return fallback;
-  for (size_t i = 0; i < N; ++i)
-    if (*wire == QLatin1String(values[i])) return static_cast<E>(i);
-  return fallback;
-}
+constexpr std::array<const char*, 3> kConversationStatuses{"idle", "working", "waiting"};
+constexpr std::array<const char*, 3> kConversationKinds{"chat", "routine", "call"};
+constexpr std::array<const char*, 7> kWeekdayNames{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                   "Friday", "Saturday", "Sunday"};
+constexpr std::array<const char*, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }  // namespace
 
-QString wireValue(ConversationStatus status) { return QLatin1String(kStatuses[static_cast<size_t>(status)]); }
-QString wireValue(ConversationKind kind) { return QLatin1String(kKinds[static_cast<size_t>(kind)]); }
+QString wireValue(ConversationStatus status) {
+  return QLatin1String(kConversationStatuses[static_cast<size_t>(status)]);
+}
+QString wireValue(ConversationKind kind) { return QLatin1String(kConversationKinds[static_cast<size_t>(kind)]); }
 ConversationStatus parseConversationStatus(const std::optional<QString>& wire) {
-  return parseWire(wire, kStatuses, ConversationStatus::idle);
+  return parseWire(wire, kConversationStatuses, ConversationStatus::idle);
 }
 ConversationKind parseConversationKind(const std::optional<QString>& wire) {
-  return parseWire(wire, kKinds, ConversationKind::chat);
+  return parseWire(wire, kConversationKinds, ConversationKind::chat);
 }
 
 Conversation Conversation::fromJson(const Json& json) {
@@ -85,8 +80,8 @@ QString relativeDay(const QDateTime& time) {
   const qint64 days = day.daysTo(today);
   if (days < 1) return QStringLiteral("Today");
   if (days == 1) return QStringLiteral("Yesterday");
-  if (days < 7) return QLatin1String(kWeekdays[static_cast<size_t>(day.dayOfWeek() - 1)]);
-  return QString::number(day.day()) + u' ' + QLatin1String(kMonths[static_cast<size_t>(day.month() - 1)]);
+  if (days < 7) return QLatin1String(kWeekdayNames[static_cast<size_t>(day.dayOfWeek() - 1)]);
+  return QString::number(day.day()) + u' ' + QLatin1String(kMonthNames[static_cast<size_t>(day.month() - 1)]);
 }
 
 QString threadCaption(const Conversation& conversation) {

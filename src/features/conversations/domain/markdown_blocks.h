@@ -14,4 +14,18 @@ QStringList markdownBlocks(const QString& markdown);
 // block shows nothing, and the links of other blocks need it.
 bool isLinkDefinitions(const QString& block);
 
+// Text from outside nests and grows without limit; Qt's markdown and HTML layout do not cope (their cost
+// grows with the square of the depth, a long paragraph is laid out whole). These bound it before layout.
+
+// Lists and quotes nested deeper than this on a line read as text from there on; a marker indented
+// past kMaxMarkdownIndent columns stands at that many.
+inline constexpr int kMaxMarkdownNesting = 16;
+inline constexpr int kMaxMarkdownIndent = 32;
+QString boundedNesting(const QString& markdown);
+
+// Blocks longer than `maxChars` as pieces of at most about that size: cut at line ends, a longer line
+// at its last space (or anywhere, between whole characters); a cut code fence is fenced again in
+// every piece. Other blocks stay as they are.
+QStringList boundedBlocks(const QStringList& blocks, qsizetype maxChars);
+
 }  // namespace vemba

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/utils/debug_log.h"
+#include "core/utils/wire_values.h"
 #include "features/conversations/domain/record_json.h"
 
 namespace vemba {
@@ -11,19 +12,11 @@ using namespace records;
 
 namespace {
 
-constexpr std::array<const char*, 7> kKinds{"approval",    "question", "connect",  "payment",
-                                            "human_check", "takeover", "countdown"};
-constexpr std::array<const char*, 7> kStatuses{"pending", "approved",  "denied", "answered",
-                                               "expired", "cancelled", "changed"};
-constexpr std::array<const char*, 4> kChoices{"approve", "deny", "always", "answer"};
-
-template <class E, size_t N>
-E parseWire(const std::optional<QString>& wire, const std::array<const char*, N>& values, E fallback) {
-  if (!wire) return fallback;
-  for (size_t i = 0; i < N; ++i)
-    if (*wire == QLatin1String(values[i])) return static_cast<E>(i);
-  return fallback;
-}
+constexpr std::array<const char*, 7> kCardKinds{"approval",    "question", "connect",  "payment",
+                                                "human_check", "takeover", "countdown"};
+constexpr std::array<const char*, 7> kCardStatuses{"pending", "approved",  "denied", "answered",
+                                                   "expired", "cancelled", "changed"};
+constexpr std::array<const char*, 4> kCardChoices{"approve", "deny", "always", "answer"};
 
 std::optional<QString> siteOf(const Json& card, std::string_view key) {
   const Json& offer = member(card, key);
@@ -31,26 +24,26 @@ std::optional<QString> siteOf(const Json& card, std::string_view key) {
   return trimmedOptional(offer, "site");
 }
 
-std::optional<AccountRef> accountOf(const Json& value) {
+std::optional<CardAccountRef> accountOf(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   const Json& id = member(value, "id");
   const Json& address = member(value, "address");
   if (!id.is_string() || !address.is_string()) return std::nullopt;
-  AccountRef ref{QString::fromStdString(address.get<std::string>()), QString::fromStdString(id.get<std::string>())};
+  CardAccountRef ref{QString::fromStdString(address.get<std::string>()), QString::fromStdString(id.get<std::string>())};
   if (ref.id.isEmpty() || ref.address.isEmpty()) return std::nullopt;
   return ref;
 }
 
-Json accountJson(const AccountRef& ref) { return Json{{"id", text(ref.id)}, {"address", text(ref.address)}}; }
+Json accountJson(const CardAccountRef& ref) { return Json{{"id", text(ref.id)}, {"address", text(ref.address)}}; }
 
 }  // namespace
 
-QString wireValue(CardKind kind) { return QLatin1String(kKinds[static_cast<size_t>(kind)]); }
-QString wireValue(CardStatus status) { return QLatin1String(kStatuses[static_cast<size_t>(status)]); }
-QString wireValue(CardChoice choice) { return QLatin1String(kChoices[static_cast<size_t>(choice)]); }
-CardKind parseCardKind(const std::optional<QString>& wire) { return parseWire(wire, kKinds, CardKind::question); }
+QString wireValue(CardKind kind) { return QLatin1String(kCardKinds[static_cast<size_t>(kind)]); }
+QString wireValue(CardStatus status) { return QLatin1String(kCardStatuses[static_cast<size_t>(status)]); }
+QString wireValue(CardChoice choice) { return QLatin1String(kCardChoices[static_cast<size_t>(choice)]); }
+CardKind parseCardKind(const std::optional<QString>& wire) { return parseWire(wire, kCardKinds, CardKind::question); }
 CardStatus parseCardStatus(const std::optional<QString>& wire) {
-  return parseWire(wire, kStatuses, CardStatus::expired);
+  return parseWire(wire, kCardStatuses, CardStatus::expired);
 }
 
 CardAction CardAction::fromJson(const Json& json) {
@@ -82,7 +75,7 @@ Json ConnectAccounts::toJson() const {
   if (account) out["account"] = accountJson(*account);
   if (!use.isEmpty()) {
     Json list = Json::array();
-    for (const AccountRef& ref : use) list.push_back(accountJson(ref));
+    for (const CardAccountRef& ref : use) list.push_back(accountJson(ref));
     out["use"] = list;
   }
   return out;
@@ -124,14 +117,8 @@ MessageCard MessageCard::fromJson(const Json& json) {
   card.accounts = ConnectAccounts::parse(json);
   card.rows = asJsonList(member(json, "rows"));
   card.step = trimmedOptional(json, "step");
-  // One mistyped member of a scheduled send drops only the send, never the card (and with it the
-  // whole page or event it came in).
-  try {
-    card.send = PendingSend::parse(member(json, "send"));
-  } catch (const FormatError& error) {
-    debugLog(QStringLiteral("[conversations] card send dropped: ") + QString::fromUtf8(error.what()));
-    card.send.reset();
-  }
+  // A send with a mistyped member reads as no send; the card (and the page or event it came in) stays.
+  card.send = PendingSend::parse(member(json, "send"));
   return card;
 }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/utils/format_error.h"
 #include "core/utils/json_helpers.h"
 
 namespace vemba {
@@ -25,7 +24,8 @@ std::optional<PendingSend> PendingSend::parse(const Json& value) {
   send.id = id;
   send.at = *at;
   if (auto it = value.find("seconds"); it != value.end() && !it->is_null()) {
-    if (!it->is_number()) throw FormatError(QStringLiteral("\"seconds\" of a send is not a number"));
+    // A mistyped countdown makes the whole send unreadable, never the card, page or event around it.
+    if (!it->is_number()) return std::nullopt;
     send.seconds = readInt(value, "seconds");
   }
   send.to = readString(value, "to");

@@ -29,8 +29,8 @@ struct PendingSend {
   QString now;
   QString again;
 
-  // None without a non-empty "id" and a readable "at". A "seconds" that is neither a number nor
-  // absent/null throws FormatError (callers decide what a bad record costs them).
+  // None without a non-empty "id" and a readable "at", or with a "seconds" that is neither a number
+  // nor absent/null. Never throws.
   static std::optional<PendingSend> parse(const Json& value);
   Json toJson() const;
   bool operator==(const PendingSend&) const = default;

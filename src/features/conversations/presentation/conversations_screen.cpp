@@ -7,6 +7,7 @@
 #include "app/routing/app_routes.h"
 #include "core/design/app_palette.h"
 #include "core/navigation/router.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/empty_view.h"
@@ -53,6 +54,7 @@ ConversationsScreen::ConversationsScreen(QWidget* parent) : QWidget(parent) {
   body_ = new QStackedLayout(content);
   list_ = new VirtualList(content);
   list_->setObjectName(QStringLiteral("conversations-list"));
+  setAccessibleRole(list_, QAccessible::List, QStringLiteral("Conversations"));
   list_->setSpacing(12);
   list_->setEstimatedRowHeight(104);
   list_->setRows(

@@ -10,6 +10,7 @@
 #include "app/routing/app_routes.h"
 #include "core/design/app_palette.h"
 #include "core/navigation/router.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
@@ -140,6 +141,7 @@ IntentsScreen::IntentsScreen(QWidget* parent) : QWidget(parent) {
   body_ = new QStackedLayout(content);
   list_ = new VirtualList(content);
   list_->setObjectName(QStringLiteral("intents-list"));
+  setAccessibleRole(list_, QAccessible::List, QStringLiteral("Intents"));
   list_->setSpacing(2);
   list_->setEstimatedRowHeight(96);
   list_->setRows(

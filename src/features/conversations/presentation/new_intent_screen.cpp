@@ -165,6 +165,7 @@ NewIntentScreen::NewIntentScreen(QString outcome, QWidget* parent) : QWidget(par
   boxLayout->setContentsMargins(20, 16, 20, 16);
   field_ = new IntentField(box);
   field_->setObjectName(QStringLiteral("new-intent-field"));
+  field_->setAccessibleName(QStringLiteral("What do you want to make happen?"));
   field_->setPlaceholderText(QStringLiteral("Plan our Japan trip"));
   field_->setPlainText(outcome);
   field_->installEventFilter(this);

@@ -11,12 +11,17 @@
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/navigation/router.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/run_for.h"
 #include "core/ui/virtual_list.h"
+#include "core/utils/debug_log.h"
+#include "core/utils/error_text.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/loading_view.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/calls/presentation/call_mode.h"
+#include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
@@ -24,6 +29,8 @@
 #include "features/conversations/presentation/thread/thread_views.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
+#include "features/conversations/presentation/widgets/assistant_thinking.h"
+#include "features/conversations/presentation/widgets/connect_card_actions.h"
 
 namespace vemba {
 
@@ -49,10 +56,7 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   QWidget* top = nullptr;
   if (group) {
     topBar_ = new GroupTopBar([this] { goBack(this, QStringLiteral("/intents")); }, [this] { stop(true); },
-                              [this] {
-                                // The conversation actions sheet arrives with the intents screens.
-                              },
-                              this);
+                              [this] { openActions(); }, this);
     orb_ = new WorkingOrbRow(this);
     orb_->hide();
     top = column(topBar_, orb_, this);
@@ -70,6 +74,7 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setEstimatedRowHeight(48);
   list_->setPadding(QMargins(20, 8, 20, 28));
   list_->setObjectName(QStringLiteral("thread-list"));
+  setAccessibleRole(list_, QAccessible::List, QStringLiteral("Messages"));
   // The list paints the page behind its rows and its own fades: with nothing over it, a scroll or a
   // growing answer moves its pixels instead of painting it all again ("Jump to latest", shown over it
   // while scrolled back, turns that off).
@@ -77,7 +82,15 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
   list_->setEdgeFades(ThreadFrame::kTopFade, ThreadFrame::kBottomFade);
   CardCallbacks callbacks;
   callbacks.resolve = [this](const Message& m, CardChoice choice, std::optional<QString> answer) {
-    runFor(this, thread()->resolveCard(m, choice, std::move(answer)));
+    std::function<void(std::exception_ptr)> onError;
+    if (m.card && m.card->kind == CardKind::connect) {
+      onError = [this, card = *m.card](std::exception_ptr error) {
+        debugLog(
+            QStringLiteral("[apps] skipConnect %1 failed: %2").arg(card.toolkit.value_or(QString()), errorText(error)));
+        VembaToast::error(this, skipConnectFailureText(error, connectCardAppName(card)));
+      };
+    }
+    runFor(this, thread()->resolveCard(m, choice, std::move(answer)), nullptr, std::move(onError));
   };
   callbacks.answerWithSave = [this](const Message& m, QString answer, bool save, std::optional<QString> username) {
     runFor(this, thread()->resolveCard(m, CardChoice::answer, std::move(answer), save, std::move(username)));
@@ -89,6 +102,7 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
     if (Router* router = Router::of(this)) fireAndLog(router->push(location), QStringLiteral("open browser"));
   };
   CardBuilder cards = actionCardBuilder(std::move(callbacks));
+  cards_ = cards;
   auto retry = [this](const Message& m) { fireAndLog(thread()->retry(m), QStringLiteral("thread retry")); };
   auto loadOlder = [this] { fireAndLog(thread()->loadOlder(), QStringLiteral("thread load older")); };
   list_->setRows([this, cards, retry, loadOlder](
@@ -192,6 +206,11 @@ void ThreadScreen::selectTab(GroupTab tab) {
 
 void ThreadScreen::startEditing() {
   editing_ = true;
+  // Saying what to change is typed: a call would take the words as a call request.
+  if (started_) {
+    const auto callMode = callModeProvider(std::optional<QString>(id_));
+    if (watcher_.container().exists(callMode)) watcher_.read(callMode.notifier())->end();
+  }
   composer_->focusField();
   if (started_) watcher_.rebuildNow();
 }
@@ -206,6 +225,17 @@ QString ThreadScreen::tail() const {
   if (!shown_.conversation) return QString();
   return QString::number(static_cast<int>(shown_.conversation->status)) + QLatin1Char('|') +
          shown_.conversation->activity.value_or(QString());
+}
+
+void ThreadScreen::openActions() {
+  if (!shown_.conversation) return;
+  QPointer<ThreadScreen> self(this);
+  auto deleted = [self] {
+    if (!self) return;
+    self->deletedSeen_ = true;  // the user's own delete needs no notice
+    self->leaveTo(QStringLiteral("/intents"));
+  };
+  fireAndLog(showConversationActions(this, *shown_.conversation, deleted), QStringLiteral("intent actions"));
 }
 
 bool ThreadScreen::isCurrentRoute() const {
@@ -268,7 +298,7 @@ quint64 ThreadScreen::versionOf(const ThreadEntry& entry) {
   switch (entry.kind) {
     case Kind::loadOlder: return shown_.loadingOlder ? 1 : 2;
     case Kind::liveTask: return 1;
-    case Kind::thinking: return thinking_ ? 1 : 2;
+    case Kind::thinking: return thinkingVersion_;
     case Kind::message: break;
   }
   // A row's inputs: its message and whether its card is being resolved.
@@ -326,7 +356,7 @@ void ThreadScreen::rebuild() {
     body_->addWidget(error_);
     body_->setCurrentWidget(error_);
   } else if (group && tab_ == GroupTab::handled) {
-    handled_->show(state.conversation, messages, {}, nullptr);
+    handled_->show(state.conversation, messages, cards_, state.resolving, nullptr);
     body_->setCurrentWidget(handled_);
   } else {
     body_->setCurrentWidget(list_);
@@ -340,6 +370,14 @@ void ThreadScreen::rebuild() {
   const auto streaming = current.streaming();
   streamingText_ = streaming ? streaming->text : QString();
   thinking_ = thinkingFor(layout_, state.conversation, messages, shown, state.streamingId.has_value());
+  // The row follows what it says: a new activity or a turn to waiting refills it.
+  const QString thinkingKey =
+      thinking_ ? AssistantThinking::textFor(*state.conversation) + QString::number(int(state.conversation->status))
+                : QString();
+  if (thinkingKey != thinkingKey_ || thinkingVersion_ == 0) {
+    thinkingKey_ = thinkingKey;
+    thinkingVersion_ = ++versions_;
+  }
   ThreadEntryFacts facts;
   facts.hasMore = state.hasMore;
   facts.thinking = thinking_;

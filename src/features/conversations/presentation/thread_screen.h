@@ -8,6 +8,7 @@
 #include "core/ui/scoped_timer.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
+#include "features/conversations/presentation/widgets/message_view.h"
 
 class QStackedLayout;
 
@@ -72,6 +73,8 @@ private:
   void fillRow(QWidget* row, int index);
   quint64 versionOf(const ThreadEntry& entry);
   void endEditing();
+  // The intent's "More": rename or delete; a delete returns to the intents.
+  void openActions();
   void stop(bool thenLeave);
   bool isCurrentRoute() const;
   void leaveTo(const QString& location);
@@ -97,6 +100,9 @@ private:
   MessageList streamed_;  // the thread as of the newest streamed piece not shown yet
   ScopedTimer streamFrame_;
   bool thinking_ = false;
+  QString thinkingKey_;
+  quint64 thinkingVersion_ = 0;
+  CardBuilder cards_;
   GroupTab tab_ = GroupTab::conversation;
   bool editing_ = false;
   bool stopping_ = false;

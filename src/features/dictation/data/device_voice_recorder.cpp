@@ -56,7 +56,10 @@ QCoro::Task<bool> startWith(std::shared_ptr<Parts> parts) {
   AudioRecorder* recorder = parts->recorder();
   if (!recorder || !recorder->isAvailable()) co_return false;
   std::shared_ptr<AudioRecorder> keep = parts->platform;
-  if (!co_await keep->hasPermission()) co_return false;
+  if (!co_await keep->hasPermission()) {
+    if (!co_await keep->hasInputDevice()) throw NoMicrophone();
+    co_return false;
+  }
   const std::optional<QString> folder = parts->folder ? parts->folder() : std::nullopt;
   if (!folder) throw AudioRecorderError(QStringLiteral("no private folder for recordings"));
   const std::optional<QString> path = RecordingFiles::create(*folder, Clock::current().now());

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 
@@ -33,11 +34,17 @@ private:
   QString path_;
 };
 
+// Thrown by VoiceRecorder::start when there is no input device at all (as opposed to one it may not use).
+class NoMicrophone : public std::runtime_error {
+public:
+  NoMicrophone() : std::runtime_error("no input device") {}
+};
+
 // The microphone as the dictation controller uses it.
 class VoiceRecorder {
 public:
   virtual ~VoiceRecorder() = default;
-  // True when recording began.
+  // True when recording began; false when the microphone may not be used; NoMicrophone without one.
   virtual QCoro::Task<bool> start() = 0;
   // The recording, or nothing when there is no usable file.
   virtual QCoro::Task<std::shared_ptr<VoiceClip>> stop() = 0;

@@ -122,12 +122,15 @@ QCoro::Task<bool> DictationNotifier::run(quint64 generation) {
   auto alive = lifetime().guard();
   std::shared_ptr<VoiceRecorder> voice = recorder();
   bool started = false;
+  bool noDevice = false;
   try {
     if (pending_) {
       Future<> previous = *pending_;
       co_await previous;
     }
     if (alive && !disposed_ && generation == generation_) started = co_await voice->start();
+  } catch (const NoMicrophone&) {
+    noDevice = true;
   } catch (...) {
     started = false;
   }
@@ -141,7 +144,7 @@ QCoro::Task<bool> DictationNotifier::run(quint64 generation) {
   }
   slowTimer_.cancel();
   if (!started) {
-    sayAs(generation, kMicrophoneNotice);
+    sayAs(generation, noDevice ? kNoMicrophoneNotice : kMicrophoneNotice);
     co_return false;
   }
   startedAt_ = now();

@@ -40,7 +40,10 @@ public:
   static constexpr Duration kNotice{3000};
   static constexpr qint64 kMinClipMs = 400;
 
-  static inline const QString kMicrophoneNotice =
+  // The microphone could not be started: not allowed, or a failure.
+  static inline const QString kMicrophoneNotice = QStringLiteral("Vemba needs the microphone to hear you.");
+  // There is no input device to start.
+  static inline const QString kNoMicrophoneNotice =
       QStringLiteral("Vemba can't hear a microphone. Check that one is connected, then try again.");
   static inline const QString kCancelledNotice = QStringLiteral("Recording cancelled");
   static inline const QString kTooShortNotice = QStringLiteral("That was too short. Try again.");

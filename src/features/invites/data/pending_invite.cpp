@@ -32,7 +32,8 @@ QCoro::Task<> PendingInvite::markRefused(std::shared_ptr<PreferenceStore> store,
 }
 
 bool PendingInvite::valid(const QString& code) {
-  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{4,16}$"));
+  // \z, not $: "$" also matches before a final line feed.
+  static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9_-]{4,16}\\z"));
   return pattern.match(code).hasMatch();
 }
 

@@ -27,7 +27,6 @@ struct PendingInvite {
   // The code of a "vemba://join/<code>" link, or none for any other link. Pure.
   // Reads the text as written: QUrl folds the host to lower case, and "Join" is not a join link.
   static std::optional<QString> codeFromLink(const QString& uri);
-  static std::optional<QString> codeFromLink(const QUrl& uri) { return codeFromLink(uri.toString(QUrl::FullyEncoded)); }
   static bool valid(const QString& code);
   // Desktop installs carry no referrer; completes at once.
   static QCoro::Task<> captureInstallReferrer(std::shared_ptr<PreferenceStore> store);

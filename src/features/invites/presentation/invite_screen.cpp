@@ -24,12 +24,6 @@ namespace vemba {
 
 namespace {
 
-QWidget* gap(int height, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(height);
-  return w;
-}
-
 class InviteCard : public QWidget {
 public:
   using QWidget::QWidget;
@@ -85,15 +79,15 @@ InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [t
   PageHeaderOptions header;
   header.titleSize = 18;
   column->addWidget(new PageHeader(PageHeaderVariant::back, QStringLiteral("Invite friends"), header, host));
-  column->addWidget(gap(22, host));
+  column->addWidget(verticalGap(22, host));
   const TextStyle title = pageTitleStyle(this, 28, std::nullopt, 600);
   column->addWidget(new PaletteText(QStringLiteral("Invite someone to Vemba"),
                                     {title.font(), role(&AppPalette::ink), title.height.value_or(1.15), 0}, host));
-  column->addWidget(gap(12, host));
+  column->addWidget(verticalGap(12, host));
   column->addWidget(new PaletteText(
       QStringLiteral("Vemba is still rolling out gradually. Invite friends you think should get early access."),
       {dmSans(15), role(&AppPalette::muted), 1.6, 0}, host));
-  column->addWidget(gap(24, host));
+  column->addWidget(verticalGap(24, host));
 
   auto* card = new InviteCard(host);
   ShadowHalo::attach(card, 22, &AppPalette::cardShadow);
@@ -101,14 +95,14 @@ InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [t
   inside->setContentsMargins(18, 18, 18, 18);
   inside->setSpacing(0);
   inside->addWidget(new SectionCaps(QStringLiteral("Your invite code"), QMargins(), 0.2, card));
-  inside->addWidget(gap(8, card));
+  inside->addWidget(verticalGap(8, card));
   code_ = new PaletteText(QString(), {monospace(20, 2), role(&AppPalette::ink), 0, 1}, card);
   code_->setObjectName(QStringLiteral("invite-link"));
   inside->addWidget(code_);
   note_ = new PaletteText(QString(), {monospace(15, 0), role(&AppPalette::muted), 0, 1}, card);
   note_->setObjectName(QStringLiteral("invite-link"));
   inside->addWidget(note_);
-  retryGap_ = gap(8, card);
+  retryGap_ = verticalGap(8, card);
   inside->addWidget(retryGap_);
   retry_ = new TextButton(
       QStringLiteral("Try again"), role(&AppPalette::ink), 14,
@@ -116,7 +110,7 @@ InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [t
   retry_->setObjectName(QStringLiteral("invite-retry"));
   inside->addWidget(retry_, 0, Qt::AlignLeft);
   column->addWidget(card);
-  column->addWidget(gap(18, host));
+  column->addWidget(verticalGap(18, host));
 
   auto* pills = new QHBoxLayout;
   pills->setSpacing(12);

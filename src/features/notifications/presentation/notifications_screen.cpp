@@ -12,6 +12,7 @@
 #include "core/widgets/error_view.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/loading_view.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/quiet_note.h"
 #include "core/widgets/row_card.h"
@@ -27,12 +28,6 @@
 namespace vemba {
 
 namespace {
-
-QWidget* gap(int height, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(height);
-  return w;
-}
 
 QString iconFor(NotificationToggle toggle) {
   switch (toggle) {
@@ -111,11 +106,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(isChecked() ? p.onPrimary : p.muted);
   painter.drawEllipse(QRectF(x, box.top() + 3, knob, knob));
-  if (hasFocus()) {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(p.focusRing, 2));
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-  }
+  // Keyboard focus shows as the shared ring (FocusRing), not on a click.
 }
 
 // --- NotificationsScreen ---
@@ -134,7 +125,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
       QStringLiteral("Notifications"),
       QStringLiteral("Vemba only notifies you when you’re not looking at the app, and each kind has its own sound."),
       host));
-  column->addWidget(gap(24, host));
+  column->addWidget(verticalGap(24, host));
 
   permissionTitle_ = new PaletteText(QString(), {dmSans(15, 500), role(&AppPalette::ink), 0, 0});
   permissionText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 1.35, 0});
@@ -150,7 +141,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
   permission_ = new RowCard({permissionRow}, 28, QMargins(), false, host);
   permission_->setObjectName(QStringLiteral("notifications-permission"));
   column->addWidget(permission_);
-  permissionGap_ = gap(24, host);
+  permissionGap_ = verticalGap(24, host);
   column->addWidget(permissionGap_);
 
   column->addWidget(new SectionCaps(QStringLiteral("Tell me when"), QMargins(4, 0, 0, 10), 0.12, host));
@@ -180,7 +171,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
   new QVBoxLayout(errorSlot_);
   errorSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   column->addWidget(errorSlot_);
-  column->addWidget(gap(16, host));
+  column->addWidget(verticalGap(16, host));
   column->addWidget(new QuietNote(QStringLiteral("For You sends at most a few a day, and stays quiet overnight."),
                                   Qt::AlignLeft, host));
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
+#include "core/design/box_shadow.h"
 #include "core/design/text_style.h"
 #include "core/navigation/router.h"
 #include "core/ui/animation_controller.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/mascot_orb.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/auth/presentation/widgets/text_button.h"
@@ -28,13 +30,9 @@ namespace {
 
 constexpr int kMaxWidth = 480;
 
-QWidget* gap(int height, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(height);
-  return w;
-}
+QColor inactiveDot(const AppPalette& p) { return withAlpha(p.muted, 0.4); }
 
-// Two pills: the current step's long and in primary, the other short and in secondary.
+// Two pills: the current step's long and in primary, the other short and quiet.
 class StepDots : public QWidget {
 public:
   StepDots(int count, QWidget* parent)
@@ -63,10 +61,9 @@ protected:
       const qreal to = i == current_ ? 1 : 0;
       const qreal on = from + (to - from) * t;
       const qreal w = 6 + 14 * on;
-      QColor c = p.secondary;
-      const QColor primary = p.primary;
-      c.setRgbF(c.redF() + (primary.redF() - c.redF()) * on, c.greenF() + (primary.greenF() - c.greenF()) * on,
-                c.blueF() + (primary.blueF() - c.blueF()) * on);
+      // The other step's dot: `secondary` is nearly the page's own colour in both themes, so the dot is the
+      // muted ink, faded, which stays quiet but can be seen.
+      const QColor c = lerpColor(inactiveDot(p), p.primary, on);
       painter.setBrush(c);
       painter.drawRoundedRect(QRectF(x, 0, w, 6), 3, 3);
       x += w + 6;
@@ -250,10 +247,10 @@ QWidget* OnboardingScreen::helloBody() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   col->addWidget(new MascotOrb(MascotState::idle, 84, content), 0, Qt::AlignHCenter);
-  col->addWidget(gap(28, content));
+  col->addWidget(verticalGap(28, content));
   col->addWidget(centredText(QStringLiteral("Your AI. On your side."), displayStyle(QColor(), 28).withWeight(500),
                              &AppPalette::ink, content));
-  col->addWidget(gap(12, content));
+  col->addWidget(verticalGap(12, content));
   col->addWidget(centredText(QStringLiteral("Tell me what you want — food, a table, a plan, a message to someone. "
                                             "I'll understand, find the right options and get it done."),
                              TextStyle().withSize(15).withHeight(1.6), &AppPalette::muted, content));
@@ -271,10 +268,10 @@ QWidget* OnboardingScreen::helpBody() {
   col->setSpacing(0);
   col->addWidget(centredText(QStringLiteral("What should I help with most?"), displayStyle(QColor(), 24),
                              &AppPalette::ink, content));
-  col->addWidget(gap(10, content));
+  col->addWidget(verticalGap(10, content));
   col->addWidget(centredText(QStringLiteral("Pick a few. I'll learn the rest over time."), TextStyle().withSize(14),
                              &AppPalette::muted, content));
-  col->addWidget(gap(28, content));
+  col->addWidget(verticalGap(28, content));
   auto* wrap = new CentredWrap(8, 10, content);
   for (const QString& area : helpAreas()) {
     auto* chip = new ChipPill(

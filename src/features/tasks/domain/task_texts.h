@@ -21,6 +21,15 @@ QString siteName(const QString& host);
 
 // One readable sentence for an activity line; "Working on it" when nothing readable is left.
 QString narrateActivity(const QString& text, const std::optional<QString>& title = std::nullopt);
+// The readable sentence of a conversation's activity line.
+QString narrateStatus(const QString& activity);
+
+// The shape of a typed answer to a task question.
+enum class AnswerKind { text, code, password, cardDetails };
+// A one-time or sent code is a code; a password, passcode, PIN or CVV a password; a secret question about a
+// card or its expiry card details, any other secret one a password. Captchas, promo, coupon, discount,
+// referral and voucher codes, PIN codes, postal codes, ZIPs and QR codes stay text.
+AnswerKind answerKindFor(const QString& question, bool secret);
 
 // An approval about an action in the assistant's own browser, restated for the user.
 struct BrowserApproval {

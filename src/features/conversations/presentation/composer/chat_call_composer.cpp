@@ -7,6 +7,7 @@
 #include "core/analytics/track_product_event.h"
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
+#include "core/widgets/theme_colors.h"
 #include "features/calls/presentation/call_mode.h"
 
 namespace vemba {
@@ -36,6 +37,7 @@ ChatCallComposer::ChatCallComposer(ChatCallComposerOptions options, QWidget* par
   question_->setWordWrap(true);
   question_->setFont(TextStyle().withSize(15).withWeight(500).font());
   question_->setContentsMargins(20, 8, 20, 0);
+  followPalette(question_, {{QPalette::WindowText, role(&AppPalette::ink)}});
   column->addWidget(question_);
   ThreadComposerOptions inner;
   inner.conversationId = options_.conversationId;
@@ -80,9 +82,6 @@ void ChatCallComposer::rebuild() {
   const bool inCall = options_.callAvailable && watcher_.watch(callModeProvider(id));
   std::shared_ptr<CallModeNotifier> mode =
       options_.callAvailable ? watcher_.read(callModeProvider(id).notifier()) : nullptr;
-  QPalette pal = question_->palette();
-  pal.setColor(QPalette::WindowText, AppPalette::of(this).ink);
-  question_->setPalette(pal);
   question_->setVisible(inCall);
   composer_->setHint(inCall ? QStringLiteral("Who to call and what to say…") : options_.hint);
   composer_->setOnCall(mode ? std::function<void()>([mode] { mode->toggle(); }) : std::function<void()>());

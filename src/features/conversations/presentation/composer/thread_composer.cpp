@@ -17,6 +17,7 @@
 #include "core/design/text_style.h"
 #include "core/network/connection_supervisor.h"
 #include "core/widgets/shadow_halo.h"
+#include "core/widgets/theme_colors.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/dictation/presentation/dictation_providers.h"
@@ -49,7 +50,7 @@ protected:
   }
 };
 
-QWidget* gap(int width, QWidget* parent) {
+QWidget* horizontalGap(int width, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setFixedSize(width, 1);
   return w;
@@ -70,17 +71,13 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   document()->setDocumentMargin(0);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  const AppPalette& p = AppPalette::of(this);
-  // Borderless on the panel's card; the hint in the muted colour at 80 %.
-  // The app's sheet pads and sizes every text edit: this one is padded by fit() alone.
+  // Borderless on the panel's card; the hint in the muted colour at 80 %, the text in ink, both following
+  // the theme. The app's sheet pads and sizes every text edit: this one is padded by fit() alone.
   setStyleSheet(
-      QStringLiteral(
-          "QPlainTextEdit { background: transparent; border: none; padding: 0px; font-size: %2px; color: %1; }")
-          .arg(p.ink.name(QColor::HexArgb))
+      QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; font-size: %1px; }")
           .arg(qRound(style.size)));
-  QPalette pal = palette();
-  pal.setColor(QPalette::PlaceholderText, withAlpha(p.muted, 0.8));
-  setPalette(pal);
+  followPalette(this, {{QPalette::Text, role(&AppPalette::ink)},
+                       {QPalette::PlaceholderText, roleWithAlpha(&AppPalette::muted, 0.8)}});
   connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
   // Wrapped lines are known only once the document is laid out at the field's width.
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
@@ -145,6 +142,20 @@ void ComposerField::fit() {
 void ComposerField::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   fit();
+  fitHint();
+}
+
+void ComposerField::setHint(const QString& hint) {
+  hint_ = hint;
+  setAccessibleDescription(hint);
+  fitHint();
+}
+
+void ComposerField::fitHint() {
+  // The edit wraps its placeholder, and a one-line field would show half of the second line.
+  const int room = viewport()->width() - 2 * int(document()->documentMargin()) - cursorWidth() - 2;
+  const QString shown = room > 0 ? fontMetrics().elidedText(hint_, Qt::ElideRight, room) : hint_;
+  if (shown != placeholderText()) setPlaceholderText(shown);
 }
 
 void ComposerField::keyPressEvent(QKeyEvent* event) {
@@ -186,24 +197,24 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
   row_->setSpacing(0);
   row_->setContentsMargins(0, 0, 0, 0);
   inner->addLayout(row_);
-  leadGap_ = gap(16, panel_);
+  leadGap_ = horizontalGap(16, panel_);
   row_->addWidget(leadGap_, 0, Qt::AlignBottom);
   QHBoxLayout* row = row_;
   auto* mainBox = new QWidget(panel_);
   mainBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   main_ = new QStackedLayout(mainBox);
   field_ = new ComposerField(mainBox);
-  field_->setPlaceholderText(options_.hint);
+  field_->setHint(options_.hint);
   pill_ = new RecordingPill(
       DictationState::idle(), [this] { cancel(false); }, mainBox);
   pill_->setObjectName(QStringLiteral("recording-pill"));
   main_->addWidget(field_);
   main_->addWidget(pill_);
   row->addWidget(mainBox, 1, Qt::AlignBottom);
-  row->addWidget(gap(8, panel_), 0, Qt::AlignBottom);
+  row->addWidget(horizontalGap(8, panel_), 0, Qt::AlignBottom);
   action_ = new ComposerActionButton(ComposerAction::mic, nullptr, options_.enabled, false, panel_);
   row->addWidget(action_, 0, Qt::AlignBottom);
-  callGap_ = gap(6, panel_);
+  callGap_ = horizontalGap(6, panel_);
   row->addWidget(callGap_, 0, Qt::AlignBottom);
   call_ = new ComposerCallButton(nullptr, options_.enabled, panel_);
   call_->setObjectName(QStringLiteral("composer-call"));
@@ -275,7 +286,7 @@ void ThreadComposer::showEvent(QShowEvent* event) {
     attach_->setObjectName(QStringLiteral("composer-attach"));
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
-    attachGap_ = gap(4, panel_);
+    attachGap_ = horizontalGap(4, panel_);
     row_->insertWidget(2, attachGap_, 0, Qt::AlignBottom);
   }
   lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) {
@@ -299,7 +310,7 @@ bool ThreadComposer::hasDrafts() const { return attachments_ && !attachments_->d
 
 void ThreadComposer::setHint(const QString& hint) {
   options_.hint = hint;
-  field_->setPlaceholderText(hint);
+  field_->setHint(hint);
 }
 
 void ThreadComposer::setNote(std::optional<QString> note) {

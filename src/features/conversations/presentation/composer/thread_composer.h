@@ -47,6 +47,10 @@ public:
   int bottomPadding() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The hint shown while the field is empty: one line, cut with "…" when the field is too narrow for it
+  // (the placeholder shows the cut form).
+  void setHint(const QString& hint);
+  QString hint() const { return hint_; }
 
 signals:
   void submitted();
@@ -57,6 +61,9 @@ protected:
 
 private:
   void fit();
+  void fitHint();
+
+  QString hint_;
 };
 
 struct ThreadComposerOptions {

@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "core/text/readable_text.h"
+#include "core/ui/accessibility.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/thread/thread_views.h"
@@ -48,6 +50,21 @@ void ThreadEntryRow::showMessage(const Message& message, bool busy) {
   if (kind_ != ThreadEntry::Kind::message || !content_)
     become(ThreadEntry::Kind::message, makeMessageRow(layout_, cards_, retry_, this));
   fillMessageRow(content_, message, busy);
+  // A screen reader reads the thread as a list of messages: who said it, then what.
+  setAccessibleRole(this, QAccessible::ListItem, spokenMessage(message));
+  setAccessibleBusy(this, busy);
+}
+
+QString spokenMessage(const Message& message) {
+  // A screen reader needs the start of a long reply, not a whole page of it in one name.
+  constexpr int kMaxSpoken = 2000;
+  QString text = message.text.trimmed();
+  if (text.isEmpty() && message.card) text = message.card->title;
+  if (text.isEmpty() && message.title) text = *message.title;
+  text = plainMarkdown(text).simplified();
+  if (text.size() > kMaxSpoken) text = text.left(kMaxSpoken) + QStringLiteral("\u2026");
+  const QString who = message.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Vemba");
+  return text.isEmpty() ? who : who + QStringLiteral(": ") + text;
 }
 
 void ThreadEntryRow::showLoadOlder(bool loading) {
@@ -69,9 +86,13 @@ void ThreadEntryRow::showLoadOlder(bool loading) {
     column->addWidget(button, 0, Qt::AlignHCenter);
   }
   become(ThreadEntry::Kind::loadOlder, box);
+  setAccessibleRole(this, QAccessible::Grouping, QString());
 }
 
-void ThreadEntryRow::showLive(QWidget* card) { become(ThreadEntry::Kind::liveTask, card); }
+void ThreadEntryRow::showLive(QWidget* card) {
+  become(ThreadEntry::Kind::liveTask, card);
+  setAccessibleRole(this, QAccessible::Grouping, QString());
+}
 
 void ThreadEntryRow::showStatus(const std::optional<Conversation>& conversation, bool thinking) {
   auto* status = kind_ == ThreadEntry::Kind::thinking ? qobject_cast<ThreadStatus*>(content_) : nullptr;
@@ -81,6 +102,7 @@ void ThreadEntryRow::showStatus(const std::optional<Conversation>& conversation,
     become(ThreadEntry::Kind::thinking, status);
   }
   status->show(conversation, thinking);
+  setAccessibleRole(this, QAccessible::StatusBar, QString());
   updateGeometry();
 }
 

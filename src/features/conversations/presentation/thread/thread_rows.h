@@ -23,6 +23,9 @@ class ThreadStatus;
 
 // One entry of the thread list. The list reuses row widgets for any entry, so the row swaps its
 // content when the kind of entry it shows changes.
+// What a screen reader reads for a message: who said it, then its plain text (bounded).
+QString spokenMessage(const Message& message);
+
 class ThreadEntryRow : public QWidget {
   Q_OBJECT
 public:

@@ -23,8 +23,10 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
+#include "features/conversations/domain/intent_labels.h"
+#include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/round_icon_button.h"
-#include "features/dictation/presentation/widgets/typing_dots.h"
+#include "features/tasks/domain/task_texts.h"
 
 namespace vemba {
 
@@ -68,11 +70,6 @@ QAbstractButton* iconButton(const QString& icon, const QString& tip, const QStri
     if (onTap) onTap();
   });
   return button;
-}
-
-QString categoryEmoji(const std::optional<Conversation>& conversation) {
-  if (conversation && conversation->emoji && !conversation->emoji->trimmed().isEmpty()) return *conversation->emoji;
-  return QStringLiteral("💬");
 }
 
 }  // namespace
@@ -257,12 +254,14 @@ void GroupTopBar::showEvent(QShowEvent* event) {
 }
 
 void GroupTopBar::show(const std::optional<Conversation>& conversation, bool endShown, bool moreEnabled) {
-  emoji_->setText(categoryEmoji(conversation));
+  emoji_->setText(conversation ? displayEmoji(*conversation) : categoryEmoji(std::nullopt));
   title_->setText(threadTitle(conversation));
   end_->setVisible(endShown);
   if (!endShown) end_->setBusy(false);
   more_->setEnabled(moreEnabled);
 }
+
+QString GroupTopBar::emoji() const { return emoji_->text(); }
 
 // WorkingOrbRow
 
@@ -281,7 +280,7 @@ WorkingOrbRow::WorkingOrbRow(QWidget* parent) : QWidget(parent) {
 
 QString WorkingOrbRow::textFor(const Conversation& conversation) {
   const QString activity = conversation.activity.value_or(QString()).trimmed();
-  if (!activity.isEmpty()) return activity;
+  if (!activity.isEmpty()) return narrateStatus(activity);
   return conversation.status == ConversationStatus::waiting ? QStringLiteral("Waiting for you")
                                                             : QStringLiteral("Vemba is on it…");
 }
@@ -404,7 +403,7 @@ BeingHandledView::BeingHandledView(QWidget* parent) : QWidget(parent), scroll_(n
 }
 
 void BeingHandledView::show(const std::optional<Conversation>& conversation, const MessageList& messages,
-                            const CardBuilder& cards, QWidget* liveCard) {
+                            const CardBuilder& cards, const QSet<QString>& resolving, QWidget* liveCard) {
   content_ = new QWidget;
   content_->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content_);
@@ -422,7 +421,7 @@ void BeingHandledView::show(const std::optional<Conversation>& conversation, con
     column->addWidget(paletteText(QStringLiteral("Needs you"), 12, 600, &AppPalette::muted, 1, content_, 1.1));
     column->addSpacing(8);
     for (int i : pending) {
-      QWidget* card = cards ? cards(messages.at(i), false, content_) : nullptr;
+      QWidget* card = cards ? cards(messages.at(i), resolving.contains(messages.at(i).id), content_) : nullptr;
       if (!card) card = paletteText(messages.at(i).card->title, 14, 500, &AppPalette::ink, 0, content_);
       column->addWidget(card);
       column->addSpacing(12);
@@ -550,19 +549,24 @@ void ReconnectingHint::paintEvent(QPaintEvent*) {
 
 ThreadStatus::ThreadStatus(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 6, 4, 6);
-  dots_ = new TypingDots(AppPalette::of(this).ink, this);
-  row->addWidget(dots_);
-  row->addStretch();
-  dots_->hide();
+  row->setContentsMargins(0, 0, 0, 0);
+  line_ = new AssistantThinking(this);
+  row->addWidget(line_, 1);
+  line_->hide();
 }
 
 void ThreadStatus::show(const std::optional<Conversation>& conversation, bool thinking) {
   thinking_ = thinking && conversation.has_value();
-  dots_->setVisible(thinking_);
-  setAccessibleName(thinking_ ? QStringLiteral("Working") : QString());
+  if (thinking_) line_->show(*conversation);
+  line_->setVisible(thinking_);
+  updateGeometry();
 }
 
-QSize ThreadStatus::sizeHint() const { return QSize(60, thinking_ ? 24 : 1); }
+QSize ThreadStatus::sizeHint() const { return thinking_ ? QSize(60, heightForWidth(width())) : QSize(60, 1); }
+
+int ThreadStatus::heightForWidth(int width) const {
+  if (!thinking_) return 1;
+  return layout()->totalHeightForWidth(width);
+}
 
 }  // namespace vemba

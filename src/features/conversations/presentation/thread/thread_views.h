@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -100,6 +101,7 @@ public:
               QWidget* parent = nullptr);
   void show(const std::optional<Conversation>& conversation, bool endShown, bool moreEnabled);
   EndButton* endButton() const { return end_; }
+  QString emoji() const;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -154,8 +156,9 @@ class BeingHandledView : public QWidget {
 public:
   using CardBuilder = std::function<QWidget*(const Message&, bool busy, QWidget* parent)>;
   explicit BeingHandledView(QWidget* parent = nullptr);
+  // Pending cards are built with `cards`, busy while their message is in `resolving`.
   void show(const std::optional<Conversation>& conversation, const MessageList& messages, const CardBuilder& cards,
-            QWidget* liveCard);
+            const QSet<QString>& resolving, QWidget* liveCard);
   QString emptyText() const;
 
 private:
@@ -199,10 +202,15 @@ public:
   explicit ThreadStatus(QWidget* parent = nullptr);
   void show(const std::optional<Conversation>& conversation, bool thinking);
   bool showsThinking() const { return thinking_; }
+  class AssistantThinking* thinking() const {
+    return line_;
+  }
   QSize sizeHint() const override;
+  int heightForWidth(int width) const override;
+  bool hasHeightForWidth() const override { return true; }
 
 private:
-  QWidget* dots_;
+  class AssistantThinking* line_;
   bool thinking_ = false;
 };
 

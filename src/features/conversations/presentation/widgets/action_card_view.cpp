@@ -20,12 +20,13 @@
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/conversations/presentation/widgets/message_links.h"
 #include "features/conversations/presentation/widgets/message_parts.h"
+#include "features/tasks/presentation/task_question_card.h"
 
 namespace vemba {
 
 namespace {
 
-constexpr qreal kRadius = 20;
+constexpr qreal kCardRadius = 20;
 const QString kSecretShown = QStringLiteral("••••••");
 
 void heightForWidthPolicy(QWidget* widget, QSizePolicy::Policy horizontal = QSizePolicy::Expanding) {
@@ -53,7 +54,7 @@ protected:
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath path;
-    path.addRoundedRect(box, kRadius, kRadius);
+    path.addRoundedRect(box, kCardRadius, kCardRadius);
     painter.fillPath(path, palette.card);
     painter.setPen(QPen(border_(palette), 1.5));
     painter.drawPath(path);
@@ -62,25 +63,6 @@ protected:
 private:
   ColorRole border_;
   QVBoxLayout* column_;
-};
-
-class IconGlyph : public QWidget {
-public:
-  IconGlyph(QString name, ColorRole color, int size, QWidget* parent = nullptr)
-      : QWidget(parent), name_(std::move(name)), color_(std::move(color)) {
-    setFixedSize(size, size);
-    setObjectName(QStringLiteral("icon-") + name_);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    drawIcon(painter, QRectF(rect()), name_, color_(AppPalette::of(this)));
-  }
-
-private:
-  QString name_;
-  ColorRole color_;
 };
 
 PaletteText* text(const QString& words, qreal size, int weight, ColorRole color, int maxLines = 0, qreal height = 1.4) {
@@ -152,21 +134,7 @@ HeaderLook headerLook(const MessageCard& card) {
   return {QStringLiteral("check_circle_outline"), role(&AppPalette::ink)};
 }
 
-// The "YOU" tile with the user's answer under a task card.
-QWidget* replyTile(const QString& answer) {
-  auto* column = new QWidget();
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  layout->addWidget(new SectionCaps(QStringLiteral("You")));
-  layout->addWidget(text(answer, 14, 400, role(&AppPalette::ink)));
-  auto* tile = new BubbleBox(column, role(&AppPalette::sunken), 16, QMargins(14, 10, 14, 10));
-  tile->setObjectName(QStringLiteral("task-reply-tile"));
-  heightForWidthPolicy(tile);
-  return tile;
-}
-
-// Cards whose own views come with their subsystems (task questions, payments, send countdowns)
+// Cards whose own views come with their subsystems (payments, send countdowns)
 // show their title and status here until then, and answer offered options as plain pills.
 QWidget* interimCard(const Message& message, bool busy, const CardCallbacks& callbacks, const QString& caption,
                      const QString& objectName) {
@@ -291,10 +259,14 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
                                               [resolve](QString option) { resolve(CardChoice::answer, option); }));
       return;
     }
-    case Form::taskQuestion:
-      column->addWidget(
-          interimCard(message, busy, callbacks, QStringLiteral("Vemba asks"), QStringLiteral("task-question-card")));
+    case Form::taskQuestion: {
+      auto withLogin = [callbacks, message](QString text, bool save, std::optional<QString> username) {
+        if (callbacks.answerWithSave) callbacks.answerWithSave(message, std::move(text), save, std::move(username));
+      };
+      column->addWidget(new TaskQuestionCard(
+          card, busy, [resolve](QString text) { resolve(CardChoice::answer, std::move(text)); }, withLogin));
       return;
+    }
     case Form::sendCountdown:
       column->addWidget(
           interimCard(message, busy, callbacks, QStringLiteral("Sending"), QStringLiteral("send-countdown")));
@@ -534,7 +506,7 @@ MeetingInviteCard::MeetingInviteCard(QString question, QStringList options, bool
   }
   column->addWidget(frame);
   const QString said = answer.value_or(QString()).trimmed();
-  if (!pending && !said.isEmpty()) column->addWidget(replyTile(said));
+  if (!pending && !said.isEmpty()) column->addWidget(taskReplyTile(said));
 }
 
 int MeetingInviteCard::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }

@@ -1,5 +1,7 @@
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 
+#include "core/network/describe_error.h"
+#include "core/network/network_exception.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
@@ -34,7 +36,7 @@ ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
   primary->setObjectName(QStringLiteral("card-approve"));
   flow->addWidget(primary);
   if (card.accounts)
-    for (const AccountRef& account : card.accounts->use) {
+    for (const CardAccountRef& account : card.accounts->use) {
       std::function<void()> onUse;
       if (!busy && resolve) onUse = [resolve, id = account.id] { resolve(CardChoice::answer, id); };
       PillOptions options = pillOptions();
@@ -52,5 +54,23 @@ ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
 }
 
 int ConnectCardActions::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
+
+std::optional<QString> connectCardAppName(const MessageCard& card) {
+  const QString title = card.title.trimmed();
+  if (!title.startsWith(QLatin1String("Connect "))) return std::nullopt;
+  const QString name = title.mid(8).trimmed();
+  return name.isEmpty() ? std::nullopt : std::optional(name);
+}
+
+QString skipConnectFailureText(const std::exception_ptr& error, const std::optional<QString>& appName) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const NetworkException&) {
+    return describeError(error);
+  } catch (...) {
+  }
+  return QStringLiteral("Couldn't skip connecting %1 right now. Please try again in a bit.")
+      .arg(appName.value_or(QStringLiteral("that app")));
+}
 
 }  // namespace vemba

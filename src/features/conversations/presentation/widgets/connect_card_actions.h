@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -19,5 +20,11 @@ public:
                      std::function<void(QString url)> connect, QWidget* parent = nullptr);
   int heightForWidth(int width) const override;
 };
+
+// The app a connect card is about, read from its title ("Connect Gmail" gives "Gmail"); none otherwise.
+std::optional<QString> connectCardAppName(const MessageCard& card);
+// What a failed "Not now" or account choice on a connect card says: a network failure's own message, else
+// "Couldn't skip connecting <app> right now. Please try again in a bit." ("that app" without a name).
+QString skipConnectFailureText(const std::exception_ptr& error, const std::optional<QString>& appName);
 
 }  // namespace vemba

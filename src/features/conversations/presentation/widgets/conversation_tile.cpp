@@ -23,14 +23,14 @@ namespace vemba {
 namespace {
 
 constexpr qreal kPad = 20;
-constexpr qreal kRadius = 28;
+constexpr qreal kTileRadius = 28;
 constexpr qreal kCircle = 36;
-constexpr qreal kGap = 14;
+constexpr qreal kTileGap = 14;
 constexpr qreal kChevron = 18;
 constexpr qreal kChipHeight = 22;
 constexpr qreal kChipPadding = 10;
 
-const TextStyle& titleStyle() {
+const TextStyle& tileTitleStyle() {
   static const TextStyle s{16, 500, 0, 1.3, {}};
   return s;
 }
@@ -91,10 +91,17 @@ void ConversationTile::setConversation(const Conversation& conversation) {
                         conversation_.lastMessage == conversation.lastMessage;
   conversation_ = conversation;
   setObjectName(QStringLiteral("conversation-") + conversation.id);
-  setAccessibleName(conversation.displayTitle());
   time_ = conversation.updatedAt.isValid() ? shortTime(conversation.updatedAt) : QString();
   line_ = conversationTileLine(conversation);
   chip_ = conversationChip(conversation);
+  // Read as the tile shows it: the title, then its line, state and time.
+  setAccessibleName(conversation.displayTitle());
+  QStringList details{line_};
+  if (chip_) details.append(*chip_);
+  details.append(time_);
+  details.removeAll(QString());
+  setAccessibleDescription(details.join(QStringLiteral(", ")));
+  setProperty("focusRingRadius", kTileRadius);
   layout_.reset();
   if (!sameSize) updateGeometry();
   update();
@@ -105,9 +112,9 @@ const ConversationTile::Layout& ConversationTile::layoutFor(int width) const {
   layout_ = std::make_shared<Layout>();
   layoutWidth_ = width;
   Layout& l = *layout_;
-  l.columnLeft = kPad + kCircle + kGap;
-  l.columnWidth = std::max<qreal>(40, width - l.columnLeft - kGap - kChevron - kPad);
-  l.titleHeight = std::ceil(titleStyle().lineHeight());
+  l.columnLeft = kPad + kCircle + kTileGap;
+  l.columnWidth = std::max<qreal>(40, width - l.columnLeft - kTileGap - kChevron - kPad);
+  l.titleHeight = std::ceil(tileTitleStyle().lineHeight());
   qreal column = l.titleHeight;
   if (!line_.isEmpty()) {
     l.line.emplace(line_, lineStyle(), l.columnWidth, 2);
@@ -134,8 +141,8 @@ void ConversationTile::paintEvent(QPaintEvent*) {
   const AppPalette& p = AppPalette::of(this);
   const QRectF box = QRectF(rect());
   drawCachedSurface(painter, QStringLiteral("tile-glass|%1|%2").arg(p.glass.rgba()).arg(p.hairline.rgba()), size(),
-                    [&](QPainter& d) { paintGlass(d, box, kRadius, p); });
-  paintStateLayer(painter, box, kRadius);
+                    [&](QPainter& d) { paintGlass(d, box, kTileRadius, p); });
+  paintStateLayer(painter, box, kTileRadius);
 
   const Layout& l = layoutFor(width());
   // Kind mark.
@@ -157,7 +164,7 @@ void ConversationTile::paintEvent(QPaintEvent*) {
     painter.setPen(p.muted);
     painter.drawText(titleRow, Qt::AlignRight | Qt::AlignVCenter, time_);
   }
-  const QFont titleFont = titleStyle().font();
+  const QFont titleFont = tileTitleStyle().font();
   const qreal titleWidth = l.columnWidth - (timeWidth > 0 ? timeWidth + 10 : 0);
   painter.setFont(titleFont);
   painter.setPen(p.ink);

@@ -20,13 +20,13 @@ namespace {
 
 constexpr qreal kPadX = 16;
 constexpr qreal kPadY = 4;
-constexpr qreal kRadius = 16;
+constexpr qreal kRowRadius = 16;
 constexpr qreal kAvatar = 44;
-constexpr qreal kGap = 14;
+constexpr qreal kRowGap = 14;
 constexpr qreal kTrail = 8 + 6 + 20;  // dot, gap, chevron
 constexpr qreal kPeople = 20;
 
-const TextStyle& titleStyle() {
+const TextStyle& rowTitleStyle() {
   static const TextStyle s{16, 500, 0, 1.3, {}};
   return s;
 }
@@ -88,6 +88,8 @@ void IntentRow::setConversation(const Conversation& conversation) {
   conversation_ = conversation;
   setObjectName(QStringLiteral("intent-") + conversation.id);
   setAccessibleName(conversation.displayTitle());
+  setAccessibleDescription(status);
+  setProperty("focusRingRadius", kRowRadius);
   emoji_ = displayEmoji(conversation);
   status_ = status;
   lit_ = isActive(conversation);
@@ -101,9 +103,9 @@ const IntentRow::Layout& IntentRow::layoutFor(int width) const {
   layout_ = std::make_shared<Layout>();
   layoutWidth_ = width;
   Layout& l = *layout_;
-  l.columnLeft = kPadX + kAvatar + kGap;
-  l.columnWidth = std::max<qreal>(40, width - l.columnLeft - kGap - kTrail - kPadX);
-  l.titleHeight = std::ceil(titleStyle().lineHeight());
+  l.columnLeft = kPadX + kAvatar + kRowGap;
+  l.columnWidth = std::max<qreal>(40, width - l.columnLeft - kRowGap - kTrail - kPadX);
+  l.titleHeight = std::ceil(rowTitleStyle().lineHeight());
   qreal column = l.titleHeight + 4 + kPeople;
   if (!status_.isEmpty()) {
     l.status.emplace(status_, statusStyle(), l.columnWidth, 2);
@@ -121,14 +123,14 @@ void IntentRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette& p = AppPalette::of(this);
-  paintStateLayer(painter, QRectF(rect()), kRadius);
+  paintStateLayer(painter, QRectF(rect()), kRowRadius);
 
   const Layout& l = layoutFor(width());
   const qreal top = kPadY + 6;
   IntentEmojiAvatar::paint(painter, QRectF(kPadX, top, kAvatar, kAvatar), emoji_, p.sunken);
 
   qreal y = top;
-  const QFont titleFont = titleStyle().font();
+  const QFont titleFont = rowTitleStyle().font();
   painter.setFont(titleFont);
   painter.setPen(p.ink);
   painter.drawText(QRectF(l.columnLeft, y, l.columnWidth, l.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kBoxWidth = 200;
 constexpr int kBoxHeight = 140;
-constexpr qreal kRadius = 12;
+constexpr qreal kImageRadius = 12;
 
 }  // namespace
 
@@ -183,7 +183,7 @@ void MarkdownImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath clip;
-  clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+  clip.addRoundedRect(QRectF(rect()), kImageRadius, kImageRadius);
   if (phase_ == Phase::shown) {
     painter.setClipPath(clip);
     painter.drawImage(QRectF(rect()), image_);

@@ -1,9 +1,13 @@
 #include "features/conversations/presentation/widgets/message_parts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -21,6 +25,8 @@
 #include "core/design/icons.h"
 #include "core/design/theme_notifier.h"
 #include "core/utils/time_labels.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/conversations/presentation/widgets/message_links.h"
@@ -238,6 +244,19 @@ QTextDocumentFragment SelectableText::selectedFragment() const {
   return QTextDocumentFragment(cursor);
 }
 
+void SelectableText::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction(QStringLiteral("Copy"), this, [this] {
+    QGuiApplication::clipboard()->setText(hasSelectedText() ? selectedText() : plainText());
+  });
+  copy->setShortcut(QKeySequence::Copy);
+  QAction* all = menu->addAction(QStringLiteral("Select all"), this, [this] { setSelection(0, textLength()); });
+  all->setShortcut(QKeySequence::SelectAll);
+  menu->popup(event->globalPos());
+  event->accept();
+}
+
 // ---- BubbleBox
 
 BubbleBox::BubbleBox(QWidget* child, ColorRole fill, qreal radius, QMargins padding, QWidget* parent)
@@ -431,6 +450,36 @@ void GroupNameRow::paintEvent(QPaintEvent*) {
   const int room = std::max(0, width() - statusWidth - 8);
   painter.drawText(QRect(0, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(nameFont).elidedText(name_.toUpper(), Qt::ElideRight, room));
+}
+
+// ---- IconGlyph
+
+IconGlyph::IconGlyph(QString name, ColorRole color, int size, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), color_(std::move(color)) {
+  setFixedSize(size, size);
+  setObjectName(QStringLiteral("icon-") + name_);
+}
+
+void IconGlyph::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  drawIcon(painter, QRectF(rect()), name_, color_(AppPalette::of(this)));
+}
+
+QWidget* taskReplyTile(const QString& answer) {
+  auto* column = new QWidget();
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(new SectionCaps(QStringLiteral("You")));
+  auto* said = new PaletteText(answer, PaletteText::Style{dmSans(14), role(&AppPalette::ink), 1.4, 0});
+  QSizePolicy wraps(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  wraps.setHeightForWidth(true);
+  said->setSizePolicy(wraps);
+  layout->addWidget(said);
+  auto* tile = new BubbleBox(column, role(&AppPalette::sunken), 16, QMargins(14, 10, 14, 10));
+  tile->setObjectName(QStringLiteral("task-reply-tile"));
+  tile->setSizePolicy(wraps);
+  return tile;
 }
 
 }  // namespace vemba

@@ -92,6 +92,8 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Copy (the selection, else all of the text) and Select all, whatever the text's format.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void recolor();
@@ -102,6 +104,23 @@ private:
   int shownUntil_ = -1;
   bool continues_ = false;
 };
+
+// A design icon in a palette colour, `size` square. Object name "icon-" + the icon's name.
+class IconGlyph : public QWidget {
+  Q_OBJECT
+public:
+  IconGlyph(QString name, ColorRole color, int size, QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString name_;
+  ColorRole color_;
+};
+
+// The "YOU" tile with the user's answer under a task card. Object name "task-reply-tile".
+QWidget* taskReplyTile(const QString& answer);
 
 // A rounded box on a palette fill around one child; optionally dimmed to 0.7 (a send in flight).
 class BubbleBox : public QWidget {

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -380,7 +381,7 @@ QWidget* callOutcomeCard(const Message& message) {
 // ---- AssistantMarkdown
 
 AssistantMarkdown::AssistantMarkdown(QString markdown, TextStyle base, QWidget* parent)
-    : QWidget(parent), input_(std::move(markdown)), base_(std::move(base)) {
+    : QWidget(parent), input_(std::move(markdown)), base_(std::move(base)), allowed_(kCharsPerTurn) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(8);
@@ -631,26 +632,26 @@ void AssistantMarkdown::rebuild() {
     const auto match = it.next();
     if (auto key = normalisedImage(match.captured(1))) linked_.insert(*key, QUrl(match.captured(2)));
   }
-  enum class Kind { text, quote, image };
-  struct Piece {
-    Kind kind = Kind::text;
-    QStringList blocks;  // markdown: the blocks of a text run, or the one quote
-    QUrl image;
-    QString alt;
-    std::optional<QUrl> target;
+  // Size and nesting are bounded before anything is laid out: nesting last, as a cut line may start
+  // with markers.
+  auto bounded = [](const QStringList& blocks) {
+    QStringList out = boundedBlocks(blocks, kMaxBlockChars);
+    for (QString& block : out) block = boundedNesting(block);
+    return out;
   };
   QList<Piece> pieces;
   QStringList definitions;
-  auto addText = [&pieces, &definitions](const QString& piece) {
+  auto addText = [&pieces, &definitions, &bounded](const QString& piece) {
     for (const auto& [run, quote] : quoteRuns(piece)) {
       if (run.trimmed().isEmpty()) continue;
       if (quote) {
-        pieces.append({Kind::quote, {run}, {}, {}, std::nullopt});
+        for (const QString& part : bounded({run}))
+          pieces.append({Piece::Kind::quote, {part}, {}, {}, std::nullopt});
         continue;
       }
       QStringList blocks;
       for (const QString& block : markdownBlocks(run)) (isLinkDefinitions(block) ? definitions : blocks).append(block);
-      if (!blocks.isEmpty()) pieces.append({Kind::text, blocks, {}, {}, std::nullopt});
+      if (!blocks.isEmpty()) pieces.append({Piece::Kind::text, bounded(blocks), {}, {}, std::nullopt});
     }
   };
   int at = 0;
@@ -662,13 +663,51 @@ void AssistantMarkdown::rebuild() {
     const QString address = wrapped ? match.captured(2) : match.captured(5);
     std::optional<QUrl> target;
     if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
-    pieces.append(
-        {Kind::image, {}, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4), target});
+    pieces.append({Piece::Kind::image, {}, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4),
+                   target});
   }
   addText(shown_.mid(at));
+  pieces_ = std::move(pieces);
   // Blocks render one by one; links by reference still find their definitions.
-  const QString tail =
-      definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
+  tail_ = definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
+  // A new look renders every block again: from the top, turn by turn.
+  if (restyled) allowed_ = kCharsPerTurn;
+  place(restyled);
+}
+
+void AssistantMarkdown::place(bool restyled) {
+  // The pieces and blocks that fit in the characters allowed so far (at least one block).
+  QList<Piece> pieces;
+  qsizetype chars = 0;
+  bool more = false;
+  for (const Piece& piece : pieces_) {
+    if (chars >= allowed_) {
+      more = true;
+      break;
+    }
+    Piece shown = piece;
+    if (piece.kind != Piece::Kind::image) {
+      shown.blocks.clear();
+      for (const QString& block : piece.blocks) {
+        if (chars >= allowed_) {
+          more = true;
+          break;
+        }
+        shown.blocks.append(block);
+        chars += block.size();
+      }
+    }
+    pieces.append(std::move(shown));
+  }
+  if (more && !continuing_) {
+    continuing_ = true;
+    QTimer::singleShot(0, this, [this] {
+      continuing_ = false;
+      allowed_ += kCharsPerTurn;
+      place(false);
+    });
+  }
+  const QString& tail = tail_;
 
   if (restyled)
     while (QLayoutItem* item = column_->takeAt(0)) {
@@ -686,16 +725,16 @@ void AssistantMarkdown::rebuild() {
     auto* quote = dynamic_cast<QuoteBar*>(w);
     auto* text = dynamic_cast<MarkdownBlocks*>(w);
     switch (piece.kind) {
-      case Kind::image:
+      case Piece::Kind::image:
         if (image && image->address() == piece.image && image->target() == piece.target) continue;
         break;
-      case Kind::quote:
+      case Piece::Kind::quote:
         if (quote) {
           quote->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
           continue;
         }
         break;
-      case Kind::text:
+      case Piece::Kind::text:
         if (text) {
           text->show(piece.blocks, tail);
           continue;
@@ -704,11 +743,11 @@ void AssistantMarkdown::rebuild() {
     }
     QWidget* made = nullptr;
     Qt::Alignment alignment;
-    if (piece.kind == Kind::image) {
+    if (piece.kind == Piece::Kind::image) {
       made = new MarkdownImage(piece.image, piece.alt, piece.target, this);
       made->installEventFilter(this);  // a press on a picture clears the text's selection
       alignment = Qt::AlignLeft;
-    } else if (piece.kind == Kind::quote) {
+    } else if (piece.kind == Piece::Kind::quote) {
       auto* bar = new QuoteBar(makeLabel(QString(), nullptr), this);
       bar->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
       made = bar;
@@ -769,16 +808,18 @@ MessageViewBase::MessageViewBase(CardBuilder cards, RetryAction retry, QWidget* 
 
 void MessageViewBase::setMessage(const Message& message, bool busy) {
   if (built_ && busy == busy_ && message == message_) return;
-  if (built_ && busy == busy_ && markdown_ && message.text != message_.text &&
-      !readableMarkdown(message.text).trimmed().isEmpty()) {
+  if (built_ && busy == busy_ && markdown_ && message.text != message_.text) {
     Message sameText = message;
     sameText.text = message_.text;
     if (sameText == message_ && growsInPlace(message_, message)) {
-      // Only the text moved on (a streamed reply): the markdown takes it in place.
-      message_ = message;
-      markdown_->setMarkdown(message_.text);
-      updateGeometry();
-      return;
+      // Only the text moved on (a streamed reply): the markdown takes it in place, read once. Text
+      // that reads as nothing any more is built again below.
+      markdown_->setMarkdown(message.text);
+      if (!markdown_->shown().trimmed().isEmpty()) {
+        message_ = message;
+        updateGeometry();
+        return;
+      }
     }
   }
   message_ = message;
@@ -868,13 +909,16 @@ bool MessageView::build(QVBoxLayout* column) {
         column->addWidget(aligned(callOutcomeCard(m), Qt::AlignLeft, 1.0, 520));
         return true;
       }
-      const bool blankText = readableMarkdown(m.text).trimmed().isEmpty();
+      // The text is read once, by the markdown that shows it.
+      auto* markdown = new AssistantMarkdown(m.text, TextStyle().withSize(16).withHeight(1.55));
+      const bool blankText = markdown->shown().trimmed().isEmpty();
+      if (blankText) delete markdown;
       // A card the service sent under the assistant's role still waits for the user: it shows as
       // a card would, under any text, rather than vanishing with a blank reply.
       QWidget* card = m.card && cards_ ? cards_(m, busy_, nullptr) : nullptr;
       if (blankText && m.media.isEmpty() && !card) return false;
       if (!blankText) {
-        markdown_ = new AssistantMarkdown(m.text, TextStyle().withSize(16).withHeight(1.55));
+        markdown_ = markdown;
         column->addWidget(aligned(markdown_, Qt::AlignLeft, 0.94));
       }
       if (card) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "core/design/text_style.h"
 #include "features/conversations/domain/message.h"
@@ -35,6 +36,12 @@ public:
   // Image address -> link target, for pictures wrapped in a link.
   const QHash<QString, QUrl>& linkedImages() const { return linked_; }
 
+  // Characters rendered in one turn at most: a longer text is shown block by block over several turns,
+  // so no turn lays out more than this.
+  static constexpr qsizetype kCharsPerTurn = 24 * 1024;
+  // Blocks are cut to about this size: each label lays out a bounded text.
+  static constexpr qsizetype kMaxBlockChars = 4096;
+
   // HTML of one markdown piece in the current palette (tests read what a piece renders to).
   static QString renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context);
 
@@ -55,7 +62,16 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
 
 private:
+  struct Piece {
+    enum class Kind { text, quote, image } kind = Kind::text;
+    QStringList blocks;  // markdown: the blocks of a text run, or the one quote
+    QUrl image;
+    QString alt;
+    std::optional<QUrl> target;
+  };
   void rebuild();
+  // Shows the pieces up to the characters allowed so far; the rest follows turn by turn.
+  void place(bool restyled);
   void restyle();
   void clearSelections(const SelectableText* except);
   // Selects from the pressed label's anchor to the text under `pointer` (in this widget).
@@ -70,6 +86,10 @@ private:
   TextStyle base_;
   QHash<QString, QUrl> linked_;
   QVBoxLayout* column_;
+  QList<Piece> pieces_;
+  QString tail_;  // follows every block's source: the link definitions of the whole text
+  qsizetype allowed_;
+  bool continuing_ = false;
   bool darkShown_ = false;
   quint64 renders_ = 0;
   // The label a left press went into keeps the mouse; its moves drive a selection across blocks.

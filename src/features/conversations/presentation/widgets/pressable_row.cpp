@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "core/design/app_palette.h"
+#include "core/ui/accessibility.h"
 
 namespace vemba {
 
@@ -13,6 +14,8 @@ PressableRow::PressableRow(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
+  // The keyboard's focus shows as the shared ring around the row (FocusRing), not on a click.
+  setAccessibleRole(this, QAccessible::ListItem);
 }
 
 void PressableRow::tap() {
@@ -31,11 +34,6 @@ void PressableRow::paintStateLayer(QPainter& painter, const QRectF& rect, qreal 
     painter.setPen(Qt::NoPen);
     painter.setBrush(layer);
     painter.drawRoundedRect(rect, radius, radius);
-  }
-  if (hasFocus()) {
-    painter.setPen(QPen(p.focusRing, 1.4));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(0.7, 0.7, -0.7, -0.7), radius, radius);
   }
 }
 

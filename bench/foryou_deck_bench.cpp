@@ -1,0 +1,125 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "core/container/container.h"
+#include "core/network/api_providers.h"
+#include "core/platform/shared_preferences_provider.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/foryou/presentation/foryou_notifier.h"
+#include "support/fake_http_client.h"
+#include "support/fixed_token_provider.h"
+#include "support/in_memory_preference_store.h"
+#include "support/run_task.h"
+
+namespace {
+
+using vemba::Json;
+
+// A card as full as the back end sends them: text, facts, actions, sources, rows and a tracker.
+Json card(int i) {
+  const std::string id = "card_" + std::to_string(i);
+  Json facts = Json::array();
+  for (int f = 0; f < 4; ++f) facts.push_back({{"label", "Fact " + std::to_string(f)}, {"value", "Tuesday 9:30 at the office"}});
+  Json actions = Json::array();
+  for (const char* style : {"primary", "secondary", "dismiss", "snooze"})
+    actions.push_back({{"id", std::string(style) + "_" + id}, {"label", "Do it"}, {"style", style}, {"about", "Why this helps"}});
+  Json rows = Json::array();
+  for (int r = 0; r < 8; ++r)
+    rows.push_back({{"icon", "mail"},
+                    {"title", "Anna wrote about the trip " + std::to_string(r)},
+                    {"detail", "Can we move dinner to Friday? The table is booked for 8."},
+                    {"badge", "2 new"},
+                    {"button", {{"id", "reply_" + std::to_string(r)}, {"label", "Reply"}, {"kind", "chat"}}},
+                    {"mail", {{"id", "m" + std::to_string(r)}, {"mailbox", "inbox"}}}});
+  Json steps = Json::array();
+  for (int s = 0; s < 6; ++s)
+    steps.push_back({{"id", "s" + std::to_string(s)},
+                     {"title", "Checked the prices"},
+                     {"glyph", "check"},
+                     {"tone", "good"},
+                     {"when", "9:41"},
+                     {"line", "Three shops compared, the cheapest is 12% lower"},
+                     {"refs", {{{"label", "Open"}, {"open", "link"}, {"url", "https://shop.example/item"}}}}});
+  return Json{{"id", id},
+              {"title", "Your trip to Lisbon is in three days"},
+              {"subtitle", "Flights, hotel and dinner"},
+              {"category", i % 3 == 0 ? "inbox" : "travel"},
+              {"tier", i % 2 == 0 ? "needs_ok" : "suggest"},
+              {"body", std::string(600, 'x')},
+              {"facts", facts},
+              {"actions", actions},
+              {"rows", rows},
+              {"tracker", {{"progress", {{"done", 3}, {"total", 6}}}, {"steps", steps}, {"homeSteps", 2}}},
+              {"layout", {{"title", "medium"}, {"sections", {"body", "actions"}}, {"icon", "flight"}}},
+              {"createdAt", "2025-06-11T08:00:00Z"}};
+}
+
+const Json& deckBody() {
+  static const Json body = [] {
+    Json cards = Json::array();
+    for (int i = 0; i < 200; ++i) cards.push_back(card(i));
+    return Json{{"cards", cards}, {"refreshing", false}, {"pills", Json::array()}};
+  }();
+  return body;
+}
+
+// The reply's bytes to a deck: JSON decoding and the lenient reading of every card.
+void BM_ReadDeckReply(benchmark::State& state) {
+  const std::string bytes = deckBody().dump();
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::ForYouDeck::fromJson(Json::parse(bytes)));
+  state.counters["reply_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+}
+BENCHMARK(BM_ReadDeckReply)->Unit(benchmark::kMillisecond);
+
+// The two halves of the above: the JSON decoding (which the API client does for every reply) and the
+// lenient reading of the decoded body.
+void BM_DecodeDeckReply(benchmark::State& state) {
+  const std::string bytes = deckBody().dump();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(bytes));
+}
+BENCHMARK(BM_DecodeDeckReply)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDecodedDeck(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::ForYouDeck::fromJson(deckBody()));
+}
+BENCHMARK(BM_ReadDecodedDeck)->Unit(benchmark::kMillisecond);
+
+// A refresh end to end: the reply over the HTTP seam, the copy kept in the store, the deck
+// published to a listener.
+void BM_RefreshAndPublish(benchmark::State& state) {
+  auto http = std::make_shared<vemba::FakeHttpClient>();
+  http->on("GET", "/v1/foryou", vemba::FakeHttpClient::Reply::json(deckBody()));
+  auto store = std::make_shared<vemba::InMemoryPreferenceStore>();
+  vemba::Container container(
+      {vemba::httpClientProvider.overrideWithValue(std::shared_ptr<vemba::HttpClient>(http)),
+       vemba::authTokenProvider.overrideWithValue(
+           std::shared_ptr<vemba::AuthTokenProvider>(std::make_shared<vemba::FixedTokenProvider>())),
+       vemba::apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+       vemba::sharedPreferencesProvider.overrideWithValue(std::shared_ptr<vemba::PreferenceStore>(store)),
+       vemba::currentUidProvider.overrideWith([](vemba::Ref&) { return std::optional<QString>(QStringLiteral("u1")); })});
+  int published = 0;
+  auto sub = container.listen(vemba::forYouProvider, [&](const vemba::AsyncValue<vemba::ForYouDeck>&) { ++published; });
+  vemba::runTask(container.future(vemba::forYouProvider));
+  for (auto _ : state) vemba::runTask(container.read(vemba::forYouProvider.notifier())->refresh());
+  state.counters["published"] = published;
+}
+BENCHMARK(BM_RefreshAndPublish)->Unit(benchmark::kMillisecond);
+
+// The first frame's deck: the copy read back from the store (synchronously, during the build).
+void BM_ReadKeptDeck(benchmark::State& state) {
+  auto store = std::make_shared<vemba::InMemoryPreferenceStore>();
+  vemba::ForYouCache cache(store);
+  vemba::runTask(cache.write(QStringLiteral("u1"), deckBody()));
+  for (auto _ : state) benchmark::DoNotOptimize(cache.read(QStringLiteral("u1")));
+}
+BENCHMARK(BM_ReadKeptDeck)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

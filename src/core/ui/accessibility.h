@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace vemba {
+
+// What assistive technology reads from a control that paints itself instead of being a standard one
+// (a row, a card, a pill drawn by hand): its role, its name, and its state, kept as properties so the
+// control needs no interface of its own. Controls built on QAbstractButton get their role from Qt and
+// need only a name when they show no text.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role, const QString& name = QString());
+// The checked state of a painted toggle, or none (not checkable).
+void setAccessibleChecked(QWidget* widget, bool checked);
+// Busy while the control's work runs (a button waiting for its answer).
+void setAccessibleBusy(QWidget* widget, bool busy);
+// The name changed while the control shows: tells a screen reader.
+void announceNameChange(QWidget* widget);
+
+// Installs the interface factory for painted controls (once).
+void installAccessibility();
+
+}  // namespace vemba

@@ -1,0 +1,75 @@
+#include "features/foryou/data/foryou_cache.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+#include "core/async/clock.h"
+
+namespace vemba {
+
+std::optional<ForYouDeck> ForYouCache::read(const QString& uid) const {
+  if (!store_) return std::nullopt;
+  const std::optional<QString> text = store_->getString(deckKey(uid));
+  if (!text) return std::nullopt;
+  const Json kept = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+  if (!kept.is_object()) return std::nullopt;
+  auto owner = kept.find("uid");
+  if (owner == kept.end() || !owner->is_string() || QString::fromStdString(owner->get<std::string>()) != uid)
+    return std::nullopt;
+  auto body = kept.find("deck");
+  ForYouDeck deck = ForYouDeck::fromJson(body == kept.end() ? Json() : *body);
+  const QDateTime now = Clock::current().now();
+  const QSet<QString> gone = retired(uid);
+  deck.cards.removeIf([&](const ForYouCard& card) {
+    return gone.contains(card.id) || (card.expiresAt && !(*card.expiresAt > now));
+  });
+  if (deck.pills) deck.pills->removeIf([&](const HomePill& pill) { return !pill.isLiveAt(now); });
+  deck.refreshing = false;
+  return deck;
+}
+
+QCoro::Task<> ForYouCache::write(QString uid, Json body) const {
+  auto store = store_;
+  if (!store) co_return;
+  Json kept = Json::object();
+  kept["uid"] = uid.toStdString();
+  kept["deck"] = std::move(body);
+  co_await store->setString(deckKey(uid), QString::fromStdString(kept.dump(-1, ' ', false, Json::error_handler_t::replace)));
+  co_await store->remove(retiredKey(uid));
+}
+
+QSet<QString> ForYouCache::retired(const QString& uid) const {
+  if (!store_) return {};
+  const QStringList ids = store_->getStringList(retiredKey(uid)).value_or(QStringList());
+  return QSet<QString>(ids.begin(), ids.end());
+}
+
+QCoro::Task<> ForYouCache::setRetired(QString uid, QSet<QString> ids) const {
+  auto store = store_;
+  if (!store) co_return;
+  QStringList list(ids.begin(), ids.end());
+  list.sort();
+  co_await store->setStringList(retiredKey(uid), list);
+}
+
+QCoro::Task<> ForYouCache::retire(QString uid, QString cardId) const {
+  QSet<QString> ids = retired(uid);
+  ids.insert(cardId);
+  co_await setRetired(uid, ids);
+}
+
+QCoro::Task<> ForYouCache::unretire(QString uid, QString cardId) const {
+  QSet<QString> ids = retired(uid);
+  ids.remove(cardId);
+  co_await setRetired(uid, ids);
+}
+
+QCoro::Task<> ForYouCache::clear() const {
+  auto store = store_;
+  if (!store) co_return;
+  for (const QString& key : store->keys())
+    if (key.startsWith(prefix)) co_await store->remove(key);
+}
+
+}  // namespace vemba

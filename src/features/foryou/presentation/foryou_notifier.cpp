@@ -1,0 +1,244 @@
+#include "features/foryou/presentation/foryou_notifier.h"
+
+#include "core/analytics/analytics_provider.h"
+#include "core/analytics/track_product_event.h"
+#include "core/async/fire_and_log.h"
+#include "core/network/api_exception.h"
+#include "core/network/connection_supervisor.h"
+#include "core/utils/debug_log.h"
+
+namespace vemba {
+namespace {
+
+using Deck = AsyncValue<ForYouDeck>;
+
+bool removesAtOnce(ForYouActionStyle style) {
+  return style == ForYouActionStyle::dismiss || style == ForYouActionStyle::snooze ||
+         style == ForYouActionStyle::answer;
+}
+
+}  // namespace
+
+QCoro::Task<ForYouDeck> ForYouNotifier::build() {
+  uid_ = ref().watch(currentUidProvider);
+  auto api = ref().watch(forYouApiProvider);
+  auto cache = ref().watch(forYouCacheProvider);
+  token_ = std::make_shared<const int>(0);
+  const std::optional<QString> uid = uid_;
+  const Token token = token_;
+  if (uid) {
+    if (std::optional<ForYouDeck> kept = cache->read(*uid)) {
+      fireAndLog(replaceWithFresh(api, cache, uid, token), QStringLiteral("[foryou] deck not replaced"));
+      co_return ForYouDeck(*kept);
+    }
+  }
+  co_return co_await fetch(api, cache, uid, token);
+}
+
+bool ForYouNotifier::stillFor(const Token& token, const std::optional<QString>& uid) {
+  if (!mounted() || token != token_) return false;
+  return ref().read(currentUidProvider) == uid;
+}
+
+QCoro::Task<ForYouDeck> ForYouNotifier::fetch(std::shared_ptr<ForYouApi> api, std::shared_ptr<ForYouCache> cache,
+                                              std::optional<QString> uid, Token token) {
+  auto alive = lifetime().guard();
+  Json body = co_await api->deckBody();
+  if (uid && alive && stillFor(token, uid)) {
+    try {
+      co_await cache->write(*uid, body);
+    } catch (const std::exception& error) {
+      // A copy that could not be kept costs the next start its instant deck, not this deck.
+      debugLog(QStringLiteral("[foryou] deck not kept: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  co_return ForYouDeck::fromJson(body);
+}
+
+QCoro::Task<> ForYouNotifier::replaceWithFresh(std::shared_ptr<ForYouApi> api, std::shared_ptr<ForYouCache> cache,
+                                               std::optional<QString> uid, Token token) {
+  auto alive = lifetime().guard();
+  co_await Clock::current().sleep(Duration(0));
+  if (!alive || !stillFor(token, uid)) co_return;
+  try {
+    ForYouDeck fresh = co_await fetch(api, cache, uid, token);
+    if (alive && stillFor(token, uid)) publish(std::move(fresh));
+  } catch (...) {
+    // The kept deck stays on screen.
+  }
+}
+
+QCoro::Task<> ForYouNotifier::refresh() {
+  auto alive = lifetime().guard();
+  const Token token = token_;
+  const std::optional<QString> uid = uid_;
+  auto api = ref().read(forYouApiProvider);
+  auto cache = ref().read(forYouCacheProvider);
+  std::optional<ForYouDeck> fresh;
+  std::exception_ptr failure;
+  try {
+    fresh = co_await fetch(api, cache, uid, token);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive || !stillFor(token, uid)) co_return;
+  if (fresh) {
+    publish(std::move(*fresh));
+  } else if (!hasState() || !state().hasValue()) {
+    setState(Deck::error(failure));
+  }
+}
+
+int ForYouNotifier::positionOf(const QString& cardId) const {
+  if (!hasState() || !state().hasValue()) return -1;
+  const QList<ForYouCard>& cards = state().value()->cards;
+  for (qsizetype i = 0; i < cards.size(); ++i)
+    if (cards[i].id == cardId) return static_cast<int>(i);
+  return -1;
+}
+
+void ForYouNotifier::remove(const QString& cardId) {
+  if (positionOf(cardId) < 0) return;
+  if (uid_) fireAndLog(ref().read(forYouCacheProvider)->retire(*uid_, cardId), QStringLiteral("[foryou] retire"));
+  ForYouDeck deck = *state().value();
+  deck.cards.removeIf([&](const ForYouCard& card) { return card.id == cardId; });
+  publish(std::move(deck));
+}
+
+void ForYouNotifier::restore(const ForYouCard& card, int position) {
+  if (!hasState() || !state().hasValue() || positionOf(card.id) >= 0) return;
+  if (uid_) fireAndLog(ref().read(forYouCacheProvider)->unretire(*uid_, card.id), QStringLiteral("[foryou] unretire"));
+  ForYouDeck deck = *state().value();
+  deck.cards.insert(std::clamp<qsizetype>(position, 0, deck.cards.size()), card);
+  publish(std::move(deck));
+}
+
+QCoro::Task<std::optional<ForYouOutcome>> ForYouNotifier::act(ForYouCard card, ForYouAction action, bool without) {
+  auto alive = lifetime().guard();
+  const Token token = token_;
+  const std::optional<QString> uid = uid_;
+  const int position = positionOf(card.id);
+  auto api = ref().read(forYouApiProvider);
+  if (removesAtOnce(action.style)) remove(card.id);
+  // A card taken out before the request comes back only when it was in the deck to begin with.
+  auto putBack = [this, &card, position] {
+    if (position >= 0) restore(card, position);
+  };
+  std::optional<ForYouOutcome> outcome;
+  try {
+    outcome = co_await api->act(card.id, action.id, without);
+  } catch (const ApiException& error) {
+    if (!alive || !stillFor(token, uid)) co_return ForYouDropped{};
+    if (error.statusCode() == 404) {
+      remove(card.id);
+      co_return ForYouGone{error.message()};
+    }
+    putBack();
+    throw;
+  } catch (...) {
+    if (!alive || !stillFor(token, uid)) co_return ForYouDropped{};
+    putBack();
+    throw;
+  }
+  if (!alive || !stillFor(token, uid)) co_return ForYouDropped{};
+  if (!outcome) co_return std::nullopt;
+  if (const auto* answered = std::get_if<ForYouAnswered>(&*outcome)) {
+    remove(card.id);
+    if (answered->card) restore(*answered->card, position);
+  } else if (std::holds_alternative<ForYouSnoozed>(*outcome) || std::holds_alternative<ForYouDismissed>(*outcome)) {
+    remove(card.id);
+  } else if (const auto* task = std::get_if<ForYouTask>(&*outcome)) {
+    // A task that keeps its card shows it again, even after an answer took it out.
+    if (task->stays)
+      putBack();
+    else
+      remove(card.id);
+  } else if (std::holds_alternative<ForYouConnect>(*outcome) || std::holds_alternative<ForYouSending>(*outcome)) {
+    // The connect sheet and the send countdown both stand on the card.
+    putBack();
+  }
+  co_return outcome;
+}
+
+QCoro::Task<> ForYouNotifier::dismiss(ForYouCard card) {
+  auto alive = lifetime().guard();
+  const Token token = token_;
+  const std::optional<QString> uid = uid_;
+  const int position = positionOf(card.id);
+  auto api = ref().read(forYouApiProvider);
+  remove(card.id);
+  try {
+    co_await api->dismiss(card.id);
+  } catch (const ApiException& error) {
+    if (!alive || !stillFor(token, uid) || error.statusCode() == 404) co_return;
+    if (position >= 0) restore(card, position);
+    throw;
+  } catch (...) {
+    if (!alive || !stillFor(token, uid)) co_return;
+    if (position >= 0) restore(card, position);
+    throw;
+  }
+}
+
+void ForYouNotifier::dropAction(const QString& actionId) {
+  if (!hasState() || !state().hasValue()) return;
+  ForYouDeck deck = *state().value();
+  for (ForYouCard& card : deck.cards) {
+    const bool has = std::any_of(card.actions.begin(), card.actions.end(),
+                                 [&](const ForYouAction& a) { return a.id == actionId; });
+    if (!has) continue;
+    QList<ForYouAction> kept = card.actions;
+    kept.removeIf([&](const ForYouAction& a) { return a.id == actionId; });
+    card = card.copyWith(std::move(kept));
+  }
+  publish(std::move(deck));
+}
+
+QCoro::Task<> ForYouNotifier::regenerate() {
+  auto alive = lifetime().guard();
+  const Token token = token_;
+  const std::optional<QString> uid = uid_;
+  auto api = ref().read(forYouApiProvider);
+  auto cache = ref().read(forYouCacheProvider);
+  auto analytics = ref().read(analyticsProvider);
+  co_await api->refresh();
+  if (analytics) track(*analytics, QStringLiteral("for_you_refreshed"));
+  if (!alive || !stillFor(token, uid)) co_return;
+  ForYouDeck deck = co_await fetch(api, cache, uid, token);
+  if (!alive || !stillFor(token, uid)) co_return;
+  publish(deck.copyWith(std::nullopt, true));
+}
+
+QList<ForYouCard> shownForYouCards(const QList<ForYouCard>& cards, const QDateTime& now) {
+  QList<ForYouCard> shown;
+  shown.reserve(cards.size());
+  for (const ForYouCard& card : cards) {
+    if (SpendPrompts::isPrompts(card)) continue;
+    if (card.expiresAt && !(*card.expiresAt > now)) continue;
+    if (MeetingCard::phaseAt(card, now) == MeetingPhase::over) continue;
+    shown.append(card);
+  }
+  return shown;
+}
+
+QDateTime ForYouClock::build() {
+  const std::function<QDateTime()> now = ref().watch(forYouNowProvider);
+  TimerHandle timer = Clock::current().startPeriodic(kTick, [this, now] { setState(now()); });
+  std::shared_ptr<Broadcast<AppLifecycleState>::Subscription> resumes;
+  try {
+    if (auto lifecycle = ref().read(appLifecycleProvider))
+      resumes = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
+          lifecycle->changes().listen([this, now](const AppLifecycleState& state) {
+            if (state == AppLifecycleState::resumed) setState(now());
+          }));
+  } catch (const std::exception&) {
+    // Without lifecycle events the clock moves on its timer alone.
+  }
+  ref().onDispose([timer, resumes]() mutable {
+    timer.cancel();
+    if (resumes) resumes->cancel();
+  });
+  return now();
+}
+
+}  // namespace vemba

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "core/async/broadcast.h"
+#include "core/async/clock.h"
+#include "core/platform/app_lifecycle.h"
+
+namespace vemba {
+
+// Shows its child unchanged and keeps the meeting-invite count fresh while it is on screen: read
+// again every 300 seconds while shown and resumed, when it is shown again and when the app resumes.
+class MeetingInvitesRefresher : public QWidget {
+public:
+  static constexpr Duration kEvery{300000};
+
+  explicit MeetingInvitesRefresher(QWidget* child, QWidget* parent = nullptr);
+  ~MeetingInvitesRefresher() override;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+private:
+  void ask();
+  bool resumed_ = true;
+  bool shown_ = false;
+  bool started_ = false;
+  TimerHandle timer_;
+  Broadcast<AppLifecycleState>::Subscription changes_;
+};
+
+}  // namespace vemba

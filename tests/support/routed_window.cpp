@@ -1,0 +1,94 @@
+#include "support/routed_window.h"
+
+#include "app/routing/app_router.h"
+#include "app/routing/route_inputs.h"
+#include "app/wiring/live_wiring.h"
+#include "core/utils/json_helpers.h"
+
+namespace vemba::test {
+namespace {
+
+using Reply = FakeHttpClient::Reply;
+
+Json conversation(const char* id, const char* title, const char* status) {
+  return Json{{"id", id},
+              {"title", title},
+              {"status", status},
+              {"lastMessage", "Found three places by the river."},
+              {"updatedAt", iso(QDateTime(QDate(2025, 6, 11), QTime(9, 0), Qt::UTC)).toStdString()}};
+}
+
+}  // namespace
+
+Json said(const char* id, const char* role, const char* text, int minute) {
+  return Json{{"id", id},
+              {"conversationId", "c1"},
+              {"role", role},
+              {"text", text},
+              {"createdAt", iso(QDateTime(QDate(2025, 6, 11), QTime(8, minute), Qt::UTC)).toStdString()}};
+}
+
+void scriptBusyBackend(FakeHttpClient& http) {
+  http.on("GET", "/v1/conversations",
+          Reply::json(Json{{"items", Json::array({conversation("c1", "Dinner on Friday", "waiting"),
+                                                  conversation("c2", "Electricity bill", "working"),
+                                                  conversation("c3", "", "idle")})}}));
+  http.on("GET", "/v1/conversations/c1", Reply::json(conversation("c1", "Dinner on Friday", "waiting")));
+  Json question = said("k1", "card", "", 3);
+  question["card"] = Json{{"kind", "approval"},
+                          {"status", "pending"},
+                          {"title", "Book Trattoria Lume for 4 at 8 pm?"},
+                          {"detail", "Friday, table on the terrace"}};
+  http.on("GET", "/v1/conversations/c1/messages",
+          Reply::json(Json{
+              {"items", Json::array({question,
+                                     said("m2", "assistant", "I found three quiet **Italian** places by the river.", 2),
+                                     said("m1", "user", "Find us a table for four on Friday.", 1)})}}));
+  http.on("GET", "/v1/me/notifications",
+          Reply::json(Json{{"needsYou", true}, {"done", true}, {"updates", false}, {"forYou", true}}));
+  http.on("GET", "/v1/invite", Reply::json(Json{{"code", "AB12CD"}, {"url", "https://vemba.app/j/AB12CD"}}));
+}
+
+RoutedWindow::RoutedWindow(Who who, QSize size)
+    : services(who == Who::signedOut ? std::nullopt : std::optional<QString>(QStringLiteral("u1"))),
+      window(size),
+      container(overrides(who)) {
+  container.attachTo(&window.window);
+  router = container.read(routerProvider);
+  RouterView* view = router->view();
+  view->setParent(window.page);
+  view->setGeometry(window.page->rect());
+  view->show();
+  window.page->show();
+}
+
+RoutedWindow::~RoutedWindow() {
+  // The pages and overlays go while the container they read still stands.
+  for (QWidget* child : window.window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+  window.page = nullptr;
+}
+
+std::vector<Override> RoutedWindow::overrides(Who who) {
+  scriptBusyBackend(*services.http);
+  std::vector<Override> extra = liveWiringOverrides();
+  extra.push_back(routeSessionProvider.overrideWith([who](Ref&) {
+    if (who == Who::signedOut) return std::optional<AuthSession>();
+    AuthSession s;
+    s.uid = QStringLiteral("u1");
+    s.email = QStringLiteral("ana@example.com");
+    return std::optional<AuthSession>(s);
+  }));
+  extra.push_back(routeAccessProvider.overrideWith([who](Ref&) {
+    return RouteAccess{who == Who::waitlisted ? RouteAccess::State::waitlisted : RouteAccess::State::active, false};
+  }));
+  extra.push_back(routeOnboardedProvider.overrideWith([who](Ref&) { return who != Who::newUser; }));
+  return services.overrides(std::move(extra));
+}
+
+void RoutedWindow::resize(QSize size) {
+  window.window.resize(size);
+  window.page->setGeometry(window.window.rect());
+  router->view()->setGeometry(window.page->rect());
+}
+
+}  // namespace vemba::test

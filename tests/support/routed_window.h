@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+#include "core/container/container.h"
+#include "core/navigation/router.h"
+#include "core/utils/json.h"
+#include "support/overlay_window.h"
+#include "support/signed_in_container.h"
+
+namespace vemba::test {
+
+// Who the router sees: the redirects send each to their own screens.
+enum class Who { signedIn, signedOut, waitlisted, newUser };
+
+// A message of conversation "c1", said at 08:<minute> UTC on 11 June 2025.
+Json said(const char* id, const char* role, const char* text, int minute);
+
+// A signed-in user with a few conversations, one of them ("c1") with replies and an approval waiting;
+// notification preferences and an invitation.
+void scriptBusyBackend(FakeHttpClient& http);
+
+// The app's router in a window of its own, for one kind of user, over a FakeHttpClient scripted by
+// scriptBusyBackend (a FakeClock must be running).
+struct RoutedWindow {
+  RoutedWindow(Who who, QSize size);
+  ~RoutedWindow();
+  RoutedWindow(const RoutedWindow&) = delete;
+  RoutedWindow& operator=(const RoutedWindow&) = delete;
+  void resize(QSize size);
+
+  SignedInServices services;
+  OverlayWindow window;
+  Container container;
+  std::shared_ptr<Router> router;
+
+private:
+  std::vector<Override> overrides(Who who);
+};
+
+}  // namespace vemba::test
