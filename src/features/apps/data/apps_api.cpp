@@ -11,7 +11,10 @@ namespace {
 
 QString encoded(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
+}  // namespace
+
 bool isNotFound(const std::exception_ptr& error) {
+  if (!error) return false;
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& e) {
@@ -20,8 +23,6 @@ bool isNotFound(const std::exception_ptr& error) {
   }
   return false;
 }
-
-}  // namespace
 
 QString AppsApi::path(const QString& slug) { return QStringLiteral("/v1/apps/") + encoded(slug); }
 

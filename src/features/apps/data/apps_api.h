@@ -16,6 +16,9 @@
 
 namespace vemba {
 
+// Whether the failure is the back-end's 404: the resource does not exist for this user.
+bool isNotFound(const std::exception_ptr& error);
+
 struct ConnectStart {
   bool alreadyConnected = false;
   QString url;  // the consent page; empty when none was given

@@ -3,7 +3,7 @@
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/track_product_event.h"
 #include "core/async/fire_and_log.h"
-#include "core/network/api_exception.h"
+#include "features/apps/data/apps_api.h"
 #include "features/apps/data/inbox_controls_api.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/foryou/presentation/foryou_notifier.h"
@@ -13,16 +13,6 @@ namespace vemba {
 namespace {
 
 using Controls = AsyncValue<std::optional<InboxControls>>;
-
-bool isNotFound(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.statusCode() == 404;
-  } catch (...) {
-  }
-  return false;
-}
 
 Future<> completed() {
   Completer<> done;
