@@ -163,7 +163,7 @@ QList<Message> genericCards() {
   connect.toolkit = QStringLiteral("gmail");
   connect.url = QStringLiteral("https://connect.example.com/gmail");
   connect.accounts =
-      ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("sam@example.com"), QStringLiteral("acc1")}}};
+      ConnectAccounts{std::nullopt, {CardAccountRef{QStringLiteral("sam@example.com"), QStringLiteral("acc1")}}};
   out << cardMessage(QStringLiteral("g3"), connect);
   MessageCard noUrl = card(CardKind::connect, CardStatus::pending, QString());
   out << cardMessage(QStringLiteral("g4"), noUrl);

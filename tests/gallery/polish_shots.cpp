@@ -16,18 +16,17 @@ namespace vemba {
 namespace {
 
 using namespace std::chrono_literals;
-using test::RoutedWindow;
 using test::Who;
 
-std::unique_ptr<RoutedWindow> openAt(gallery::Shot& shot, const char* location, QSize size = QSize(430, 800)) {
-  auto w = std::make_unique<RoutedWindow>(Who::signedIn, size);
+std::unique_ptr<test::RoutedWindow> openAt(gallery::Shot& shot, const char* location, QSize size = QSize(430, 800)) {
+  auto w = std::make_unique<test::RoutedWindow>(Who::signedIn, size);
   w->router->go(QString::fromUtf8(location));
   shot.clock.advance(2s);
   return w;
 }
 
 // Focus moved there by the keyboard, as Tab moves it.
-void keyboardFocus(gallery::Shot& shot, RoutedWindow& w, const char* name) {
+void keyboardFocus(gallery::Shot& shot, test::RoutedWindow& w, const char* name) {
   QApplication::setActiveWindow(&w.window.window);
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
   QCoreApplication::sendEvent(&w.window.window, &tab);

@@ -182,7 +182,7 @@ TEST(ActionCards, MediaOnlyRowsAndAccountAddress) {
   EXPECT_TRUE(labels.contains(QStringLiteral("To")));
 
   ConnectAccounts accounts;
-  accounts.use = {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}};
+  accounts.use = {CardAccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}};
   EXPECT_EQ(useAddressOf(accounts, QStringLiteral("acc1")), std::optional<QString>(QStringLiteral("a@x.com")));
   EXPECT_EQ(useAddressOf(accounts, QStringLiteral("gone")), std::nullopt);
   MessageCard answered = cardOf(CardKind::connect, CardStatus::answered);
@@ -272,7 +272,7 @@ TEST(ActionCards, BusyDisablesEveryChoice) {
   approval.alwaysAllows = QStringLiteral("Book rides");
   MessageCard connect = cardOf(CardKind::connect);
   connect.url = QStringLiteral("https://connect.test/x");
-  connect.accounts = ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
+  connect.accounts = ConnectAccounts{std::nullopt, {CardAccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
   MessageCard browser = approval;
   browser.action = CardAction{QStringLiteral("Pay"), QString(), QStringLiteral("shop.com"), QString()};
   for (const MessageCard& card : {approval, connect, browser}) {
@@ -293,7 +293,7 @@ TEST(ActionCards, BusyDisablesEveryChoice) {
 
 TEST(ActionCards, ConnectCardWithoutUrlKeepsItsOtherChoices) {
   MessageCard card = cardOf(CardKind::connect);
-  card.accounts = ConnectAccounts{std::nullopt, {AccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
+  card.accounts = ConnectAccounts{std::nullopt, {CardAccountRef{QStringLiteral("a@x.com"), QStringLiteral("acc1")}}};
   CardHost host(card);
   EXPECT_FALSE(host.button(QStringLiteral("card-approve"))->isEnabled());
   EXPECT_EQ(host.button(QStringLiteral("card-approve"))->text(), QStringLiteral("Open sign-in"));

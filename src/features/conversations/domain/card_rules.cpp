@@ -81,7 +81,7 @@ bool onlyMediaIds(const QString& value, const QList<MediaRef>& media) {
 std::optional<QString> useAddressOf(const std::optional<ConnectAccounts>& accounts,
                                     const std::optional<QString>& answer) {
   if (!accounts || !answer) return std::nullopt;
-  for (const AccountRef& entry : accounts->use)
+  for (const CardAccountRef& entry : accounts->use)
     if (entry.id == *answer) return entry.address;
   return std::nullopt;
 }

@@ -24,17 +24,17 @@ std::optional<QString> siteOf(const Json& card, std::string_view key) {
   return trimmedOptional(offer, "site");
 }
 
-std::optional<AccountRef> accountOf(const Json& value) {
+std::optional<CardAccountRef> accountOf(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   const Json& id = member(value, "id");
   const Json& address = member(value, "address");
   if (!id.is_string() || !address.is_string()) return std::nullopt;
-  AccountRef ref{QString::fromStdString(address.get<std::string>()), QString::fromStdString(id.get<std::string>())};
+  CardAccountRef ref{QString::fromStdString(address.get<std::string>()), QString::fromStdString(id.get<std::string>())};
   if (ref.id.isEmpty() || ref.address.isEmpty()) return std::nullopt;
   return ref;
 }
 
-Json accountJson(const AccountRef& ref) { return Json{{"id", text(ref.id)}, {"address", text(ref.address)}}; }
+Json accountJson(const CardAccountRef& ref) { return Json{{"id", text(ref.id)}, {"address", text(ref.address)}}; }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ Json ConnectAccounts::toJson() const {
   if (account) out["account"] = accountJson(*account);
   if (!use.isEmpty()) {
     Json list = Json::array();
-    for (const AccountRef& ref : use) list.push_back(accountJson(ref));
+    for (const CardAccountRef& ref : use) list.push_back(accountJson(ref));
     out["use"] = list;
   }
   return out;

@@ -37,17 +37,18 @@ struct CardAction {
   bool operator==(const CardAction&) const = default;
 };
 
-struct AccountRef {
+// An account a connect card names: its address and id.
+struct CardAccountRef {
   QString address;
   QString id;
 
-  bool operator==(const AccountRef&) const = default;
+  bool operator==(const CardAccountRef&) const = default;
 };
 
 // The account a connect card should use and the candidates.
 struct ConnectAccounts {
-  std::optional<AccountRef> account;
-  QList<AccountRef> use;
+  std::optional<CardAccountRef> account;
+  QList<CardAccountRef> use;
 
   // Read from the card object itself; none when it names no usable account at all.
   static std::optional<ConnectAccounts> parse(const Json& card);

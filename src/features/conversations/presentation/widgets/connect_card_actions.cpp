@@ -36,7 +36,7 @@ ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
   primary->setObjectName(QStringLiteral("card-approve"));
   flow->addWidget(primary);
   if (card.accounts)
-    for (const AccountRef& account : card.accounts->use) {
+    for (const CardAccountRef& account : card.accounts->use) {
       std::function<void()> onUse;
       if (!busy && resolve) onUse = [resolve, id = account.id] { resolve(CardChoice::answer, id); };
       PillOptions options = pillOptions();

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+
+#include <QCoro/QCoroTask>
+
+#include "core/container/container.h"
+#include "features/apps/domain/connected_app.h"
+
+namespace vemba {
+
+// The signed-in user's apps in the back-end's order, loaded again from scratch for another user.
+// Live events upsert single apps; a fetch that started before an event keeps the event's app.
+class AppsNotifier : public AsyncNotifier<QList<ConnectedApp>> {
+public:
+  QCoro::Task<QList<ConnectedApp>> build() override;
+
+  // Loads the list again; a failure shows only while no list is held. Never raises.
+  QCoro::Task<> refresh();
+  // Replaces the app with the same slug, or appends it; nothing before a list is held.
+  void upsert(const ConnectedApp& app);
+  QCoro::Task<> disconnect(QString slug);
+
+private:
+  struct Fed {
+    std::uint64_t event = 0;
+    ConnectedApp app;
+  };
+  // The fetched list with every app upserted after `since` laid over it.
+  QList<ConnectedApp> withEventsSince(QList<ConnectedApp> fetched, std::uint64_t since);
+
+  std::uint64_t events_ = 0;
+  std::uint64_t fetchesStarted_ = 0;
+  std::uint64_t fetchLanded_ = 0;
+  QHash<QString, Fed> fed_;
+};
+
+// The signed-in user's accounts; an "accounts.updated" event replaces them whole.
+class AccountsNotifier : public AsyncNotifier<QList<Account>> {
+public:
+  QCoro::Task<QList<Account>> build() override;
+
+  // As AppsNotifier::refresh; a list written meanwhile (an event or a group change) wins.
+  QCoro::Task<> refresh();
+  void replaceAll(QList<Account> accounts);
+  // The account goes from the list once the back-end removed it; both lists then load again.
+  QCoro::Task<> disconnect(QString id);
+  QCoro::Task<> setGroup(QString id, AccountGroup group);
+  QCoro::Task<> useFallback(QString id, QString app, QString use);
+  QCoro::Task<> stopFallback(QString id, QString app);
+
+private:
+  void write(QList<Account> accounts);
+
+  std::uint64_t writes_ = 0;
+  std::uint64_t fetchesStarted_ = 0;
+  std::uint64_t fetchLanded_ = 0;
+};
+
+// The catalogue ids of the coming-soon apps whose waiting list the user joined.
+class AppWaitlistNotifier : public AsyncNotifier<QSet<QString>> {
+public:
+  QCoro::Task<QSet<QString>> build() override;
+  QCoro::Task<> join(QString id);
+};
+
+inline const auto appsProvider = NotifierProvider<AppsNotifier>("appsProvider");
+inline const auto accountsProvider = NotifierProvider<AccountsNotifier>("accountsProvider");
+inline const auto appWaitlistProvider = NotifierProvider<AppWaitlistNotifier>("appWaitlistProvider");
+
+// Whether the account may connect several accounts per app; false until the account record is at hand.
+extern const Provider<bool> multiAccountOnProvider;
+
+// The list with `app` in place of the one with its slug, or appended.
+QList<ConnectedApp> upsertApp(QList<ConnectedApp> apps, const ConnectedApp& app);
+
+}  // namespace vemba
