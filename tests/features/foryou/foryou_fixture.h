@@ -15,6 +15,7 @@
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/in_memory_preference_store.h"
+#include "support/run_on_clock.h"
 #include "support/task_outcome.h"
 
 namespace vemba::foryou_test {
@@ -72,13 +73,9 @@ protected:
   std::shared_ptr<ForYouNotifier> notifier() { return container.read(forYouProvider.notifier()); }
   ForYouCard cardOf(const QString& id) { return *ForYouCard::tryParse(cardJson(id)); }
 
-  // Starts the task and moves virtual time on until it is done (at most a minute).
   template <class T>
   void runTaskOnClock(QCoro::Task<T> task) {
-    auto out = testing::start(std::move(task));
-    for (int i = 0; i < 60 && !out->done; ++i) clock.advance(std::chrono::seconds(1));
-    ASSERT_TRUE(out->done);
-    if (out->error) std::rethrow_exception(out->error);
+    testing::runOnClock(clock, std::move(task));
   }
 
   void switchUser(std::optional<QString> next) {
