@@ -242,18 +242,20 @@ QCoro::Task<> ThreadNotifier::deliver(Message message, std::optional<Conversatio
   auto sent = ref().read(afterMessageSentProvider);
   auto unsent = ref().read(unsentMessagesProvider);
   const QString clientId = message.clientId.value_or(QString());
+  // A copy: the notifier may be gone when the answer comes.
+  const QString conversationId = id_;
   std::optional<Message> reply;
   try {
-    reply = co_await api->send(id_, message.text, clientId, at, mediaIds);
+    reply = co_await api->send(conversationId, message.text, clientId, at, mediaIds);
   } catch (...) {
   }
   // Kept even when this thread's entry is gone meanwhile: it comes back failed, with its retry.
   if (reply) {
-    unsent->forget(id_, clientId);
+    unsent->forget(conversationId, clientId);
   } else {
     Message kept = message;
     kept.delivery = Delivery::failed;
-    unsent->keep(id_, kept);
+    unsent->keep(conversationId, kept);
   }
   if (!t) co_return;
   if (reply) {
