@@ -24,8 +24,7 @@ inline QDateTime nextStart() {
 }
 
 struct AppsFixture : ::testing::Test {
-  AppsFixture()
-      : container(services.overrides({analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(analytics))})) {}
+  explicit AppsFixture(std::vector<Override> extra = {}) : container(services.overrides(withAnalytics(std::move(extra)))) {}
 
   // Keeps the entry alive and lets its first fetch finish.
   template <class E>
@@ -39,6 +38,11 @@ struct AppsFixture : ::testing::Test {
     for (const auto& call : analytics->calls)
       if (call.op == "capture") out.append(call);
     return out;
+  }
+
+  std::vector<Override> withAnalytics(std::vector<Override> extra) {
+    extra.push_back(analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(analytics)));
+    return extra;
   }
 
   FakeClock clock{nextStart()};
