@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "features/apps/presentation/apps_notifier.h"
+
 namespace vemba {
 namespace {
 
@@ -39,8 +41,20 @@ Json connectedProfile(std::optional<int> connectedAccountsCount, std::optional<Q
 std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
   const std::optional<QString> uid = ref().watch(currentUidProvider);
   if (!uid) return std::nullopt;
-  return ConnectedProfile{
-      *uid, connectedProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
+  // A list that is loading counts as unknown; a failed reload keeps the list it had.
+  std::optional<QStringList> appSlugs;
+  std::optional<int> accounts;
+  const AsyncValue<QList<ConnectedApp>> apps = ref().watch(appsProvider);
+  if (const QList<ConnectedApp>* known = knownProfileValue(apps); known && !apps.isLoading()) {
+    appSlugs = QStringList();
+    accounts = 0;
+    for (const ConnectedApp& app : *known) {
+      if (!app.connected) continue;
+      appSlugs->append(app.slug);
+      *accounts += app.accounts.isEmpty() ? 1 : int(app.accounts.size());
+    }
+  }
+  return ConnectedProfile{*uid, connectedProfile(accounts, appSlugs, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
 }
 
 }  // namespace vemba

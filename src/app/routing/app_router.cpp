@@ -12,6 +12,9 @@
 #include "core/navigation/app_routes.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/apps/presentation/app_detail_screen.h"
+#include "features/apps/presentation/apps_screen.h"
+#include "features/apps/presentation/wallet_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
@@ -49,6 +52,10 @@ Route redirect(QString pattern, QString to) {
 Route keyed(Route r, QString prefix, QString param) {
   r.pageKey = [prefix, param](const RouteState& s) { return prefix + s.param(param); };
   return r;
+}
+
+ScreenFactory appsScreen() {
+  return [](const ScreenContext& c) -> QWidget* { return new AppsScreen(c.container()); };
 }
 
 Route onRoot(Route r) {
@@ -119,9 +126,12 @@ RouterConfig appRouterConfig() {
                  PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
       page(QStringLiteral("/chats"), [](const ScreenContext&) -> QWidget* { return new ConversationsScreen(); }),
-      page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
+      page(QStringLiteral("/apps"), appsScreen(), PageKind::noTransition,
            {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
-            pushedPage(QStringLiteral(":slug"), notBuilt(QStringLiteral("AppDetailScreen")))}),
+            pushedPage(QStringLiteral(":slug"),
+                       [](const ScreenContext& c) -> QWidget* {
+                         return new AppDetailScreen(c.container(), c.route.param(QStringLiteral("slug")));
+                       })}),
       page(QStringLiteral("/memory"), notBuilt(QStringLiteral("MemoryScreen"))),
       page(QStringLiteral("/routines"), notBuilt(QStringLiteral("RoutinesScreen"))),
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
@@ -139,7 +149,7 @@ RouterConfig appRouterConfig() {
                        },
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
-      page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
+      page(QStringLiteral("/connectors"), appsScreen()),
       page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("settings"), notBuilt(QStringLiteral("CallSettingsScreen"))),
             pushedPage(QStringLiteral(":id"), notBuilt(QStringLiteral("CallDetailScreen")))}),
@@ -153,7 +163,7 @@ RouterConfig appRouterConfig() {
             page(QStringLiteral(":id"), notBuilt(QStringLiteral("ConnectionDetailScreen")), PageKind::noTransition,
                  {page(QStringLiteral("edit"), notBuilt(QStringLiteral("EditConnectionScreen")))})}),
       page(QStringLiteral("/discover"), notBuilt(QStringLiteral("DiscoverScreen"))),
-      page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
+      page(QStringLiteral("/wallet"), [](const ScreenContext& c) -> QWidget* { return new WalletScreen(c.container()); }),
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),

@@ -159,7 +159,7 @@ void AppDetailScreen::rebuild() {
   }
   Container& container = watcher_.container();
   // Header: logo, name, status.
-  auto* logo = new AppLogoCircle(*app, 52, content_);
+  auto* logo = new AppLogoCircle(container, *app, 52, content_);
   column->addWidget(logo, 0, Qt::AlignLeft);
   column->addWidget(verticalGap(14, content_));
   auto* title = new StyledText(app->name, pageTitleStyle(this, 28), &AppPalette::ink, content_);
@@ -232,7 +232,7 @@ void AppDetailScreen::guard(bool connecting) {
     clear();
   };
   if (connecting) {
-    QCoro::Task<ConnectResult> work = connectAndTell(this, slug, name, AppEntry::appPage);
+    QCoro::Task<ConnectResult> work = connectAndTell(this, watcher_.container(), slug, name, AppEntry::appPage);
     runFor(this, std::move(work), [clear](ConnectResult) { clear(); }, failed);
   } else {
     runFor(this, watcher_.read(appsProvider.notifier())->disconnect(slug), clear, failed);

@@ -29,10 +29,10 @@ void showConnectResult(const QWidget* context, const QString& appName, ConnectRe
     VembaToast::show(context, feedback->text, toastKindOf(feedback->kind));
 }
 
-QCoro::Task<> offerBankAlerts(QWidget* contextRef) {
+QCoro::Task<> offerBankAlerts(QWidget* contextRef, Container& containerRef) {
   QPointer<QWidget> context(contextRef);
-  Container* container = context ? Container::find(context) : nullptr;
-  if (!container) co_return;
+  Container* container = &containerRef;
+  std::shared_ptr<InboxControlsNotifier> notifier = container->read(inboxControlsProvider.notifier());
   std::optional<InboxControls> controls;
   try {
     controls = co_await container->future(inboxControlsProvider);
@@ -45,18 +45,20 @@ QCoro::Task<> offerBankAlerts(QWidget* contextRef) {
                                     QStringLiteral("You can turn this off any time in Settings → Apps → Gmail."));
   if (!yes || !context) co_return;
   try {
-    co_await Container::of(context).read(inboxControlsProvider.notifier())->set(InboxClass::money, true);
+    co_await notifier->set(InboxClass::money, true);
   } catch (...) {
     if (context) showError(context, std::current_exception());
   }
 }
 
-QCoro::Task<ConnectResult> connectAndTell(QWidget* contextRef, QString slug, QString appName, AppEntry entry) {
+QCoro::Task<ConnectResult> connectAndTell(QWidget* contextRef, Container& container, QString slug, QString appName,
+                                          AppEntry entry) {
   QPointer<QWidget> context(contextRef);
-  std::shared_ptr<AppsNotifier> apps = Container::of(context).read(appsProvider.notifier());
+  Container* held = &container;
+  std::shared_ptr<AppsNotifier> apps = held->read(appsProvider.notifier());
   const ConnectResult result = co_await apps->connectInApp(slug, entry);
   if (context) showConnectResult(context, appName, result);
-  if (context && slug == u"gmail" && result == ConnectResult::connected) co_await offerBankAlerts(context);
+  if (context && slug == u"gmail" && result == ConnectResult::connected) co_await offerBankAlerts(context, *held);
   co_return result;
 }
 

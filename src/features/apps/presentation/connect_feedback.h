@@ -17,10 +17,11 @@ void showConnectResult(const QWidget* context, const QString& appName, ConnectRe
 
 // After a Gmail connect: offers to read bank alerts too, as long as that class is off. Never raises;
 // says nothing when the switches cannot be read or the screen went.
-QCoro::Task<> offerBankAlerts(QWidget* context);
+QCoro::Task<> offerBankAlerts(QWidget* context, Container& container);
 
 // The connect sequence of a page: the attempt, its toast while the page is shown, and the bank-alerts
 // offer after Gmail connected. Raises a failed connect request.
-QCoro::Task<ConnectResult> connectAndTell(QWidget* context, QString slug, QString appName, AppEntry entry);
+QCoro::Task<ConnectResult> connectAndTell(QWidget* context, Container& container, QString slug, QString appName,
+                                          AppEntry entry);
 
 }  // namespace vemba

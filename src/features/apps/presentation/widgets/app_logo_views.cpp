@@ -51,8 +51,8 @@ void drawRoundedPicture(QPainter& painter, const QRectF& box, qreal radius, cons
 
 }  // namespace
 
-AppLogoView::AppLogoView(ConnectedApp app, int size, Shape shape, QWidget* parent)
-    : QWidget(parent), app_(std::move(app)), size_(size), shape_(shape) {
+AppLogoView::AppLogoView(Container& container, ConnectedApp app, int size, Shape shape, QWidget* parent)
+    : QWidget(parent), container_(&container), app_(std::move(app)), size_(size), shape_(shape) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleName(app_.name.trimmed().isEmpty() ? QStringLiteral("App") : app_.name.trimmed());
@@ -90,9 +90,7 @@ void AppLogoView::pick() {
     }
   }
   if (app_.logo.isEmpty()) return;
-  Container* container = Container::find(this);
-  if (!container) return;
-  std::shared_ptr<AppLogos> logos = container->read(appLogoProvider);
+  std::shared_ptr<AppLogos> logos = container_->read(appLogoProvider);
   const QString address = app_.logo;
   if (!arrivals_.isActive()) {
     QPointer<AppLogoView> self(this);
@@ -104,9 +102,7 @@ void AppLogoView::pick() {
 }
 
 void AppLogoView::decode(const QString& address) {
-  Container* container = Container::find(this);
-  if (!container) return;
-  const std::optional<LogoBytes> bytes = container->read(appLogoProvider)->logo(address);
+  const std::optional<LogoBytes> bytes = container_->read(appLogoProvider)->logo(address);
   if (!bytes) return;
   decodedFor_ = address;
   const LogoMeasures m = measuresOf(shape_, size_);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/async/broadcast.h"
+#include "core/container/container.h"
 #include "features/apps/domain/catalog.h"
 #include "features/apps/domain/connected_app.h"
 
@@ -18,7 +19,7 @@ class AppLogoView : public QWidget {
   Q_OBJECT
 public:
   enum class Shape { circle, badge };
-  AppLogoView(ConnectedApp app, int size, Shape shape, QWidget* parent = nullptr);
+  AppLogoView(Container& container, ConnectedApp app, int size, Shape shape, QWidget* parent = nullptr);
 
   void setApp(const ConnectedApp& app);
   // Whether a downloaded logo is drawn (else the catalogue picture or the letter).
@@ -34,6 +35,7 @@ private:
   void pick();
   void decode(const QString& address);
 
+  Container* container_;
   ConnectedApp app_;
   int size_;
   Shape shape_;
@@ -48,16 +50,16 @@ private:
 class AppLogoCircle : public AppLogoView {
   Q_OBJECT
 public:
-  AppLogoCircle(ConnectedApp app, int size, QWidget* parent = nullptr)
-      : AppLogoView(std::move(app), size, Shape::circle, parent) {}
+  AppLogoCircle(Container& container, ConnectedApp app, int size, QWidget* parent = nullptr)
+      : AppLogoView(container, std::move(app), size, Shape::circle, parent) {}
 };
 
 // The small rounded-square badge (28) with an outline.
 class AppBadge : public AppLogoView {
   Q_OBJECT
 public:
-  AppBadge(ConnectedApp app, int size, QWidget* parent = nullptr)
-      : AppLogoView(std::move(app), size, Shape::badge, parent) {}
+  AppBadge(Container& container, ConnectedApp app, int size, QWidget* parent = nullptr)
+      : AppLogoView(container, std::move(app), size, Shape::badge, parent) {}
 };
 
 // A catalogue entry's logo: the brand mark for the built-in browser, else its picture, else its glyph on a tile.
