@@ -16,6 +16,9 @@ using Reply = FakeHttpClient::Reply;
 
 inline Json bodyOf(const HttpRequest& r) { return Json::parse(r.body.toStdString()); }
 
+// A GET /v1/apps reply of these records.
+inline Json appsList(std::initializer_list<Json> items) { return Json{{"items", Json(items)}}; }
+
 // Each test starts its virtual day an hour after the previous one, so the once-per-interval app error
 // line of one test never hides the same line of the next.
 inline QDateTime nextStart() {

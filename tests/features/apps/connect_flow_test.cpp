@@ -9,7 +9,6 @@ namespace vemba::apps_test {
 namespace {
 
 Json appJson(const char* slug, bool connected) { return Json{{"slug", slug}, {"name", slug}, {"connected", connected}}; }
-Json appsOf(std::initializer_list<Json> items) { return Json{{"items", Json(items)}}; }
 
 // A consent page that answers as told and remembers the addresses it was given.
 struct ScriptedConsent : ConsentPage {
@@ -122,7 +121,7 @@ TEST(ConsentSheetTest, OnlyWebAddressesWithAHostReachTheBrowser) {
 }
 
 TEST_F(ConnectFlowTest, AlreadyConnectedReplyOpensNoPageWhateverItsUrl) {
-  services.http->on("GET", "/v1/apps", Reply::json(appsOf({appJson("gmail", true)})));
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({appJson("gmail", true)})));
   for (const Json& reply : {Json{{"alreadyConnected", true}, {"url", "https://c.example/x"}},
                             Json{{"alreadyConnected", false}, {"url", ""}}}) {
     services.http->on("POST", "/v1/apps/gmail/connect", Reply::json(reply));
@@ -138,7 +137,7 @@ TEST_F(ConnectFlowTest, AlreadyConnectedReplyOpensNoPageWhateverItsUrl) {
 }
 
 TEST_F(ConnectFlowTest, DesktopOpenGivesOpenedOutsideAndRefreshesOnce) {
-  services.http->on("GET", "/v1/apps", Reply::json(appsOf({appJson("gmail", true), appJson("slack", false)})));
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({appJson("gmail", true), appJson("slack", false)})));
   services.http->on("POST", "/v1/apps/slack/connect",
                     Reply::json(Json{{"alreadyConnected", false}, {"url", "https://consent.example/slack"}}));
   load(appsProvider);
@@ -157,7 +156,7 @@ TEST_F(ConnectFlowTest, DesktopOpenGivesOpenedOutsideAndRefreshesOnce) {
 }
 
 TEST_F(ConnectFlowTest, AFailedConnectRequestIsReportedAndRaised) {
-  services.http->on("GET", "/v1/apps", Reply::json(appsOf({appJson("slack", false)})));
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({appJson("slack", false)})));
   services.http->on("POST", "/v1/apps/slack/connect", Reply::json(Json{{"error", {{"code", "boom"}}}}, 400));
   load(appsProvider);
   auto result = testing::start(apps()->connectInApp("slack", AppEntry::chat));
@@ -174,7 +173,7 @@ TEST_F(ConnectFlowTest, AFailedConnectRequestIsReportedAndRaised) {
 // and when that load fails the reports carry no before group at all.
 TEST_F(ConnectFlowTest, BeforeWaitsForTheFirstLoadOrStaysUnknown) {
   services.http->on("GET", "/v1/apps", {Reply::status(503), Reply::status(503), Reply::status(503),
-                                         Reply::json(appsOf({appJson("gmail", false)}))});
+                                         Reply::json(appsList({appJson("gmail", false)}))});
   keep.push_back(container.listen(appsProvider, [](const auto&) {}));
   page->answer = ConsentOutcome::returned;
   auto result = testing::start(apps()->openConsent("https://consent.example/g", std::nullopt, AppEntry::forYou));
@@ -189,8 +188,8 @@ TEST_F(ConnectFlowTest, BeforeWaitsForTheFirstLoadOrStaysUnknown) {
 }
 
 TEST_F(ConnectFlowTest, ReturnedWithTheSlugConnectedCountsAsConnected) {
-  services.http->on("GET", "/v1/apps", {Reply::json(appsOf({appJson("gmail", false)})),
-                                         Reply::json(appsOf({appJson("gmail", true)}))});
+  services.http->on("GET", "/v1/apps", {Reply::json(appsList({appJson("gmail", false)})),
+                                         Reply::json(appsList({appJson("gmail", true)}))});
   load(appsProvider);
   page->answer = ConsentOutcome::returned;
   auto result = testing::start(apps()->openConsent("https://consent.example/g", QString("gmail"), AppEntry::appPage));
@@ -210,7 +209,7 @@ struct AddAnotherTest : ConnectFlowTest {
 };
 
 TEST_F(AddAnotherTest, EmptyUrlReloadsBothListsAndIsAlreadyConnected) {
-  services.http->on("GET", "/v1/apps", Reply::json(appsOf({appJson("gmail", true)})));
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({appJson("gmail", true)})));
   services.http->on("GET", "/v1/accounts", Reply::json(Json{{"items", {account("a1")}}}));
   services.http->on("POST", "/v1/apps/gmail/connect", Reply::json(Json{{"alreadyConnected", false}, {"url", ""}}));
   load(appsProvider);
@@ -226,7 +225,7 @@ TEST_F(AddAnotherTest, EmptyUrlReloadsBothListsAndIsAlreadyConnected) {
 }
 
 TEST_F(AddAnotherTest, ReturnedGivesTheAddressOfTheNewAccount) {
-  services.http->on("GET", "/v1/apps", Reply::json(appsOf({appJson("gmail", true)})));
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({appJson("gmail", true)})));
   services.http->on("GET", "/v1/accounts", {Reply::json(Json{{"items", {account("a1")}}}),
                                              Reply::json(Json{{"items", {account("a1"), account("b2")}}})});
   services.http->on("POST", "/v1/apps/gmail/connect", Reply::json(Json{{"url", "https://consent.example/more"}}));
@@ -240,7 +239,7 @@ TEST_F(AddAnotherTest, ReturnedGivesTheAddressOfTheNewAccount) {
 }
 
 TEST_F(AddAnotherTest, TheAccountLimitIsReportedAndRaised) {
-  services.http->on("GET", "/v1/apps", Reply::json(appsOf({appJson("gmail", true)})));
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({appJson("gmail", true)})));
   services.http->on("GET", "/v1/accounts", Reply::json(Json{{"items", {account("a1")}}}));
   services.http->on("POST", "/v1/apps/gmail/connect",
                     Reply::json(Json{{"error", {{"code", "too_many_accounts"}, {"message", "no"}}}}, 409));
