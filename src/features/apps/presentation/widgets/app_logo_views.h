@@ -55,10 +55,10 @@ public:
 };
 
 // The small rounded-square badge (28) with an outline.
-class AppBadge : public AppLogoView {
+class AppLogoBadge : public AppLogoView {
   Q_OBJECT
 public:
-  AppBadge(Container& container, ConnectedApp app, int size, QWidget* parent = nullptr)
+  AppLogoBadge(Container& container, ConnectedApp app, int size, QWidget* parent = nullptr)
       : AppLogoView(container, std::move(app), size, Shape::badge, parent) {}
 };
 
