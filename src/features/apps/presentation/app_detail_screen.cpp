@@ -195,7 +195,7 @@ void AppDetailScreen::rebuild() {
       auto* off = new QPushButton(QStringLiteral("Disconnect ") + app->name, content_);
       off->setObjectName(QStringLiteral("app-disconnect"));
       off->setAccessibleName(off->text());
-      off->setFlat(true);
+      off->setProperty("variant", QStringLiteral("text"));
       off->setCursor(Qt::PointingHandCursor);
       connect(off, &QPushButton::clicked, this, [this] { emit disconnectRequested(); });
       column->addWidget(off, 0, Qt::AlignHCenter);

@@ -75,7 +75,8 @@ public:
     across->setSpacing(12);
     across->addWidget(new SoftCircle({QStringLiteral("person"), std::nullopt, role(&AppPalette::ink)}, 36,
                                      role(&AppPalette::sunken), this));
-    across->addWidget(new PaletteText(account.address, {dmSans(15, 500), role(&AppPalette::ink), 0, 1}, this), 1);
+    across->addWidget(new PaletteText(account.address, {dmSans(15, 500), role(&AppPalette::ink), 0, 1}, this), 1,
+                      Qt::AlignVCenter);
     across->addWidget(new GroupTag(AccountGroups::label(account.group), this));
     across->addWidget(new PaletteText(QStringLiteral("›"), {dmSans(20), role(&AppPalette::muted), 0, 1}, this));
     setFocusPolicy(Qt::StrongFocus);
@@ -283,7 +284,7 @@ void AccountSheet::rebuild() {
                                       {dmSans(13), role(&AppPalette::muted), 1.35, 0}, line),
                       1);
     auto* stop = new QPushButton(QStringLiteral("Stop"), line);
-    stop->setFlat(true);
+    stop->setProperty("variant", QStringLiteral("text"));
     stop->setCursor(Qt::PointingHandCursor);
     stop->setAccessibleName(QStringLiteral("Stop using ") + standIn->address + QStringLiteral(" for ") +
                             toolkitName(fallback.app));

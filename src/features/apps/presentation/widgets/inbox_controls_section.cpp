@@ -79,7 +79,7 @@ InboxControlsSection::InboxControlsSection(Container& container, QWidget* parent
   auto* again = new QPushButton(QStringLiteral("Try again"), retry_);
   again->setObjectName(QStringLiteral("inbox-controls-retry"));
   again->setAccessibleName(QStringLiteral("Try again"));
-  again->setFlat(true);
+  again->setProperty("variant", QStringLiteral("text"));
   again->setCursor(Qt::PointingHandCursor);
   connect(again, &QPushButton::clicked, this, [this] {
     fireAndLog(watcher_.read(inboxControlsProvider.notifier())->refresh(), QStringLiteral("[apps] inbox retry"));
