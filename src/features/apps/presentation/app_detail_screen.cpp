@@ -124,17 +124,25 @@ void AppDetailScreen::rebuild() {
       }
   const bool multi = app ? watcher_.watch(multiAccountOnProvider) : false;
   // The whole body is made again only when what it shows changed.
+  // The accounts section follows a changed app record in place, so an add-another running in it goes on.
+  const bool sectioned = app && multi && AccountsSection::applies(*app);
   QString key;
   if (app) {
-    key = QString::fromStdString(app->toJson().dump()) + (multi ? QStringLiteral("|m") : QStringLiteral("|s")) +
+    Json shown = app->toJson();
+    if (sectioned) shown.erase("accounts");
+    key = QString::fromStdString(shown.dump()) + (multi ? QStringLiteral("|m") : QStringLiteral("|s")) +
           (busy_ ? QStringLiteral("|b") : QStringLiteral("|i"));
   } else if (!apps.hasValue() && apps.hasError()) {
     key = QStringLiteral("error");
   } else {
     key = apps.hasValue() ? QStringLiteral("missing") : QStringLiteral("loading");
   }
-  if (key == shownKey_) return;
+  if (key == shownKey_) {
+    if (sectioned && accounts_) accounts_->setApp(*app);
+    return;
+  }
   shownKey_ = key;
+  accounts_ = nullptr;
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -173,9 +181,10 @@ void AppDetailScreen::rebuild() {
   column->addWidget(status);
   column->addWidget(verticalGap(24, content_));
   // Account area.
-  if (multi && AccountsSection::applies(*app))
-    column->addWidget(new AccountsSection(container, *app, oneAccount(*app), content_));
-  else
+  if (sectioned) {
+    accounts_ = new AccountsSection(container, *app, oneAccount(*app), content_);
+    column->addWidget(accounts_);
+  } else
     column->addWidget(oneAccount(*app));
   column->addWidget(verticalGap(24, content_));
   const AppCapabilities capabilities = AppCapabilities::of(app->slug, app->name);

@@ -48,6 +48,7 @@ private:
   std::unique_ptr<ResumeListener> resume_;
   QWidget* body_ = nullptr;
   QWidget* content_ = nullptr;
+  AccountsSection* accounts_ = nullptr;
   QString shownKey_;
   bool busy_ = false;
 };

@@ -35,7 +35,10 @@ AppLogos::AppLogos(std::shared_ptr<HttpClient> http, Limits limits) : http_(std:
 
 AppLogos::~AppLogos() { close(); }
 
-void AppLogos::close() { abort_.abort(); }
+void AppLogos::close() {
+  abort_.abort();
+  for (Entry& entry : entries_) entry.retry.cancel();
+}
 
 std::optional<LogoBytes> AppLogos::logo(const QString& address) {
   auto it = entries_.find(address);
@@ -71,8 +74,14 @@ void AppLogos::start(const QString& address) {
       entry.running.reset();
       if (failure) {
         entry.failures += 1;
-        entry.retryAt = Clock::current().now().addSecs(retryPause(entry.failures).count());
+        const auto pause = retryPause(entry.failures);
+        entry.retryAt = Clock::current().now().addSecs(pause.count());
         debugLog(QStringLiteral("[apps] logo ") + address + QStringLiteral(" failed: ") + errorText(failure));
+        // Views already showing the letter pick the logo up when a later try lands (arrivals).
+        if (entry.failures <= kAutomaticRetries && !self->abort_.aborted())
+          entry.retry = Clock::current().startTimer(pause, [self, alive, address] {
+            if (!alive.expired()) self->start(address);
+          });
       } else {
         entry.logo = logo;
         entry.failures = 0;

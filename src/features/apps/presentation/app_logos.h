@@ -38,6 +38,8 @@ public:
   static constexpr std::chrono::seconds kTimeLimit{15};
   static constexpr std::chrono::seconds kFirstRetry{30};
   static constexpr std::chrono::seconds kLastRetry{30 * 60};
+  // Failures after which an address is only tried again when a view asks for it.
+  static constexpr int kAutomaticRetries = 5;
   // The largest picture decoded, in pixels of its own size.
   static constexpr qint64 kMaxPixels = 4096LL * 4096LL;
 
@@ -71,6 +73,7 @@ private:
     std::optional<Future<LogoBytes>> running;
     int failures = 0;
     QDateTime retryAt;
+    TimerHandle retry;
   };
   QCoro::Task<LogoBytes> fetch(QString address);
   void start(const QString& address);

@@ -166,7 +166,22 @@ CatalogLogo::CatalogLogo(CatalogApp entry, int size, QWidget* parent)
 }
 
 void CatalogLogo::paintEvent(QPaintEvent*) {
+  const AppPalette& p = AppPalette::of(this);
+  const qreal ratio = devicePixelRatioF();
+  const QString key = p.sunken.name(QColor::HexArgb) + p.ink.name(QColor::HexArgb) + QString::number(ratio);
+  if (key != cachedFor_ || cached_.isNull()) {
+    cached_ = drawn(ratio);
+    cachedFor_ = key;
+  }
   QPainter painter(this);
+  painter.drawImage(QRectF(0, 0, size_, size_), cached_);
+}
+
+QImage CatalogLogo::drawn(qreal ratio) const {
+  QImage image(QSize(qRound(size_ * ratio), qRound(size_ * ratio)), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const AppPalette& p = AppPalette::of(this);
@@ -175,22 +190,20 @@ void CatalogLogo::paintEvent(QPaintEvent*) {
   if (entry_.kind == CatalogKind::builtIn) {
     QSvgRenderer mark(VembaMark::picture);
     const qreal side = 0.8 * size_;
-    QImage image(QSize(qRound(side * devicePixelRatioF()), qRound(side * devicePixelRatioF())),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage markImage(QSize(qRound(side * ratio), qRound(side * ratio)), QImage::Format_ARGB32_Premultiplied);
+    markImage.fill(Qt::transparent);
     {
-      QPainter inner(&image);
+      QPainter inner(&markImage);
       mark.render(&inner);
       inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      inner.fillRect(image.rect(), Qt::black);
+      inner.fillRect(markImage.rect(), Qt::black);
     }
-    image.setDevicePixelRatio(devicePixelRatioF());
-    painter.drawImage(QRectF((size_ - side) / 2, (size_ - side) / 2, side, side), image);
-    return;
+    painter.drawImage(QRectF((size_ - side) / 2, (size_ - side) / 2, side, side), markImage);
+    return image;
   }
   if (!picture_.isNull()) {
     drawRoundedPicture(painter, box, radius, picture_);
-    return;
+    return image;
   }
   painter.setPen(Qt::NoPen);
   painter.setBrush(p.sunken);
@@ -200,6 +213,7 @@ void CatalogLogo::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(p.ink);
   painter.drawText(box, Qt::AlignCenter, entry_.glyph);
+  return image;
 }
 
 }  // namespace vemba

@@ -73,9 +73,14 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  QImage drawn(qreal ratio) const;
+
   CatalogApp entry_;
   int size_;
   QImage picture_;
+  // The tile as last drawn, with what it was drawn for: text with font fallback is slow to shape.
+  QImage cached_;
+  QString cachedFor_;
 };
 
 }  // namespace vemba
