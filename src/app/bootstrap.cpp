@@ -199,6 +199,10 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   const auto packageInfo = registry.find<PackageInfo>();
   PostHogSettings analyticsSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()};
   analyticsSettings.captureApplicationLifecycle = true;
+  // Batches (and the TLS set-up under them) wait until the first screen is on screen.
+  analyticsSettings.firstSendWhen = [window](std::function<void()> release) {
+    if (window) afterFirstFrame(*window, std::move(release));
+  };
   if (packageInfo) {
     analyticsSettings.appVersion = packageInfo->version();
     analyticsSettings.appBuild = packageInfo->buildNumber();
