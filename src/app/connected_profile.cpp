@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/apps/presentation/apps_notifier.h"
+#include "features/auth/presentation/account_access_provider.h"
 
 namespace vemba {
 namespace {
@@ -41,10 +42,14 @@ Json connectedProfile(std::optional<int> connectedAccountsCount, std::optional<Q
 std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
   const std::optional<QString> uid = ref().watch(currentUidProvider);
   if (!uid) return std::nullopt;
-  // A list that is loading counts as unknown; a failed reload keeps the list it had.
+  // A list that is loading counts as unknown; a failed reload keeps the list it had. Nothing is asked
+  // for before the account is known to be admitted.
   std::optional<QStringList> appSlugs;
   std::optional<int> accounts;
-  const AsyncValue<QList<ConnectedApp>> apps = ref().watch(appsProvider);
+  const bool admitted = ref().watch(accountAccessProvider.select([](const AsyncValue<AccountAccess>& access) {
+    return access.isData() && access.value()->state == AccessState::active;
+  }));
+  const AsyncValue<QList<ConnectedApp>> apps = admitted ? ref().watch(appsProvider) : AsyncValue<QList<ConnectedApp>>();
   if (const QList<ConnectedApp>* known = knownProfileValue(apps); known && !apps.isLoading()) {
     appSlugs = QStringList();
     accounts = 0;

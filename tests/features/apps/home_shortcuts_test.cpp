@@ -4,6 +4,9 @@
 #include "features/apps/domain/home_shortcuts.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/home_shortcuts_provider.h"
+#include "features/apps/presentation/inbox_controls_notifier.h"
+#include "features/apps/presentation/link_wallet.h"
+#include "core/async/fire_and_log.h"
 #include "support/fake_lifecycle.h"
 
 namespace vemba::apps_test {
@@ -155,6 +158,33 @@ TEST_F(HomeShortcutsTest, AReportIsSentOnceARefusalIsNotResentAFailureIs) {
   clock.flush();
   EXPECT_GT(reports().size(), afterFailure) << "a 503 is offered again";
   EXPECT_EQ(reports().back()["events"][0]["app"], "notion");
+}
+
+}  // namespace
+}  // namespace vemba::apps_test
+
+namespace vemba::apps_test {
+namespace {
+
+// Signed out, also for the moment a sign-out takes: no list of the feature asks the back-end anything.
+TEST(AppsSignedOut, NothingIsAskedForWithoutAUser) {
+  FakeClock clock;
+  test::SignedInServices services(std::nullopt);
+  Container container(services.overrides());
+  std::vector<Subscription> keep;
+  keep.push_back(container.listen(appsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(accountsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(appWaitlistProvider, [](const auto&) {}));
+  keep.push_back(container.listen(inboxControlsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(linkWalletProvider, [](const auto&) {}));
+  keep.push_back(container.listen(connectorOrderProvider, [](const auto&) {}));
+  clock.flush();
+  fireAndLog(container.read(appsProvider.notifier())->refresh(), "refresh");
+  clock.flush();
+  EXPECT_EQ(services.http->requests().size(), 0);
+  EXPECT_EQ(container.read(appsProvider).value(), QList<ConnectedApp>());
+  ASSERT_TRUE(container.read(inboxControlsProvider).isData());
+  EXPECT_FALSE(container.read(inboxControlsProvider).value()->has_value()) << "no switches without a user";
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ const Provider<std::shared_ptr<ShortcutRotationStore>> shortcutRotationStoreProv
     [](Ref& ref) { return std::make_shared<ShortcutRotationStore>(ref.watch(sharedPreferencesProvider)); });
 
 QCoro::Task<QStringList> ConnectorOrderNotifier::build() {
-  ref().watch(currentUidProvider);
+  if (!ref().watch(currentUidProvider)) co_return builtInConnectorOrder();
   std::shared_ptr<AppLifecycle> lifecycle = ref().read(appLifecycleProvider);
   if (lifecycle) {
     auto sub = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
@@ -72,6 +72,7 @@ QCoro::Task<QStringList> ConnectorOrderNotifier::read(std::optional<QStringList>
 }
 
 QCoro::Task<> ConnectorOrderNotifier::refresh() {
+  if (!ref().read(currentUidProvider)) co_return;
   const auto t = buildGuard();
   std::optional<QStringList> current;
   if (hasState() && state().hasValue()) current = *state().value();

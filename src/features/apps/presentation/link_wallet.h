@@ -14,7 +14,7 @@ namespace vemba {
 inline const auto linkWalletProvider =
     AsyncProvider<std::optional<ConnectedApp>>("linkWalletProvider",
                                                [](Ref& ref) -> QCoro::Task<std::optional<ConnectedApp>> {
-                                                 ref.watch(currentUidProvider);
+                                                 if (!ref.watch(currentUidProvider)) co_return std::nullopt;
                                                  auto api = ref.watch(appsApiProvider);
                                                  co_return co_await api->get(QStringLiteral("link"));
                                                })
