@@ -32,11 +32,11 @@
 #include "features/apps/domain/app_errors.h"
 #include "features/apps/domain/connectors.h"
 #include "features/apps/presentation/apps_notifier.h"
+#include "features/apps/presentation/widgets/connector_row.h"
 #include "features/apps/presentation/connect_feedback.h"
 #include "features/apps/presentation/widgets/accounts_section.h"
 #include "features/apps/presentation/widgets/app_logo_views.h"
 #include "features/apps/presentation/widgets/inbox_controls_section.h"
-#include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
 
@@ -89,11 +89,7 @@ void openAppPage(QWidget* context, Container& container, const QString& slug, Ap
 AppDetailScreen::AppDetailScreen(Container& container, QString slug, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), slug_(std::move(slug)) {
   setObjectName(QStringLiteral("app-detail-screen"));
-  auto* page = new PageScroll(100000, pagePadding(this), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  QVBoxLayout* column = page->column();
+  QVBoxLayout* column = scrollingColumn(this);
   QWidget* host = column->parentWidget();
   auto* back = new BackCircle([this] { goBack(this, QStringLiteral("/connectors")); }, 36, host);
   back->setAccessibleName(QStringLiteral("Back"));

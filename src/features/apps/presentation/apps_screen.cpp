@@ -25,18 +25,13 @@
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/widgets/app_logo_views.h"
 #include "features/apps/presentation/widgets/connector_row.h"
-#include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
 
 AppsScreen::AppsScreen(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("apps-screen"));
-  auto* page = new PageScroll(100000, pagePadding(this), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  QVBoxLayout* column = page->column();
+  QVBoxLayout* column = scrollingColumn(this);
   QWidget* host = column->parentWidget();
   PageHeaderOptions header;
   header.backLabel = QStringLiteral("Back");

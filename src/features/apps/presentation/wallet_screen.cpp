@@ -24,7 +24,6 @@
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/widgets/connector_row.h"
 #include "features/apps/presentation/link_wallet.h"
-#include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
 
@@ -151,11 +150,7 @@ void LinkWalletRow::runRemove() {
 
 WalletScreen::WalletScreen(Container& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("wallet-screen"));
-  auto* page = new PageScroll(100000, pagePadding(this), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  QVBoxLayout* column = page->column();
+  QVBoxLayout* column = scrollingColumn(this);
   QWidget* host = column->parentWidget();
   PageHeaderOptions header;
   header.titleSize = 18;

@@ -9,10 +9,20 @@
 #include "core/design/app_palette.h"
 #include "core/ui/accessibility.h"
 #include "core/widgets/outline_pill.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
+
+QVBoxLayout* scrollingColumn(QWidget* screen) {
+  auto* page = new PageScroll(100000, pagePadding(screen), false, screen);
+  auto* layout = new QVBoxLayout(screen);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page);
+  return page->column();
+}
 
 PillOptions compactPill(qreal height, qreal fontSize, int sidePadding) {
   PillOptions options;

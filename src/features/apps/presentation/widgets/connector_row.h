@@ -7,6 +7,8 @@
 
 #include "core/widgets/pill_button.h"
 
+class QVBoxLayout;
+
 namespace vemba {
 
 class OutlinePill;
@@ -42,6 +44,9 @@ private:
   PaletteText* status_;
   OutlinePill* action_;
 };
+
+// The page's scrolling column, filling `screen`, inside the page padding.
+QVBoxLayout* scrollingColumn(QWidget* screen);
 
 // A pill sized to its label.
 PillOptions compactPill(qreal height, qreal fontSize, int sidePadding);
