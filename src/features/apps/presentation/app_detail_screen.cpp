@@ -57,7 +57,8 @@ QWidget* oneAccount(const ConnectedApp& app) {
                                    36, role(&AppPalette::sunken), row));
   const QString text = app.connected ? (app.account && !app.account->isEmpty() ? *app.account : QStringLiteral("Connected"))
                                      : QStringLiteral("Not connected");
-  across->addWidget(new PaletteText(text, {dmSans(15, 500), role(app.connected ? &AppPalette::ink : &AppPalette::muted), 0, 1}, row), 1);
+  across->addWidget(new PaletteText(text, {dmSans(15, 500), role(app.connected ? &AppPalette::ink : &AppPalette::muted), 0, 1}, row), 1,
+                    Qt::AlignVCenter);
   row->setAccessibleName(QStringLiteral("Connected account: ") + text);
   column->addWidget(new RowCard({row}, 24, QMargins(), false, box));
   return box;
