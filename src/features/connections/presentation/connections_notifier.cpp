@@ -274,8 +274,23 @@ QCoro::Task<ConnectionDetail> ConnectionDetailNotifier::load() {
   const auto t = buildGuard();
   std::shared_ptr<ConnectionsNotifier> list =
       ref().exists(connectionsProvider) ? ref().read(connectionsProvider.notifier()) : nullptr;
-  const std::uint64_t mark = list ? list->writeMark() : 0;
-  ConnectionDetail detail = co_await api->get(id_);
+  const std::uint64_t mark = list ? list->beginLoad() : 0;
+  std::exception_ptr failure;
+  std::optional<ConnectionDetail> loaded;
+  try {
+    loaded = co_await api->get(id_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The list may have been rebuilt meanwhile (another user); its own count starts again then.
+  struct EndLoad {
+    std::shared_ptr<ConnectionsNotifier> list;
+    ~EndLoad() {
+      if (list && list->mounted()) list->endLoad();
+    }
+  } end{list};
+  if (failure) std::rethrow_exception(failure);
+  ConnectionDetail detail = std::move(*loaded);
   if (!t || !list) co_return detail;
   // A write to this connection landed while the page loaded: the write's copy is the newer one.
   if (list->writtenSince(id_, mark)) {
@@ -346,21 +361,16 @@ bool needsHandlerCheck(const QUrl& url) {
 
 }  // namespace
 
-const Provider<HandoffProbe> handoffProbeProvider("handoffProbeProvider", [](Ref&) {
-  return HandoffProbe([](QUrl url) -> QCoro::Task<bool> {
-    auto launcher = PlatformRegistry::global().find<UrlLauncher>();
-    if (!launcher) co_return false;
-    co_return co_await launcher->canOpen(url);
-  });
-});
+const Provider<std::shared_ptr<UrlLauncher>> handoffUrlLauncherProvider(
+    "handoffUrlLauncherProvider", [](Ref&) { return PlatformRegistry::global().find<UrlLauncher>(); });
 
 const Provider<HandoffLauncher> handoffLauncherProvider("handoffLauncherProvider", [](Ref& ref) {
-  HandoffProbe probe = ref.watch(handoffProbeProvider);
-  return HandoffLauncher([probe](QUrl url) -> QCoro::Task<HandoffLaunch> {
-    auto launcher = PlatformRegistry::global().find<UrlLauncher>();
+  std::shared_ptr<UrlLauncher> launcher = ref.watch(handoffUrlLauncherProvider);
+  return HandoffLauncher([launcher](QUrl url) -> QCoro::Task<HandoffLaunch> {
     if (!launcher) co_return HandoffLaunch::failed;
+    // Most desktops have no application for phone calls or texts: ask before handing the address on.
     if (needsHandlerCheck(url)) {
-      const bool handled = co_await probe(url);
+      const bool handled = co_await launcher->canOpen(url);
       if (!handled) co_return HandoffLaunch::noHandler;
     }
     const bool opened = co_await launcher->open(url, LaunchMode::externalApplication);

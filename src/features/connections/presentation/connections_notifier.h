@@ -16,6 +16,7 @@
 
 #include "core/async/completer.h"
 #include "core/container/container.h"
+#include "core/platform/url_launcher.h"
 #include "features/connections/data/connections_api.h"
 #include "features/connections/domain/connection.h"
 
@@ -69,9 +70,13 @@ public:
   QCoro::Task<Connection> dismissSuggestion(QString id);
   QCoro::Task<> addCategory(QString name);
 
-  // How many writes have landed so far; with writtenSince, tells a load that began at `mark` whether
-  // its copy of a connection is older than a write.
-  std::uint64_t writeMark() const { return seq_; }
+  // A load of one connection elsewhere (its page) keeps the writes made meanwhile known until it
+  // ends: with writtenSince it tells whether its copy is older than a write.
+  std::uint64_t beginLoad() {
+    loadStarted();
+    return seq_;
+  }
+  void endLoad() { loadEnded(); }
   bool writtenSince(const QString& id, std::uint64_t mark) const;
   // The held connection with that id, if any.
   std::optional<Connection> held(const QString& id) const;
@@ -140,8 +145,7 @@ extern const Provider<QStringList> connectionCategoriesProvider;
 enum class HandoffLaunch { opened, noHandler, failed };
 using HandoffLauncher = std::function<QCoro::Task<HandoffLaunch>(QUrl)>;
 extern const Provider<HandoffLauncher> handoffLauncherProvider;
-// Whether some application here takes the address (always true for web addresses with a browser).
-using HandoffProbe = std::function<QCoro::Task<bool>(QUrl)>;
-extern const Provider<HandoffProbe> handoffProbeProvider;
+// The system's link opener that hand-offs go through (the host registers it).
+extern const Provider<std::shared_ptr<UrlLauncher>> handoffUrlLauncherProvider;
 
 }  // namespace vemba
