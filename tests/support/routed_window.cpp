@@ -81,10 +81,10 @@ std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window
   return router;
 }
 
-RoutedWindow::RoutedWindow(Who who, QSize size)
+RoutedWindow::RoutedWindow(Who who, QSize size, std::vector<Override> extra)
     : services(who == Who::signedOut ? std::nullopt : std::optional<QString>(QStringLiteral("u1"))),
       window(size),
-      container(overrides(who)) {
+      container(overrides(who, std::move(extra))) {
   router = showRouterIn(container, window);
 }
 
@@ -94,9 +94,10 @@ RoutedWindow::~RoutedWindow() {
   window.page = nullptr;
 }
 
-std::vector<Override> RoutedWindow::overrides(Who who) {
+std::vector<Override> RoutedWindow::overrides(Who who, std::vector<Override> added) {
   scriptBusyBackend(*services.http);
   std::vector<Override> extra = liveWiringOverrides();
+  for (Override& o : added) extra.push_back(std::move(o));
   extra.push_back(routeSessionProvider.overrideWith([who](Ref&) {
     if (who == Who::signedOut) return std::optional<AuthSession>();
     AuthSession s;

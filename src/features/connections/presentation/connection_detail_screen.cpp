@@ -147,10 +147,7 @@ void ConnectionDetailScreen::rebuild() {
   const AsyncValue<ConnectionDetail> detail = watcher_.watch(connectionDetailProvider(id_));
   if (ask_) askText_ = ask_->text();
   ask_ = nullptr;
-  while (QLayoutItem* item = slotColumn_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearLayout(slotColumn_);
   if (detail.hasValue()) {
     shown_ = *detail.value();
     slotColumn_->addWidget(pageFor(*shown_));

@@ -417,7 +417,11 @@ void ConnectionForm::showBase() {
 }
 
 void ConnectionForm::rebuildPreferences() {
-  if (preferences_) preferences_->deleteLater();
+  if (preferences_) {
+    preferences_->hide();
+    preferences_->setParent(nullptr);
+    preferences_->deleteLater();
+  }
   preferences_ = new ConnectionPreferences(&prefs_, editing_.has_value() || refills_ > 0, this);
   preferences_->setObjectName(QStringLiteral("preferences-%1").arg(refills_));
   connect(preferences_, &ConnectionPreferences::channelChosen, this,
@@ -435,10 +439,7 @@ void ConnectionForm::rebuildPreferences() {
 }
 
 void ConnectionForm::showExtras() {
-  while (QLayoutItem* item = noticeColumn_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearLayout(noticeColumn_);
   notice_->setVisible(!duplicates_.isEmpty());
   problemLine_->setText(problem_.value_or(QString()));
   problemLine_->setVisible(problem_.has_value());
@@ -690,7 +691,11 @@ void ConnectionFormScreen::rebuild() {
   // The edited connection is taken once: a later reload does not reset what the user is typing.
   if (form_) return;
   const AsyncValue<ConnectionDetail> detail = watcher_.watch(connectionDetailProvider(*id_));
-  if (waiting_) waiting_->deleteLater();
+  if (waiting_) {
+    waiting_->hide();
+    waiting_->setParent(nullptr);
+    waiting_->deleteLater();
+  }
   waiting_ = nullptr;
   QWidget* host = column_->parentWidget();
   if (detail.hasValue()) {

@@ -107,11 +107,7 @@ void ConnectionsScreen::rebuild() {
   const AsyncValue<ConnectionList> list = watcher_.watch(connectionsProvider);
   const QStringList categories = watcher_.watch(connectionCategoriesProvider);
   Q_UNUSED(categories);
-  // Keep the focused control alive across rebuilds of the body when it is outside it.
-  while (QLayoutItem* item = slotColumn_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearLayout(slotColumn_);
   shown_.clear();
   if (!list.hasValue() && !list.hasError()) {
     slotColumn_->addWidget(verticalGap(64, slot_));

@@ -19,6 +19,19 @@
 
 namespace vemba {
 
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    } else if (QLayout* inner = item->layout()) {
+      clearLayout(inner);
+    }
+    delete item;
+  }
+}
+
 // --- ConnectionAvatar ---
 
 ConnectionAvatar::ConnectionAvatar(const Connection& connection, int size, QWidget* parent)

@@ -12,12 +12,17 @@
 #include "features/connections/domain/connection.h"
 
 class QHBoxLayout;
+class QLayout;
 
 namespace vemba {
 
 class MicOrSend;
 class PaletteText;
 class RecordingPill;
+
+// Takes every widget out of the layout at once (a rebuilt part must not be found or shown again) and
+// deletes them once the event loop is back.
+void clearLayout(QLayout* layout);
 
 // A person's initial, or a storefront for a business.
 class ConnectionAvatar : public QWidget {
