@@ -17,6 +17,8 @@
 #include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
+#include "core/widgets/theme_colors.h"
+#include "core/widgets/color_role.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
@@ -303,12 +305,19 @@ TimePickerSheet::TimePickerSheet(QTime start, QWidget* parent) : QWidget(parent)
   edit_->setDisplayFormat(QStringLiteral("HH:mm"));
   edit_->setWrapping(true);
   edit_->setAlignment(Qt::AlignCenter);
-  edit_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  // Arrow keys, the wheel and typing step the hours or minutes under the cursor.
+  edit_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  edit_->setFrame(false);
+  edit_->setStyleSheet(QStringLiteral("QTimeEdit { border: none; border-radius: 20px; padding: 6px 16px; }"));
+  followPalette(edit_, {{QPalette::Base, role(&AppPalette::sunken)},
+                        {QPalette::Text, role(&AppPalette::ink)},
+                        {QPalette::Window, role(&AppPalette::sunken)}});
   edit_->setFont(dmSans(34, 500));
   edit_->setMinimumHeight(72);
+  edit_->setProperty("focusRingRadius", 20);
   edit_->setAccessibleName(QStringLiteral("Time, hours and minutes"));
   column->addWidget(edit_);
-  column->addWidget(new PaletteText(QStringLiteral("Use the arrows or type the hours and minutes."),
+  column->addWidget(new PaletteText(QStringLiteral("Type the time, or use the arrow keys or the wheel on the hours or minutes."),
                                     {dmSans(13), role(&AppPalette::muted), 1.4, 0}, this));
   auto* set = new InkPill(QStringLiteral("Set"), [this] {
     if (auto* route = ModalRoute::of(this)) route->close(QVariant::fromValue(time()));
