@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include "app/shell/app_shell.h"
 #include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "features/connections/presentation/connection_detail_screen.h"
@@ -333,6 +334,74 @@ TEST_F(ConnectionScreensTest, QuietHoursStopTheHandoffBeforeTheSheet) {
   EXPECT_FALSE(find("handoff-sheet"));
   EXPECT_TRUE(test::widgetTexts(&w->window.window)
                   .contains(QString("It's Ravona Devi's quiet hours (22:00\u201307:00). Try again later.")));
+}
+
+TEST_F(ConnectionScreensTest, TheDrawerRowOpensTheConnectionsPage) {
+  go("/chats");
+  auto* shell = w->router->view()->findChild<AppShell*>();
+  ASSERT_TRUE(shell);
+  shell->openDrawer();
+  clock.advance(1s);
+  auto* row = find("nav-Trusted People and Places");
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row, Qt::LeftButton);
+  clock.advance(1s);
+  EXPECT_EQ(w->router->location(), "/connections");
+  EXPECT_TRUE(find("connections-screen"));
+}
+
+TEST_F(ConnectionScreensTest, EditingOntoAnotherNumberOffersAMergeThatSavesFirst) {
+  http().on("PATCH", "/v1/connections/p1",
+            Reply::json(Json{{"id", "p1"}, {"name", "Ravona Devi"}, {"phone", "+91 80 4000 1234"}}));
+  http().on("POST", "/v1/connections/p2/merge", Reply::json(Json{{"id", "p2"}, {"name", "Core Pilates Studio"}}));
+  http().on("GET", "/v1/connections/p2", Reply::json(Json{{"id", "p2"}, {"name", "Core Pilates Studio"}}));
+  go("/connections");
+  w->router->push("/connections/p1/edit");
+  clock.advance(1s);
+  type("connection-phone", "+91 80 4000 1234");
+  click("connection-save");
+  ASSERT_TRUE(find("connection-merge-p2"));
+  click("connection-merge-p2");
+  EXPECT_TRUE(test::widgetTexts(&w->window.window).contains("Merge into Core Pilates Studio?"));
+  click("dialog-action");
+  clock.advance(1s);
+  const auto& requests = http().requests();
+  qsizetype patch = -1, merge = -1;
+  for (qsizetype i = 0; i < requests.size(); ++i) {
+    if (requests[i].method == "PATCH" && requests[i].url.path() == "/v1/connections/p1") patch = i;
+    if (requests[i].method == "POST" && requests[i].url.path() == "/v1/connections/p2/merge") merge = i;
+  }
+  ASSERT_GE(patch, 0);
+  ASSERT_GT(merge, patch);
+  EXPECT_EQ(bodyJson(requests[merge]), (Json{{"from", "p1"}}));
+  EXPECT_EQ(w->router->location(), "/connections/p2");
+  // The stack is the target's location, not the form pushed over.
+  EXPECT_EQ(w->router->stack().size(), 2);
+}
+
+TEST_F(ConnectionScreensTest, AskingOpensTheChatAndAFailureKeepsTheWords) {
+  http().on("POST", "/v1/connections/p1/ask",
+            {Reply::json(Json{{"error", {{"code", "busy"}, {"message", "Vemba is busy right now."}}}}, 400),
+             Reply::json(Json{{"conversation", {{"id", "c1"}}}}).delay(300ms)});
+  go("/connections/p1");
+  auto* screen = find<ConnectionDetailScreen>("connection-detail-screen");
+  type("connection-ask", "Get onions tomorrow");
+  QTest::keyClick(find("connection-ask"), Qt::Key_Return);
+  clock.advance(500ms);
+  EXPECT_TRUE(test::widgetTexts(&w->window.window).contains("Vemba is busy right now."));
+  EXPECT_EQ(find<QLineEdit>("connection-ask")->text(), "Get onions tomorrow");
+
+  QTest::keyClick(find("connection-ask"), Qt::Key_Return);
+  clock.advance(100ms);
+  // While the question is under way the page's other actions wait.
+  EXPECT_TRUE(screen->busy());
+  EXPECT_FALSE(find<QAbstractButton>("connection-delete")->isEnabled());
+  EXPECT_FALSE(find<QAbstractButton>("connection-disconnect")->isEnabled());
+  clock.advance(1s);
+  const auto asks = http().requestsTo("POST", "/v1/connections/p1/ask");
+  ASSERT_EQ(asks.size(), 2);
+  EXPECT_NE(bodyJson(asks[0])["clientId"], bodyJson(asks[1])["clientId"]);
+  EXPECT_EQ(w->router->location(), "/c/c1");
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ void ConnectionDetailScreen::rebuild() {
 QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
   const Connection& c = detail.connection;
   const QString& name = c.draft.name;
+  busyControls_.clear();
   auto* page = new QWidget(slot_);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
@@ -244,6 +245,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
     notNow->setObjectName(QStringLiteral("connection-suggestion-dismiss"));
     actions->addWidget(setUp);
     actions->addWidget(notNow);
+    busyControls_.append(notNow);
     actions->addStretch(1);
     inside->addLayout(actions);
     column->addWidget(card);
@@ -281,6 +283,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
         if (a.awaitsReview()) {
           auto* review = new OutlinePill(QStringLiteral("Review handoff"), [this, a] { this->review(a); }, smallPill(), page);
           review->setObjectName(QStringLiteral("activity-review-") + a.id);
+          busyControls_.append(review);
           pills->addWidget(review);
         }
         if (a.conversationId) {
@@ -361,6 +364,9 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
   del->setObjectName(QStringLiteral("connection-delete"));
   danger->addWidget(disconnect);
   danger->addWidget(del);
+  busyControls_.append(disconnect);
+  busyControls_.append(del);
+  for (const QPointer<QWidget>& w : busyControls_) w->setEnabled(!busy_);
   danger->addStretch(1);
   column->addLayout(danger);
   column->addWidget(verticalGap(32, page));
@@ -374,7 +380,7 @@ void ConnectionDetailScreen::run(std::function<QCoro::Task<>()> action) {
 
 QCoro::Task<> ConnectionDetailScreen::runNow(std::function<QCoro::Task<>()> action) {
   QPointer<ConnectionDetailScreen> alive(this);
-  busy_ = true;
+  setBusy(true);
   std::exception_ptr failure;
   try {
     co_await action();
@@ -382,8 +388,14 @@ QCoro::Task<> ConnectionDetailScreen::runNow(std::function<QCoro::Task<>()> acti
     failure = std::current_exception();
   }
   if (!alive) co_return;
-  busy_ = false;
+  setBusy(false);
   if (failure) showError(this, failure);
+}
+
+void ConnectionDetailScreen::setBusy(bool busy) {
+  busy_ = busy;
+  for (const QPointer<QWidget>& w : busyControls_)
+    if (w) w->setEnabled(!busy);
 }
 
 void ConnectionDetailScreen::ask() {

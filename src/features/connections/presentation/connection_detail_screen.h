@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,7 @@ private:
   QWidget* pageFor(const ConnectionDetail& detail);
   QCoro::Task<> runNow(std::function<QCoro::Task<>()> action);
   void refreshDetail();
+  void setBusy(bool busy);
 
   Watcher watcher_;
   QString id_;
@@ -51,6 +53,8 @@ private:
   std::optional<ConnectionDetail> shown_;
   VembaField* ask_ = nullptr;
   QString askText_;
+  // What a running action disables: disconnect, delete, the suggestion's and the activity's pills.
+  QList<QPointer<QWidget>> busyControls_;
   QWidget* slot_ = nullptr;
   QVBoxLayout* slotColumn_ = nullptr;
 };
