@@ -32,8 +32,9 @@
 #include "features/connections/domain/connection_rules.h"
 #include "features/connections/presentation/connections_notifier.h"
 #include "features/connections/presentation/handoff_sheet.h"
-#include "features/connections/presentation/kept_task.h"
+#include "features/connections/presentation/page_actions.h"
 #include "features/connections/presentation/widgets/connection_widgets.h"
+#include "features/connections/presentation/widgets/form_parts.h"
 #include "features/settings/domain/routine.h"
 
 namespace vemba {
@@ -51,18 +52,6 @@ protected:
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppPalette::of(this).sunken);
     painter.drawRoundedRect(QRectF(rect()), 20, 20);
-  }
-};
-
-class DetailDivider : public QWidget {
-public:
-  using QWidget::QWidget;
-  QSize sizeHint() const override { return QSize(20, 1); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(AppPalette::of(this).hairline, 0.6));
   }
 };
 
@@ -353,7 +342,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
 
   // 7. Disconnect and delete.
   column->addWidget(verticalGap(24, page));
-  column->addWidget(new DetailDivider(page));
+  column->addWidget(new Hairline(0.6, page));
   column->addWidget(verticalGap(8, page));
   auto* danger = new QHBoxLayout;
   danger->setSpacing(8);
@@ -375,21 +364,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
 
 void ConnectionDetailScreen::run(std::function<QCoro::Task<>()> action) {
   if (busy_) return;
-  fireAndLog(runNow(std::move(action)), QStringLiteral("connection page"));
-}
-
-QCoro::Task<> ConnectionDetailScreen::runNow(std::function<QCoro::Task<>()> action) {
-  QPointer<ConnectionDetailScreen> alive(this);
-  setBusy(true);
-  std::exception_ptr failure;
-  try {
-    co_await action();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive) co_return;
-  setBusy(false);
-  if (failure) showError(this, failure);
+  fireAndLog(runPageAction(this, [this](bool busy) { setBusy(busy); }, std::move(action)), QStringLiteral("connection page"));
 }
 
 void ConnectionDetailScreen::setBusy(bool busy) {

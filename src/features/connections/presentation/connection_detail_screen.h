@@ -42,7 +42,6 @@ public:
 private:
   void rebuild();
   QWidget* pageFor(const ConnectionDetail& detail);
-  QCoro::Task<> runNow(std::function<QCoro::Task<>()> action);
   void refreshDetail();
   void setBusy(bool busy);
 

@@ -30,7 +30,7 @@
 #include "features/auth/presentation/widgets/text_button.h"
 #include "features/connections/domain/connection_rules.h"
 #include "features/connections/presentation/connections_notifier.h"
-#include "features/connections/presentation/kept_task.h"
+#include "features/connections/presentation/page_actions.h"
 #include "features/connections/presentation/widgets/connection_widgets.h"
 #include "features/connections/presentation/widgets/form_parts.h"
 #include "features/contacts/presentation/contact_picker.h"
@@ -512,21 +512,7 @@ void ConnectionForm::fill(const ConnectionDraft& d) {
 
 void ConnectionForm::run(std::function<QCoro::Task<>()> action) {
   if (busy_) return;
-  fireAndLog(runNow(std::move(action)), QStringLiteral("connection form"));
-}
-
-QCoro::Task<> ConnectionForm::runNow(std::function<QCoro::Task<>()> action) {
-  QPointer<ConnectionForm> alive(this);
-  setBusy(true);
-  std::exception_ptr failure;
-  try {
-    co_await action();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive) co_return;
-  setBusy(false);
-  if (failure) showError(this, failure);
+  fireAndLog(runPageAction(this, [this](bool busy) { setBusy(busy); }, std::move(action)), QStringLiteral("connection form"));
 }
 
 void ConnectionForm::save(bool keepBoth) {

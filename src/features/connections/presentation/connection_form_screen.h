@@ -104,7 +104,6 @@ private:
   void fill(const ConnectionDraft& draft);
   void rebuildPreferences();
   void run(std::function<QCoro::Task<>()> action);
-  QCoro::Task<> runNow(std::function<QCoro::Task<>()> action);
 
   Watcher watcher_;
   std::optional<Connection> editing_;

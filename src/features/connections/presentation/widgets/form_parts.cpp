@@ -79,30 +79,21 @@ QWidget* fieldLabel(const QString& text, QWidget* parent) {
   return new SectionCaps(text, QMargins(4, 6, 0, 0), 0.12, parent);
 }
 
-namespace {
+Hairline::Hairline(qreal alpha, QWidget* parent) : QWidget(parent), alpha_(alpha) { setFixedHeight(1); }
 
-class Hairline : public QWidget {
-public:
-  using QWidget::QWidget;
-  QSize sizeHint() const override { return QSize(20, 1); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(QRect(0, height() / 2, width(), 1), AppPalette::of(this).hairline);
-  }
-};
-
-}  // namespace
+void Hairline::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), withAlpha(AppPalette::of(this).hairline, alpha_));
+}
 
 QWidget* orDivider(QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* across = new QHBoxLayout(row);
   across->setContentsMargins(0, 4, 0, 4);
   across->setSpacing(10);
-  across->addWidget(new Hairline(row), 1);
+  across->addWidget(new Hairline(1.0, row), 1);
   across->addWidget(new PaletteText(QStringLiteral("or"), {dmSans(12), role(&AppPalette::muted)}, row));
-  across->addWidget(new Hairline(row), 1);
+  across->addWidget(new Hairline(1.0, row), 1);
   return row;
 }
 

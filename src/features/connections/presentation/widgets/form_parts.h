@@ -32,6 +32,19 @@ private:
   QVBoxLayout* column_;
 };
 
+// A 1-pixel line across in the palette's hairline colour at `alpha`.
+class Hairline : public QWidget {
+public:
+  explicit Hairline(qreal alpha = 1.0, QWidget* parent = nullptr);
+  QSize sizeHint() const override { return QSize(20, 1); }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  qreal alpha_;
+};
+
 // The small capitals label above a field.
 QWidget* fieldLabel(const QString& text, QWidget* parent = nullptr);
 // A hairline, "or", a hairline.
