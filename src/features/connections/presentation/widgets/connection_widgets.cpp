@@ -186,6 +186,7 @@ TellVembaBox::TellVembaBox(bool enabled, QWidget* parent)
   row_->addWidget(button_, 0, Qt::AlignBottom);
   setMinimumHeight(52);
   field_->setEnabled(enabled);
+  watcher_.rebuildNow();
 }
 
 void TellVembaBox::setEnabledFlag(bool enabled) {

@@ -77,7 +77,8 @@ private:
 
 // The one-line box in which the user describes a person in words, with the dictation button. While a
 // dictation records or transcribes it shows the recording pill instead of the field. Send hands on the
-// trimmed text once it has 3 characters; the text stays (the caller decides).
+// trimmed text once it has 3 characters; the text stays (the caller decides). Built inside a widget
+// tree that finds its container (Container::find), as the dictation button is.
 class TellVembaBox : public QWidget {
   Q_OBJECT
 public:
