@@ -33,6 +33,27 @@ VEMBA_SHOT(connectionsPages) {
     if (auto* route = ModalRoute::of(sheet)) route->dismiss();
   shot.clock.advance(600ms);
 
+  // A national number: WhatsApp needs its country code first.
+  w.services.http->on("GET", "/v1/connections/p1",
+                      FakeHttpClient::Reply::json(Json{{"id", "p1"},
+                                                       {"name", "Ravona Devi"},
+                                                       {"phone", "098450 12345"},
+                                                       {"activity", Json::array({Json{{"id", "a1"},
+                                                                                      {"kind", "handoff"},
+                                                                                      {"summary", "Lunch plan"},
+                                                                                      {"request", "Dal tomorrow?"},
+                                                                                      {"needsAttention", true},
+                                                                                      {"createdAt", "2025-06-11T07:30:00Z"}}})}}));
+  w.router->go(QStringLiteral("/connections"));
+  shot.clock.advance(300ms);
+  w.router->go(QStringLiteral("/connections/p1"));
+  shot.clock.advance(600ms);
+  clickIn(w, "activity-review-a1", shot.clock);
+  shot.save(&w.window.window, QStringLiteral("connections-handoff-country-code"));
+  if (auto* sheet = w.window.window.findChild<QWidget*>(QStringLiteral("handoff-sheet")))
+    if (auto* route = ModalRoute::of(sheet)) route->dismiss();
+  shot.clock.advance(600ms);
+
   w.router->go(QStringLiteral("/connections/new"));
   shot.clock.advance(600ms);
   shot.save(&w.window.window, QStringLiteral("connections-form-new"));

@@ -85,17 +85,17 @@ HandoffSheet::HandoffSheet(const Connection& connection, ConnectionChannel chann
   // A number without its country code would reach another country through click-to-chat.
   if (canOpen && needsCountryCode(connection, channel)) {
     column->addWidget(new QuietNote(QStringLiteral("This number has no country code, so WhatsApp can't tell which "
-                                                   "country it is in. Add the code (like +91), or call or send an "
-                                                   "SMS instead."),
+                                                   "country it is in. Add the code (like +91); a call or an SMS "
+                                                   "from your phone works without it."),
                                     Qt::AlignLeft, this));
     column->addWidget(verticalGap(8, this));
-    countryCode_ = new QLineEdit(this);
-    countryCode_->setObjectName(QStringLiteral("handoff-country-code"));
-    countryCode_->setPlaceholderText(QStringLiteral("Country code, like +91"));
-    countryCode_->setAccessibleName(QStringLiteral("Country code"));
-    countryCode_->setMaxLength(4);
-    countryCode_->setMinimumHeight(44);
-    countryCode_->setFont(dmSans(15));
+    VembaField::Options code;
+    code.label = QStringLiteral("Country code");
+    code.hint = QStringLiteral("Like +91");
+    code.key = QStringLiteral("handoff-country-code");
+    countryCode_ = new VembaField(code, this);
+    countryCode_->editor()->setAccessibleName(QStringLiteral("Country code"));
+    if (auto* edit = qobject_cast<QLineEdit*>(countryCode_->editor())) edit->setMaxLength(4);
     column->addWidget(countryCode_);
     column->addWidget(verticalGap(12, this));
   }

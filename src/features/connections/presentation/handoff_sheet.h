@@ -10,7 +10,6 @@
 
 #include "features/connections/domain/connection.h"
 
-class QLineEdit;
 
 namespace vemba {
 
@@ -35,7 +34,7 @@ public:
                QWidget* parent = nullptr);
   HandoffChoice choice() const;
   VembaField* messageField() const { return message_; }
-  QLineEdit* countryCodeField() const { return countryCode_; }
+  VembaField* countryCodeField() const { return countryCode_; }
 
 private:
   void finish();
@@ -43,7 +42,7 @@ private:
   ConnectionChannel channel_;
   bool canOpen_;
   VembaField* message_ = nullptr;
-  QLineEdit* countryCode_ = nullptr;
+  VembaField* countryCode_ = nullptr;
 };
 
 // Opens the sheet; nothing when the user dismisses it.
