@@ -195,10 +195,16 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     co_return;
   }
 
+  // Network work of the services (and the TLS set-up under it) waits for the first screen's frame.
+  auto afterContent = std::make_shared<std::vector<std::function<void()>>>();
+
   // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
   const auto packageInfo = registry.find<PackageInfo>();
   PostHogSettings analyticsSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()};
   analyticsSettings.captureApplicationLifecycle = true;
+  analyticsSettings.firstSendWhen = [afterContent](std::function<void()> release) {
+    afterContent->push_back(std::move(release));
+  };
   if (packageInfo) {
     analyticsSettings.appVersion = packageInfo->version();
     analyticsSettings.appBuild = packageInfo->buildNumber();
@@ -224,11 +230,8 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
         .appId = firebase.appId,
         .appVersion = packageInfo ? packageInfo->version() : QString(),
         .dataDir = dataFolder(),
-        // The fetch (and the TLS set-up under it) waits until the first screen is on screen.
         .fetchWhen =
-            [window](std::function<void()> fetch) {
-              if (window) afterFirstFrame(*window, std::move(fetch));
-            },
+            [afterContent](std::function<void()> fetch) { afterContent->push_back(std::move(fetch)); },
     });
     remoteConfig = co_await std::move(startingSwitches);
     if (!window) co_return;
@@ -252,7 +255,13 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
       .apiBaseUrl = apiBaseUrl,
   }));
   container->attachTo(window);
-  window->setCentralWidget(new VembaApp(window));
+  auto* app = new VembaApp(window);
+  window->setCentralWidget(app);
+  // The window may have painted an empty frame while the services started: what waits for the first
+  // screen waits for the app's own first frame.
+  afterFirstFrame(*app, [afterContent] {
+    for (auto& work : *afterContent) work();
+  });
   new ContainerHolder(std::move(container), window);
 }
 
