@@ -41,20 +41,6 @@ namespace vemba {
 
 namespace {
 
-class SuggestionCard : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppPalette::of(this).sunken);
-    painter.drawRoundedRect(QRectF(rect()), 20, 20);
-  }
-};
-
 QString kindLabel(ActivityKind kind) {
   switch (kind) {
     case ActivityKind::request: return QStringLiteral("Asked Vemba");
@@ -215,7 +201,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
   // 4. A suggested routine for someone without any.
   if (!c.disconnected && !c.suggestionDismissed && detail.routines.isEmpty()) {
     column->addWidget(verticalGap(20, page));
-    auto* card = new SuggestionCard(page);
+    auto* card = new RoundedBox(role(&AppPalette::sunken), 20, page);
     card->setObjectName(QStringLiteral("connection-suggestion"));
     auto* inside = new QVBoxLayout(card);
     inside->setContentsMargins(14, 14, 14, 14);

@@ -41,20 +41,6 @@ namespace {
 
 constexpr int kTurnMs = 180;
 
-class NoticeBox : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(AppPalette::of(this).orange, 0.14));
-    painter.drawRoundedRect(QRectF(rect()), 18, 18);
-  }
-};
-
 // The section's header: its title and a plus that turns into a close mark while open.
 class PreferencesHeader : public QAbstractButton {
 public:
@@ -444,7 +430,7 @@ void ConnectionForm::showExtras() {
   problemLine_->setText(problem_.value_or(QString()));
   problemLine_->setVisible(problem_.has_value());
   if (duplicates_.isEmpty()) return;
-  auto* box = new NoticeBox(notice_);
+  auto* box = new RoundedBox(roleWithAlpha(&AppPalette::orange, 0.14), 18, notice_);
   box->setObjectName(QStringLiteral("connection-duplicates"));
   auto* inside = new QVBoxLayout(box);
   inside->setContentsMargins(14, 14, 14, 14);

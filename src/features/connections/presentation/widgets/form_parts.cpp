@@ -79,6 +79,17 @@ QWidget* fieldLabel(const QString& text, QWidget* parent) {
   return new SectionCaps(text, QMargins(4, 6, 0, 0), 0.12, parent);
 }
 
+RoundedBox::RoundedBox(std::function<QColor(const AppPalette&)> fill, qreal radius, QWidget* parent)
+    : QWidget(parent), fill_(std::move(fill)), radius_(radius) {}
+
+void RoundedBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill_(AppPalette::of(this)));
+  painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+}
+
 Hairline::Hairline(qreal alpha, QWidget* parent) : QWidget(parent), alpha_(alpha) { setFixedHeight(1); }
 
 void Hairline::paintEvent(QPaintEvent*) {

@@ -19,6 +19,7 @@ class QTimeEdit;
 namespace vemba {
 
 class AnimationController;
+struct AppPalette;
 class PaletteText;
 
 // A glass card holding a column of form rows.
@@ -43,6 +44,19 @@ protected:
 
 private:
   qreal alpha_;
+};
+
+// A plain rounded panel filled with a palette colour (the suggestion card, the duplicate notice).
+class RoundedBox : public QWidget {
+public:
+  RoundedBox(std::function<QColor(const struct AppPalette&)> fill, qreal radius, QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  std::function<QColor(const AppPalette&)> fill_;
+  qreal radius_;
 };
 
 // The small capitals label above a field.
