@@ -57,7 +57,7 @@ protected:
   ThreadScreen* openScreen(ThreadLayout layout = ThreadLayout::chat, bool atStart = false,
                            QSize size = QSize(420, 700)) {
     container.attachTo(&root);
-    screen = new ThreadScreen(QStringLiteral("c1"), layout, atStart, &root);
+    screen = new ThreadScreen(container, QStringLiteral("c1"), layout, atStart, &root);
     root.resize(size);
     screen->resize(size);
     root.show();

@@ -175,8 +175,8 @@ void ComposerField::keyPressEvent(QKeyEvent* event) {
 
 // ---- composer
 
-ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)) {
+ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidget* parent)
+    : QWidget(parent), options_(std::move(setup)), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("thread-composer"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 8, 20, 16);
@@ -216,14 +216,13 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
   row->addWidget(action_, 0, Qt::AlignBottom);
   callGap_ = horizontalGap(6, panel_);
   row->addWidget(callGap_, 0, Qt::AlignBottom);
-  call_ = new ComposerCallButton(nullptr, options_.enabled, panel_);
+  call_ = new ComposerCallButton([this] { emit callTapped(); }, options_.enabled, panel_);
   call_->setObjectName(QStringLiteral("composer-call"));
   row->addWidget(call_, 0, Qt::AlignBottom);
   connect(call_, &QAbstractButton::clicked, this, [this] {
     // The user chose a mode: the field is where they go on.
     field_->setFocus();
   });
-  setOnCall(options_.onCall);
 
   connect(field_, &QPlainTextEdit::textChanged, this, [this] { scheduleRebuild(); });
   connect(field_, &ComposerField::submitted, this, [this] {
@@ -235,28 +234,8 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
   escape_->setContext(Qt::WindowShortcut);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, [this] { cancel(false); });
-  setEnabledFlag(options_.enabled);
-}
-
-ThreadComposer::~ThreadComposer() {
-  // The composer never leaves its dictation running behind it; one started elsewhere is left alone.
-  if (dictation_ && dictation_->holds(token_)) {
-    Scheduler::microtask(
-        [d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
-  }
-}
-
-void ThreadComposer::scheduleRebuild() {
-  if (started_) watcher_.scheduleRebuild();
-}
-
-void ThreadComposer::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once in its window, where the container is found.
-  started_ = true;
   dictation_ = watcher_.read(dictationProvider.notifier());
-  if (options_.onSendWithMedia) {
+  if (options_.attachments) {
     if (ComposerAttachmentsFactory make = watcher_.read(composerAttachmentsProvider))
       attachments_ = make(options_.conversationId);
   }
@@ -305,6 +284,17 @@ void ThreadComposer::showEvent(QShowEvent* event) {
   watcher_.rebuildNow();
 }
 
+ThreadComposer::~ThreadComposer() {
+  // The composer never leaves its dictation running behind it; one started elsewhere is left alone.
+  if (dictation_ && dictation_->holds(token_)) {
+    Scheduler::microtask(
+        [d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
+  }
+}
+
+void ThreadComposer::scheduleRebuild() { watcher_.scheduleRebuild(); }
+
+
 bool ThreadComposer::mine() const { return dictation_ && dictation_->holds(token_); }
 bool ThreadComposer::hasDrafts() const { return attachments_ && !attachments_->drafts().isEmpty(); }
 
@@ -326,19 +316,9 @@ void ThreadComposer::setEnabledFlag(bool enabled) {
   scheduleRebuild();
 }
 
-void ThreadComposer::setOnCall(std::function<void()> onCall) {
-  options_.onCall = std::move(onCall);
-  call_->setOnCall(options_.onCall);
+void ThreadComposer::setCallOffered(bool offered) {
+  callOffered_ = offered;
   scheduleRebuild();
-}
-
-void ThreadComposer::setSendActions(std::function<void(QString)> onSend,
-                                    std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
-                                    std::function<void(QString, QList<MediaRef>)> onSendWithMedia) {
-  options_.onSend = std::move(onSend);
-  options_.onVoice = std::move(onVoice);
-  // Attachments stay as they were made: only the action they are sent through changes.
-  if (options_.onSendWithMedia && onSendWithMedia) options_.onSendWithMedia = std::move(onSendWithMedia);
 }
 
 QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const DictationState& state,
@@ -363,7 +343,6 @@ QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const
 }
 
 void ThreadComposer::rebuild() {
-  if (!started_) return;
   const DictationState global = watcher_.watch(dictationProvider);
   const bool own = mine();
   if (!own && token_ && !micStarting_) {
@@ -419,7 +398,7 @@ void ThreadComposer::rebuild() {
   }
   leadGap_->setFixedWidth(speaking ? 4 : 16);
   leadGap_->setVisible(!attachShown);
-  const bool callShown = bool(options_.onCall) && !speaking;
+  const bool callShown = callOffered_ && !speaking;
   call_->setVisible(callShown);
   callGap_->setVisible(callShown);
 }
@@ -435,11 +414,8 @@ void ThreadComposer::send() {
 }
 
 void ThreadComposer::deliver(const QString& text) {
-  if (hasDrafts() && options_.onSendWithMedia) {
-    options_.onSendWithMedia(text, attachments_->take());
-    return;
-  }
-  if (options_.onSend) options_.onSend(text);
+  const QList<MediaRef> media = hasDrafts() ? attachments_->take() : QList<MediaRef>();
+  emit sendRequested(text, media);
 }
 
 QCoro::Task<> ThreadComposer::tapMic() {
@@ -478,10 +454,10 @@ QCoro::Task<> ThreadComposer::tapMic() {
 
 QCoro::Task<> ThreadComposer::stopAndSend() {
   if (!mine()) co_return;
-  if (options_.onVoice && options_.enabled && !hasDrafts()) {
+  if (options_.voiceMessages && options_.enabled && !hasDrafts()) {
     std::optional<QCoro::Task<std::optional<QString>>> pending = dictation_->release(token_);
     scheduleRebuild();
-    if (pending) options_.onVoice(std::move(*pending));
+    if (pending) emit voiceRequested(VoiceTranscript(std::move(*pending)));
     co_return;
   }
   QPointer<ThreadComposer> self(this);
