@@ -17,10 +17,10 @@
 #include "core/widgets/vault_components.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/widgets/approval_actions.h"
+#include "features/conversations/presentation/widgets/card_views.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/conversations/presentation/widgets/message_links.h"
 #include "features/conversations/presentation/widgets/message_parts.h"
-#include "features/tasks/presentation/task_question_card.h"
 
 namespace vemba {
 
@@ -233,14 +233,8 @@ int CardRow::heightForWidth(int width) const { return layoutHeightFor(layout(), 
 // ---- ActionCardView
 
 ActionCardView::Form ActionCardView::formOf(const MessageCard& card, const std::optional<QString>& pageAddress) {
-  if (card.kind == CardKind::question)
-    return card.look == std::optional<QString>(QStringLiteral("invite")) ? Form::meetingInvite : Form::taskQuestion;
-  if (card.kind == CardKind::countdown && card.send) return Form::sendCountdown;
-  if (card.kind == CardKind::payment) return Form::payment;
-  if (card.kind == CardKind::approval &&
-      browserApprovalOf(card, pageAddress))
-    return Form::browserApproval;
-  return Form::generic;
+  const CardView* view = CardViews::registered().find(card, pageAddress);
+  return view ? view->form : Form::generic;
 }
 
 ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks callbacks, QWidget* parent)
@@ -252,44 +246,15 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
   column->setSpacing(8);
   const MessageCard card = message.card ? *message.card : MessageCard();
   const std::optional<QString> page = callbacks.pageAddress ? callbacks.pageAddress() : std::nullopt;
-  form_ = formOf(card, page);
-  auto resolve = [callbacks, message](CardChoice choice, std::optional<QString> answer) {
-    if (callbacks.resolve) callbacks.resolve(message, choice, std::move(answer));
-  };
-  const bool pending = card.status == CardStatus::pending;
-
-  switch (form_) {
-    case Form::meetingInvite: {
-      column->addWidget(new MeetingInviteCard(card.title, card.options.value_or(QStringList()), pending,
-                                              card.secret ? std::nullopt : card.answer,
-                                              card.status == CardStatus::expired, busy,
-                                              [resolve](QString option) { resolve(CardChoice::answer, option); }));
-      return;
-    }
-    case Form::taskQuestion: {
-      auto withLogin = [callbacks, message](QString text, bool save, std::optional<QString> username) {
-        if (callbacks.answerWithSave) callbacks.answerWithSave(message, std::move(text), save, std::move(username));
-      };
-      column->addWidget(new TaskQuestionCard(
-          card, busy, [resolve](QString text) { resolve(CardChoice::answer, std::move(text)); }, withLogin));
-      return;
-    }
-    case Form::sendCountdown:
-      column->addWidget(
-          interimCard(message, busy, callbacks, QStringLiteral("Sending"), QStringLiteral("send-countdown")));
-      return;
-    case Form::payment:
-      column->addWidget(
-          interimCard(message, busy, callbacks, QStringLiteral("Payment"), QStringLiteral("payment-card")));
-      return;
-    case Form::browserApproval: {
-      auto approval = browserApprovalOf(card, page);
-      column->addWidget(new BrowserApprovalCard(
-          card, *approval, [resolve](CardChoice c) { resolve(c, std::nullopt); }, busy, callbacks.edit));
-      return;
-    }
-    case Form::generic: break;
+  const CardViewInput input{message, card, busy, callbacks, page};
+  if (const CardView* view = CardViews::registered().find(card, page)) {
+    form_ = view->form;
+    column->addWidget(view->build(input));
+    return;
   }
+  form_ = Form::generic;
+  auto resolve = [input](CardChoice choice, std::optional<QString> answer) { input.resolve(choice, std::move(answer)); };
+  const bool pending = card.status == CardStatus::pending;
 
   auto* frame = new CardFrame(role(&AppPalette::hairline));
   frame->setObjectName(QStringLiteral("generic-card"));
@@ -517,6 +482,55 @@ MeetingInviteCard::MeetingInviteCard(QString question, QStringList options, bool
 }
 
 int MeetingInviteCard::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
+
+// ---- the conversation's own card views
+
+namespace {
+
+// Before the owners of payments and scheduled sends bring their views, theirs are interim cards here.
+const CardViewRegistration conversationCardViews([](CardViews& views) {
+  views.add({.rank = 10,
+             .form = ActionCardView::Form::meetingInvite,
+             .takes =
+                 [](const MessageCard& card, const std::optional<QString>&) {
+                   return card.kind == CardKind::question && card.look == std::optional<QString>(QStringLiteral("invite"));
+                 },
+             .build = [](const CardViewInput& in) -> QWidget* {
+               return new MeetingInviteCard(in.card.title, in.card.options.value_or(QStringList()),
+                                            in.card.status == CardStatus::pending,
+                                            in.card.secret ? std::nullopt : in.card.answer,
+                                            in.card.status == CardStatus::expired, in.busy,
+                                            [in](QString option) { in.resolve(CardChoice::answer, option); });
+             }});
+  views.add({.rank = 30,
+             .form = ActionCardView::Form::sendCountdown,
+             .takes = [](const MessageCard& card,
+                         const std::optional<QString>&) { return card.kind == CardKind::countdown && card.send; },
+             .build = [](const CardViewInput& in) -> QWidget* {
+               return interimCard(in.message, in.busy, in.callbacks, QStringLiteral("Sending"),
+                                  QStringLiteral("send-countdown"));
+             }});
+  views.add({.rank = 40,
+             .form = ActionCardView::Form::payment,
+             .takes = [](const MessageCard& card, const std::optional<QString>&) { return card.kind == CardKind::payment; },
+             .build = [](const CardViewInput& in) -> QWidget* {
+               return interimCard(in.message, in.busy, in.callbacks, QStringLiteral("Payment"),
+                                  QStringLiteral("payment-card"));
+             }});
+  views.add({.rank = 50,
+             .form = ActionCardView::Form::browserApproval,
+             .takes =
+                 [](const MessageCard& card, const std::optional<QString>& page) {
+                   return card.kind == CardKind::approval && browserApprovalOf(card, page).has_value();
+                 },
+             .build = [](const CardViewInput& in) -> QWidget* {
+               return new BrowserApprovalCard(
+                   in.card, *browserApprovalOf(in.card, in.pageAddress),
+                   [in](CardChoice c) { in.resolve(c, std::nullopt); }, in.busy, in.callbacks.edit);
+             }});
+});
+
+}  // namespace
 
 // ---- builder
 
