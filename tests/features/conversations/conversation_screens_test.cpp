@@ -19,7 +19,7 @@
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
-#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/thread/thread_top_bars.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/widgets/conversation_tile.h"
 #include "features/conversations/presentation/widgets/intent_row.h"
