@@ -20,7 +20,9 @@
 #include "features/conversations/presentation/widgets/card_views.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/conversations/presentation/widgets/message_links.h"
-#include "features/conversations/presentation/widgets/message_parts.h"
+#include "features/conversations/presentation/widgets/icon_glyph.h"
+#include "features/conversations/presentation/widgets/message_media.h"
+#include "features/conversations/presentation/widgets/row_sizing.h"
 
 namespace vemba {
 

@@ -12,7 +12,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/widgets/message_parts.h"
+#include "features/conversations/presentation/widgets/row_sizing.h"
 
 namespace vemba {
 

@@ -33,7 +33,10 @@
 #include "features/conversations/domain/markdown_blocks.h"
 #include "features/conversations/presentation/widgets/markdown_image.h"
 #include "features/conversations/presentation/widgets/message_links.h"
-#include "features/conversations/presentation/widgets/message_parts.h"
+#include "features/conversations/presentation/widgets/bubble_parts.h"
+#include "features/conversations/presentation/widgets/message_media.h"
+#include "features/conversations/presentation/widgets/row_sizing.h"
+#include "features/conversations/presentation/widgets/selectable_text.h"
 #include "features/tasks/domain/task_texts.h"
 
 namespace vemba {
