@@ -13,16 +13,16 @@
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
+#include "core/widgets/row_sizing.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/vault_components.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/widgets/approval_actions.h"
 #include "features/conversations/presentation/widgets/card_views.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
-#include "features/conversations/presentation/widgets/message_links.h"
 #include "features/conversations/presentation/widgets/icon_glyph.h"
 #include "features/conversations/presentation/widgets/message_media.h"
-#include "features/conversations/presentation/widgets/row_sizing.h"
+#include "features/markdown/presentation/message_links.h"
 
 namespace vemba {
 

@@ -5,15 +5,10 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
-#include "core/design/theme_notifier.h"
-#include "core/text/time_labels.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/domain/conversation_labels.h"
 #include "features/conversations/presentation/widgets/bubble_parts.h"
-#include "features/conversations/presentation/widgets/message_links.h"
-#include "features/dictation/presentation/widgets/typing_dots.h"
 
 namespace vemba {
 

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/widgets/row_sizing.h"
+#include "core/widgets/row_sizing.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -6,16 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/design/app_palette.h"
-#include "core/design/icons.h"
-#include "core/design/theme_notifier.h"
-#include "core/text/time_labels.h"
-#include "core/widgets/palette_text.h"
-#include "core/widgets/section_caps.h"
-#include "core/widgets/widget_paint.h"
-#include "features/conversations/domain/conversation_labels.h"
-#include "features/conversations/presentation/widgets/message_links.h"
-#include "features/dictation/presentation/widgets/typing_dots.h"
 
 namespace vemba {
 
