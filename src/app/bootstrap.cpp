@@ -37,6 +37,7 @@
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
+#include "core/ui/after_first_frame.h"
 #include "core/utils/debug_log.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
@@ -194,10 +195,16 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     co_return;
   }
 
+  // Network work of the services (and the TLS set-up under it) waits for the first screen's frame.
+  auto afterContent = std::make_shared<std::vector<std::function<void()>>>();
+
   // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
   const auto packageInfo = registry.find<PackageInfo>();
   PostHogSettings analyticsSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()};
   analyticsSettings.captureApplicationLifecycle = true;
+  analyticsSettings.firstSendWhen = [afterContent](std::function<void()> release) {
+    afterContent->push_back(std::move(release));
+  };
   if (packageInfo) {
     analyticsSettings.appVersion = packageInfo->version();
     analyticsSettings.appBuild = packageInfo->buildNumber();
@@ -223,6 +230,8 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
         .appId = firebase.appId,
         .appVersion = packageInfo ? packageInfo->version() : QString(),
         .dataDir = dataFolder(),
+        .fetchWhen =
+            [afterContent](std::function<void()> fetch) { afterContent->push_back(std::move(fetch)); },
     });
     remoteConfig = co_await std::move(startingSwitches);
     if (!window) co_return;
@@ -246,7 +255,13 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
       .apiBaseUrl = apiBaseUrl,
   }));
   container->attachTo(window);
-  window->setCentralWidget(new VembaApp(window));
+  auto* app = new VembaApp(window);
+  window->setCentralWidget(app);
+  // The window may have painted an empty frame while the services started: what waits for the first
+  // screen waits for the app's own first frame.
+  afterFirstFrame(*app, [afterContent] {
+    for (auto& work : *afterContent) work();
+  });
   new ContainerHolder(std::move(container), window);
 }
 
