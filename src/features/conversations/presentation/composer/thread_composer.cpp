@@ -235,6 +235,7 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, [this] { cancel(false); });
   dictation_ = watcher_.read(dictationProvider.notifier());
+  own_ = DictationOwnership(dictation_);
   if (options_.attachments) {
     if (ComposerAttachmentsFactory make = watcher_.read(composerAttachmentsProvider))
       attachments_ = make(options_.conversationId);
@@ -286,16 +287,16 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
 
 ThreadComposer::~ThreadComposer() {
   // The composer never leaves its dictation running behind it; one started elsewhere is left alone.
-  if (dictation_ && dictation_->holds(token_)) {
+  if (own_.mine()) {
     Scheduler::microtask(
-        [d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
+        [d = dictation_, t = own_.token()] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
   }
 }
 
 void ThreadComposer::scheduleRebuild() { watcher_.scheduleRebuild(); }
 
 
-bool ThreadComposer::mine() const { return dictation_ && dictation_->holds(token_); }
+bool ThreadComposer::mine() const { return own_.mine(); }
 bool ThreadComposer::hasDrafts() const { return attachments_ && !attachments_->drafts().isEmpty(); }
 
 void ThreadComposer::setHint(const QString& hint) {
@@ -345,19 +346,9 @@ QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const
 void ThreadComposer::rebuild() {
   const DictationState global = watcher_.watch(dictationProvider);
   const bool own = mine();
-  if (!own && token_ && !micStarting_) {
-    lastToken_ = token_;
-    token_ = DictationToken{};
-  }
+  const std::optional<QString> notice = own_.follow(global);
   // Another control's dictation is not shown here: this composer reads it as idle.
   const DictationState state = own ? global : DictationState::idle();
-  std::optional<QString> notice;
-  if (global.notice && global.phase == DictationPhase::idle) {
-    const DictationToken owner = dictation_->noticeOwner();
-    if ((owner && (owner == lastToken_ || owner == token_)) || (!owner && global.notice == ownNotice_))
-      notice = global.notice;
-  }
-  if (!global.notice) ownNotice_.reset();
 
   const bool speaking =
       own && (global.phase == DictationPhase::recording || global.phase == DictationPhase::transcribing);
@@ -373,14 +364,14 @@ void ThreadComposer::rebuild() {
     action_->setObjectName(QStringLiteral("composer-send"));
     action_->set(ComposerAction::send, global.phase == DictationPhase::recording, false);
     action_->setOnTap([this] { stopAndSend(); });
-  } else if (!text.isEmpty() && global.phase == DictationPhase::idle && !micStarting_) {
+  } else if (!text.isEmpty() && global.phase == DictationPhase::idle && !own_.starting()) {
     action_->setObjectName(QStringLiteral("composer-send"));
     action_->set(ComposerAction::send, options_.enabled && ready, false);
     action_->setOnTap([this] { send(); });
   } else {
     action_->setObjectName(QStringLiteral("composer-mic"));
     action_->set(ComposerAction::mic, options_.enabled,
-                 micStarting_ || (own && global.phase == DictationPhase::starting));
+                 own_.starting() || (own && global.phase == DictationPhase::starting));
     action_->setOnTap([this] { tapMic(); });
   }
 
@@ -419,10 +410,11 @@ void ThreadComposer::deliver(const QString& text) {
 }
 
 QCoro::Task<> ThreadComposer::tapMic() {
-  if (!dictation_ || !options_.enabled || micStarting_ || dictation_->state().phase != DictationPhase::idle) co_return;
+  if (!dictation_ || !options_.enabled || own_.starting() || dictation_->state().phase != DictationPhase::idle)
+    co_return;
   QPointer<ThreadComposer> self(this);
   std::shared_ptr<DictationNotifier> dictation = dictation_;
-  micStarting_ = true;
+  own_.setStarting(true);
   scheduleRebuild();
   bool agreed = false;
   try {
@@ -432,37 +424,37 @@ QCoro::Task<> ThreadComposer::tapMic() {
     if (!self) co_return;
     if (agreed) {
       DictationStart start = dictation->start();
-      token_ = start.token;
+      own_.started(start.token);
       scheduleRebuild();
       co_await std::move(start.started);
     } else {
-      ownNotice_ = DictationNotifier::kDeclinedNotice;
+      own_.said(DictationNotifier::kDeclinedNotice);
       dictation->say(DictationNotifier::kDeclinedNotice);
     }
   } catch (...) {
     if (self) {
-      micStarting_ = false;
+      own_.setStarting(false);
       scheduleRebuild();
       showError(self, std::current_exception());
     }
     co_return;
   }
   if (!self) co_return;
-  micStarting_ = false;
+  own_.setStarting(false);
   scheduleRebuild();
 }
 
 QCoro::Task<> ThreadComposer::stopAndSend() {
   if (!mine()) co_return;
   if (options_.voiceMessages && options_.enabled && !hasDrafts()) {
-    std::optional<QCoro::Task<std::optional<QString>>> pending = dictation_->release(token_);
+    std::optional<QCoro::Task<std::optional<QString>>> pending = dictation_->release(own_.token());
     scheduleRebuild();
     if (pending) emit voiceRequested(VoiceTranscript(std::move(*pending)));
     co_return;
   }
   QPointer<ThreadComposer> self(this);
   std::shared_ptr<DictationNotifier> dictation = dictation_;
-  const std::optional<QString> words = co_await dictation->finish(token_);
+  const std::optional<QString> words = co_await dictation->finish(own_.token());
   if (!self) co_return;
   scheduleRebuild();
   if (!words) co_return;
@@ -476,7 +468,7 @@ QCoro::Task<> ThreadComposer::stopIntoField() {
   if (!mine()) co_return;
   QPointer<ThreadComposer> self(this);
   std::shared_ptr<DictationNotifier> dictation = dictation_;
-  const std::optional<QString> words = co_await dictation->finish(token_);
+  const std::optional<QString> words = co_await dictation->finish(own_.token());
   if (!self) co_return;
   scheduleRebuild();
   if (words) appendToField(*words);
@@ -492,7 +484,7 @@ void ThreadComposer::appendToField(const QString& words) {
 
 void ThreadComposer::cancel(bool quiet) {
   if (!mine()) return;
-  fireAndLog(dictation_->cancel(token_, quiet), QStringLiteral("[dictation] cancel failed"));
+  fireAndLog(dictation_->cancel(own_.token(), quiet), QStringLiteral("[dictation] cancel failed"));
 }
 
 QCoro::Task<> ThreadComposer::attach(AttachSource source) {

@@ -15,6 +15,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "features/conversations/domain/media_ref.h"
 #include "features/conversations/presentation/composer/composer_attachments.h"
+#include "features/conversations/presentation/composer/dictation_ownership.h"
 #include "features/conversations/presentation/composer/voice_transcript.h"
 #include "features/dictation/presentation/dictation_notifier.h"
 
@@ -132,11 +133,7 @@ private:
 
   ComposerSetup options_;
   bool callOffered_ = false;
-  bool micStarting_ = false;
-  DictationToken token_;
-  // The dictation whose end this composer may still report, and a notice it said itself.
-  DictationToken lastToken_;
-  std::optional<QString> ownNotice_;
+  DictationOwnership own_;
   std::unique_ptr<ComposerAttachments> attachments_;
   std::shared_ptr<DictationNotifier> dictation_;
 
