@@ -195,15 +195,13 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     co_return;
   }
 
-  // Network work of the services (and the TLS set-up under it) waits for the first screen's frame.
-  auto afterContent = std::make_shared<std::vector<std::function<void()>>>();
-
+  // The services' network work (and the TLS set-up under it) waits for the first screen's frame.
   // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
   const auto packageInfo = registry.find<PackageInfo>();
   PostHogSettings analyticsSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()};
   analyticsSettings.captureApplicationLifecycle = true;
-  analyticsSettings.firstSendWhen = [afterContent](std::function<void()> release) {
-    afterContent->push_back(std::move(release));
+  analyticsSettings.firstSendWhen = [window](std::function<void()> release) {
+    if (window) afterFirstFrame(*window, std::move(release));
   };
   if (packageInfo) {
     analyticsSettings.appVersion = packageInfo->version();
@@ -231,7 +229,9 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
         .appVersion = packageInfo ? packageInfo->version() : QString(),
         .dataDir = dataFolder(),
         .fetchWhen =
-            [afterContent](std::function<void()> fetch) { afterContent->push_back(std::move(fetch)); },
+            [window](std::function<void()> fetch) {
+              if (window) afterFirstFrame(*window, std::move(fetch));
+            },
     });
     remoteConfig = co_await std::move(startingSwitches);
     if (!window) co_return;
@@ -255,13 +255,7 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
       .apiBaseUrl = apiBaseUrl,
   }));
   container->attachTo(window);
-  auto* app = new VembaApp(window);
-  window->setCentralWidget(app);
-  // The window may have painted an empty frame while the services started: what waits for the first
-  // screen waits for the app's own first frame.
-  afterFirstFrame(*app, [afterContent] {
-    for (auto& work : *afterContent) work();
-  });
+  window->setCentralWidget(new VembaApp(window));
   new ContainerHolder(std::move(container), window);
 }
 

@@ -51,6 +51,10 @@ const RouteCase kRoutes[] = {
     {"/notifications"},
     {"/invite"},
     {"/calls"},
+    {"/connections"},
+    {"/connections/new"},
+    {"/connections/p1"},
+    {"/connections/p1/edit"},
     {"/chats", Who::signedIn, true},
 };
 
@@ -253,7 +257,8 @@ QStringList keptColours(QWidget* root) {
 
 TEST_F(ScreenAudit, ColoursFollowTwoThemeSwitchesAsAFreshScreenHasThem) {
   const RouteCase cases[] = {
-      {"/"}, {"/c/c1"}, {"/intents/new"}, {"/notifications"}, {"/invite"}, {"/login", Who::signedOut}};
+      {"/"}, {"/c/c1"}, {"/intents/new"}, {"/notifications"}, {"/invite"}, {"/login", Who::signedOut},
+      {"/connections"}, {"/connections/p1"}, {"/connections/new"}};
   for (const RouteCase& c : cases) {
     for (bool startDark : {true, false}) {
       const AppTheme& first = startDark ? AppTheme::dark() : AppTheme::light();

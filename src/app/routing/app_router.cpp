@@ -19,6 +19,7 @@
 #include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/invites/presentation/invite_screen.h"
+#include "features/connections/presentation/connections_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
 
@@ -150,10 +151,7 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/feed"), notBuilt(QStringLiteral("ForYouScreen"))),
       page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
-      page(QStringLiteral("/connections"), notBuilt(QStringLiteral("ConnectionsScreen")), PageKind::noTransition,
-           {page(QStringLiteral("new"), notBuilt(QStringLiteral("NewConnectionScreen"))),
-            page(QStringLiteral(":id"), notBuilt(QStringLiteral("ConnectionDetailScreen")), PageKind::noTransition,
-                 {page(QStringLiteral("edit"), notBuilt(QStringLiteral("EditConnectionScreen")))})}),
+      connectionsRoute(),
       page(QStringLiteral("/discover"), notBuilt(QStringLiteral("DiscoverScreen"))),
       page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
