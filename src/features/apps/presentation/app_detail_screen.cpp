@@ -37,6 +37,7 @@
 #include "features/apps/presentation/widgets/accounts_section.h"
 #include "features/apps/presentation/widgets/app_logo_views.h"
 #include "features/apps/presentation/widgets/inbox_controls_section.h"
+#include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
 
@@ -90,7 +91,7 @@ void openAppPage(QWidget* context, Container& container, const QString& slug, Ap
 AppDetailScreen::AppDetailScreen(Container& container, QString slug, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), slug_(std::move(slug)) {
   setObjectName(QStringLiteral("app-detail-screen"));
-  QVBoxLayout* column = scrollingColumn(this);
+  QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   QWidget* host = column->parentWidget();
   auto* back = new BackCircle([this] { goBack(this, QStringLiteral("/connectors")); }, 36, host);
   back->setAccessibleName(QStringLiteral("Back"));

@@ -25,13 +25,14 @@
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/widgets/app_logo_views.h"
 #include "features/apps/presentation/widgets/connector_row.h"
+#include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
 
 AppsScreen::AppsScreen(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("apps-screen"));
-  QVBoxLayout* column = scrollingColumn(this);
+  QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   QWidget* host = column->parentWidget();
   PageHeaderOptions header;
   header.backLabel = QStringLiteral("Back");

@@ -24,6 +24,7 @@
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/widgets/connector_row.h"
 #include "features/apps/presentation/link_wallet.h"
+#include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
 
@@ -150,7 +151,7 @@ void LinkWalletRow::runRemove() {
 
 WalletScreen::WalletScreen(Container& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("wallet-screen"));
-  QVBoxLayout* column = scrollingColumn(this);
+  QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   QWidget* host = column->parentWidget();
   PageHeaderOptions header;
   header.titleSize = 18;

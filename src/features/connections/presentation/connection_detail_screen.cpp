@@ -92,12 +92,7 @@ QList<QPair<QString, QString>> aboutBlocks(const Connection& c) {
 ConnectionDetailScreen::ConnectionDetailScreen(Container& container, QString id, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), id_(std::move(id)) {
   setObjectName(QStringLiteral("connection-detail-screen"));
-  auto* page = new PageScroll(100000, QMargins(), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  QVBoxLayout* column = page->column();
-  column->setContentsMargins(pagePadding(this));
+  QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   slot_ = new QWidget(column->parentWidget());
   slotColumn_ = new QVBoxLayout(slot_);
   slotColumn_->setContentsMargins(0, 0, 0, 0);

@@ -644,12 +644,7 @@ ConnectionFormScreen::ConnectionFormScreen(Container& container, std::optional<Q
   // The dictation button inside finds its container through its parents while the page is still
   // being built, before the router places it in the window.
   container.attachTo(this);
-  auto* page = new PageScroll(100000, QMargins(), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  column_ = page->column();
-  column_->setContentsMargins(pagePadding(this));
+  column_ = scrollingColumn(this, pagePadding(this));
   if (!id_) {
     form_ = new ConnectionForm(container, std::nullopt, column_->parentWidget());
     column_->addWidget(form_);

@@ -46,13 +46,8 @@ QStringList usedCategories(const QStringList& categories, const QList<Connection
 ConnectionsScreen::ConnectionsScreen(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("connections-screen"));
-  auto* page = new PageScroll(100000, QMargins(), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  QVBoxLayout* column = page->column();
+  QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   QWidget* host = column->parentWidget();
-  column->setContentsMargins(pagePadding(this));
   column->setSpacing(0);
 
   PageHeaderOptions header;

@@ -69,13 +69,8 @@ QCoro::Task<bool> shareOrFail(InviteSharer sharer, QString text, std::optional<Q
 InviteScreen::InviteScreen(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("invite-screen"));
-  auto* page = new PageScroll(100000, QMargins(), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  QVBoxLayout* column = page->column();
+  QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   QWidget* host = column->parentWidget();
-  column->setContentsMargins(pagePadding(this));
 
   PageHeaderOptions header;
   header.titleSize = 18;

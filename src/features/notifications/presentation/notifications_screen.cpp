@@ -68,13 +68,8 @@ QWidget* iconTextRow(const QString& icon, ColorRole iconColor, ColorRole circle,
 NotificationsScreen::NotificationsScreen(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("notifications-screen"));
-  auto* page = new PageScroll(100000, QMargins(), false, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  QVBoxLayout* column = page->column();
+  QVBoxLayout* column = scrollingColumn(this, screenListPadding(this));
   QWidget* host = column->parentWidget();
-  column->setContentsMargins(screenListPadding(this));
 
   column->addWidget(new ScreenHeader(
       QStringLiteral("Notifications"),

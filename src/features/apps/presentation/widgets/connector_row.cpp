@@ -16,14 +16,6 @@
 
 namespace vemba {
 
-QVBoxLayout* scrollingColumn(QWidget* screen) {
-  auto* page = new PageScroll(100000, pagePadding(screen), false, screen);
-  auto* layout = new QVBoxLayout(screen);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-  return page->column();
-}
-
 PillOptions compactPill(qreal height, qreal fontSize, int sidePadding) {
   PillOptions options;
   options.expand = false;

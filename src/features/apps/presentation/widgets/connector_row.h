@@ -45,9 +45,6 @@ private:
   OutlinePill* action_;
 };
 
-// The page's scrolling column, filling `screen`, inside the page padding.
-QVBoxLayout* scrollingColumn(QWidget* screen);
-
 // A pill sized to its label.
 PillOptions compactPill(qreal height, qreal fontSize, int sidePadding);
 // A full-width pill with an optional icon.

@@ -46,4 +46,13 @@ void PageScroll::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), AppPalette::of(this).background);
 }
 
+QVBoxLayout* scrollingColumn(QWidget* screen, QMargins padding) {
+  auto* page = new PageScroll(100000, QMargins(), false, screen);
+  auto* layout = new QVBoxLayout(screen);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page);
+  page->column()->setContentsMargins(padding);
+  return page->column();
+}
+
 }  // namespace vemba

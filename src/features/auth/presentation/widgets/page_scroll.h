@@ -25,4 +25,8 @@ private:
   QVBoxLayout* column_;
 };
 
+// Fills `screen` with a full-width PageScroll and returns its column, padded by `padding`: the body of
+// a screen that scrolls as one page.
+QVBoxLayout* scrollingColumn(QWidget* screen, QMargins padding);
+
 }  // namespace vemba
