@@ -6,20 +6,9 @@
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/row_sizing.h"
+#include "features/conversations/presentation/widgets/card_frame.h"
 
 namespace vemba {
-
-namespace {
-PillOptions pillOptions(QString icon = {}) {
-  PillOptions options;
-  options.icon = std::move(icon);
-  options.expand = false;
-  options.height = 42;
-  options.fontSize = 14;
-  options.padding = QMargins(18, 0, 18, 0);
-  return options;
-}
-}  // namespace
 
 ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
                                        std::function<void(CardChoice, std::optional<QString>)> resolve,
@@ -32,14 +21,14 @@ ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
   if (!url.isEmpty() && connect) onConnect = [connect, url] { connect(url); };
   auto* primary =
       new InkPill(card.opensInApp() ? QStringLiteral("Connect") : QStringLiteral("Open sign-in"), onConnect,
-                  pillOptions(card.opensInApp() ? QStringLiteral("link") : QStringLiteral("open_in_new")), this);
+                  cardPill(card.opensInApp() ? QStringLiteral("link") : QStringLiteral("open_in_new")), this);
   primary->setObjectName(QStringLiteral("card-approve"));
   flow->addWidget(primary);
   if (card.accounts)
     for (const CardAccountRef& account : card.accounts->use) {
       std::function<void()> onUse;
       if (!busy && resolve) onUse = [resolve, id = account.id] { resolve(CardChoice::answer, id); };
-      PillOptions options = pillOptions();
+      PillOptions options = cardPill();
       options.fit = true;
       auto* use = new OutlinePill(QStringLiteral("Use ") + account.address, onUse, options, this);
       use->setObjectName(QStringLiteral("card-use-") + account.id);
@@ -48,7 +37,7 @@ ConnectCardActions::ConnectCardActions(const MessageCard& card, bool busy,
     }
   std::function<void()> onDecline;
   if (!busy && resolve) onDecline = [resolve] { resolve(CardChoice::deny, std::nullopt); };
-  auto* decline = new OutlinePill(QStringLiteral("Not now"), onDecline, pillOptions(), this);
+  auto* decline = new OutlinePill(QStringLiteral("Not now"), onDecline, cardPill(), this);
   decline->setObjectName(QStringLiteral("card-decline"));
   flow->addWidget(decline);
 }
