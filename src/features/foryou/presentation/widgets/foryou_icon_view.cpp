@@ -207,3 +207,18 @@ void ForYouIconView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+ForYouGlyph::ForYouGlyph(QString material, qreal size, ColorRole color, QWidget* parent)
+    : QWidget(parent), material_(std::move(material)), size_(size), color_(std::move(color)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedSize(int(std::ceil(size_)), int(std::ceil(size_)));
+}
+
+void ForYouGlyph::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  drawIcon(p, QRectF(0, 0, size_, size_), material_, color_(AppPalette::of(this)));
+}
+
+}  // namespace vemba

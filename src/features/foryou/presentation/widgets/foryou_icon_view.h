@@ -71,3 +71,23 @@ private:
 };
 
 }  // namespace vemba
+
+namespace vemba {
+
+// A Material icon in a palette colour, at a fixed size.
+class ForYouGlyph : public QWidget {
+  Q_OBJECT
+public:
+  ForYouGlyph(QString material, qreal size, ColorRole color, QWidget* parent = nullptr);
+  const QString& material() const { return material_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString material_;
+  qreal size_;
+  ColorRole color_;
+};
+
+}  // namespace vemba
