@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "after_first_frame.h"
+#include "core/ui/after_first_frame.h"
 #include "app/app_fonts.h"
 #include "app/vemba_main.h"
 #include "bundle_info.h"
@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemba.svg")));
   });
 #ifdef VEMBA_FIRST_FRAME_PROBE
-  // Installed last, so that its filter sees the first paint before the deferred start-up work does.
-  new FirstFrameQuit(&window);
+  // Installed last, so that its filter sees the first paint before the deferred start-up work does. The
+  // frame that counts is the first page the router shows (login, or home when signed in), not the empty
+  // window painted while start-up is still under way.
+  new FirstFrameQuit(&window, [](const QWidget* page) { return page->property("vembaPageName").isValid(); });
 #endif
   return app.exec();
 }

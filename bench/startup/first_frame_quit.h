@@ -9,19 +9,27 @@
 #include <ctime>
 #include <sys/resource.h>
 
-// Ends the process once the watched window has painted its first frame. Compiled only into the start-up
-// benchmark's programs: the shipped program has no way to reach it.
+// Ends the process once the watched window has painted its first frame, or, given `contentPage`, once the
+// first page of the window that shows content has painted (the window's own first frame is an empty one
+// while the first screen is still being set up). Compiled only into the start-up benchmark's programs: the
+// shipped program has no way to reach it.
 //
 // At that moment it writes one line to standard output, "first-frame <monotonic ms> <cpu ms> <peak rss KiB>",
 // so the benchmark can tell the way to the first frame from the tear-down that follows it.
 class FirstFrameQuit : public QObject {
 public:
-  explicit FirstFrameQuit(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+  explicit FirstFrameQuit(QWidget* window, bool (*contentPage)(const QWidget*) = nullptr)
+      : QObject(window), window_(window), contentPage_(contentPage) {
+    if (contentPage_)
+      QCoreApplication::instance()->installEventFilter(this);
+    else
+      window->installEventFilter(this);
+  }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The paint runs after the filter returns; the queued quit comes once it has reached the screen.
-    if (event->type() == QEvent::Paint && !done_) {
+    if (event->type() == QEvent::Paint && !done_ && counts(watched)) {
       done_ = true;
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
@@ -46,5 +54,13 @@ private:
     std::fflush(stdout);
   }
 
+  bool counts(QObject* watched) const {
+    if (!contentPage_) return true;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->window() == window_ && contentPage_(widget);
+  }
+
+  QWidget* window_;
+  bool (*contentPage_)(const QWidget*);
   bool done_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "after_first_frame.h"
+#include "core/ui/after_first_frame.h"
 #include "bundle_info.h"
 #include "core/platform/inert_plugin.h"
 #include "core/platform/platform_registry.h"

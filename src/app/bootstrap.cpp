@@ -39,6 +39,7 @@
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
+#include "core/ui/after_first_frame.h"
 #include "core/utils/debug_log.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
@@ -226,6 +227,11 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
         .appId = firebase.appId,
         .appVersion = packageInfo ? packageInfo->version() : QString(),
         .dataDir = dataFolder(),
+        // The fetch (and the TLS set-up under it) waits until the first screen is on screen.
+        .fetchWhen =
+            [window](std::function<void()> fetch) {
+              if (window) afterFirstFrame(*window, std::move(fetch));
+            },
     });
     remoteConfig = co_await std::move(startingSwitches);
     if (!window) co_return;

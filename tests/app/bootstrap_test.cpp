@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTest>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStandardPaths>
@@ -176,6 +177,12 @@ TEST_F(BootstrapTest, WithAProjectKeyAndAFirebaseKeyTheRealServicesStart) {
   setUncaughtErrorReporter({});
   EXPECT_TRUE(std::dynamic_pointer_cast<FirebaseRemoteSwitches>(c.read(remoteConfigProvider)));
   EXPECT_TRUE(c.read(discoverButtonOnProvider));
+  // The fetch waits for the first frame: until the window paints, nothing is asked.
+  clock.advance(std::chrono::seconds(11));
+  EXPECT_FALSE(log.contains(QStringLiteral("[remote config] fetch")));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
   clock.advance(std::chrono::seconds(11));
   EXPECT_TRUE(log.contains(QStringLiteral("[remote config] fetch failed: ")));
   EXPECT_TRUE(c.read(discoverButtonOnProvider));

@@ -315,7 +315,7 @@ TEST(RouterLocations, AKeptPageHearsEachNewLocationOnce) {
   RouterConfig config;
   Route pushed;
   pushed.pattern = QStringLiteral("/p");
-  pushed.screen = [&](const RouteState&) -> QWidget* { return built = new Screen; };
+  pushed.screen = [&](const ScreenContext&) -> QWidget* { return built = new Screen; };
   pushed.kind = PageKind::pushed;
   pushed.pageKey = [](const RouteState&) { return QStringLiteral("p"); };
   config.routes = {pushed};
@@ -330,6 +330,37 @@ TEST(RouterLocations, AKeptPageHearsEachNewLocationOnce) {
   router.go(QStringLiteral("/p?x=2"));
   EXPECT_EQ(built, first);
   EXPECT_EQ(first->heard, QStringList{"/p?x=2"});
+}
+
+// A screen is built with its router and container in hand: the configured one, else its window's.
+TEST(RouterLocations, AScreenIsBuiltWithItsRouterAndContainer) {
+  Container own;
+  Container windows;
+  for (Container* configured : {&own, static_cast<Container*>(nullptr)}) {
+    Router* seenRouter = nullptr;
+    Container* seenContainer = nullptr;
+    QString seenId;
+    RouterConfig config;
+    Route r;
+    r.pattern = QStringLiteral("/c/:id");
+    r.screen = [&](const ScreenContext& c) -> QWidget* {
+      seenRouter = &c.router;
+      seenContainer = &c.container();
+      seenId = c.route.param(QStringLiteral("id"));
+      return new QWidget;
+    };
+    config.routes = {r};
+    config.initialLocation = QStringLiteral("/c/a1");
+    config.container = configured;
+    Router router(config);
+    QWidget window;
+    windows.attachTo(&window);
+    router.view()->setParent(&window);
+    router.go(QStringLiteral("/c/a1"));
+    EXPECT_EQ(seenRouter, &router);
+    EXPECT_EQ(seenContainer, configured ? &own : &windows);
+    EXPECT_EQ(seenId, QStringLiteral("a1"));
+  }
 }
 
 TEST_F(AppRouterTest, AFullScreenPageCoversTheShell) {

@@ -14,6 +14,8 @@
 #include <QAbstractButton>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace vemba {
 namespace {
 
@@ -26,7 +28,11 @@ struct ScreenWindow {
   }
   template <class S>
   S* show() {
-    auto* screen = new S();
+    S* screen = nullptr;
+    if constexpr (std::is_constructible_v<S, Container&>)
+      screen = new S(container);
+    else
+      screen = new S();
     auto* layout = new QVBoxLayout(window.page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen);

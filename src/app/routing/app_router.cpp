@@ -70,7 +70,7 @@ private:
 
 ScreenFactory notBuilt(const QString& screenName) {
   if (!notBuiltNames().contains(screenName)) notBuiltNames().append(screenName);
-  return [screenName](const RouteState& s) -> QWidget* { return new NotBuiltPage(screenName, s.uri); };
+  return [screenName](const ScreenContext& c) -> QWidget* { return new NotBuiltPage(screenName, c.route.uri); };
 }
 
 QStringList notBuiltScreens() { return notBuiltNames(); }
@@ -90,13 +90,13 @@ RouterConfig appRouterConfig() {
   RouterConfig config;
   config.routes = {
       page(
-          QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new LoginScreen(); },
+          QStringLiteral("/login"), [](const ScreenContext&) -> QWidget* { return new LoginScreen(); },
           PageKind::platformDefault),
       page(
-          QStringLiteral("/waitlist"), [](const RouteState&) -> QWidget* { return new WaitlistScreen(); },
+          QStringLiteral("/waitlist"), [](const ScreenContext&) -> QWidget* { return new WaitlistScreen(); },
           PageKind::platformDefault),
       page(
-          QStringLiteral("/onboarding"), [](const RouteState&) -> QWidget* { return new OnboardingScreen(); },
+          QStringLiteral("/onboarding"), [](const ScreenContext&) -> QWidget* { return new OnboardingScreen(); },
           PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
@@ -109,16 +109,16 @@ RouterConfig appRouterConfig() {
     static_cast<AppShell*>(frame)->setLocation(s.path, !AppRoutes::leadsWithBack(s.path));
   };
   shell.routes = {
-      keyed(page(QStringLiteral("/"), [](const RouteState&) -> QWidget* { return new HomePage(); }),
+      keyed(page(QStringLiteral("/"), [](const ScreenContext&) -> QWidget* { return new HomePage(); }),
             QStringLiteral("new-chat"), QString()),
       keyed(page(QStringLiteral("/c/:id"),
-                 [](const RouteState& s) -> QWidget* {
-                   return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::chat,
-                                           s.query(QStringLiteral("at")) == QStringLiteral("start"));
+                 [](const ScreenContext& c) -> QWidget* {
+                   return new ThreadScreen(c.route.param(QStringLiteral("id")), ThreadLayout::chat,
+                                           c.route.query(QStringLiteral("at")) == QStringLiteral("start"));
                  },
                  PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
-      page(QStringLiteral("/chats"), [](const RouteState&) -> QWidget* { return new ConversationsScreen(); }),
+      page(QStringLiteral("/chats"), [](const ScreenContext&) -> QWidget* { return new ConversationsScreen(); }),
       page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
             pushedPage(QStringLiteral(":slug"), notBuilt(QStringLiteral("AppDetailScreen")))}),
@@ -127,15 +127,15 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
       page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
       page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
-      page(QStringLiteral("/intents"), [](const RouteState&) -> QWidget* { return new IntentsScreen(); },
+      page(QStringLiteral("/intents"), [](const ScreenContext&) -> QWidget* { return new IntentsScreen(); },
            PageKind::noTransition,
            {page(QStringLiteral("new"),
-                 [](const RouteState& s) -> QWidget* {
-                   return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
+                 [](const ScreenContext& c) -> QWidget* {
+                   return new NewIntentScreen(c.route.query(QStringLiteral("outcome")).value_or(QString()));
                  }),
             keyed(page(QStringLiteral(":id"),
-                       [](const RouteState& s) -> QWidget* {
-                         return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group, false);
+                       [](const ScreenContext& c) -> QWidget* {
+                         return new ThreadScreen(c.route.param(QStringLiteral("id")), ThreadLayout::group, false);
                        },
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
@@ -156,8 +156,8 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
-      page(QStringLiteral("/notifications"), [](const RouteState&) -> QWidget* { return new NotificationsScreen(); }),
-      page(QStringLiteral("/invite"), [](const RouteState&) -> QWidget* { return new InviteScreen(); }),
+      page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),
+      page(QStringLiteral("/invite"), [](const ScreenContext&) -> QWidget* { return new InviteScreen(); }),
   };
   // The WhatsApp pages sit below the link screen.
   Route& apps = shell.routes[3];
@@ -170,6 +170,7 @@ RouterConfig appRouterConfig() {
 std::shared_ptr<Router> makeAppRouter(Ref& ref) {
   Container* container = &ref.container();
   RouterConfig config = appRouterConfig();
+  config.container = container;
   config.redirect = [container](const RouteState& s) {
     return appRedirect({
         .uri = s.uri,

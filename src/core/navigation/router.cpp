@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/container/container.h"
 #include "core/design/app_palette.h"
 #include "core/ui/overlay_layer.h"
 #include "core/widgets/go_back.h"
@@ -148,6 +149,13 @@ Router* Router::of(const QWidget* widget) {
     if (router && router->view_ && router->view_->window() == window) return router;
   return nullptr;
 }
+
+Container& Router::container() const {
+  if (config_.container) return *config_.container;
+  return Container::of(view_.data());
+}
+
+Container& ScreenContext::container() const { return router.container(); }
 
 bool Router::knows(const QString& location) const {
   if (!location.startsWith(QLatin1Char('/')) || location.startsWith(QStringLiteral("//"))) return false;
@@ -388,7 +396,7 @@ void Router::buildWidget(Entry& entry) {
   if (!entry.route) {
     page = new RouterErrorPage(entry.state.uri, entry.error);
   } else {
-    QWidget* screen = entry.route->screen(entry.state);
+    QWidget* screen = entry.route->screen(ScreenContext{entry.state, *this});
     page = entry.route->kind == PageKind::pushed ? new PageSurface(screen) : screen;
   }
   page->setProperty("vembaPageName", entry.state.pattern);

@@ -42,7 +42,18 @@ enum class PageKind {
   platformDefault,  // the router's own page for a route that only gives a screen
 };
 
-using ScreenFactory = std::function<QWidget*(const RouteState&)>;
+class Container;
+class Router;
+
+// What a screen is built with: its location, and the window's router and container, so that it reads
+// and watches what it shows from its constructor on.
+struct ScreenContext {
+  const RouteState& route;
+  Router& router;
+  Container& container() const;
+};
+
+using ScreenFactory = std::function<QWidget*(const ScreenContext&)>;
 
 struct Route {
   QString pattern;  // absolute at the top ("/apps"), relative below ("whatsapp", ":slug")
@@ -97,6 +108,8 @@ struct RouterConfig {
   int redirectLimit = 5;
   // Observers told from the first page on; the router keeps them.
   std::vector<std::shared_ptr<RouteObserver>> observers;
+  // The container screens are built with; without one, the container of the window the view sits in.
+  Container* container = nullptr;
 };
 
 class RouterView;
@@ -144,6 +157,9 @@ public:
 
   // Back from the keyboard or the mouse: closes the top overlay that takes it, else pops.
   bool back();
+
+  // The container its screens are built with (see RouterConfig::container).
+  Container& container() const;
 
 signals:
   void locationChanged(const QString& location);

@@ -239,7 +239,14 @@ QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(RemoteS
       // Carry on with the defaults; the values may still become active when the read ends.
     }
     auto switches = std::make_shared<FirebaseRemoteSwitches>(core);
-    fetchAndActivate(core);
+    if (core->settings.fetchWhen) {
+      std::weak_ptr<Core> weak = core;
+      core->settings.fetchWhen([weak] {
+        if (auto c = weak.lock()) fetchAndActivate(c);
+      });
+    } else {
+      fetchAndActivate(core);
+    }
     co_return switches;
   } catch (...) {
     debugLog(QStringLiteral("[remote config] did not start: ") + errorText(std::current_exception()));

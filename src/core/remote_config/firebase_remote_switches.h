@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 #include "core/async/clock.h"
@@ -27,6 +28,9 @@ struct RemoteSwitchesSettings {
   // A fetch within this time of the last successful one is answered from the kept values.
   Duration minimumFetchInterval{std::chrono::seconds(3600)};
   Duration activationLimit{std::chrono::seconds(2)};
+  // When the fetch may begin: called with the fetch's start, it runs it later (start-up waits for the
+  // first frame, so no TLS set-up delays it). Empty: at once.
+  std::function<void(std::function<void()> fetch)> fetchWhen;
 };
 
 // Remote switches over Firebase Remote Config's REST API: an installation from the Firebase

@@ -148,6 +148,30 @@ TEST_F(FirebaseRemoteSwitchesTest, NoRequestOfTheFetchOutlivesItsLimitOrTheSwitc
   }
 }
 
+TEST_F(FirebaseRemoteSwitchesTest, ADeferredFetchWaitsForItsTurnAndNeverOutlivesTheSwitches) {
+  for (const bool switchesGoFirst : {false, true}) {
+    SCOPED_TRACE(switchesGoFirst ? "the switches go first" : "the turn comes");
+    QTemporaryDir data;
+    RemoteSwitchesSettings s = settings();
+    s.dataDir = data.path();
+    std::function<void()> turn;
+    s.fetchWhen = [&turn](std::function<void()> fetch) { turn = std::move(fetch); };
+    auto http = std::make_shared<FakeHttpClient>();
+    http->on("POST", kInstallations, FakeHttpClient::Reply::never());
+    auto out = testing::start(FirebaseRemoteSwitches::start(s, http));
+    clock.flush();
+    ASSERT_TRUE(out->done);
+    std::shared_ptr<RemoteConfig> config = std::move(*out->value);
+    out->value.reset();
+    ASSERT_TRUE(turn);
+    EXPECT_EQ(http->inFlight(), 0) << "nothing is asked before the turn";
+    if (switchesGoFirst) config.reset();
+    turn();
+    clock.flush();
+    EXPECT_EQ(http->inFlight(), switchesGoFirst ? 0 : 1);
+  }
+}
+
 TEST_F(FirebaseRemoteSwitchesTest, TheLastRunsValuesAreActiveAtStartAndTheHourIsHonouredAcrossARestart) {
   backend.on("POST", kInstallations, installationReply());
   backend.on("POST", kFetch, fetchReply("false"));

@@ -14,10 +14,10 @@ TEST(CardLinks, InAppLocationsArePushedOnlyWhenTheRouterKnowsThem) {
   RouterConfig config;
   Route home;
   home.pattern = QStringLiteral("/");
-  home.screen = [](const RouteState&) { return new QWidget(); };
+  home.screen = [](const ScreenContext&) { return new QWidget(); };
   Route app;
   app.pattern = QStringLiteral("/apps/:id");
-  app.screen = [](const RouteState&) { return new QWidget(); };
+  app.screen = [](const ScreenContext&) { return new QWidget(); };
   config.routes = {home, app};
   Router router(config);
   router.go(QStringLiteral("/"));

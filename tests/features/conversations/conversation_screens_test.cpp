@@ -131,19 +131,19 @@ protected:
   ScreensTest() {
     container.attachTo(&host.window);
     RouterConfig config;
-    auto stub = [](const RouteState&) -> QWidget* { return new QWidget(); };
-    Route chats = route("/chats", [](const RouteState&) -> QWidget* { return new ConversationsScreen(); });
+    auto stub = [](const ScreenContext&) -> QWidget* { return new QWidget(); };
+    Route chats = route("/chats", [](const ScreenContext&) -> QWidget* { return new ConversationsScreen(); });
     Route thread = route("/c/:id", stub);
-    Route intentNew = route("new", [](const RouteState& s) -> QWidget* {
-      return new NewIntentScreen(s.query(QStringLiteral("outcome")).value_or(QString()));
+    Route intentNew = route("new", [](const ScreenContext& c) -> QWidget* {
+      return new NewIntentScreen(c.route.query(QStringLiteral("outcome")).value_or(QString()));
     });
     // "g…" ids open the real intent screen.
-    auto intent = [](const RouteState& s) -> QWidget* {
-      if (s.param(QStringLiteral("id")).startsWith(u'g'))
-        return new ThreadScreen(s.param(QStringLiteral("id")), ThreadLayout::group);
+    auto intent = [](const ScreenContext& c) -> QWidget* {
+      if (c.route.param(QStringLiteral("id")).startsWith(u'g'))
+        return new ThreadScreen(c.route.param(QStringLiteral("id")), ThreadLayout::group);
       return new QWidget();
     };
-    Route intents = route("/intents", [](const RouteState&) -> QWidget* { return new IntentsScreen(); },
+    Route intents = route("/intents", [](const ScreenContext&) -> QWidget* { return new IntentsScreen(); },
                           {intentNew, route(":id", intent)});
     config.routes = {route("/", stub), chats, thread, intents};
     router = std::make_shared<Router>(config);

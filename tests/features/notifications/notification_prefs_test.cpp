@@ -91,7 +91,7 @@ TEST_F(PrefsFixture, TheSwitchesWaitForTheFirstValueAndFollowIt) {
   services.http->on("GET", "/v1/me/notifications", Reply::json(Json{{"forYou", false}, {"done", "no"}}).delay(500ms));
   test::OverlayWindow window{QSize(480, 800)};
   container.attachTo(&window.window);
-  auto* screen = new NotificationsScreen(window.page);
+  auto* screen = new NotificationsScreen(container, window.page);
   screen->show();
   window.page->show();
   clock.flush();

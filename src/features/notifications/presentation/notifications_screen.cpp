@@ -111,7 +111,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 
 // --- NotificationsScreen ---
 
-NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), watcher_(this, [this] { rebuild(); }) {
+NotificationsScreen::NotificationsScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("notifications-screen"));
   auto* page = new PageScroll(100000, QMargins(), false, this);
   auto* layout = new QVBoxLayout(this);
@@ -181,13 +182,6 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent), wat
     fireAndLog(watcher_.read(notificationPrefsProvider.notifier())->refresh(),
                QStringLiteral("[notifications] refresh"));
   });
-}
-
-void NotificationsScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once the screen is in its window, where the container is found.
-  started_ = true;
   watcher_.rebuildNow();
 }
 

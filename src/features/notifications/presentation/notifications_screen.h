@@ -38,14 +38,10 @@ public:
     return QStringLiteral("notifications-toggle-") + wireKey(toggle);
   }
 
-  explicit NotificationsScreen(QWidget* parent = nullptr);
+  explicit NotificationsScreen(Container& container, QWidget* parent = nullptr);
   ToggleSwitch* toggle(NotificationToggle toggle) const;
 
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
-  bool started_ = false;
   void rebuild();
   void flip(NotificationToggle toggle, bool value);
 

@@ -1,4 +1,4 @@
-#include "after_first_frame.h"
+#include "core/ui/after_first_frame.h"
 
 #include <QEvent>
 #include <QPointer>
