@@ -12,6 +12,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/foryou/presentation/foryou_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
@@ -145,7 +146,7 @@ RouterConfig appRouterConfig() {
             pushedPage(QStringLiteral(":id"), notBuilt(QStringLiteral("CallDetailScreen")))}),
       redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
       page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
-      page(QStringLiteral("/feed"), notBuilt(QStringLiteral("ForYouScreen"))),
+      page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),
       page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
       page(QStringLiteral("/connections"), notBuilt(QStringLiteral("ConnectionsScreen")), PageKind::noTransition,

@@ -63,7 +63,7 @@ public:
 Route screenAt(const char* pattern) {
   Route route;
   route.pattern = QString::fromLatin1(pattern);
-  route.screen = [](const RouteState&) { return new QWidget(); };
+  route.screen = [](const ScreenContext&) -> QWidget* { return new QWidget(); };
   return route;
 }
 

@@ -208,9 +208,7 @@ void HomeForYouStack::touch() {
 }
 
 void HomeForYouStack::keepTurning() {
-  const QWidget* top = window();
-  const bool active = top && top->isActiveWindow();
-  const bool should = isVisible() && count_ >= 2 && !touched_ && interval_ && !hovered_ && active &&
+  const bool should = isVisible() && count_ >= 2 && !touched_ && interval_ && !hovered_ && windowActive_ &&
                       !homeStackReducedMotion() && !motion_->isAnimating() && !fader_->isAnimating();
   if (!should) {
     timer_.cancel();
@@ -350,7 +348,10 @@ void HomeForYouStack::leaveEvent(QEvent* event) {
 
 void HomeForYouStack::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange) keepTurning();
+  if (event->type() == QEvent::ActivationChange) {
+    windowActive_ = window() && window()->isActiveWindow();
+    keepTurning();
+  }
 }
 
 void HomeForYouStack::showEvent(QShowEvent* event) {

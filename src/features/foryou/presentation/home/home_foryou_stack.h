@@ -111,6 +111,8 @@ private:
   TimerHandle timer_;
   bool touched_ = false;
   bool hovered_ = false;
+  // Until the window says otherwise it counts as active (an off-screen window is never "active").
+  bool windowActive_ = true;
   qreal wheel_ = 0;
   std::optional<QPointF> pressAt_;
   bool dragging_ = false;
