@@ -191,3 +191,33 @@ VEMBA_SHOT(forYouScreen) {
 }
 
 }  // namespace vemba
+
+#include "features/foryou/presentation/cards/foryou_channel_card.h"
+
+namespace vemba {
+
+VEMBA_SHOT(forYouConnectCard) {
+  const Json connect{{"id", "wa"},
+                     {"title", "Let me keep up with your WhatsApp chats"},
+                     {"kind", "whatsapp_connect"},
+                     {"label", "WhatsApp"},
+                     {"app", "chat"},
+                     {"subtitle", "What I'd pick out from yesterday"},
+                     {"chips", Json::array({"I only read, never send without you", "Turn it off any time"})},
+                     {"rows", Json::array({{{"icon", "chat"}, {"title", "Anna"}, {"detail", "Dinner moved to 8, same place"}},
+                                           {{"icon", "group"}, {"title", "Climbing crew"}, {"detail", "Sunday 10:00 at the wall"}, {"badge", "2 new"}}})},
+                     {"actions", Json::array({{{"id", "connect"}, {"label", "Connect WhatsApp"}, {"style", "primary"},
+                                               {"about", "You can disconnect it from Settings."}}})}};
+  const ForYouCard card = *ForYouCard::tryParse(connect);
+  for (const auto& [name, height] : {std::pair{"foryou-connect-card", 600}, std::pair{"foryou-connect-card-fitted-short", 330}}) {
+    test::OverlayWindow host(QSize(420, height + 40));
+    host.page->show();
+    auto* view = new ForYouChannelCard(card, false, QString::fromLatin1(name).contains("fitted"), host.page);
+    view->setGeometry(20, 20, 380, height);
+    view->show();
+    shot.clock.flush();
+    shot.save(&host.window, QString::fromLatin1(name));
+  }
+}
+
+}  // namespace vemba

@@ -12,6 +12,8 @@
 #include "core/widgets/pill_button.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/foryou/presentation/cards/foryou_card_view.h"
+#include "features/foryou/presentation/cards/foryou_channel_card.h"
+#include "features/foryou/presentation/fit/fit_layouts.h"
 #include "features/foryou/presentation/cards/home_foryou_card.h"
 #include "features/foryou/presentation/foryou_screen.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
@@ -305,6 +307,34 @@ TEST_F(ForYouViewsTest, TheFullCardShowsItsChipsFactsActionsAndSources) {
   auto* pay = busy.findChild<QAbstractButton*>(ForYouCardView::actionKey("f", "pay"));
   ASSERT_NE(pay, nullptr);
   EXPECT_FALSE(pay->isEnabled());
+}
+
+TEST_F(ForYouViewsTest, AFittedConnectCardTooTallHidesItsSectionsAndKeepsItsActions) {
+  const ForYouCard card = parsedCard(
+      "wa", {{"kind", "whatsapp_connect"}, {"body", "I read along so you don't have to."},
+             {"chips", Json::array({"Read only", "Off any time"})},
+             {"rows", Json::array({{{"icon", "chat"}, {"title", "Anna"}, {"detail", "Dinner at 8"}}})},
+             {"actions", Json::array({{{"id", "connect"}, {"label", "Connect"}, {"style", "primary"}}})}});
+  EXPECT_EQ(ForYouChannelCard(card, false, true).sections(),
+            (QList<ForYouSection>{ForYouSection::example, ForYouSection::points, ForYouSection::actions, ForYouSection::about}))
+      << "with rows and no sections of its own: example, points, actions";
+  struct Case {
+    int height;
+    bool hidden;
+  };
+  for (const Case& c : {Case{900, false}, Case{300, true}}) {
+    SCOPED_TRACE(c.height);
+    auto* view = new ForYouChannelCard(card, false, true, window.page);
+    view->setGeometry(0, 0, 380, c.height);
+    view->show();
+    const QList<ForYouHideWhenShort*> parts = view->findChildren<ForYouHideWhenShort*>();
+    ASSERT_FALSE(parts.isEmpty());
+    for (ForYouHideWhenShort* part : parts) EXPECT_EQ(part->hiddenWhenShort(), c.hidden);
+    auto* connect = view->findChild<QAbstractButton*>(ForYouCardView::actionKey("wa", "connect"));
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(connect->isVisibleTo(view)) << "the actions always stay";
+    delete view;
+  }
 }
 
 // The "/feed" screen in a router of its own.

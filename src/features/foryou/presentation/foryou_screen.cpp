@@ -36,6 +36,7 @@
 #include "features/foryou/presentation/actions/foryou_actions.h"
 #include "features/foryou/presentation/card_seen_reporter.h"
 #include "features/foryou/presentation/cards/foryou_card_view.h"
+#include "features/foryou/presentation/cards/foryou_channel_card.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
@@ -72,6 +73,15 @@ protected:
 
 private:
   QString icon_;
+};
+
+// The hairline under the header.
+class HeaderRule : public QWidget {
+public:
+  explicit HeaderRule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::of(this).hairline); }
 };
 
 }  // namespace
@@ -183,10 +193,7 @@ ForYouScreen::ForYouScreen(const ScreenContext& context, QWidget* parent)
   header->addWidget(prev_);
   header->addWidget(next_);
   column->addLayout(header);
-  auto* rule = new QWidget(this);
-  rule->setFixedHeight(1);
-  rule->setAutoFillBackground(false);
-  rule->setObjectName(QStringLiteral("foryou-header-rule"));
+  auto* rule = new HeaderRule(this);
   column->addWidget(rule);
 
   auto* bodyBox = new QWidget(this);
@@ -322,8 +329,17 @@ QWidget* ForYouScreen::buildPage(int i) {
   page->setObjectName(QStringLiteral("foryou-card-") + card.id);
   auto* box = new QVBoxLayout(page);
   box->setContentsMargins(16, 12, 16, 16);
-  const ForYouCard shown = isForYouChannelCard(card) && card.full ? *card.full : card;
-  auto* view = new ForYouCardView(shown, container_.read(forYouClockProvider), acting_, page);
+  if (isForYouChannelCard(card)) {
+    // Acts on the card as listed; shows its full version when it has one.
+    auto* channel = new ForYouChannelCard(card.full ? *card.full : card, acting_.has_value(), false, page);
+    connect(channel, &ForYouChannelCard::action, this,
+            [this, card](const ForYouAction& action) { fireAndLog(act(card, action), QStringLiteral("[foryou] act")); });
+    connect(channel, &ForYouChannelCard::dismissed, this,
+            [this, card] { fireAndLog(dismissForYouCard(this, card), QStringLiteral("[foryou] dismiss")); });
+    box->addWidget(channel);
+    return page;
+  }
+  auto* view = new ForYouCardView(card, container_.read(forYouClockProvider), acting_, page);
   connect(view, &ForYouCardView::action, this,
           [this, card](const ForYouAction& action) { fireAndLog(act(card, action), QStringLiteral("[foryou] act")); });
   connect(view, &ForYouCardView::openSource, this, [this](const ForYouSource& source) {
