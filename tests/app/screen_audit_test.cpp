@@ -51,6 +51,7 @@ const RouteCase kRoutes[] = {
     {"/notifications"},
     {"/invite"},
     {"/calls"},
+    {"/feed"},
     {"/chats", Who::signedIn, true},
 };
 

@@ -255,13 +255,6 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
   scroll_->setWidget(content);
 }
 
-void ForYouCardView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const AppPalette& palette = AppPalette::of(this);
-  p.setPen(QPen(palette.hairline, 1));
-  p.setBrush(palette.card);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
-}
+void ForYouCardView::paintEvent(QPaintEvent*) { paintForYouPanel(this); }
 
 }  // namespace vemba

@@ -283,14 +283,7 @@ ForYouChannelCard::ForYouChannelCard(const ForYouCard& card, bool busy, bool fit
   }
 }
 
-void ForYouChannelCard::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const AppPalette& palette = AppPalette::of(this);
-  p.setPen(QPen(palette.hairline, 1));
-  p.setBrush(palette.card);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
-}
+void ForYouChannelCard::paintEvent(QPaintEvent*) { paintForYouPanel(this); }
 
 void ForYouChannelCard::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();

@@ -282,14 +282,7 @@ void HomeForYouCard::resizeEvent(QResizeEvent* event) {
   content_->setGeometry(rect());
 }
 
-void HomeForYouCard::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const AppPalette& palette = AppPalette::of(this);
-  p.setPen(QPen(palette.hairline, 1));
-  p.setBrush(palette.card);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
-}
+void HomeForYouCard::paintEvent(QPaintEvent*) { paintForYouPanel(this); }
 
 void HomeForYouCard::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();

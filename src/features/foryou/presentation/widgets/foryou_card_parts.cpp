@@ -196,6 +196,15 @@ SourcesLine sourcesLineOf(const QList<ForYouSource>& sources) {
   return line;
 }
 
+void paintForYouPanel(QWidget* widget) {
+  QPainter p(widget);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette& palette = AppPalette::of(widget);
+  p.setPen(QPen(palette.hairline, 1));
+  p.setBrush(palette.card);
+  p.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
+}
+
 ForYouPill::ForYouPill(const QString& text, PaletteText::Style style, ColorRole fill, QMargins padding,
                        std::optional<ColorRole> border, QWidget* parent)
     : PaletteText(text, std::move(style), parent), fill_(std::move(fill)), border_(std::move(border)) {

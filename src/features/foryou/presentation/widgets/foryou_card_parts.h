@@ -40,6 +40,9 @@ struct SourcesLine {
 };
 SourcesLine sourcesLineOf(const QList<ForYouSource>& sources);
 
+// The rounded card panel (radius 22, card colour, hairline border) every For You card is drawn on.
+void paintForYouPanel(QWidget* widget);
+
 // A stadium pill of text on a fill (and an optional border).
 class ForYouPill : public PaletteText {
   Q_OBJECT
