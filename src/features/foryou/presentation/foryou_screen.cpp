@@ -235,16 +235,17 @@ ForYouScreen::ForYouScreen(const ScreenContext& context, QWidget* parent)
   PageRefresh::set(empty_, [this] { fireAndLog(regenerate(), QStringLiteral("[foryou] regenerate")); });
   column->addWidget(bodyBox, 1);
 
+  // The keys turn pages wherever the focus is on this page (a card's own scrolling gives way to them);
+  // a page covered by another one is hidden, and a hidden page's shortcuts do not fire.
   for (const QKeySequence& key : {QKeySequence(Qt::Key_Up), QKeySequence(Qt::Key_PageUp)}) {
-    auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { go(index() - 1); });
   }
   for (const QKeySequence& key : {QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_PageDown)}) {
-    auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { go(index() + 1); });
   }
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { reportSeen(); });
-  setFocusPolicy(Qt::StrongFocus);
 
   // The start page: the card asked for when it is on show, else the remembered page.
   if (card_) {
