@@ -142,14 +142,21 @@ void ForYouMessageLines::setLineCap(std::optional<int> cap) {
 }
 
 MessageLinesPlan ForYouMessageLines::planAt(int width) const {
-  QList<int> lead(count_, 1);
-  QList<int> follow(count_, 1);
-  // Older messages than the last three are never measured.
-  for (int i = std::max(count_ - kShownMessages, 0); i < count_; ++i) {
-    lead[i] = leadOf(i)->wrappedLines(width);
-    follow[i] = led_ ? followOf(i)->wrappedLines(width) : lead[i];
+  // The texts never change, so their line counts are kept per width: a budget search asks again and
+  // again at the same width with only the cap changed.
+  auto kept = lines_.constFind(width);
+  if (kept == lines_.constEnd()) {
+    QList<int> lead(count_, 1);
+    QList<int> follow(count_, 1);
+    // Older messages than the last three are never measured.
+    for (int i = std::max(count_ - kShownMessages, 0); i < count_; ++i) {
+      lead[i] = leadOf(i)->wrappedLines(width);
+      follow[i] = led_ ? followOf(i)->wrappedLines(width) : lead[i];
+    }
+    if (lines_.size() >= 4) lines_.clear();
+    kept = lines_.insert(width, {lead, follow});
   }
-  const MessageLinesPlan plan = planMessageLines(lead, follow, cap_);
+  const MessageLinesPlan plan = planMessageLines(kept->first, kept->second, cap_);
   natural_ = plan.naturalLines;
   return plan;
 }
@@ -158,8 +165,9 @@ int ForYouMessageLines::heightForWidth(int width) const {
   if (count_ == 0) return 0;
   const MessageLinesPlan plan = planAt(width);
   const qreal line = children_.front()->lineHeight();
-  int lines = plan.firstLines > 0 ? plan.firstLines : leadOf(plan.first)->wrappedLines(width);
-  for (int i = plan.first + 1; i < count_; ++i) lines += followOf(i)->wrappedLines(width);
+  const auto& counts = lines_.value(width);
+  int lines = plan.firstLines > 0 ? plan.firstLines : counts.first.value(plan.first, 1);
+  for (int i = plan.first + 1; i < count_; ++i) lines += counts.second.value(i, 1);
   return int(std::ceil(lines * line));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -108,6 +109,7 @@ private:
   bool led_ = false;
   std::optional<int> cap_;
   mutable int natural_ = 0;
+  mutable QHash<int, std::pair<QList<int>, QList<int>>> lines_;  // lead and follow lines by width
   QList<PaletteText*> children_;
 };
 
