@@ -1,13 +1,13 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "core/ui/after_first_frame.h"
 #include "app/app_fonts.h"
 #include "app/vemba_main.h"
 #include "bundle_info.h"
 #include "core/design/icons.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/window_activation.h"
+#include "core/ui/after_first_frame.h"
 #include "main_window.h"
 #include "plugins/app_links_plugin.h"
 #include "plugins/qt_audio_recorder_plugin.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   // Installed last, so that its filter sees the first paint before the deferred start-up work does. The
   // frame that counts is the first page the router shows (login, or home when signed in), not the empty
   // window painted while start-up is still under way.
-  new FirstFrameQuit(&window, [](const QWidget* page) { return page->property("vembaPageName").isValid(); });
+  new FirstFrameQuit(&window, [](const QWidget* page) { return page->property(kPageNameProperty).isValid(); });
 #endif
   return app.exec();
 }

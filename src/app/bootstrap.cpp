@@ -198,10 +198,14 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     co_return;
   }
 
+  // The services' network work (and the TLS set-up under it) waits for the first screen's frame.
   // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
   const auto packageInfo = registry.find<PackageInfo>();
   PostHogSettings analyticsSettings{.config = resolveAnalyticsConfig(settings), .dataDir = dataFolder()};
   analyticsSettings.captureApplicationLifecycle = true;
+  analyticsSettings.firstSendWhen = [window](std::function<void()> release) {
+    if (window) afterFirstFrame(*window, std::move(release));
+  };
   if (packageInfo) {
     analyticsSettings.appVersion = packageInfo->version();
     analyticsSettings.appBuild = packageInfo->buildNumber();
@@ -227,7 +231,6 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
         .appId = firebase.appId,
         .appVersion = packageInfo ? packageInfo->version() : QString(),
         .dataDir = dataFolder(),
-        // The fetch (and the TLS set-up under it) waits until the first screen is on screen.
         .fetchWhen =
             [window](std::function<void()> fetch) {
               if (window) afterFirstFrame(*window, std::move(fetch));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "features/apps/presentation/apps_notifier.h"
+#include "features/auth/presentation/account_access_provider.h"
+
 namespace vemba {
 namespace {
 
@@ -39,8 +42,24 @@ Json connectedProfile(std::optional<int> connectedAccountsCount, std::optional<Q
 std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
   const std::optional<QString> uid = ref().watch(currentUidProvider);
   if (!uid) return std::nullopt;
-  return ConnectedProfile{
-      *uid, connectedProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
+  // A list that is loading counts as unknown; a failed reload keeps the list it had. Nothing is asked
+  // for before the account is known to be admitted.
+  std::optional<QStringList> appSlugs;
+  std::optional<int> accounts;
+  const bool admitted = ref().watch(accountAccessProvider.select([](const AsyncValue<AccountAccess>& access) {
+    return access.isData() && access.value()->state == AccessState::active;
+  }));
+  const AsyncValue<QList<ConnectedApp>> apps = admitted ? ref().watch(appsProvider) : AsyncValue<QList<ConnectedApp>>();
+  if (const QList<ConnectedApp>* known = knownProfileValue(apps); known && !apps.isLoading()) {
+    appSlugs = QStringList();
+    accounts = 0;
+    for (const ConnectedApp& app : *known) {
+      if (!app.connected) continue;
+      appSlugs->append(app.slug);
+      *accounts += app.accounts.isEmpty() ? 1 : int(app.accounts.size());
+    }
+  }
+  return ConnectedProfile{*uid, connectedProfile(accounts, appSlugs, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
 }
 
 }  // namespace vemba

@@ -22,10 +22,6 @@ namespace vemba {
 // flag (mailViewOnProvider); on its own it is false.
 inline const auto mailScreenOnProvider = Provider<bool>("mailScreenOnProvider", [](Ref&) { return false; });
 
-// The system's link opener (the host registers it).
-inline const auto urlLauncherProvider = Provider<std::shared_ptr<UrlLauncher>>(
-    "urlLauncherProvider", [](Ref&) { return PlatformRegistry::global().find<UrlLauncher>(); });
-
 // The host of Gmail's web client.
 inline const QString gmailWebHost = QStringLiteral("mail.google.com");
 

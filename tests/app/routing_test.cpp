@@ -235,7 +235,10 @@ struct AppRouterTest : ::testing::Test {
     auto* thread =
         qobject_cast<ThreadScreen*>(page) ? qobject_cast<ThreadScreen*>(page) : page->findChild<ThreadScreen*>();
     if (thread && thread->layout() == ThreadLayout::group) return QStringLiteral("ThreadScreen(group)");
-    // A built screen by its class name.
+    // A built screen by its class name; a pushed page sits inside its transition's frame.
+    if (page->metaObject() == &QWidget::staticMetaObject)
+      for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (QString::fromLatin1(child->metaObject()->className()).endsWith(QStringLiteral("Screen"))) page = child;
     return QString::fromLatin1(page->metaObject()->className()).section(QStringLiteral("::"), -1);
   }
   AppShell* shell() const { return router->view()->findChild<AppShell*>(); }

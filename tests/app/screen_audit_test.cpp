@@ -52,6 +52,10 @@ const RouteCase kRoutes[] = {
     {"/invite"},
     {"/calls"},
     {"/feed"},
+    {"/connections"},
+    {"/connections/new"},
+    {"/connections/p1"},
+    {"/connections/p1/edit"},
     {"/chats", Who::signedIn, true},
 };
 
@@ -254,7 +258,8 @@ QStringList keptColours(QWidget* root) {
 
 TEST_F(ScreenAudit, ColoursFollowTwoThemeSwitchesAsAFreshScreenHasThem) {
   const RouteCase cases[] = {
-      {"/"}, {"/c/c1"}, {"/intents/new"}, {"/notifications"}, {"/invite"}, {"/login", Who::signedOut}};
+      {"/"}, {"/c/c1"}, {"/intents/new"}, {"/notifications"}, {"/invite"}, {"/login", Who::signedOut},
+      {"/connections"}, {"/connections/p1"}, {"/connections/new"}};
   for (const RouteCase& c : cases) {
     for (bool startDark : {true, false}) {
       const AppTheme& first = startDark ? AppTheme::dark() : AppTheme::light();

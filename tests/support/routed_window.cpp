@@ -58,6 +58,27 @@ void scriptBusyBackend(FakeHttpClient& http) {
                                                                             {{"id", "later"}, {"label", "Remind me"}, {"style", "snooze"}}})},
                                                    {"sources", Json::array({{{"publisher", "Stadtwerke"}, {"url", "https://example.com/bill"}}})}},
                                                   {{"id", "f2"}, {"title", "Anna's birthday is in two weeks"}, {"body", "Book the table?"}}})}}));
+  const Json ravona{{"id", "p1"},
+                    {"name", "Ravona Devi"},
+                    {"phone", "+91 98450 12345"},
+                    {"category", "Household Staff"},
+                    {"role", "Cook"},
+                    {"instructions", "No peanuts in anything."},
+                    {"activeRoutines", 1},
+                    {"lastActivity", {{"summary", "Asked about the grocery list"}}},
+                    {"lastContactedAt", "2025-06-10T09:00:00Z"}};
+  const Json studio{{"id", "p2"},       {"name", "Core Pilates Studio"}, {"kind", "business"},
+                    {"phone", "+91 80 4000 1234"}, {"category", "Fitness & Wellness"}, {"disconnected", true}};
+  http.on("GET", "/v1/connections", Reply::json(Json{{"categories", Json::array()}, {"items", Json::array({ravona, studio})}}));
+  Json detail = ravona;
+  detail["activity"] = Json::array(
+      {Json{{"id", "a1"}, {"kind", "handoff"}, {"summary", "Drafted a message about tomorrow's lunch."},
+            {"request", "Hi Ravona, could you make dal tomorrow?"}, {"needsAttention", true},
+            {"createdAt", "2025-06-11T07:30:00Z"}},
+       Json{{"id", "a2"}, {"kind", "request"}, {"summary", "Asked Vemba to order onions."}, {"conversationId", "c1"},
+            {"createdAt", "2025-06-10T18:00:00Z"}}});
+  detail["routines"] = Json::array({Json{{"id", "r1"}, {"name", "Meal plan with Ravona"}, {"schedule", "0 8 * * *"}}});
+  http.on("GET", "/v1/connections/p1", Reply::json(detail));
 }
 
 std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window) {
@@ -71,10 +92,10 @@ std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window
   return router;
 }
 
-RoutedWindow::RoutedWindow(Who who, QSize size)
+RoutedWindow::RoutedWindow(Who who, QSize size, std::vector<Override> extra)
     : services(who == Who::signedOut ? std::nullopt : std::optional<QString>(QStringLiteral("u1"))),
       window(size),
-      container(overrides(who)) {
+      container(overrides(who, std::move(extra))) {
   router = showRouterIn(container, window);
 }
 
@@ -84,9 +105,10 @@ RoutedWindow::~RoutedWindow() {
   window.page = nullptr;
 }
 
-std::vector<Override> RoutedWindow::overrides(Who who) {
+std::vector<Override> RoutedWindow::overrides(Who who, std::vector<Override> added) {
   scriptBusyBackend(*services.http);
   std::vector<Override> extra = liveWiringOverrides();
+  for (Override& o : added) extra.push_back(std::move(o));
   extra.push_back(routeSessionProvider.overrideWith([who](Ref&) {
     if (who == Who::signedOut) return std::optional<AuthSession>();
     AuthSession s;

@@ -29,7 +29,8 @@ void scriptBusyBackend(FakeHttpClient& http);
 std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window);
 
 struct RoutedWindow {
-  RoutedWindow(Who who, QSize size);
+  // `extra` overrides go in after the window's own (a test's fake link opener, say).
+  RoutedWindow(Who who, QSize size, std::vector<Override> extra = {});
   ~RoutedWindow();
   RoutedWindow(const RoutedWindow&) = delete;
   RoutedWindow& operator=(const RoutedWindow&) = delete;
@@ -41,7 +42,7 @@ struct RoutedWindow {
   std::shared_ptr<Router> router;
 
 private:
-  std::vector<Override> overrides(Who who);
+  std::vector<Override> overrides(Who who, std::vector<Override> extra);
 };
 
 }  // namespace vemba::test

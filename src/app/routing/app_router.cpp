@@ -13,6 +13,9 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/foryou/presentation/foryou_screen.h"
+#include "features/apps/presentation/app_detail_screen.h"
+#include "features/apps/presentation/apps_screen.h"
+#include "features/apps/presentation/wallet_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
@@ -20,6 +23,7 @@
 #include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/invites/presentation/invite_screen.h"
+#include "features/connections/presentation/connections_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
 
@@ -50,6 +54,10 @@ Route redirect(QString pattern, QString to) {
 Route keyed(Route r, QString prefix, QString param) {
   r.pageKey = [prefix, param](const RouteState& s) { return prefix + s.param(param); };
   return r;
+}
+
+ScreenFactory appsScreen() {
+  return [](const ScreenContext& c) -> QWidget* { return new AppsScreen(c.container()); };
 }
 
 Route onRoot(Route r) {
@@ -120,9 +128,12 @@ RouterConfig appRouterConfig() {
                  PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
       page(QStringLiteral("/chats"), [](const ScreenContext&) -> QWidget* { return new ConversationsScreen(); }),
-      page(QStringLiteral("/apps"), notBuilt(QStringLiteral("AppsScreen")), PageKind::noTransition,
+      page(QStringLiteral("/apps"), appsScreen(), PageKind::noTransition,
            {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
-            pushedPage(QStringLiteral(":slug"), notBuilt(QStringLiteral("AppDetailScreen")))}),
+            pushedPage(QStringLiteral(":slug"),
+                       [](const ScreenContext& c) -> QWidget* {
+                         return new AppDetailScreen(c.container(), c.route.param(QStringLiteral("slug")));
+                       })}),
       page(QStringLiteral("/memory"), notBuilt(QStringLiteral("MemoryScreen"))),
       page(QStringLiteral("/routines"), notBuilt(QStringLiteral("RoutinesScreen"))),
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
@@ -140,7 +151,7 @@ RouterConfig appRouterConfig() {
                        },
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
-      page(QStringLiteral("/connectors"), notBuilt(QStringLiteral("AppsScreen"))),
+      page(QStringLiteral("/connectors"), appsScreen()),
       page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("settings"), notBuilt(QStringLiteral("CallSettingsScreen"))),
             pushedPage(QStringLiteral(":id"), notBuilt(QStringLiteral("CallDetailScreen")))}),
@@ -149,12 +160,9 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),
       page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
-      page(QStringLiteral("/connections"), notBuilt(QStringLiteral("ConnectionsScreen")), PageKind::noTransition,
-           {page(QStringLiteral("new"), notBuilt(QStringLiteral("NewConnectionScreen"))),
-            page(QStringLiteral(":id"), notBuilt(QStringLiteral("ConnectionDetailScreen")), PageKind::noTransition,
-                 {page(QStringLiteral("edit"), notBuilt(QStringLiteral("EditConnectionScreen")))})}),
+      connectionsRoute(),
       page(QStringLiteral("/discover"), notBuilt(QStringLiteral("DiscoverScreen"))),
-      page(QStringLiteral("/wallet"), notBuilt(QStringLiteral("WalletScreen"))),
+      page(QStringLiteral("/wallet"), [](const ScreenContext& c) -> QWidget* { return new WalletScreen(c.container()); }),
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),

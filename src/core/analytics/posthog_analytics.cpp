@@ -29,6 +29,8 @@ struct PostHogAnalytics::Core {
   int failures = 0;
   std::optional<Broadcast<AppLifecycleState>::Subscription> lifecycle;
   bool backgrounded = false;
+  // No batch is scheduled until the first send is released (PostHogSettings::firstSendWhen).
+  bool held = false;
 
   Core(PostHogSettings s, std::shared_ptr<HttpClient> h, QString queuePath, QUrl url)
       : settings(std::move(s)),
@@ -57,7 +59,7 @@ bool retryable(int status) { return status == 408 || status == 429 || status >= 
 void startDrain(const CorePtr& core);
 
 void scheduleSend(const CorePtr& core) {
-  if (core->drain || core->timer.isActive()) return;
+  if (core->held || core->drain || core->timer.isActive()) return;
   const Duration delay = core->queue.size() >= core->settings.batchSize ? Duration(0) : core->settings.batchDelay;
   std::weak_ptr<PostHogAnalytics::Core> weak = core;
   core->timer = Clock::current().startTimer(delay, [weak] {
@@ -200,6 +202,16 @@ QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings 
     if (!http) http = std::shared_ptr<HttpClient>(HttpClient::create());
     const QString queuePath = QDir(settings.dataDir).filePath(QStringLiteral("analytics-queue.json"));
     auto core = std::make_shared<Core>(std::move(settings), std::move(http), queuePath, host);
+    if (core->settings.firstSendWhen) {
+      core->held = true;
+      std::weak_ptr<Core> weak = core;
+      core->settings.firstSendWhen([weak] {
+        auto c = weak.lock();
+        if (!c || !c->held) return;
+        c->held = false;
+        if (!c->queue.isEmpty()) scheduleSend(c);
+      });
+    }
     if (core->settings.captureApplicationLifecycle)
       quietly(QStringLiteral("lifecycle"), [&core] { captureLaunch(core); });
     // Events left from the last run go out with the first batch.

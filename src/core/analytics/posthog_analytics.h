@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "core/analytics/analytics.h"
@@ -41,6 +42,9 @@ struct PostHogSettings {
   bool captureApplicationLifecycle = false;
   QString appVersion = {};
   QString appBuild = {};
+  // When batches may first go out: called with the release, it runs it later (start-up waits for the
+  // first frame, so no TLS set-up delays it). Events queue meanwhile; quitting still flushes. Empty: at once.
+  std::function<void(std::function<void()> release)> firstSendWhen = {};
 };
 
 // Product analytics over the service's HTTP capture API: every call becomes an event in a small

@@ -67,6 +67,51 @@ qreal devicePixelRatioOf(const QPainter& painter) {
   return std::clamp<qreal>(deviceRatio * (scale > 0 ? scale : 1.0), 1.0, 4.0);
 }
 
+// Splits one axis of the small mask (device pixels, `length`) at its middle pixel: the part before it,
+// the stretched pixel, the part after, and the logical lengths they take in a target of `target`.
+struct AxisCut {
+  int before = 0;
+  int middle = 0;  // 1 when the axis is stretched, else 0
+  int after = 0;
+  qreal stretched = 0;  // logical length of the middle in the target
+};
+
+AxisCut cutAxis(int length, qreal smallLogical, qreal targetLogical, qreal dpr) {
+  AxisCut cut;
+  if (targetLogical <= smallLogical) {
+    cut.before = length;
+    return cut;
+  }
+  cut.before = length / 2;
+  cut.middle = 1;
+  cut.after = length - cut.before - 1;
+  cut.stretched = targetLogical - smallLogical + 1.0 / dpr;
+  return cut;
+}
+
+void drawStretched(QPainter& painter, const QRectF& box, QSizeF small, const Mask& mask, qreal dpr) {
+  const QImage& image = mask.image;
+  const AxisCut xs = cutAxis(image.width(), small.width(), box.width(), dpr);
+  const AxisCut ys = cutAxis(image.height(), small.height(), box.height(), dpr);
+  const int srcX[3] = {0, xs.before, xs.before + xs.middle};
+  const int srcW[3] = {xs.before, xs.middle, xs.after};
+  const int srcY[3] = {0, ys.before, ys.before + ys.middle};
+  const int srcH[3] = {ys.before, ys.middle, ys.after};
+  const qreal dstW[3] = {xs.before / dpr, xs.stretched, xs.after / dpr};
+  const qreal dstH[3] = {ys.before / dpr, ys.stretched, ys.after / dpr};
+  const QPointF origin = box.topLeft() - QPointF(mask.margin, mask.margin);
+  qreal y = origin.y();
+  for (int row = 0; row < 3; ++row) {
+    qreal x = origin.x();
+    for (int col = 0; col < 3; ++col) {
+      if (srcW[col] > 0 && srcH[row] > 0)
+        painter.drawImage(QRectF(x, y, dstW[col], dstH[row]), image, QRect(srcX[col], srcY[row], srcW[col], srcH[row]));
+      x += dstW[col];
+    }
+    y += dstH[row];
+  }
+}
+
 }  // namespace
 
 void paintShadows(QPainter& painter, const QRectF& rect, qreal radius, const ShadowList& shadows) {
@@ -88,6 +133,18 @@ void paintShadows(QPainter& painter, const QRectF& rect, qreal radius, const Sha
       continue;
     }
     const qreal dpr = devicePixelRatioOf(painter);
+    // Along a straight side the blurred edge is the same at every point, so a box much larger than its
+    // corners is drawn from the mask of a small one, its middle row and column stretched: one small
+    // mask serves every size (a tall card's own mask would be megabytes, blurred again at each size).
+    const qreal margin = std::ceil(sigma * 3);
+    const qreal core = 2 * (r + margin) + 2;
+    if (box.width() > 2 * core || box.height() > 2 * core) {
+      const QSizeF small(std::min(box.width(), core), std::min(box.height(), core));
+      const Mask* mask = maskFor(small, r, sigma, dpr, shadow.color);
+      if (!mask) continue;
+      drawStretched(painter, box, small, *mask, dpr);
+      continue;
+    }
     const Mask* mask = maskFor(box.size(), r, sigma, dpr, shadow.color);
     if (!mask) continue;
     painter.drawImage(box.topLeft() - QPointF(mask->margin, mask->margin), mask->image);

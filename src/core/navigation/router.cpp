@@ -11,6 +11,7 @@
 
 #include "core/container/container.h"
 #include "core/design/app_palette.h"
+#include "core/ui/after_first_frame.h"
 #include "core/ui/overlay_layer.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/ink_pill.h"
@@ -399,7 +400,7 @@ void Router::buildWidget(Entry& entry) {
     QWidget* screen = entry.route->screen(ScreenContext{entry.state, *this});
     page = entry.route->kind == PageKind::pushed ? new PageSurface(screen) : screen;
   }
-  page->setProperty("vembaPageName", entry.state.pattern);
+  page->setProperty(kPageNameProperty, entry.state.pattern);
   page->setParent(parent);
   entry.widget = page;
 }

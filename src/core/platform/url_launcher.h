@@ -4,6 +4,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
+#include "core/container/container.h"
 #include "core/platform/platform_registry.h"
 
 namespace vemba {
@@ -25,5 +28,9 @@ public:
   // True when some installed application takes links of this kind.
   virtual QCoro::Task<bool> canOpen(QUrl url) = 0;
 };
+
+// The system's link opener (the host registers it); none where no host did.
+inline const auto urlLauncherProvider = Provider<std::shared_ptr<UrlLauncher>>(
+    "urlLauncherProvider", [](Ref&) { return PlatformRegistry::global().find<UrlLauncher>(); });
 
 }  // namespace vemba

@@ -1,5 +1,6 @@
 #include "core/ui/after_first_frame.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -10,14 +11,14 @@ namespace {
 class FirstFrameWatch : public QObject {
 public:
   FirstFrameWatch(QWidget& window, std::function<void()> work, int latestMs)
-      : QObject(&window), work_(std::move(work)) {
-    window.installEventFilter(this);
+      : QObject(&window), window_(&window), work_(std::move(work)) {
+    QCoreApplication::instance()->installEventFilter(this);
     QTimer::singleShot(latestMs, this, [this] { run(); });
   }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !queued_) {
+    if (event->type() == QEvent::Paint && !queued_ && showsScreen(watched)) {
       queued_ = true;
       // The paint runs after the filter returns; a turn later the frame has reached the screen.
       QMetaObject::invokeMethod(
@@ -27,15 +28,21 @@ protected:
   }
 
 private:
+  bool showsScreen(QObject* watched) const {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->window() == window_ && widget->property(kPageNameProperty).isValid();
+  }
+
   void run() {
     if (done_) return;
     done_ = true;
-    parent()->removeEventFilter(this);
+    QCoreApplication::instance()->removeEventFilter(this);
     auto work = std::move(work_);
     deleteLater();
     if (work) work();
   }
 
+  QWidget* window_;
   std::function<void()> work_;
   bool queued_ = false;
   bool done_ = false;

@@ -187,6 +187,24 @@ TEST_F(PostHogAnalyticsTest, AFailingTransportIsRetriedWithBackOffAndNothingIsLo
   EXPECT_EQ(eventNames(batches().at(0).json()), (QStringList{"one", "two"}));
 }
 
+TEST_F(PostHogAnalyticsTest, AHeldFirstSendQueuesEverythingUntilItsRelease) {
+  backend.on("POST", QStringLiteral("/batch/"), BackendReply::json({{"status", 1}}));
+  PostHogSettings s = settings();
+  s.batchSize = 2;
+  std::function<void()> release;
+  s.firstSendWhen = [&release](std::function<void()> r) { release = std::move(r); };
+  auto analytics = start(s);
+  ASSERT_TRUE(release);
+  for (const char* name : {"one", "two", "three"}) track(*analytics, QString::fromLatin1(name));
+  clock.advance(30s);
+  QTest::qWait(50);  // time for a request that should not have been sent to arrive
+  EXPECT_TRUE(batches().isEmpty()) << "a full batch waits for the release too";
+  release();
+  clock.flush();
+  ASSERT_TRUE(waitFor([&] { return !batches().isEmpty(); }));
+  EXPECT_EQ(eventNames(batches().at(0).json()), (QStringList{"one", "two"}));
+}
+
 TEST_F(PostHogAnalyticsTest, AServerErrorIsRetriedAndARefusedBatchIsDropped) {
   backend.on(
       "POST", QStringLiteral("/batch/"),

@@ -9,6 +9,8 @@
 #include <QTextLayout>
 
 #include "core/design/icons.h"
+#include "core/design/blur.h"
+#include "core/design/box_shadow.h"
 #include "core/design/shadow_painter.h"
 #include "core/design/text_style.h"
 #include "support/screenshots.h"
@@ -88,6 +90,35 @@ TEST(ShadowPainterTest, BlurredShadowSpreadsBeyondTheBoxAndFollowsTheOffset) {
   }
   EXPECT_EQ(qAlpha(tight.pixel(60, 100)), 0);
   EXPECT_EQ(qAlpha(tight.pixel(100, 100)), 200);
+}
+
+// A box far larger than its corners is drawn from a small box's mask with the middle stretched: it must
+// look like the shadow blurred at full size.
+TEST(ShadowPainterTest, ALargeBoxLooksAsIfBlurredWhole) {
+  const QRectF box(60, 60, 420, 300);
+  const qreal radius = 24;
+  const qreal blur = 18;
+  QImage drawn(560, 440, QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  {
+    QPainter p(&drawn);
+    paintShadows(p, box, radius, {{QColor(0, 0, 0, 220), {0, 0}, blur, 0}});
+  }
+  QImage whole(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  {
+    QPainter p(&whole);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(box, radius, radius);
+  }
+  blurImage(whole, BoxShadow::sigmaFor(blur));
+  int worst = 0;
+  for (int y = 0; y < drawn.height(); y += 3)
+    for (int x = 0; x < drawn.width(); x += 3)
+      worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(whole.pixel(x, y)) * 220 / 255));
+  EXPECT_LE(worst, 4);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ using Reply = FakeHttpClient::Reply;
 
 inline Json bodyOf(const HttpRequest& r) { return Json::parse(r.body.toStdString()); }
 
+// A GET /v1/apps reply of these records.
+inline Json appsList(std::initializer_list<Json> items) { return Json{{"items", Json(items)}}; }
+
 // Each test starts its virtual day an hour after the previous one, so the once-per-interval app error
 // line of one test never hides the same line of the next.
 inline QDateTime nextStart() {
@@ -24,8 +27,7 @@ inline QDateTime nextStart() {
 }
 
 struct AppsFixture : ::testing::Test {
-  AppsFixture()
-      : container(services.overrides({analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(analytics))})) {}
+  explicit AppsFixture(std::vector<Override> extra = {}) : container(services.overrides(withAnalytics(std::move(extra)))) {}
 
   // Keeps the entry alive and lets its first fetch finish.
   template <class E>
@@ -39,6 +41,11 @@ struct AppsFixture : ::testing::Test {
     for (const auto& call : analytics->calls)
       if (call.op == "capture") out.append(call);
     return out;
+  }
+
+  std::vector<Override> withAnalytics(std::vector<Override> extra) {
+    extra.push_back(analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(analytics)));
+    return extra;
   }
 
   FakeClock clock{nextStart()};

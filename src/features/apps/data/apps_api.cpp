@@ -81,6 +81,35 @@ QCoro::Task<> AppsApi::joinWaitlist(QString id) const {
   co_await api->postJson(path(id) + QStringLiteral("/interest"));
 }
 
+QCoro::Task<std::optional<QStringList>> AppsApi::priority() const {
+  auto api = api_;
+  std::exception_ptr failure;
+  try {
+    Json reply = co_await api->getJson(QStringLiteral("/v1/apps/priority"));
+    if (!reply.is_object()) co_return std::nullopt;
+    auto it = reply.find("apps");
+    if (it == reply.end() || !it->is_array()) co_return std::nullopt;
+    QStringList order;
+    for (const Json& item : *it)
+      if (item.is_string()) order.append(QString::fromStdString(item.get<std::string>()));
+    co_return order;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (isNotFound(failure)) co_return std::nullopt;
+  std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AppsApi::reportShortcuts(QList<ShortcutEvent> events) const {
+  auto api = api_;
+  Json list = Json::array();
+  for (const ShortcutEvent& e : events)
+    list.push_back(Json{{"app", e.app.toStdString()}, {"kind", e.kind.toStdString()}, {"since", iso(e.since).toStdString()}});
+  Json body = Json::object();
+  body["events"] = std::move(list);
+  co_await api->postJson(QStringLiteral("/v1/apps/shortcuts"), std::move(body), ApiClient::kDefaultDeadline, true);
+}
+
 QString AccountsApi::path(const QString& id) { return QStringLiteral("/v1/accounts/") + encoded(id); }
 
 QCoro::Task<std::optional<QList<Account>>> AccountsApi::list() const {

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QSet>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -41,6 +43,15 @@ public:
   QCoro::Task<ConnectStart> connect(QString slug, bool another = false) const;
   QCoro::Task<> disconnect(QString slug) const;
   QCoro::Task<> joinWaitlist(QString id) const;
+  // The server's connector order; none when it has none (404, or no "apps" list).
+  QCoro::Task<std::optional<QStringList>> priority() const;
+  struct ShortcutEvent {
+    QString app;
+    QString kind;  // "shown" or "tapped"
+    QDateTime since;
+  };
+  // Sent as a repeatable request; the reply is not read.
+  QCoro::Task<> reportShortcuts(QList<ShortcutEvent> events) const;
 
   static QSet<QString> waitlistedOf(const Json& reply);
 

@@ -34,9 +34,10 @@ QList<ConnectedApp> upsertApp(QList<ConnectedApp> apps, const ConnectedApp& app)
 }
 
 QCoro::Task<QList<ConnectedApp>> AppsNotifier::build() {
-  ref().watch(currentUidProvider);
-  auto api = ref().watch(appsApiProvider);
   fed_.clear();
+  // Signed out (also for the moment a sign-out takes): nothing is asked for.
+  if (!ref().watch(currentUidProvider)) co_return QList<ConnectedApp>();
+  auto api = ref().watch(appsApiProvider);
   const std::uint64_t since = events_;
   const std::uint64_t fetch = ++fetchesStarted_;
   const auto t = buildGuard();
@@ -51,6 +52,7 @@ QCoro::Task<QList<ConnectedApp>> AppsNotifier::build() {
 }
 
 QCoro::Task<> AppsNotifier::refresh() {
+  if (!ref().read(currentUidProvider)) co_return;
   const auto t = buildGuard();
   auto api = ref().read(appsApiProvider);
   const std::uint64_t since = events_;
@@ -103,7 +105,7 @@ QCoro::Task<> AppsNotifier::disconnect(QString slug) {
 }
 
 QCoro::Task<QList<Account>> AccountsNotifier::build() {
-  ref().watch(currentUidProvider);
+  if (!ref().watch(currentUidProvider)) co_return QList<Account>();
   auto api = ref().watch(accountsApiProvider);
   const std::uint64_t since = writes_;
   const std::uint64_t fetch = ++fetchesStarted_;
@@ -122,6 +124,7 @@ QCoro::Task<QList<Account>> AccountsNotifier::build() {
 }
 
 QCoro::Task<> AccountsNotifier::refresh() {
+  if (!ref().read(currentUidProvider)) co_return;
   const auto t = buildGuard();
   auto api = ref().read(accountsApiProvider);
   const std::uint64_t since = writes_;
@@ -209,7 +212,7 @@ QCoro::Task<> AccountsNotifier::stopFallback(QString id, QString app) {
 }
 
 QCoro::Task<QSet<QString>> AppWaitlistNotifier::build() {
-  ref().watch(currentUidProvider);
+  if (!ref().watch(currentUidProvider)) co_return QSet<QString>();
   auto api = ref().watch(appsApiProvider);
   co_return co_await api->waitlisted();
 }

@@ -6,10 +6,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QDateTime>
 
 #include <QCoro/QCoroTask>
 
 #include "core/container/container.h"
+#include "features/apps/domain/catalog.h"
+#include "features/apps/domain/connect_outcomes.h"
 #include "features/apps/domain/connected_app.h"
 
 namespace vemba {
@@ -25,6 +32,17 @@ public:
   // Replaces the app with the same slug, or appends it; nothing before a list is held.
   void upsert(const ConnectedApp& app);
   QCoro::Task<> disconnect(QString slug);
+
+  // The consent address of the app, or none when it is connected already (the list is then loaded again).
+  QCoro::Task<std::optional<QString>> connect(QString slug);
+  // One connect attempt from `entry`: the consent page, the result and its analytics. A failed connect
+  // request is reported and raised.
+  QCoro::Task<ConnectResult> connectInApp(QString slug, AppEntry entry);
+  // The consent step for an address already at hand (callers that hold one call this directly).
+  QCoro::Task<ConnectResult> openConsent(QString url, std::optional<QString> slug, AppEntry entry,
+                                         std::optional<QDateTime> startedAt = std::nullopt);
+  // The slugs of the connected apps in list order; none while no list is held.
+  std::optional<QStringList> linkedSlugs() const;
 
 private:
   struct Fed {
@@ -53,6 +71,9 @@ public:
   QCoro::Task<> setGroup(QString id, AccountGroup group);
   QCoro::Task<> useFallback(QString id, QString app, QString use);
   QCoro::Task<> stopFallback(QString id, QString app);
+  // Connects one more account of the app through its consent page: the new account's address with
+  // `added`. Failures are reported and raised (the back-end's account limit among them).
+  QCoro::Task<std::pair<std::optional<QString>, AddAccountOutcome>> addAnother(QString slug, AppEntry entry);
 
 private:
   void write(QList<Account> accounts);

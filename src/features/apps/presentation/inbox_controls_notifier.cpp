@@ -23,12 +23,12 @@ Future<> completed() {
 }  // namespace
 
 QCoro::Task<std::optional<InboxControls>> InboxControlsNotifier::build() {
-  ref().watch(currentUidProvider);
-  auto api = ref().watch(inboxControlsApiProvider);
   pending_.clear();
   sequences_.clear();
   server_.reset();
   chain_ = completed();
+  if (!ref().watch(currentUidProvider)) co_return std::nullopt;
+  auto api = ref().watch(inboxControlsApiProvider);
   const auto t = buildGuard();
   std::exception_ptr failure;
   try {

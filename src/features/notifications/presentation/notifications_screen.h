@@ -5,30 +5,13 @@
 #include <QWidget>
 
 #include "core/container/watcher.h"
+#include "core/widgets/toggle_switch.h"
 #include "features/notifications/data/notification_prefs.h"
 
 namespace vemba {
 
-class AnimationController;
 class PaletteText;
 class SoftCircle;
-
-// An on/off switch: a track with a sliding knob, primary when on.
-class ToggleSwitch : public QAbstractButton {
-  Q_OBJECT
-public:
-  explicit ToggleSwitch(QWidget* parent = nullptr);
-  // Moves the knob without reporting a flip.
-  void setOn(bool on);
-  QSize sizeHint() const override { return QSize(44, 26); }
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-  void nextCheckState() override;
-
-private:
-  AnimationController* slide_;
-};
 
 // "Notifications": the permission card and the four kinds of push the server may send.
 class NotificationsScreen : public QWidget {

@@ -1,0 +1,243 @@
+#include "features/apps/presentation/apps_screen.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/async/fire_and_log.h"
+#include "core/design/app_palette.h"
+#include "core/navigation/page_refresh.h"
+#include "core/ui/run_for.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/loading_view.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/page_kit.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/quiet_note.h"
+#include "core/widgets/row_card.h"
+#include "core/widgets/search_pill.h"
+#include "core/widgets/section_caps.h"
+#include "core/widgets/vemba_toast.h"
+#include "core/widgets/widget_paint.h"
+#include "features/apps/domain/app_errors.h"
+#include "features/apps/domain/connectors.h"
+#include "features/apps/presentation/app_detail_screen.h"
+#include "features/apps/presentation/apps_notifier.h"
+#include "features/apps/presentation/widgets/app_logo_views.h"
+#include "features/apps/presentation/widgets/connector_row.h"
+
+namespace vemba {
+
+AppsScreen::AppsScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+  setObjectName(QStringLiteral("apps-screen"));
+  QVBoxLayout* column = scrollingColumn(this);
+  QWidget* host = column->parentWidget();
+  PageHeaderOptions header;
+  header.backLabel = QStringLiteral("Back");
+  column->addWidget(new PageHeader(PageHeaderVariant::back, QStringLiteral("Connected Apps"), header, host));
+  column->addWidget(verticalGap(8, host));
+  column->addWidget(new PaletteText(
+      QStringLiteral("Connect your favorite services once, so Vemba can get things done without interruptions."),
+      {dmSans(15), role(&AppPalette::muted), 1.45, 0}, host));
+  column->addWidget(verticalGap(20, host));
+
+  loading_ = new QWidget(host);
+  auto* loadingColumn = new QVBoxLayout(loading_);
+  loadingColumn->setContentsMargins(0, 32, 0, 0);
+  loadingColumn->addWidget(new LoadingView(loading_));
+  column->addWidget(loading_);
+  errorSlot_ = new QWidget(host);
+  new QVBoxLayout(errorSlot_);
+  errorSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(errorSlot_);
+
+  list_ = new QWidget(host);
+  auto* rows = new QVBoxLayout(list_);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  searchField_ = new SearchPill(QStringLiteral("Search apps"), [this](const QString& text) { setSearch(text); },
+                                QStringLiteral("apps-search"), false, list_);
+  searchField_->field()->setAccessibleName(QStringLiteral("Search apps"));
+  rows->addWidget(searchField_);
+  rows->addSpacing(20);
+  for (ConnectorSection section : allConnectorSections()) {
+    QList<QWidget*> sectionRows;
+    for (const CatalogApp& entry : catalog()) {
+      if (entry.section != section) continue;
+      auto* row = new ConnectorRow(new CatalogLogo(entry, 26), entry.name, entry.blurb);
+      row->setObjectName(QStringLiteral("catalog-") + entry.id);
+      const QString id = entry.id;
+      connect(row, &ConnectorRow::activated, this, [this, id] { emit rowActivated(id); });
+      catalogRows_.insert(entry.id, row);
+      sectionRows.append(row);
+    }
+    if (sectionRows.isEmpty()) continue;
+    auto* block = new QWidget(list_);
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 20);
+    blockColumn->setSpacing(0);
+    blockColumn->addWidget(new SectionCaps(sectionLabel(section), QMargins(4, 0, 0, 10), 0.12, block));
+    auto* card = new RowCard(sectionRows, 24, QMargins(), true, block);
+    card->setObjectName(QStringLiteral("apps-section-") + sectionName(section));
+    blockColumn->addWidget(card);
+    sectionBlocks_.insert(int(section), block);
+    rows->addWidget(block);
+  }
+  alsoBlock_ = new QWidget(list_);
+  auto* alsoColumn = new QVBoxLayout(alsoBlock_);
+  alsoColumn->setContentsMargins(0, 0, 0, 20);
+  alsoColumn->setSpacing(0);
+  alsoColumn->addWidget(new SectionCaps(QStringLiteral("Also connected"), QMargins(4, 0, 0, 10), 0.12, alsoBlock_));
+  rows->addWidget(alsoBlock_);
+  noMatch_ = new PaletteText(QString(), {dmSans(15), role(&AppPalette::muted), 1.4, 0, Qt::AlignHCenter}, list_);
+  noMatch_->setObjectName(QStringLiteral("apps-no-match"));
+  noMatch_->setContentsMargins(0, 12, 0, 24);
+  rows->addWidget(noMatch_);
+  rows->addWidget(new QuietNote(QStringLiteral("Vemba reads on its own and asks before it sends, posts or changes anything."),
+                                Qt::AlignLeft, list_));
+  column->addWidget(list_);
+  column->addStretch(1);
+
+  connect(this, &AppsScreen::rowActivated, this, &AppsScreen::activate);
+  connect(this, &AppsScreen::appRowActivated, this, [this](const QString& slug) {
+    openAppPage(this, watcher_.container(), slug, AppEntry::appsList);
+  });
+  // The desktop's form of pulling the list down.
+  PageRefresh::set(this, [this] { refresh(); });
+  QPointer<AppsScreen> self(this);
+  resume_ = std::make_unique<ResumeListener>(container, [self] {
+    if (self) self->refresh();
+  });
+  watcher_.rebuildNow();
+}
+
+void AppsScreen::refresh() {
+  fireAndLog(watcher_.read(appsProvider.notifier())->refresh(), QStringLiteral("[apps] refresh"));
+}
+
+void AppsScreen::setSearch(const QString& text) {
+  if (text == search_) return;
+  search_ = text;
+  if (searchField_->field()->text() != text) searchField_->field()->setText(text);
+  applySearch();
+}
+
+void AppsScreen::rebuild() {
+  const AsyncValue<QList<ConnectedApp>> apps = watcher_.watch(appsProvider);
+  const AsyncValue<QSet<QString>> waitlist = watcher_.watch(appWaitlistProvider);
+  const bool known = apps.hasValue();
+  list_->setVisible(known);
+  loading_->setVisible(!known && !apps.hasError());
+  errorSlot_->setVisible(!known && apps.hasError());
+  if (error_) {
+    error_->deleteLater();
+    error_ = nullptr;
+  }
+  if (!known) {
+    if (apps.hasError()) {
+      error_ = new ErrorView(std::make_exception_ptr(friendlyAppError(apps.error())), [this] { refresh(); }, errorSlot_);
+      errorSlot_->layout()->addWidget(error_);
+    }
+    return;
+  }
+  const QList<ConnectedApp>& list = *apps.value();
+  const QSet<QString> joined = waitlist.hasValue() && !waitlist.hasError() ? *waitlist.value() : QSet<QString>();
+  for (const CatalogApp& entry : catalog()) {
+    const CatalogRowState state = catalogRowState(entry, list, joined);
+    catalogRows_.value(entry.id)->setState(state.status, state.actionLabel);
+  }
+  // The other connected apps, rebuilt only when they changed.
+  QList<ConnectedApp> others;
+  for (const ConnectedApp& app : list)
+    if (app.connected && !catalogToolkits().contains(app.slug)) others.append(app);
+  QString key;
+  for (const ConnectedApp& app : others) key += QString::fromStdString(app.toJson().dump());
+  if (key != alsoKey_) {
+    alsoKey_ = key;
+    alsoRows_.clear();
+    if (alsoCard_) {
+      alsoCard_->hide();
+      alsoCard_->deleteLater();
+      alsoCard_ = nullptr;
+    }
+    QList<QWidget*> rows;
+    for (const ConnectedApp& app : others) {
+      auto* row = new ConnectorRow(new AppLogoCircle(watcher_.container(), app, 26), app.name,
+                                   appTagline(app.slug, app.name));
+      row->setObjectName(QStringLiteral("app-") + app.slug);
+      row->setState(app.connectedStatus(), QStringLiteral("Manage"));
+      const QString slug = app.slug;
+      connect(row, &ConnectorRow::activated, this, [this, slug] { emit appRowActivated(slug); });
+      alsoRows_.append(row);
+      rows.append(row);
+    }
+    if (!rows.isEmpty()) {
+      alsoCard_ = new RowCard(rows, 24, QMargins(), true, alsoBlock_);
+      alsoBlock_->layout()->addWidget(alsoCard_);
+    }
+  }
+  applySearch();
+}
+
+void AppsScreen::applySearch() {
+  bool any = false;
+  for (ConnectorSection section : allConnectorSections()) {
+    QWidget* block = sectionBlocks_.value(int(section));
+    if (!block) continue;
+    bool shown = false;
+    for (const CatalogApp& entry : catalog()) {
+      if (entry.section != section) continue;
+      const bool match = matchesConnectorSearch(entry.name, search_);
+      catalogRows_.value(entry.id)->setVisible(match);
+      shown = shown || match;
+    }
+    block->setVisible(shown);
+    any = any || shown;
+  }
+  bool anyOther = false;
+  for (ConnectorRow* row : alsoRows_) {
+    const bool match = matchesConnectorSearch(row->title(), search_);
+    row->setVisible(match);
+    anyOther = anyOther || match;
+  }
+  alsoBlock_->setVisible(anyOther);
+  noMatch_->setVisible(!any && !anyOther);
+  noMatch_->setText(QStringLiteral("No apps match “") + search_.trimmed() + QStringLiteral("”."));
+}
+
+void AppsScreen::activate(const QString& catalogId) {
+  const std::optional<CatalogApp> entry = catalogEntryById(catalogId);
+  if (!entry) return;
+  const AsyncValue<QList<ConnectedApp>> apps = watcher_.read(appsProvider);
+  if (!apps.hasValue()) return;
+  const AsyncValue<QSet<QString>> waitlist = watcher_.read(appWaitlistProvider);
+  const QSet<QString> joined = waitlist.hasValue() && !waitlist.hasError() ? *waitlist.value() : QSet<QString>();
+  const CatalogRowState state = catalogRowState(*entry, *apps.value(), joined);
+  switch (state.action) {
+    case CatalogRowState::Action::none: return;
+    case CatalogRowState::Action::openPage:
+      openAppPage(this, watcher_.container(), *entry->toolkit, AppEntry::appsList);
+      return;
+    case CatalogRowState::Action::joinWaitlist: joinWaitlist(*entry); return;
+  }
+}
+
+void AppsScreen::joinWaitlist(const CatalogApp& entry) {
+  const QString id = entry.id;
+  const QString name = entry.name;
+  QPointer<AppsScreen> self(this);
+  runFor(
+      this, watcher_.read(appWaitlistProvider.notifier())->join(id),
+      [self, name] {
+        if (self)
+          VembaToast::success(self, QStringLiteral("You're on the list. We'll tell you when ") + name +
+                                        QStringLiteral(" is ready."));
+      },
+      [self, id, name](std::exception_ptr error) {
+        logAppError(AppAction::waitlist, error, id);
+        if (self) VembaToast::error(self, appErrorMessage(error, AppAction::waitlist, name));
+      });
+}
+
+}  // namespace vemba

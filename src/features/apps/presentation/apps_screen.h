@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "core/container/watcher.h"
+#include "features/apps/domain/catalog.h"
+#include "features/apps/presentation/widgets/resume_listener.h"
+
+namespace vemba {
+
+class ConnectorRow;
+class PaletteText;
+class SearchPill;
+
+// "Connected Apps": every catalogue app by section with its state and one action, the other apps the
+// back-end lists as connected, and a search over the names.
+class AppsScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit AppsScreen(Container& container, QWidget* parent = nullptr);
+
+  void setSearch(const QString& text);
+  ConnectorRow* catalogRow(const QString& id) const { return catalogRows_.value(id); }
+  QList<ConnectorRow*> alsoConnectedRows() const { return alsoRows_; }
+
+signals:
+  void rowActivated(const QString& catalogId);
+  void appRowActivated(const QString& slug);
+
+private:
+  void rebuild();
+  void applySearch();
+  void activate(const QString& catalogId);
+  void joinWaitlist(const CatalogApp& entry);
+  void refresh();
+
+  Watcher watcher_;
+  std::unique_ptr<ResumeListener> resume_;
+  QString search_;
+  SearchPill* searchField_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* errorSlot_ = nullptr;
+  QWidget* error_ = nullptr;
+  QWidget* list_ = nullptr;
+  QHash<QString, ConnectorRow*> catalogRows_;
+  QHash<int, QWidget*> sectionBlocks_;
+  QWidget* alsoBlock_ = nullptr;
+  QWidget* alsoCard_ = nullptr;
+  QList<ConnectorRow*> alsoRows_;
+  QString alsoKey_;
+  PaletteText* noMatch_ = nullptr;
+};
+
+}  // namespace vemba

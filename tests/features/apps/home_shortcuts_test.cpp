@@ -1,0 +1,191 @@
+#include <QTimeZone>
+
+#include "apps_fixture.h"
+#include "features/apps/domain/home_shortcuts.h"
+#include "features/apps/presentation/apps_notifier.h"
+#include "features/apps/presentation/home_shortcuts_provider.h"
+#include "features/apps/presentation/inbox_controls_notifier.h"
+#include "features/apps/presentation/link_wallet.h"
+#include "core/async/fire_and_log.h"
+#include "support/fake_lifecycle.h"
+
+namespace vemba::apps_test {
+namespace {
+
+const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+
+TEST(ShortcutRotationRules, EachStepOfTheRotation) {
+  const QStringList order{"a", "b", "c", "d", "e"};
+  struct Case {
+    const char* what;
+    std::optional<ShortcutRotation> previous;
+    qint64 hoursLater;
+    QStringList candidates;
+    ShortcutRotation expected;
+  };
+  const QDateTime later = t0.addSecs(3600);
+  const Case cases[] = {
+      {"first rotation", std::nullopt, 0, {"b", "c", "d"}, {{"b", "c"}, t0}},
+      {"one candidate", std::nullopt, 0, {"d"}, {{"d"}, t0}},
+      {"no candidate stores the empty rotation", std::nullopt, 0, {}, {{}, t0}},
+      {"unchanged within the period", ShortcutRotation{{"a", "b"}, t0}, 10, {"a", "b", "c"}, {{"a", "b"}, t0}},
+      {"a connected one is replaced after both, old since",
+       ShortcutRotation{{"a", "b"}, t0}, 10, {"b", "c", "d"}, {{"b", "c"}, t0}},
+      {"the freed place wraps round to earlier ones",
+       ShortcutRotation{{"d", "e"}, t0}, 10, {"a", "e"}, {{"e", "a"}, t0}},
+      {"expired: the next two after the last shown", ShortcutRotation{{"a", "b"}, t0}, 48, {"a", "b", "c", "d"},
+       {{"c", "d"}, t0.addSecs(48 * 3600)}},
+      {"expired with only the same two: again, new since", ShortcutRotation{{"a", "b"}, t0}, 49, {"a", "b"},
+       {{"a", "b"}, t0.addSecs(49 * 3600)}},
+      {"nothing kept: since is now", ShortcutRotation{{"a", "b"}, t0}, 1, {"c"}, {{"c"}, later}},
+      {"a stored rotation without since is expired at once",
+       ShortcutRotation{{"a", "b"}, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)}, 0, {"a", "b", "c", "d"},
+       {{"c", "d"}, t0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rotateShortcuts(c.previous, t0.addSecs(c.hoursLater * 3600), order, c.candidates), c.expected) << c.what;
+}
+
+TEST(ShortcutRotationRules, StoredFormReadsLeniently) {
+  const ShortcutRotation r{{"gmail", "slack"}, t0};
+  EXPECT_EQ(ShortcutRotation::fromJson(r.toJson()), r);
+  const ShortcutRotation odd = ShortcutRotation::fromJson(Json::parse(R"({"shown":["x",3],"since":"nope"})"));
+  EXPECT_EQ(odd.shown, (QStringList{"x", "3"}));
+  EXPECT_EQ(odd.since, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+  EXPECT_TRUE(ShortcutRotation::fromJson(Json::object()).shown.isEmpty());
+}
+
+TEST(ShortcutRotationRules, OnlyUnconnectedListedConnectorsAreCandidates) {
+  auto app = [](const char* slug, bool connected) {
+    ConnectedApp a;
+    a.slug = slug;
+    a.connected = connected;
+    return a;
+  };
+  const QList<ConnectedApp> apps = {app("gmail", false), app("slack", true), app("notion", false)};
+  const QStringList order{"gmail", "trusted_people", "call_assistant", "slack", "spotify", "notion", "nope"};
+  EXPECT_EQ(unlinkedConnectors(apps, {}, order), (QStringList{"gmail", "notion"}));
+  EXPECT_EQ(unlinkedConnectors(apps, {false, false}, order),
+            (QStringList{"gmail", "trusted_people", "call_assistant", "notion"}));
+  EXPECT_EQ(unlinkedConnectors(apps, {true, true}, order), (QStringList{"gmail", "notion"}));
+}
+
+struct HomeShortcutsTest : AppsFixture {
+  HomeShortcutsTest()
+      : AppsFixture({shortcutClockProvider.overrideWithValue(std::function<QDateTime()>([this] { return now; }))}) {}
+  HomeShortcuts shortcuts() { return container.read(homeShortcutsProvider); }
+  QStringList shownIds() {
+    QStringList ids;
+    for (const ShortcutApp& app : shortcuts().shortcuts) ids.append(app.id);
+    return ids;
+  }
+  QList<Json> reports() {
+    QList<Json> out;
+    for (const auto& r : services.http->requestsTo("POST", "/v1/apps/shortcuts")) out.append(bodyOf(r));
+    return out;
+  }
+  QDateTime now = t0;
+};
+
+TEST_F(HomeShortcutsTest, NoUserGivesNothing) {
+  services.auth->session.reset();
+  Container signedOut(services.overrides());
+  EXPECT_EQ(signedOut.read(homeShortcutsProvider), HomeShortcuts());
+}
+
+// The ids with logo pictures decide what byId gives; a rotation of ids without one shows nothing.
+TEST_F(HomeShortcutsTest, StoredRotationShowsAtOnceUnreportedThenRotatesAfter48Hours) {
+  const ShortcutRotation stored{{"trusted_people", "call_assistant"}, t0.addSecs(-3600)};
+  testing::start(services.store->setString(ShortcutRotationStore::keyFor("u1"), QString::fromStdString(stored.toJson().dump())));
+  clock.flush();
+  services.http->on("GET", "/v1/apps", Reply::json(Json{{"items", {{{"slug", "gmail"}, {"connected", false}}}}}));
+  services.http->on("GET", "/v1/apps/priority", Reply::json(Json{{"apps", {"trusted_people", "call_assistant", "gmail"}}}));
+  services.http->on("POST", "/v1/apps/shortcuts", Reply::json(Json::object()));
+  keep.push_back(container.listen(homeShortcutsProvider, [](const auto&) {}));
+  EXPECT_EQ(shownIds(), (QStringList{"trusted_people", "call_assistant"})) << "before anything loaded";
+  EXPECT_EQ(shortcuts().since, stored.since);
+  EXPECT_TRUE(reports().isEmpty());
+  clock.flush();
+  // Neither fixed shortcut is a candidate while their inputs are unknown, so the rotation moves on to gmail.
+  const std::optional<ShortcutRotation> written = container.read(shortcutRotationStoreProvider)->read("u1");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->shown, QStringList{"gmail"});
+  EXPECT_EQ(written->since, t0);
+}
+
+TEST_F(HomeShortcutsTest, ConnectorOrderFallsBackOnlyWhereTheServerHasNone) {
+  struct Case {
+    Reply reply;
+    QStringList expected;
+  };
+  std::vector<std::pair<const char*, Case>> cases;
+  cases.push_back({"404", {Reply::status(404), builtInConnectorOrder()}});
+  cases.push_back({"no list", {Reply::json(Json{{"apps", "x"}}), builtInConnectorOrder()}});
+  cases.push_back({"empty list", {Reply::json(Json{{"apps", Json::array()}}), QStringList()}});
+  cases.push_back({"503 on the first load", {Reply::status(503), builtInConnectorOrder()}});
+  for (auto& [what, c] : cases) {
+    services.http->on("GET", "/v1/apps/priority", c.reply);
+    Container fresh(services.overrides());
+    keep.push_back(fresh.listen(connectorOrderProvider, [](const auto&) {}));
+    clock.advance(5s);
+    clock.flush();
+    EXPECT_EQ(fresh.read(connectorOrderProvider).value(), c.expected) << what;
+    keep.clear();
+  }
+}
+
+TEST_F(HomeShortcutsTest, AReportIsSentOnceARefusalIsNotResentAFailureIs) {
+  auto reporter = container.read(shortcutReporterProvider);
+  services.http->on("POST", "/v1/apps/shortcuts",
+                    {Reply::json(Json::object()), Reply::status(422), Reply::status(503), Reply::status(503),
+                     Reply::status(503), Reply::json(Json::object())});
+  reporter->tapped("gmail", t0);
+  reporter->tapped("gmail", t0);
+  clock.flush();
+  ASSERT_EQ(reports().size(), 1);
+  EXPECT_EQ(reports()[0], Json::parse(R"({"events":[{"app":"gmail","kind":"tapped","since":"2026-03-01T09:00:00.000Z"}]})"));
+  reporter->shown({"slack"}, t0);
+  clock.flush();
+  reporter->shown({"slack"}, t0);
+  clock.flush();
+  EXPECT_EQ(reports().size(), 2) << "a 422 is final";
+  reporter->tapped("notion", t0);
+  clock.advance(10s);
+  clock.flush();
+  const auto afterFailure = reports().size();
+  reporter->tapped("notion", t0);
+  clock.advance(10s);
+  clock.flush();
+  EXPECT_GT(reports().size(), afterFailure) << "a 503 is offered again";
+  EXPECT_EQ(reports().back()["events"][0]["app"], "notion");
+}
+
+}  // namespace
+}  // namespace vemba::apps_test
+
+namespace vemba::apps_test {
+namespace {
+
+// Signed out, also for the moment a sign-out takes: no list of the feature asks the back-end anything.
+TEST(AppsSignedOut, NothingIsAskedForWithoutAUser) {
+  FakeClock clock;
+  test::SignedInServices services(std::nullopt);
+  Container container(services.overrides());
+  std::vector<Subscription> keep;
+  keep.push_back(container.listen(appsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(accountsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(appWaitlistProvider, [](const auto&) {}));
+  keep.push_back(container.listen(inboxControlsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(linkWalletProvider, [](const auto&) {}));
+  keep.push_back(container.listen(connectorOrderProvider, [](const auto&) {}));
+  clock.flush();
+  fireAndLog(container.read(appsProvider.notifier())->refresh(), "refresh");
+  clock.flush();
+  EXPECT_EQ(services.http->requests().size(), 0);
+  EXPECT_EQ(container.read(appsProvider).value(), QList<ConnectedApp>());
+  ASSERT_TRUE(container.read(inboxControlsProvider).isData());
+  EXPECT_FALSE(container.read(inboxControlsProvider).value()->has_value()) << "no switches without a user";
+}
+
+}  // namespace
+}  // namespace vemba::apps_test
