@@ -34,11 +34,11 @@ using testing::start;
 // Connected apps as the action runner sees them: scripted results, every call written down.
 class RecordingConnectFlow : public ForYouConnectFlow {
 public:
-  QCoro::Task<ConnectResult> openConsent(QWidget*, QString url, QString slug) override {
+  QCoro::Task<ForYouConnectResult> openConsent(QWidget*, QString url, QString slug) override {
     calls.append(QStringLiteral("consent ") + slug + QStringLiteral(" ") + url);
     co_return consent;
   }
-  QCoro::Task<AddAccountOutcome> addAnother(QWidget*, QString slug) override {
+  QCoro::Task<ForYouAddOutcome> addAnother(QWidget*, QString slug) override {
     calls.append(QStringLiteral("add ") + slug);
     co_return added;
   }
@@ -55,8 +55,8 @@ public:
     return std::nullopt;
   }
 
-  ConnectResult consent = ConnectResult::connected;
-  AddAccountOutcome added = AddAccountOutcome::added;
+  ForYouConnectResult consent = ForYouConnectResult::connected;
+  ForYouAddOutcome added = ForYouAddOutcome::added;
   QStringList calls;
 };
 
@@ -236,13 +236,13 @@ TEST_F(ForYouActionsTest, AComposeActionFillsTheComposerAndPostsNothing) {
 
 TEST_F(ForYouActionsTest, AConsentThatConnectsGmailDropsTheActionAndOffersBankAlerts) {
   struct Case {
-    ConnectResult result;
+    ForYouConnectResult result;
     QString toast;
     bool offered;
   };
-  const Case cases[] = {{ConnectResult::connected, "Gmail is connected.", true},
-                        {ConnectResult::openedOutside, "Finish signing in to Gmail in your browser, then come back.", false},
-                        {ConnectResult::notConnected, {}, false}};
+  const Case cases[] = {{ForYouConnectResult::connected, "Gmail is connected.", true},
+                        {ForYouConnectResult::openedOutside, "Finish signing in to Gmail in your browser, then come back.", false},
+                        {ForYouConnectResult::notConnected, {}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toast.toStdString());
     VembaToast::hide();

@@ -73,7 +73,7 @@ QCoro::Task<bool> connectAnother(QPointer<QWidget> context, ForYouConnect connec
   if (!container) co_return false;
   std::shared_ptr<ForYouConnectFlow> flow = container->read(forYouConnectFlowProvider);
   std::exception_ptr failure;
-  AddAccountOutcome outcome = AddAccountOutcome::notAdded;
+  ForYouAddOutcome outcome = ForYouAddOutcome::notAdded;
   try {
     outcome = co_await flow->addAnother(context.data(), connect.app);
   } catch (...) {
@@ -94,17 +94,17 @@ QCoro::Task<bool> connectAnother(QPointer<QWidget> context, ForYouConnect connec
   }
   if (!context) co_return false;
   switch (outcome) {
-    case AddAccountOutcome::added:
-    case AddAccountOutcome::alreadyConnected:
+    case ForYouAddOutcome::added:
+    case ForYouAddOutcome::alreadyConnected:
       co_return true;
-    case AddAccountOutcome::openedOutside:
+    case ForYouAddOutcome::openedOutside:
       showMessage(context.data(), QStringLiteral("Finish signing in to ") + name + QStringLiteral(" in your browser, then come back."));
       co_return false;
-    case AddAccountOutcome::failed:
+    case ForYouAddOutcome::failed:
       showMessage(context.data(), QStringLiteral("Couldn't open the sign-in page for ") + name + QStringLiteral("."),
                   ToastKind::error);
       co_return false;
-    case AddAccountOutcome::notAdded:
+    case ForYouAddOutcome::notAdded:
       co_return false;
   }
   co_return false;
@@ -128,11 +128,11 @@ QCoro::Task<> actOn(QPointer<QWidget> context, ForYouCard card, ForYouAction act
     }
     const QString slug = *open->app;
     std::shared_ptr<ForYouConnectFlow> flow = container->read(forYouConnectFlowProvider);
-    const ConnectResult result = co_await flow->openConsent(context.data(), open->url, slug);
-    if (result == ConnectResult::connected) container->read(forYouProvider.notifier())->dropAction(action.id);
+    const ForYouConnectResult result = co_await flow->openConsent(context.data(), open->url, slug);
+    if (result == ForYouConnectResult::connected) container->read(forYouProvider.notifier())->dropAction(action.id);
     if (!context) co_return;
-    showConnectResult(context.data(), flow->connectedAppName(slug).value_or(QStringLiteral("The app")), result);
-    if (slug == QStringLiteral("gmail") && result == ConnectResult::connected) co_await flow->offerBankAlerts(context.data());
+    showForYouConnectResult(context.data(), flow->connectedAppName(slug).value_or(QStringLiteral("The app")), result);
+    if (slug == QStringLiteral("gmail") && result == ForYouConnectResult::connected) co_await flow->offerBankAlerts(context.data());
   } else if (auto* sending = std::get_if<ForYouSending>(&*outcome)) {
     auto sends = container->read(cardSendsProvider.notifier());
     QMap<QString, PendingSend> next = sends->state();
@@ -247,35 +247,35 @@ QCoro::Task<> openForYouUrl(QWidget* contextRaw, QString text) {
   co_await opener(context.data(), url.toString());
 }
 
-void showConnectResult(const QWidget* context, const QString& appName, ConnectResult result) {
+void showForYouConnectResult(const QWidget* context, const QString& appName, ForYouConnectResult result) {
   switch (result) {
-    case ConnectResult::connected:
+    case ForYouConnectResult::connected:
       showMessage(context, appName + QStringLiteral(" is connected."), ToastKind::success);
       break;
-    case ConnectResult::alreadyConnected:
+    case ForYouConnectResult::alreadyConnected:
       showMessage(context, appName + QStringLiteral(" is already connected."), ToastKind::success);
       break;
-    case ConnectResult::notConnected:
+    case ForYouConnectResult::notConnected:
       break;
-    case ConnectResult::openedOutside:
+    case ForYouConnectResult::openedOutside:
       showMessage(context, QStringLiteral("Finish signing in to ") + appName + QStringLiteral(" in your browser, then come back."));
       break;
-    case ConnectResult::failed:
+    case ForYouConnectResult::failed:
       showMessage(context, QStringLiteral("Couldn't open the sign-in page for ") + appName + QStringLiteral("."),
                   ToastKind::error);
       break;
   }
 }
 
-QCoro::Task<ConnectResult> BrowserConnectFlow::openConsent(QWidget* context, QString url, QString) {
+QCoro::Task<ForYouConnectResult> BrowserConnectFlow::openConsent(QWidget* context, QString url, QString) {
   const UrlOpener opener = opener_;
-  if (!forYouLinkAllowed(QUrl(url)) || !opener) co_return ConnectResult::failed;
+  if (!forYouLinkAllowed(QUrl(url)) || !opener) co_return ForYouConnectResult::failed;
   const bool opened = co_await opener(context, url);
-  co_return opened ? ConnectResult::openedOutside : ConnectResult::failed;
+  co_return opened ? ForYouConnectResult::openedOutside : ForYouConnectResult::failed;
 }
 
-QCoro::Task<AddAccountOutcome> BrowserConnectFlow::addAnother(QWidget*, QString) {
-  co_return AddAccountOutcome::notAdded;
+QCoro::Task<ForYouAddOutcome> BrowserConnectFlow::addAnother(QWidget*, QString) {
+  co_return ForYouAddOutcome::notAdded;
 }
 
 QCoro::Task<> BrowserConnectFlow::useFallback(QString accountId, QString slug, QString useAccountId) {

@@ -15,8 +15,8 @@ class QWidget;
 
 namespace vemba {
 
-enum class ConnectResult { connected, alreadyConnected, notConnected, openedOutside, failed };
-enum class AddAccountOutcome { added, alreadyConnected, notAdded, openedOutside, failed };
+enum class ForYouConnectResult { connected, alreadyConnected, notConnected, openedOutside, failed };
+enum class ForYouAddOutcome { added, alreadyConnected, notAdded, openedOutside, failed };
 
 // What a card's connect steps need of connected apps: the consent page, one more account, a stand-in
 // account, and the app's name. Connected apps builds on For You, so it gives its own flow through
@@ -26,9 +26,9 @@ class ForYouConnectFlow {
 public:
   virtual ~ForYouConnectFlow() = default;
   // Raises on failure.
-  virtual QCoro::Task<ConnectResult> openConsent(QWidget* context, QString url, QString slug) = 0;
+  virtual QCoro::Task<ForYouConnectResult> openConsent(QWidget* context, QString url, QString slug) = 0;
   // Raises on failure (an ApiException "too_many_accounts" at the account limit).
-  virtual QCoro::Task<AddAccountOutcome> addAnother(QWidget* context, QString slug) = 0;
+  virtual QCoro::Task<ForYouAddOutcome> addAnother(QWidget* context, QString slug) = 0;
   // Raises on failure.
   virtual QCoro::Task<> useFallback(QString accountId, QString slug, QString useAccountId) = 0;
   // After Gmail connected: the offer to read bank alerts too. Never raises.
@@ -40,8 +40,8 @@ public:
 class BrowserConnectFlow : public ForYouConnectFlow {
 public:
   BrowserConnectFlow(std::shared_ptr<ApiClient> api, UrlOpener opener) : api_(std::move(api)), opener_(std::move(opener)) {}
-  QCoro::Task<ConnectResult> openConsent(QWidget* context, QString url, QString slug) override;
-  QCoro::Task<AddAccountOutcome> addAnother(QWidget* context, QString slug) override;
+  QCoro::Task<ForYouConnectResult> openConsent(QWidget* context, QString url, QString slug) override;
+  QCoro::Task<ForYouAddOutcome> addAnother(QWidget* context, QString slug) override;
   QCoro::Task<> useFallback(QString accountId, QString slug, QString useAccountId) override;
   QCoro::Task<> offerBankAlerts(QWidget*) override { co_return; }
   std::optional<QString> connectedAppName(const QString&) const override { return std::nullopt; }
@@ -58,6 +58,6 @@ inline const auto forYouConnectFlowProvider = Provider<std::shared_ptr<ForYouCon
     });
 
 // The toast for a consent page's result; nothing for notConnected.
-void showConnectResult(const QWidget* context, const QString& appName, ConnectResult result);
+void showForYouConnectResult(const QWidget* context, const QString& appName, ForYouConnectResult result);
 
 }  // namespace vemba
