@@ -88,11 +88,11 @@ struct Page {
     subscription = container.listen(conversationsProvider, [](const AsyncValue<QList<Conversation>>&) {});
     settle();
     if (intents) {
-      intentsPage = new IntentsScreen(&window);
+      intentsPage = new IntentsScreen(container, &window);
       screen = intentsPage;
       list = intentsPage->list();
     } else {
-      auto* page = new ConversationsScreen(&window);
+      auto* page = new ConversationsScreen(container, &window);
       screen = page;
       list = page->list();
     }

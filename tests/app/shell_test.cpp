@@ -142,7 +142,7 @@ struct DrawerTest : ::testing::Test {
 
   void SetUp() override {
     container.attachTo(&window.window);
-    shell = new AppShell(new QWidget, window.page);
+    shell = new AppShell(new QWidget, container, window.page);
     shell->setGeometry(window.page->rect());
     shell->show();
     shell->setLocation(QStringLiteral("/c/c7"), false);
@@ -318,7 +318,7 @@ TEST(DrawerAccountMotion, TheSectionOpensAndClosesOver180Ms) {
   Container container{authServiceProvider.overrideWithValue(auth), meProvider.overrideWithValue(me),
                       drawerRecentsProvider.overrideWith([](Ref&) { return DrawerRecents{}; })};
   container.attachTo(&window.window);
-  auto* shell = new AppShell(new QWidget, window.page);
+  auto* shell = new AppShell(new QWidget, container, window.page);
   shell->setGeometry(window.page->rect());
   shell->show();
   shell->setLocation(QStringLiteral("/"), true);
@@ -381,7 +381,7 @@ struct DrawerAccountTest : ::testing::Test {
                BackendReply::json(Json{{"id", "u1"}, {"name", "Ana Lima"}, {"email", "ana@x.io"}}));
     auth->setSession(AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt});
     container.attachTo(&window.window);
-    shell = new AppShell(new QWidget, window.page);
+    shell = new AppShell(new QWidget, container, window.page);
     shell->setGeometry(window.page->rect());
     shell->show();
     shell->setLocation(QStringLiteral("/"), true);

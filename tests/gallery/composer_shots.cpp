@@ -41,13 +41,12 @@ VEMBA_SHOT(composer) {
   test::OverlayWindow host(QSize(440, 360));
   container.attachTo(&host.window);
   host.page->show();
-  ChatCallComposerOptions o;
+  ChatCallComposerSetup o;
   o.conversationId = QStringLiteral("c1");
   o.hint = QStringLiteral("Continue this conversation…");
-  o.onSend = [](QString) {};
-  o.onVoice = [](QCoro::Task<std::optional<QString>>) {};
-  o.onSendWithMedia = [](QString, QList<MediaRef>) {};
-  auto* wrapper = new ChatCallComposer(o, host.page);
+  o.attachments = true;
+  o.voiceMessages = true;
+  auto* wrapper = new ChatCallComposer(container, o, host.page);
   wrapper->show();
   auto place = [&] {
     shot.clock.flush();

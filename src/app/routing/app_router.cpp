@@ -99,13 +99,13 @@ RouterConfig appRouterConfig() {
   RouterConfig config;
   config.routes = {
       page(
-          QStringLiteral("/login"), [](const ScreenContext&) -> QWidget* { return new LoginScreen(); },
+          QStringLiteral("/login"), [](const ScreenContext& c) -> QWidget* { return new LoginScreen(c.container()); },
           PageKind::platformDefault),
       page(
-          QStringLiteral("/waitlist"), [](const ScreenContext&) -> QWidget* { return new WaitlistScreen(); },
+          QStringLiteral("/waitlist"), [](const ScreenContext& c) -> QWidget* { return new WaitlistScreen(c.container()); },
           PageKind::platformDefault),
       page(
-          QStringLiteral("/onboarding"), [](const ScreenContext&) -> QWidget* { return new OnboardingScreen(); },
+          QStringLiteral("/onboarding"), [](const ScreenContext& c) -> QWidget* { return new OnboardingScreen(c.container()); },
           PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
@@ -113,21 +113,23 @@ RouterConfig appRouterConfig() {
   const Route browser =
       onRoot(pushedPage(QStringLiteral("browser"), notBuilt(QStringLiteral("LiveBrowserScreen")), true));
   ShellRoute shell;
-  shell.frame = [](QWidget* navigator, QWidget* parent) -> QWidget* { return new AppShell(navigator, parent); };
+  shell.frame = [](QWidget* navigator, Container& container, QWidget* parent) -> QWidget* {
+    return new AppShell(navigator, container, parent);
+  };
   shell.update = [](QWidget* frame, const RouteState& s) {
     static_cast<AppShell*>(frame)->setLocation(s.path, !AppRoutes::leadsWithBack(s.path));
   };
   shell.routes = {
-      keyed(page(QStringLiteral("/"), [](const ScreenContext&) -> QWidget* { return new HomePage(); }),
+      keyed(page(QStringLiteral("/"), [](const ScreenContext& c) -> QWidget* { return new HomePage(c.container()); }),
             QStringLiteral("new-chat"), QString()),
       keyed(page(QStringLiteral("/c/:id"),
                  [](const ScreenContext& c) -> QWidget* {
-                   return new ThreadScreen(c.route.param(QStringLiteral("id")), ThreadLayout::chat,
+                   return new ThreadScreen(c.container(), c.route.param(QStringLiteral("id")), ThreadLayout::chat,
                                            c.route.query(QStringLiteral("at")) == QStringLiteral("start"));
                  },
                  PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
-      page(QStringLiteral("/chats"), [](const ScreenContext&) -> QWidget* { return new ConversationsScreen(); }),
+      page(QStringLiteral("/chats"), [](const ScreenContext& c) -> QWidget* { return new ConversationsScreen(c.container()); }),
       page(QStringLiteral("/apps"), appsScreen(), PageKind::noTransition,
            {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
             pushedPage(QStringLiteral(":slug"),
@@ -139,15 +141,15 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
       page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
       page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
-      page(QStringLiteral("/intents"), [](const ScreenContext&) -> QWidget* { return new IntentsScreen(); },
+      page(QStringLiteral("/intents"), [](const ScreenContext& c) -> QWidget* { return new IntentsScreen(c.container()); },
            PageKind::noTransition,
            {page(QStringLiteral("new"),
                  [](const ScreenContext& c) -> QWidget* {
-                   return new NewIntentScreen(c.route.query(QStringLiteral("outcome")).value_or(QString()));
+                   return new NewIntentScreen(c.container(), c.route.query(QStringLiteral("outcome")).value_or(QString()));
                  }),
             keyed(page(QStringLiteral(":id"),
                        [](const ScreenContext& c) -> QWidget* {
-                         return new ThreadScreen(c.route.param(QStringLiteral("id")), ThreadLayout::group, false);
+                         return new ThreadScreen(c.container(), c.route.param(QStringLiteral("id")), ThreadLayout::group, false);
                        },
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
@@ -166,7 +168,7 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),
-      page(QStringLiteral("/invite"), [](const ScreenContext&) -> QWidget* { return new InviteScreen(); }),
+      page(QStringLiteral("/invite"), [](const ScreenContext& c) -> QWidget* { return new InviteScreen(c.container()); }),
   };
   // The WhatsApp pages sit below the link screen.
   Route& apps = shell.routes[3];

@@ -307,14 +307,17 @@ AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
     drawer->layoutIn(shell->rect());
     drawer->show();
   }
-  // The container is found once the drawer sits in the window.
   drawer->syncToggle_();
   drawer->watcher_.rebuildNow();
   drawer->list_->scrollToStart();
   return drawer;
 }
 
-AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), location_(std::move(location)) {
+AppDrawer::AppDrawer(AppShell* shell, QString location)
+    : shell_(shell),
+      container_(shell->container()),
+      location_(std::move(location)),
+      watcher_(this, [this] { rebuild(); }, &container_) {
   setObjectName(QStringLiteral("app-drawer"));
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("drawer-panel"));
@@ -363,14 +366,13 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   auto* toggle = new DrawerRow(QString(), QString(), {}, list);
   toggle->setObjectName(QStringLiteral("theme-toggle"));
   auto syncToggle = [this, toggle] {
-    const Container* c = Container::find(this);
-    const ThemeMode mode = c ? const_cast<Container*>(c)->read(themeModeProvider) : ThemeMode::system;
+    const ThemeMode mode = container_.read(themeModeProvider);
     const bool dark = effectiveBrightness(mode) == Brightness::dark;
     toggle->setContent(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
                        dark ? QStringLiteral("Light mode") : QStringLiteral("Dark mode"));
   };
   toggle->setOnTap([this, syncToggle] {
-    Container& c = Container::of(this);
+    Container& c = container_;
     const bool dark = effectiveBrightness(c.read(themeModeProvider)) == Brightness::dark;
     // The system mode is never chosen from here.
     fireAndLog(c.read(themeModeProvider.notifier())->set(dark ? ThemeMode::light : ThemeMode::dark),
@@ -421,7 +423,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location) : shell_(shell), locatio
   auto* footerLayout = new QVBoxLayout(footer);
   footerLayout->setContentsMargins(16, 16, 16, 16);
   footerLayout->setSpacing(0);
-  footerLayout->addWidget(new DrawerAccountCard([this] { close(); }, QPointer<QWidget>(shell_.data()), footer));
+  footerLayout->addWidget(new DrawerAccountCard(container_, [this] { close(); }, QPointer<QWidget>(shell_.data()), footer));
   footerLayout->addSpacing(12);
   auto* newChat = new InkPill(
       QStringLiteral("New chat"), [this] { goHome(); },
@@ -542,8 +544,7 @@ void AppDrawer::goTo(const QString& location) {
 }
 
 void AppDrawer::goHome() {
-  if (const Container* c = Container::find(this))
-    const_cast<Container*>(c)->read(homeFreshStartProvider.notifier())->start();
+  container_.read(homeFreshStartProvider.notifier())->start();
   goTo(QStringLiteral("/"));
 }
 

@@ -85,6 +85,7 @@ private:
   static Conversation conversationOf(const RecentConversation& c);
 
   QPointer<AppShell> shell_;
+  Container& container_;
   QString location_;
   QString query_;
   QWidget* panel_ = nullptr;
@@ -99,7 +100,7 @@ private:
   class BuildLine* buildLine_ = nullptr;
   DrawerRecents recents_;
   QList<RecentConversation> matches_;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 // One centred line with the version and, off production, the API environment.

@@ -88,7 +88,8 @@ void MenuButton::leaveEvent(QEvent*) {
   update();
 }
 
-OfflineBanner::OfflineBanner(QWidget* parent) : QWidget(parent) {
+OfflineBanner::OfflineBanner(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("offline-banner"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(76, 10, 8, 10);
@@ -134,14 +135,15 @@ void OfflineBanner::paintEvent(QPaintEvent*) {
   drawIcon(p, QRectF(76, (height() - 18) / 2.0, 18, 18), QStringLiteral("wifi_off"), AppPalette::of(this).ink);
 }
 
-AppShell::AppShell(QWidget* navigator, QWidget* parent) : QWidget(parent), navigator_(navigator) {
+AppShell::AppShell(QWidget* navigator, Container& container, QWidget* parent)
+    : QWidget(parent), navigator_(navigator), container_(container), watcher_(this, [this] { syncMenuButton(); }, &container) {
   setObjectName(QStringLiteral("app-shell"));
   column_ = new QWidget(this);
   column_->setObjectName(QStringLiteral("shell-column"));
   auto* layout = new QVBoxLayout(column_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  banner_ = new OfflineBanner(column_);
+  banner_ = new OfflineBanner(container, column_);
   layout->addWidget(banner_);
   navigator_->setParent(column_);
   layout->addWidget(navigator_, 1);
@@ -153,6 +155,7 @@ AppShell::AppShell(QWidget* navigator, QWidget* parent) : QWidget(parent), navig
   connect(shortcut, &QShortcut::activated, this, [this] {
     if (showMenu_ && isVisible()) openDrawer();
   });
+  watcher_.rebuildNow();
 }
 
 void AppShell::setLocation(const QString& path, bool showMenu) {
@@ -162,11 +165,6 @@ void AppShell::setLocation(const QString& path, bool showMenu) {
   menu_->setVisible(showMenu);
   menu_->raise();
   if (drawer_) drawer_->setLocation(path);
-  if (Container::find(this)) watcher_.rebuildNow();
-}
-
-void AppShell::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
   watcher_.rebuildNow();
 }
 

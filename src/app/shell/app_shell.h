@@ -41,7 +41,7 @@ private:
 class OfflineBanner : public QWidget {
   Q_OBJECT
 public:
-  explicit OfflineBanner(QWidget* parent = nullptr);
+  explicit OfflineBanner(Container& container, QWidget* parent = nullptr);
   QString message() const { return message_; }
 
 protected:
@@ -51,7 +51,7 @@ private:
   void rebuild();
   QString message_;
   class PaletteText* text_ = nullptr;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 // The frame of every signed-in page: a centred column at most 480 wide with the offline banner on top
@@ -59,7 +59,7 @@ private:
 class AppShell : public QWidget {
   Q_OBJECT
 public:
-  explicit AppShell(QWidget* navigator, QWidget* parent = nullptr);
+  AppShell(QWidget* navigator, Container& container, QWidget* parent = nullptr);
 
   void setLocation(const QString& path, bool showMenu);
   QString location() const { return location_; }
@@ -68,6 +68,7 @@ public:
   AppDrawer* drawer() const { return drawer_; }
   QWidget* column() const { return column_; }
   MenuButton* menuButton() const { return menu_; }
+  Container& container() const { return container_; }
 
   static constexpr int maxColumnWidth = 480;
 
@@ -75,21 +76,20 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
-  void showEvent(QShowEvent* event) override;
-
 private:
   void place();
   // On "/" the button ends home's call mode instead of opening the drawer.
   void syncMenuButton();
 
   QWidget* navigator_;
+  Container& container_;
   QWidget* column_ = nullptr;
   OfflineBanner* banner_ = nullptr;
   MenuButton* menu_ = nullptr;
   QPointer<AppDrawer> drawer_;
   QString location_;
   bool showMenu_ = true;
-  Watcher watcher_{this, [this] { syncMenuButton(); }};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

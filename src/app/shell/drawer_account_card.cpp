@@ -190,9 +190,12 @@ private:
   int to_ = 0;
 };
 
-DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPointer<QWidget> errorContext,
-                                     QWidget* parent)
-    : QWidget(parent), beforeSignOut_(std::move(beforeSignOut)), errorContext_(std::move(errorContext)) {
+DrawerAccountCard::DrawerAccountCard(Container& container, std::function<void()> beforeSignOut,
+                                     QPointer<QWidget> errorContext, QWidget* parent)
+    : QWidget(parent),
+      beforeSignOut_(std::move(beforeSignOut)),
+      errorContext_(std::move(errorContext)),
+      watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("account-card"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -264,6 +267,7 @@ DrawerAccountCard::DrawerAccountCard(std::function<void()> beforeSignOut, QPoint
   sectionLayout->addWidget(choice_);
   column->addWidget(section_);
   sync();
+  watcher_.rebuildNow();
 }
 
 QString DrawerAccountCard::displayName(const std::optional<AppUser>& user, const AuthSession& session) {
@@ -279,14 +283,6 @@ QString DrawerAccountCard::deleteWarning(const QString& email) {
          QStringLiteral(
              " and everything in it: your chats, memories, routines, rules, saved passwords and app "
              "connections. This cannot be undone.");
-}
-
-void DrawerAccountCard::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // The container is found once the card sits in the window.
-  started_ = true;
-  watcher_.rebuildNow();
 }
 
 void DrawerAccountCard::rebuild() {

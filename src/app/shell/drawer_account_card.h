@@ -25,7 +25,8 @@ class DrawerAccountCard : public QWidget {
   Q_OBJECT
 public:
   // `beforeSignOut` closes the drawer; `errorContext` outlives the drawer and shows a failed sign-out.
-  DrawerAccountCard(std::function<void()> beforeSignOut, QPointer<QWidget> errorContext, QWidget* parent = nullptr);
+  DrawerAccountCard(Container& container, std::function<void()> beforeSignOut, QPointer<QWidget> errorContext,
+                    QWidget* parent = nullptr);
 
   // The name shown: the record's name, the session's display name, else the uid (first not blank).
   static QString displayName(const std::optional<AppUser>& user, const AuthSession& session);
@@ -45,9 +46,6 @@ public:
   void keepAccount();
   void confirmDelete();
 
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
   class Section;
   void rebuild();
@@ -58,7 +56,6 @@ private:
   bool expanded_ = false;
   bool confirming_ = false;
   bool deleting_ = false;
-  bool started_ = false;
   QString name_;
   QString email_;
   InitialAvatar* avatar_ = nullptr;
@@ -71,7 +68,7 @@ private:
   PaletteText* warning_ = nullptr;
   PillButton* confirm_ = nullptr;
   PillButton* keep_ = nullptr;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

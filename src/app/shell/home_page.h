@@ -11,17 +11,14 @@ namespace vemba {
 class HomePage : public QWidget {
   Q_OBJECT
 public:
-  explicit HomePage(QWidget* parent = nullptr);
+  explicit HomePage(Container& container, QWidget* parent = nullptr);
   QWidget* view() const { return view_; }
-
-protected:
-  void showEvent(QShowEvent* event) override;
 
 private:
   void remount();
+  Container& container_;
   QPointer<QWidget> view_;
-  bool started_ = false;
-  Watcher watcher_{this, [] {}};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

@@ -410,7 +410,7 @@ void Router::sync() {
   if (!view_ || !view_->parentWidget() || stack_.empty()) return;
   Entry& top = stack_.back();
   if (top.inShell && !view_->shellFrame_ && config_.shell) {
-    view_->shellFrame_ = config_.shell->frame(view_->shellNavigator_, view_->root_);
+    view_->shellFrame_ = config_.shell->frame(view_->shellNavigator_, container(), view_->root_);
     view_->root_->addWidget(view_->shellFrame_);
   }
   buildWidget(top);

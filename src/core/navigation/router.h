@@ -71,8 +71,9 @@ struct Route {
 
 // A frame around every page of its routes; the frame holds the shell's own navigator.
 struct ShellRoute {
-  // Builds the frame once around the navigator widget, as a child of `parent`.
-  std::function<QWidget*(QWidget* navigator, QWidget* parent)> frame;
+  // Builds the frame once around the navigator widget, as a child of `parent`, with the container its
+  // screens are built with.
+  std::function<QWidget*(QWidget* navigator, Container& container, QWidget* parent)> frame;
   // Tells the frame the state of the shell page now shown.
   std::function<void(QWidget* frame, const RouteState&)> update;
   QList<Route> routes;

@@ -23,8 +23,7 @@ template <class S>
 struct ScreenHarness {
   explicit ScreenHarness(test::SignedInServices& services) : container(services.overrides()) {
     container.attachTo(&window.window);
-    screen = new S();
-    screen->setParent(window.page);
+    screen = new S(container, window.page);
     screen->resize(window.page->size());
     screen->show();
     window.page->show();

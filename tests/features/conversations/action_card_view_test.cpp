@@ -12,6 +12,7 @@
 #include "features/conversations/domain/card_rules.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/approval_actions.h"
+#include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/tasks/presentation/task_question_card.h"
 #include "support/widget_texts.h"

@@ -5,7 +5,7 @@
 #include "core/container/container.h"
 #include "core/navigation/router.h"
 #include "core/platform/url_opener_provider.h"
-#include "features/conversations/presentation/widgets/message_links.h"
+#include "features/markdown/presentation/message_links.h"
 
 namespace vemba {
 namespace {

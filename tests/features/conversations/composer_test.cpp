@@ -125,22 +125,28 @@ protected:
     host.page->show();
     clock.flush();
   }
-  ThreadComposer* make(ThreadComposerOptions options) {
-    auto* c = new ThreadComposer(std::move(options), host.page);
+  ThreadComposer* make(ComposerSetup setup) {
+    auto* c = new ThreadComposer(container, std::move(setup), host.page);
+    connect(c);
     c->setGeometry(0, 200, 420, 200);
     c->show();
     clock.flush();
     return c;
   }
-  ThreadComposerOptions withSends() {
-    ThreadComposerOptions o;
-    o.onSend = [this](QString t) { sent << t; };
-    o.onSendWithMedia = [this](QString t, QList<MediaRef> m) {
-      sent << t;
-      sentMedia << m;
-    };
-    o.onVoice = [this](QCoro::Task<std::optional<QString>>) { ++voices; };
+  ComposerSetup withSends() {
+    ComposerSetup o;
+    o.attachments = true;
+    o.voiceMessages = true;
     return o;
+  }
+  // Records what the composer sends.
+  template <class C>
+  void connect(C* c) {
+    QObject::connect(c, &C::sendRequested, c, [this](const QString& t, const QList<MediaRef>& m) {
+      sent << t;
+      if (!m.isEmpty()) sentMedia << m;
+    });
+    QObject::connect(c, &C::voiceRequested, c, [this](const VoiceTranscript&) { ++voices; });
   }
   void type(ThreadComposer* c, const QString& text) {
     c->field()->setPlainText(text);
@@ -233,7 +239,7 @@ TEST_F(ComposerTest, AnUploadingOrFailedAttachmentHoldsTheSend) {
 
 TEST_F(ComposerTest, PrefillReplacesTheTextTakesTheFocusAndIsConsumedOnce) {
   container.read(composerPrefillProvider.notifier())->setState(std::optional<QString>(QStringLiteral("Plan my trip")));
-  ThreadComposerOptions o = withSends();
+  ComposerSetup o = withSends();
   o.takesPrefill = true;
   ThreadComposer* first = make(o);
   EXPECT_EQ(first->field()->toPlainText(), QStringLiteral("Plan my trip"));
@@ -300,11 +306,11 @@ TEST_F(ComposerTest, HidingTheWindowPutsTheWordsInTheFieldAndEscapeCancels) {
 }
 
 TEST_F(ComposerTest, CallModeAsksWhoToCallAndTurnsTheTextIntoACallRequest) {
-  ChatCallComposerOptions o;
+  ChatCallComposerSetup o;
   o.conversationId = QStringLiteral("c1");
   o.hint = QStringLiteral("Continue this conversation…");
-  o.onSend = [this](QString t) { sent << t; };
-  auto* wrapper = new ChatCallComposer(o, host.page);
+  auto* wrapper = new ChatCallComposer(container, o, host.page);
+  connect(wrapper);
   wrapper->setGeometry(0, 200, 420, 260);
   wrapper->show();
   clock.flush();
@@ -358,11 +364,13 @@ TEST_F(ComposerTest, AComposerPageBuildsItsBodyClearOfThePinnedComposerAndSendsT
   container.read(composerPrefillProvider.notifier())->setState(std::optional<QString>(QStringLiteral("For home")));
   QMargins given;
   auto* page = new ComposerPage(
+      container,
       [&given](QWidget* parent, QMargins insets) {
         given = insets;
         return new QWidget(parent);
       },
-      [this](QString t) { sent << t; }, QStringLiteral("Teach Vemba how you buy\u2026"), host.page);
+      QStringLiteral("Teach Vemba how you buy\u2026"), host.page);
+  QObject::connect(page, &ComposerPage::sendRequested, page, [this](const QString& t) { sent << t; });
   page->setGeometry(0, 0, 420, 600);
   page->show();
   clock.flush();

@@ -19,7 +19,7 @@
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
-#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/thread/thread_top_bars.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/widgets/conversation_tile.h"
 #include "features/conversations/presentation/widgets/intent_row.h"
@@ -132,18 +132,18 @@ protected:
     container.attachTo(&host.window);
     RouterConfig config;
     auto stub = [](const ScreenContext&) -> QWidget* { return new QWidget(); };
-    Route chats = route("/chats", [](const ScreenContext&) -> QWidget* { return new ConversationsScreen(); });
+    Route chats = route("/chats", [](const ScreenContext& c) -> QWidget* { return new ConversationsScreen(c.container()); });
     Route thread = route("/c/:id", stub);
     Route intentNew = route("new", [](const ScreenContext& c) -> QWidget* {
-      return new NewIntentScreen(c.route.query(QStringLiteral("outcome")).value_or(QString()));
+      return new NewIntentScreen(c.container(), c.route.query(QStringLiteral("outcome")).value_or(QString()));
     });
     // "g…" ids open the real intent screen.
     auto intent = [](const ScreenContext& c) -> QWidget* {
       if (c.route.param(QStringLiteral("id")).startsWith(u'g'))
-        return new ThreadScreen(c.route.param(QStringLiteral("id")), ThreadLayout::group);
+        return new ThreadScreen(c.container(), c.route.param(QStringLiteral("id")), ThreadLayout::group);
       return new QWidget();
     };
-    Route intents = route("/intents", [](const ScreenContext&) -> QWidget* { return new IntentsScreen(); },
+    Route intents = route("/intents", [](const ScreenContext& c) -> QWidget* { return new IntentsScreen(c.container()); },
                           {intentNew, route(":id", intent)});
     config.routes = {route("/", stub), chats, thread, intents};
     router = std::make_shared<Router>(config);

@@ -15,14 +15,17 @@
 #include "core/widgets/vemba_toast.h"
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/conversations/presentation/thread/group_tabs.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
+#include "features/conversations/presentation/thread/thread_frame.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
-#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/thread/thread_top_bars.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
+#include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/settings/presentation/offline_message.h"
 #include "features/tasks/domain/task_texts.h"
@@ -57,7 +60,7 @@ protected:
   ThreadScreen* openScreen(ThreadLayout layout = ThreadLayout::chat, bool atStart = false,
                            QSize size = QSize(420, 700)) {
     container.attachTo(&root);
-    screen = new ThreadScreen(QStringLiteral("c1"), layout, atStart, &root);
+    screen = new ThreadScreen(container, QStringLiteral("c1"), layout, atStart, &root);
     root.resize(size);
     screen->resize(size);
     root.show();

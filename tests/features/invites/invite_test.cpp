@@ -46,7 +46,7 @@ struct InviteScreenFixture : ::testing::Test {
   void open() {
     container = std::make_unique<Container>(services.overrides());
     container->attachTo(&window.window);
-    screen = new InviteScreen(window.page);
+    screen = new InviteScreen(*container, window.page);
     screen->resize(window.page->size());
     screen->show();
     window.page->show();

@@ -219,7 +219,8 @@ void LegalLine::paintEvent(QPaintEvent* event) {
 
 // --- LoginScreen ---
 
-LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [this] { rebuild(); }) {
+LoginScreen::LoginScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("login-screen"));
   auto* page = new PageScroll(420, QMargins(28, 16, 28, 20), true, this);
   auto* layout = new QVBoxLayout(this);
@@ -299,13 +300,6 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), watcher_(this, [thi
   column->addWidget(verticalGap(24, host));
   auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
   column->addWidget(tagline, 0, Qt::AlignHCenter);
-}
-
-void LoginScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once the screen is in its window, where the container is found.
-  started_ = true;
   watcher_.rebuildNow();
 }
 

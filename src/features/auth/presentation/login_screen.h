@@ -94,16 +94,12 @@ public:
   static inline const QString kChecking = QStringLiteral("Checking your access…");
   static inline const QString kWaiting = QStringLiteral("Finish signing in in your browser.");
 
-  explicit LoginScreen(QWidget* parent = nullptr);
+  explicit LoginScreen(Container& container, QWidget* parent = nullptr);
 
   std::optional<SignInProvider> running() const { return running_; }
   std::optional<QString> error() const { return error_; }
 
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
-  bool started_ = false;
   void rebuild();
   void sync();
   void signIn(SignInProvider provider);

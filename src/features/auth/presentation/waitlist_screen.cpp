@@ -43,7 +43,8 @@ PillOptions pillOptions() {
 
 }  // namespace
 
-WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this, [this] { rebuild(); }) {
+WaitlistScreen::WaitlistScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("waitlist-screen"));
   auto* page = new PageScroll(420, QMargins(28, 16, 28, 20), true, this);
   auto* layout = new QVBoxLayout(this);
@@ -116,13 +117,6 @@ WaitlistScreen::WaitlistScreen(QWidget* parent) : QWidget(parent), watcher_(this
   actions->addWidget(delete_);
   actions->addStretch(1);
   column->addLayout(actions);
-}
-
-void WaitlistScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once the screen is in its window, where the container is found.
-  started_ = true;
   // A pending code from a join link first, else the one the server refused, so the user can retry it.
   const std::shared_ptr<PreferenceStore> store = watcher_.read(sharedPreferencesProvider);
   if (std::optional<QString> prefill =

@@ -25,7 +25,7 @@ public:
   static inline const QString kEnterCode = QStringLiteral("Enter the code from your invite.");
   static inline const QString kNotYet = QStringLiteral("Not yet. We'll let you know.");
 
-  explicit WaitlistScreen(QWidget* parent = nullptr);
+  explicit WaitlistScreen(Container& container, QWidget* parent = nullptr);
 
   bool checking() const { return checking_; }
   bool redeeming() const { return redeeming_; }
@@ -33,11 +33,7 @@ public:
   std::optional<QString> codeError() const { return codeError_; }
   QString code() const;
 
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
-  bool started_ = false;
   void rebuild();
   void sync();
   void redeem();

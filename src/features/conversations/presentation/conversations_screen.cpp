@@ -2,6 +2,7 @@
 
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
@@ -23,7 +24,8 @@
 
 namespace vemba {
 
-ConversationsScreen::ConversationsScreen(QWidget* parent) : QWidget(parent) {
+ConversationsScreen::ConversationsScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("conversations-screen"));
   setAttribute(Qt::WA_TranslucentBackground);
   const QMargins pad = screenListPadding(this);
@@ -81,13 +83,6 @@ ConversationsScreen::ConversationsScreen(QWidget* parent) : QWidget(parent) {
   auto* f5 = new QShortcut(QKeySequence::Refresh, this);
   f5->setContext(Qt::WindowShortcut);
   connect(f5, &QShortcut::activated, this, [this] { refreshNow(); });
-}
-
-void ConversationsScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once the screen is in its window, where the container is found.
-  started_ = true;
   watcher_.rebuildNow();
 }
 
@@ -107,13 +102,21 @@ void ConversationsScreen::fill(const QList<Conversation>& items) {
   for (const Conversation& c : items_) keys.append(c.id);
   list_->setKeys(keys);
   if (!entered_ && !items_.isEmpty()) {
-    // The tiles on screen when the list first shows come in one after another.
     entered_ = true;
-    for (int i = 0; i < items_.size(); ++i) {
-      QWidget* row = list_->rowWidget(items_.at(i).id);
-      if (!row) break;
-      static_cast<ConversationTile*>(row)->enter(i);
-    }
+    // A list known before the screen shows has its tiles once the router has shown it.
+    if (list_->isVisible())
+      enterTiles();
+    else
+      QTimer::singleShot(0, this, [this] { enterTiles(); });
+  }
+}
+
+void ConversationsScreen::enterTiles() {
+  // The tiles on screen when the list first shows come in one after another.
+  for (int i = 0; i < items_.size(); ++i) {
+    QWidget* row = list_->rowWidget(items_.at(i).id);
+    if (!row) break;
+    static_cast<ConversationTile*>(row)->enter(i);
   }
 }
 
@@ -127,7 +130,7 @@ void ConversationsScreen::open(const QString& id) {
 }
 
 void ConversationsScreen::refreshNow() {
-  if (refreshing_ || !started_) return;
+  if (refreshing_) return;
   refreshing_ = true;
   refresh_->setEnabled(false);
   auto done = [this] {

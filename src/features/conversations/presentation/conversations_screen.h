@@ -19,7 +19,7 @@ class VirtualList;
 class ConversationsScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit ConversationsScreen(QWidget* parent = nullptr);
+  explicit ConversationsScreen(Container& container, QWidget* parent = nullptr);
 
   VirtualList* list() const { return list_; }
   AsyncShown shown() const;
@@ -29,16 +29,13 @@ public:
   // Fetches the list again (the button and F5); a second ask while one runs is ignored.
   void refreshNow();
 
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
   void rebuild();
   void fill(const QList<Conversation>& items);
+  void enterTiles();
   void fillRow(QWidget* row, int index) const;
   void open(const QString& id);
 
-  bool started_ = false;
   bool refreshing_ = false;
   bool entered_ = false;
   QList<Conversation> items_;
@@ -48,7 +45,7 @@ private:
   VirtualList* list_;
   QWidget* listPage_;
   QWidget* empty_;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

@@ -92,7 +92,8 @@ EmptyIntents::EmptyIntents(QWidget* parent) : QWidget(parent) {
   column->addWidget(start, 0, Qt::AlignHCenter);
 }
 
-IntentsScreen::IntentsScreen(QWidget* parent) : QWidget(parent) {
+IntentsScreen::IntentsScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("intents-screen"));
   setAttribute(Qt::WA_TranslucentBackground);
   const QMargins pad = screenListPadding(this);
@@ -169,12 +170,6 @@ IntentsScreen::IntentsScreen(QWidget* parent) : QWidget(parent) {
   auto* f5 = new QShortcut(QKeySequence::Refresh, this);
   f5->setContext(Qt::WindowShortcut);
   connect(f5, &QShortcut::activated, this, [this] { refreshNow(); });
-}
-
-void IntentsScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
   watcher_.rebuildNow();
 }
 
@@ -223,7 +218,7 @@ void IntentsScreen::fillRow(QWidget* row, int index) const {
 void IntentsScreen::open(const QString& id) { goTo(this, AppRoutes::intent(id)); }
 
 void IntentsScreen::refreshNow() {
-  if (refreshing_ || !started_) return;
+  if (refreshing_) return;
   refreshing_ = true;
   refresh_->setEnabled(false);
   auto done = [this] {

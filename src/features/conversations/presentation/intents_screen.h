@@ -22,7 +22,7 @@ class VirtualList;
 class IntentsScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit IntentsScreen(QWidget* parent = nullptr);
+  explicit IntentsScreen(Container& container, QWidget* parent = nullptr);
 
   VirtualList* list() const { return list_; }
   SearchPill* search() const { return search_; }
@@ -34,9 +34,6 @@ public:
   std::optional<QString> noMatchText() const;
   void refreshNow();
 
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
   void rebuild();
   void fill(const QList<Conversation>& items);
@@ -44,7 +41,6 @@ private:
   void fillRow(QWidget* row, int index) const;
   void open(const QString& id);
 
-  bool started_ = false;
   bool refreshing_ = false;
   QString query_;
   QList<Conversation> items_;
@@ -58,7 +54,7 @@ private:
   QWidget* empty_;
   QWidget* noMatch_;
   PaletteText* noMatchText_;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 // What the intents page shows with no intents at all: a target, a line and "New Intent".

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,7 +135,8 @@ const QStringList& NewIntentScreen::suggestions() {
   return list;
 }
 
-NewIntentScreen::NewIntentScreen(QString outcome, QWidget* parent) : QWidget(parent) {
+NewIntentScreen::NewIntentScreen(Container& container, QString outcome, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { watcher_.watch(newChatProvider); }, &container) {
   setObjectName(QStringLiteral("new-intent-screen"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
@@ -209,15 +211,10 @@ NewIntentScreen::NewIntentScreen(QString outcome, QWidget* parent) : QWidget(par
   column->addStretch(1);
   scroll->setWidget(page);
   sync();
-}
-
-void NewIntentScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
   watcher_.rebuildNow();
-  field_->setFocus();
   field_->moveCursor(QTextCursor::End);
+  // The field takes the focus once the router has shown the screen.
+  QTimer::singleShot(0, field_, [field = field_] { field->setFocus(); });
 }
 
 bool NewIntentScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -255,7 +252,7 @@ void NewIntentScreen::sync() {
 
 void NewIntentScreen::continueNow() {
   const QString text = field_->toPlainText().trimmed();
-  if (text.isEmpty() || starting_ || !started_) return;
+  if (text.isEmpty() || starting_) return;
   starting_ = true;
   sync();
   auto notifier = watcher_.read(newChatProvider.notifier());

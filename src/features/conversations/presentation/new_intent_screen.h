@@ -19,7 +19,7 @@ class InkPill;
 class NewIntentScreen : public QWidget, public LocatedScreen {
   Q_OBJECT
 public:
-  explicit NewIntentScreen(QString outcome = {}, QWidget* parent = nullptr);
+  explicit NewIntentScreen(Container& container, QString outcome = {}, QWidget* parent = nullptr);
 
   // Opened again with another outcome while the form shows: that text replaces the field's.
   void locationChanged(const RouteState& state) override;
@@ -32,7 +32,6 @@ public:
   static const QStringList& suggestions();
 
 protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -40,13 +39,12 @@ private:
   void continueNow();
   void sync();
 
-  bool started_ = false;
   bool starting_ = false;
   QPlainTextEdit* field_;
   InkPill* continue_;
   QList<ChipPill*> chips_;
   // Keeps the new chat's entry alive while the form is open.
-  Watcher watcher_{this, [this] { watcher_.watch(newChatProvider); }};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

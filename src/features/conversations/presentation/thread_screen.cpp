@@ -25,7 +25,9 @@
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
-#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/thread/group_tabs.h"
+#include "features/conversations/presentation/thread/thread_frame.h"
+#include "features/conversations/presentation/thread/thread_top_bars.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
@@ -48,8 +50,13 @@ QWidget* column(QWidget* top, QWidget* bottom, QWidget* parent) {
 
 }  // namespace
 
-ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atStart, QWidget* parent)
-    : QWidget(parent), id_(std::move(conversationId)), layout_(layout), atStart_(atStart) {
+ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadLayout layout, bool atStart,
+                           QWidget* parent)
+    : QWidget(parent),
+      id_(std::move(conversationId)),
+      layout_(layout),
+      atStart_(atStart),
+      watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("thread-screen"));
   const bool group = layout_ == ThreadLayout::group;
 
@@ -125,24 +132,18 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
     body_->addWidget(handled_);
   }
 
-  ThreadComposerActions actions;
-  actions.send = [this, startChat](QString text) {
+  composer_ = makeThreadComposer(container, id_, this);
+  connect(composer_, &ThreadComposerSlot::sendRequested, this,
+          [this, startChat](const QString& text, const QList<MediaRef>& media) {
+            endEditing();
+            if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->start(text, media));
+            fireAndLog(thread()->send(text, media), QStringLiteral("thread send"));
+          });
+  connect(composer_, &ThreadComposerSlot::voiceRequested, this, [this, startChat](const VoiceTranscript& transcript) {
     endEditing();
-    if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->start(std::move(text)));
-    fireAndLog(thread()->send(std::move(text)), QStringLiteral("thread send"));
-  };
-  actions.sendVoice = [this, startChat](QCoro::Task<std::optional<QString>> transcript) {
-    endEditing();
-    if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->startVoice(std::move(transcript)));
-    fireAndLog(thread()->sendVoice(std::move(transcript)), QStringLiteral("thread voice send"));
-  };
-  actions.sendWithMedia = [this, startChat](QString text, QList<MediaRef> media) {
-    endEditing();
-    if (id_.isEmpty())
-      return startChat(watcher_.read(newChatProvider.notifier())->start(std::move(text), std::move(media)));
-    fireAndLog(thread()->send(std::move(text), std::move(media)), QStringLiteral("thread send"));
-  };
-  composer_ = makeThreadComposer(id_, std::move(actions), this);
+    if (id_.isEmpty()) return startChat(watcher_.read(newChatProvider.notifier())->startVoice(transcript.take()));
+    fireAndLog(thread()->sendVoice(transcript.take()), QStringLiteral("thread voice send"));
+  });
   connect(composer_, &ThreadComposerSlot::focusLost, this, [this] {
     if (editing_) endEditing();
   });
@@ -174,13 +175,6 @@ ThreadScreen::ThreadScreen(QString conversationId, ThreadLayout layout, bool atS
     hidden->setOpacity(0);
     list_->setGraphicsEffect(hidden);
   }
-}
-
-void ThreadScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once the screen is in its window, where the container is found.
-  started_ = true;
   watcher_.listen(threadProvider(id_), [this](const ThreadState& next) { onThread(next); });
   watcher_.rebuildNow();
   // Marked in the next turn, so the screen it replaces has cleared its own mark first.
@@ -204,24 +198,22 @@ bool ThreadScreen::showsList() const { return body_->currentWidget() == list_; }
 void ThreadScreen::selectTab(GroupTab tab) {
   if (tab_ == tab) return;
   tab_ = tab;
-  if (started_) watcher_.rebuildNow();
+  watcher_.rebuildNow();
 }
 
 void ThreadScreen::startEditing() {
   editing_ = true;
   // Saying what to change is typed: a call would take the words as a call request.
-  if (started_) {
-    const auto callMode = callModeProvider(std::optional<QString>(id_));
-    if (watcher_.container().exists(callMode)) watcher_.read(callMode.notifier())->end();
-  }
+  const auto callMode = callModeProvider(std::optional<QString>(id_));
+  if (watcher_.container().exists(callMode)) watcher_.read(callMode.notifier())->end();
   composer_->focusField();
-  if (started_) watcher_.rebuildNow();
+  watcher_.rebuildNow();
 }
 
 void ThreadScreen::endEditing() {
   if (!editing_) return;
   editing_ = false;
-  if (started_) watcher_.rebuildNow();
+  watcher_.rebuildNow();
 }
 
 QString ThreadScreen::tail() const {

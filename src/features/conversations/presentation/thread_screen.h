@@ -32,8 +32,8 @@ class WorkingOrbRow;
 class ThreadScreen : public QWidget {
   Q_OBJECT
 public:
-  ThreadScreen(QString conversationId, ThreadLayout layout = ThreadLayout::chat, bool atStart = false,
-               QWidget* parent = nullptr);
+  ThreadScreen(Container& container, QString conversationId, ThreadLayout layout = ThreadLayout::chat,
+               bool atStart = false, QWidget* parent = nullptr);
   ~ThreadScreen() override;
 
   const QString& conversationId() const { return id_; }
@@ -63,7 +63,6 @@ public:
   static QString titleOf(const ThreadState& state) { return threadTitle(state.conversation); }
 
 protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -86,7 +85,6 @@ private:
   ThreadLayout layout_;
   bool atStart_;
   Container* marked_ = nullptr;
-  bool started_ = false;
   ThreadState shown_;           // the layout state of the last rebuild
   QList<ThreadEntry> entries_;  // oldest first
   QStringList keys_;            // newest first (the list is reversed)
@@ -125,7 +123,7 @@ private:
   ReconnectingHint* hint_;
   ThreadAutoscroll* autoscroll_;
   ThreadComposerSlot* composer_;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

@@ -66,7 +66,8 @@ QCoro::Task<bool> shareOrFail(InviteSharer sharer, QString text, std::optional<Q
 
 }  // namespace
 
-InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [this] { rebuild(); }) {
+InviteScreen::InviteScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("invite-screen"));
   auto* page = new PageScroll(100000, QMargins(), false, this);
   auto* layout = new QVBoxLayout(this);
@@ -123,13 +124,6 @@ InviteScreen::InviteScreen(QWidget* parent) : QWidget(parent), watcher_(this, [t
   pills->addWidget(copy_, 1);
   pills->addWidget(share_, 1);
   column->addLayout(pills);
-}
-
-void InviteScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once the screen is in its window, where the container is found.
-  started_ = true;
   watcher_.rebuildNow();
 }
 

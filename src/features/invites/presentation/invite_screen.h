@@ -21,17 +21,13 @@ public:
   static inline const QString kCopiedFallback = QStringLiteral("Link copied — paste it anywhere");
   static inline const QString kShareText = QStringLiteral("Join me on Vemba — here is your early access invite:");
 
-  explicit InviteScreen(QWidget* parent = nullptr);
+  explicit InviteScreen(Container& container, QWidget* parent = nullptr);
 
   QString codeLine() const;
   void copy(const QString& confirmation = kCopied);
   void share();
 
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
-  bool started_ = false;
   void rebuild();
 
   Watcher watcher_;

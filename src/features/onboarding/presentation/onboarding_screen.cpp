@@ -180,7 +180,8 @@ PaletteText* centredText(const QString& text, const TextStyle& style, QColor App
 
 }  // namespace
 
-OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent), watcher_(this, [] {}) {
+OnboardingScreen::OnboardingScreen(Container& container, QWidget* parent)
+    : QWidget(parent), watcher_(this, [] {}, &container) {
   setObjectName(QStringLiteral("onboarding-screen"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(20, 0, 20, 0);

@@ -18,7 +18,7 @@ class TextButton;
 class OnboardingScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit OnboardingScreen(QWidget* parent = nullptr);
+  explicit OnboardingScreen(Container& container, QWidget* parent = nullptr);
 
   int step() const { return step_; }
   bool finishing() const { return finishing_; }

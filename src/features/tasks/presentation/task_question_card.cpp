@@ -14,9 +14,11 @@
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
+#include "core/widgets/row_sizing.h"
 #include "core/widgets/vault_components.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/widgets/message_parts.h"
+#include "features/conversations/presentation/widgets/bubble_parts.h"
+#include "features/conversations/presentation/widgets/icon_glyph.h"
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "features/conversations/presentation/widgets/round_icon_button.h"
 

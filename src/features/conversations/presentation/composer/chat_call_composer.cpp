@@ -26,8 +26,8 @@ QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QStr
 
 }  // namespace
 
-ChatCallComposer::ChatCallComposer(ChatCallComposerOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)) {
+ChatCallComposer::ChatCallComposer(Container& container, ChatCallComposerSetup setup, QWidget* parent)
+    : QWidget(parent), options_(std::move(setup)), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("chat-call-composer"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -39,30 +39,33 @@ ChatCallComposer::ChatCallComposer(ChatCallComposerOptions options, QWidget* par
   question_->setContentsMargins(20, 8, 20, 0);
   followPalette(question_, {{QPalette::WindowText, role(&AppPalette::ink)}});
   column->addWidget(question_);
-  ThreadComposerOptions inner;
+  ComposerSetup inner;
   inner.conversationId = options_.conversationId;
   inner.hint = options_.hint;
   inner.note = options_.note;
-  inner.onSendWithMedia = options_.onSendWithMedia;
-  composer_ = new ThreadComposer(std::move(inner), this);
+  inner.attachments = options_.attachments;
+  inner.voiceMessages = options_.voiceMessages;
+  composer_ = new ThreadComposer(container, std::move(inner), this);
   column->addWidget(composer_);
-}
-
-void ChatCallComposer::scheduleRebuild() {
-  if (started_) watcher_.scheduleRebuild();
-}
-
-void ChatCallComposer::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once in its window, where the container is found.
-  started_ = true;
+  connect(composer_, &ThreadComposer::sendRequested, this,
+          [this](const QString& text, const QList<MediaRef>& media) { emit sendRequested(asked(text), media); });
+  connect(composer_, &ThreadComposer::voiceRequested, this, [this](const VoiceTranscript& transcript) {
+    if (!inCall_ || !mode_) {
+      emit voiceRequested(transcript);
+      return;
+    }
+    mode_->end();
+    emit voiceRequested(VoiceTranscript(asCallRequest(transcript.take(), analytics_)));
+  });
+  connect(composer_, &ThreadComposer::callTapped, this, [this] {
+    if (mode_) mode_->toggle();
+  });
   watcher_.rebuildNow();
 }
 
 void ChatCallComposer::setHint(const QString& hint) {
   options_.hint = hint;
-  scheduleRebuild();
+  watcher_.scheduleRebuild();
 }
 
 void ChatCallComposer::setNote(std::optional<QString> note) {
@@ -72,48 +75,25 @@ void ChatCallComposer::setNote(std::optional<QString> note) {
 
 void ChatCallComposer::setCallAvailable(bool available) {
   options_.callAvailable = available;
-  scheduleRebuild();
+  watcher_.scheduleRebuild();
+}
+
+QString ChatCallComposer::asked(const QString& text) {
+  if (!inCall_ || !mode_) return text;
+  mode_->requested(false);
+  mode_->end();
+  return callRequest(text);
 }
 
 void ChatCallComposer::rebuild() {
-  if (!started_) return;
   const std::optional<QString> id(options_.conversationId);
   // Without the switch the call mode is not consulted at all.
-  const bool inCall = options_.callAvailable && watcher_.watch(callModeProvider(id));
-  std::shared_ptr<CallModeNotifier> mode =
-      options_.callAvailable ? watcher_.read(callModeProvider(id).notifier()) : nullptr;
-  question_->setVisible(inCall);
-  composer_->setHint(inCall ? QStringLiteral("Who to call and what to say…") : options_.hint);
-  composer_->setOnCall(mode ? std::function<void()>([mode] { mode->toggle(); }) : std::function<void()>());
-
-  // The callbacks act on the call mode of this build.
-  auto asked = [inCall, mode](const QString& text) -> QString {
-    if (!inCall || !mode) return text;
-    mode->requested(false);
-    mode->end();
-    return callRequest(text);
-  };
-  std::shared_ptr<Analytics> analytics = watcher_.read(analyticsProvider);
-  auto onSend = options_.onSend;
-  auto onVoice = options_.onVoice;
-  auto onMedia = options_.onSendWithMedia;
-  composer_->setSendActions(
-      [onSend, asked](QString text) {
-        if (onSend) onSend(asked(text));
-      },
-      onVoice ? std::function<void(QCoro::Task<std::optional<QString>>)>(
-                    [onVoice, inCall, mode, analytics](QCoro::Task<std::optional<QString>> transcript) {
-                      if (!inCall || !mode) {
-                        onVoice(std::move(transcript));
-                        return;
-                      }
-                      mode->end();
-                      onVoice(asCallRequest(std::move(transcript), analytics));
-                    })
-              : nullptr,
-      onMedia ? std::function<void(QString, QList<MediaRef>)>(
-                    [onMedia, asked](QString text, QList<MediaRef> media) { onMedia(asked(text), std::move(media)); })
-              : nullptr);
+  inCall_ = options_.callAvailable && watcher_.watch(callModeProvider(id));
+  mode_ = options_.callAvailable ? watcher_.read(callModeProvider(id).notifier()) : nullptr;
+  analytics_ = watcher_.read(analyticsProvider);
+  question_->setVisible(inCall_);
+  composer_->setHint(inCall_ ? QStringLiteral("Who to call and what to say…") : options_.hint);
+  composer_->setCallOffered(mode_ != nullptr);
 }
 
 }  // namespace vemba

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/container/watcher.h"
@@ -12,15 +12,18 @@ class QLabel;
 
 namespace vemba {
 
-struct ChatCallComposerOptions {
+class Analytics;
+class CallModeNotifier;
+
+struct ChatCallComposerSetup {
   QString conversationId;
   // Whether the call switch is offered (chat layout, not editing an answer).
   bool callAvailable = true;
   QString hint;
   std::optional<QString> note;
-  std::function<void(QString)> onSend;
-  std::function<void(QCoro::Task<std::optional<QString>>)> onVoice;
-  std::function<void(QString, QList<MediaRef>)> onSendWithMedia;
+  // As in ComposerSetup.
+  bool attachments = false;
+  bool voiceMessages = false;
 };
 
 // The thread's composer: ThreadComposer with the call switch. In call mode the hint asks who to call,
@@ -28,26 +31,30 @@ struct ChatCallComposerOptions {
 class ChatCallComposer : public QWidget {
   Q_OBJECT
 public:
-  explicit ChatCallComposer(ChatCallComposerOptions options, QWidget* parent = nullptr);
+  ChatCallComposer(Container& container, ChatCallComposerSetup setup, QWidget* parent = nullptr);
 
   ThreadComposer* composer() const { return composer_; }
   void setHint(const QString& hint);
   void setNote(std::optional<QString> note);
   void setCallAvailable(bool available);
 
-protected:
-  void showEvent(QShowEvent* event) override;
+signals:
+  // What the user sends, already a call request in call mode.
+  void sendRequested(const QString& text, const QList<MediaRef>& media);
+  void voiceRequested(const VoiceTranscript& transcript);
 
 private:
   void rebuild();
-  // Before the first show there is no container to read yet: the first show builds.
-  void scheduleRebuild();
-  bool started_ = false;
+  // The text as sent in the call mode of the latest rebuild.
+  QString asked(const QString& text);
 
-  ChatCallComposerOptions options_;
+  ChatCallComposerSetup options_;
+  bool inCall_ = false;
+  std::shared_ptr<CallModeNotifier> mode_;
+  std::shared_ptr<Analytics> analytics_;
   QLabel* question_;
   ThreadComposer* composer_;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

@@ -7,20 +7,21 @@
 
 namespace vemba {
 
-ComposerPage::ComposerPage(BodyBuilder body, std::function<void(QString)> onSend, QString hint, QWidget* parent)
+ComposerPage::ComposerPage(Container& container, BodyBuilder body, QString hint, QWidget* parent)
     : QWidget(parent), insets_(pagePadding(this, kBottomRoom)) {
   setObjectName(QStringLiteral("composer-page"));
   body_ = body ? body(this, insets_) : nullptr;
   if (!body_) body_ = new QWidget(this);
   body_->setParent(this);
 
-  ThreadComposerOptions options;
-  options.onSend = std::move(onSend);
-  options.hint = std::move(hint);
-  options.enabled = true;
+  ComposerSetup setup;
+  setup.hint = std::move(hint);
+  setup.enabled = true;
   // The home composer's waiting text is not for this page.
-  options.takesPrefill = false;
-  composer_ = new ThreadComposer(std::move(options), this);
+  setup.takesPrefill = false;
+  composer_ = new ThreadComposer(container, std::move(setup), this);
+  connect(composer_, &ThreadComposer::sendRequested, this,
+          [this](const QString& text, const QList<MediaRef>&) { emit sendRequested(text); });
 
   // Only the composer is laid out (it grows with its field and attachments, upwards from the bottom
   // edge); the body lies under it across the whole page.

@@ -7,6 +7,7 @@
 
 namespace vemba {
 
+class Container;
 class ThreadComposer;
 
 // A plain page with the shared composer pinned to its foot: the body fills the page and is built with
@@ -17,13 +18,16 @@ public:
   using BodyBuilder = std::function<QWidget*(QWidget* page, QMargins insets)>;
   static constexpr int kBottomRoom = 138;
 
-  // `onSend` receives the trimmed, never empty, text; the field is cleared after it.
-  ComposerPage(BodyBuilder body, std::function<void(QString)> onSend,
-               QString hint = QStringLiteral("Teach Vemba how you buy\u2026"), QWidget* parent = nullptr);
+  ComposerPage(Container& container, BodyBuilder body, QString hint = QStringLiteral("Teach Vemba how you buy\u2026"),
+               QWidget* parent = nullptr);
 
   QWidget* body() const { return body_; }
   ThreadComposer* composer() const { return composer_; }
   QMargins insets() const { return insets_; }
+
+signals:
+  // The trimmed, never empty, text; the field is cleared after it.
+  void sendRequested(const QString& text);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -175,8 +175,8 @@ void ComposerField::keyPressEvent(QKeyEvent* event) {
 
 // ---- composer
 
-ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)) {
+ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidget* parent)
+    : QWidget(parent), options_(std::move(setup)), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("thread-composer"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 8, 20, 16);
@@ -216,14 +216,13 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
   row->addWidget(action_, 0, Qt::AlignBottom);
   callGap_ = horizontalGap(6, panel_);
   row->addWidget(callGap_, 0, Qt::AlignBottom);
-  call_ = new ComposerCallButton(nullptr, options_.enabled, panel_);
+  call_ = new ComposerCallButton([this] { emit callTapped(); }, options_.enabled, panel_);
   call_->setObjectName(QStringLiteral("composer-call"));
   row->addWidget(call_, 0, Qt::AlignBottom);
   connect(call_, &QAbstractButton::clicked, this, [this] {
     // The user chose a mode: the field is where they go on.
     field_->setFocus();
   });
-  setOnCall(options_.onCall);
 
   connect(field_, &QPlainTextEdit::textChanged, this, [this] { scheduleRebuild(); });
   connect(field_, &ComposerField::submitted, this, [this] {
@@ -235,28 +234,9 @@ ThreadComposer::ThreadComposer(ThreadComposerOptions options, QWidget* parent)
   escape_->setContext(Qt::WindowShortcut);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, [this] { cancel(false); });
-  setEnabledFlag(options_.enabled);
-}
-
-ThreadComposer::~ThreadComposer() {
-  // The composer never leaves its dictation running behind it; one started elsewhere is left alone.
-  if (dictation_ && dictation_->holds(token_)) {
-    Scheduler::microtask(
-        [d = dictation_, t = token_] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
-  }
-}
-
-void ThreadComposer::scheduleRebuild() {
-  if (started_) watcher_.scheduleRebuild();
-}
-
-void ThreadComposer::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  // Set up once in its window, where the container is found.
-  started_ = true;
   dictation_ = watcher_.read(dictationProvider.notifier());
-  if (options_.onSendWithMedia) {
+  own_ = DictationOwnership(dictation_);
+  if (options_.attachments) {
     if (ComposerAttachmentsFactory make = watcher_.read(composerAttachmentsProvider))
       attachments_ = make(options_.conversationId);
   }
@@ -305,7 +285,18 @@ void ThreadComposer::showEvent(QShowEvent* event) {
   watcher_.rebuildNow();
 }
 
-bool ThreadComposer::mine() const { return dictation_ && dictation_->holds(token_); }
+ThreadComposer::~ThreadComposer() {
+  // The composer never leaves its dictation running behind it; one started elsewhere is left alone.
+  if (own_.mine()) {
+    Scheduler::microtask(
+        [d = dictation_, t = own_.token()] { fireAndLog(d->cancel(t, true), QStringLiteral("[dictation] cancel failed")); });
+  }
+}
+
+void ThreadComposer::scheduleRebuild() { watcher_.scheduleRebuild(); }
+
+
+bool ThreadComposer::mine() const { return own_.mine(); }
 bool ThreadComposer::hasDrafts() const { return attachments_ && !attachments_->drafts().isEmpty(); }
 
 void ThreadComposer::setHint(const QString& hint) {
@@ -326,19 +317,9 @@ void ThreadComposer::setEnabledFlag(bool enabled) {
   scheduleRebuild();
 }
 
-void ThreadComposer::setOnCall(std::function<void()> onCall) {
-  options_.onCall = std::move(onCall);
-  call_->setOnCall(options_.onCall);
+void ThreadComposer::setCallOffered(bool offered) {
+  callOffered_ = offered;
   scheduleRebuild();
-}
-
-void ThreadComposer::setSendActions(std::function<void(QString)> onSend,
-                                    std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
-                                    std::function<void(QString, QList<MediaRef>)> onSendWithMedia) {
-  options_.onSend = std::move(onSend);
-  options_.onVoice = std::move(onVoice);
-  // Attachments stay as they were made: only the action they are sent through changes.
-  if (options_.onSendWithMedia && onSendWithMedia) options_.onSendWithMedia = std::move(onSendWithMedia);
 }
 
 QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const DictationState& state,
@@ -363,22 +344,11 @@ QString ThreadComposer::aboveLineFor(const std::optional<QString>& notice, const
 }
 
 void ThreadComposer::rebuild() {
-  if (!started_) return;
   const DictationState global = watcher_.watch(dictationProvider);
   const bool own = mine();
-  if (!own && token_ && !micStarting_) {
-    lastToken_ = token_;
-    token_ = DictationToken{};
-  }
+  const std::optional<QString> notice = own_.follow(global);
   // Another control's dictation is not shown here: this composer reads it as idle.
   const DictationState state = own ? global : DictationState::idle();
-  std::optional<QString> notice;
-  if (global.notice && global.phase == DictationPhase::idle) {
-    const DictationToken owner = dictation_->noticeOwner();
-    if ((owner && (owner == lastToken_ || owner == token_)) || (!owner && global.notice == ownNotice_))
-      notice = global.notice;
-  }
-  if (!global.notice) ownNotice_.reset();
 
   const bool speaking =
       own && (global.phase == DictationPhase::recording || global.phase == DictationPhase::transcribing);
@@ -394,14 +364,14 @@ void ThreadComposer::rebuild() {
     action_->setObjectName(QStringLiteral("composer-send"));
     action_->set(ComposerAction::send, global.phase == DictationPhase::recording, false);
     action_->setOnTap([this] { stopAndSend(); });
-  } else if (!text.isEmpty() && global.phase == DictationPhase::idle && !micStarting_) {
+  } else if (!text.isEmpty() && global.phase == DictationPhase::idle && !own_.starting()) {
     action_->setObjectName(QStringLiteral("composer-send"));
     action_->set(ComposerAction::send, options_.enabled && ready, false);
     action_->setOnTap([this] { send(); });
   } else {
     action_->setObjectName(QStringLiteral("composer-mic"));
     action_->set(ComposerAction::mic, options_.enabled,
-                 micStarting_ || (own && global.phase == DictationPhase::starting));
+                 own_.starting() || (own && global.phase == DictationPhase::starting));
     action_->setOnTap([this] { tapMic(); });
   }
 
@@ -419,7 +389,7 @@ void ThreadComposer::rebuild() {
   }
   leadGap_->setFixedWidth(speaking ? 4 : 16);
   leadGap_->setVisible(!attachShown);
-  const bool callShown = bool(options_.onCall) && !speaking;
+  const bool callShown = callOffered_ && !speaking;
   call_->setVisible(callShown);
   callGap_->setVisible(callShown);
 }
@@ -435,18 +405,16 @@ void ThreadComposer::send() {
 }
 
 void ThreadComposer::deliver(const QString& text) {
-  if (hasDrafts() && options_.onSendWithMedia) {
-    options_.onSendWithMedia(text, attachments_->take());
-    return;
-  }
-  if (options_.onSend) options_.onSend(text);
+  const QList<MediaRef> media = hasDrafts() ? attachments_->take() : QList<MediaRef>();
+  emit sendRequested(text, media);
 }
 
 QCoro::Task<> ThreadComposer::tapMic() {
-  if (!dictation_ || !options_.enabled || micStarting_ || dictation_->state().phase != DictationPhase::idle) co_return;
+  if (!dictation_ || !options_.enabled || own_.starting() || dictation_->state().phase != DictationPhase::idle)
+    co_return;
   QPointer<ThreadComposer> self(this);
   std::shared_ptr<DictationNotifier> dictation = dictation_;
-  micStarting_ = true;
+  own_.setStarting(true);
   scheduleRebuild();
   bool agreed = false;
   try {
@@ -456,37 +424,37 @@ QCoro::Task<> ThreadComposer::tapMic() {
     if (!self) co_return;
     if (agreed) {
       DictationStart start = dictation->start();
-      token_ = start.token;
+      own_.started(start.token);
       scheduleRebuild();
       co_await std::move(start.started);
     } else {
-      ownNotice_ = DictationNotifier::kDeclinedNotice;
+      own_.said(DictationNotifier::kDeclinedNotice);
       dictation->say(DictationNotifier::kDeclinedNotice);
     }
   } catch (...) {
     if (self) {
-      micStarting_ = false;
+      own_.setStarting(false);
       scheduleRebuild();
       showError(self, std::current_exception());
     }
     co_return;
   }
   if (!self) co_return;
-  micStarting_ = false;
+  own_.setStarting(false);
   scheduleRebuild();
 }
 
 QCoro::Task<> ThreadComposer::stopAndSend() {
   if (!mine()) co_return;
-  if (options_.onVoice && options_.enabled && !hasDrafts()) {
-    std::optional<QCoro::Task<std::optional<QString>>> pending = dictation_->release(token_);
+  if (options_.voiceMessages && options_.enabled && !hasDrafts()) {
+    std::optional<QCoro::Task<std::optional<QString>>> pending = dictation_->release(own_.token());
     scheduleRebuild();
-    if (pending) options_.onVoice(std::move(*pending));
+    if (pending) emit voiceRequested(VoiceTranscript(std::move(*pending)));
     co_return;
   }
   QPointer<ThreadComposer> self(this);
   std::shared_ptr<DictationNotifier> dictation = dictation_;
-  const std::optional<QString> words = co_await dictation->finish(token_);
+  const std::optional<QString> words = co_await dictation->finish(own_.token());
   if (!self) co_return;
   scheduleRebuild();
   if (!words) co_return;
@@ -500,7 +468,7 @@ QCoro::Task<> ThreadComposer::stopIntoField() {
   if (!mine()) co_return;
   QPointer<ThreadComposer> self(this);
   std::shared_ptr<DictationNotifier> dictation = dictation_;
-  const std::optional<QString> words = co_await dictation->finish(token_);
+  const std::optional<QString> words = co_await dictation->finish(own_.token());
   if (!self) co_return;
   scheduleRebuild();
   if (words) appendToField(*words);
@@ -516,7 +484,7 @@ void ThreadComposer::appendToField(const QString& words) {
 
 void ThreadComposer::cancel(bool quiet) {
   if (!mine()) return;
-  fireAndLog(dictation_->cancel(token_, quiet), QStringLiteral("[dictation] cancel failed"));
+  fireAndLog(dictation_->cancel(own_.token(), quiet), QStringLiteral("[dictation] cancel failed"));
 }
 
 QCoro::Task<> ThreadComposer::attach(AttachSource source) {

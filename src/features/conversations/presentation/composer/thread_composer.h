@@ -15,6 +15,8 @@
 #include "core/platform/app_lifecycle.h"
 #include "features/conversations/domain/media_ref.h"
 #include "features/conversations/presentation/composer/composer_attachments.h"
+#include "features/conversations/presentation/composer/dictation_ownership.h"
+#include "features/conversations/presentation/composer/voice_transcript.h"
 #include "features/dictation/presentation/dictation_notifier.h"
 
 class QShortcut;
@@ -66,21 +68,18 @@ private:
   QString hint_;
 };
 
-struct ThreadComposerOptions {
-  // The trimmed text of a plain send.
-  std::function<void(QString)> onSend;
-  // A recording sent as a voice message: its transcript is still coming (nothing when it fails).
-  std::function<void(QCoro::Task<std::optional<QString>>)> onVoice;
-  // Text with the uploaded media; giving it switches attachments on.
-  std::function<void(QString, QList<MediaRef>)> onSendWithMedia;
+// What a composer offers, set when it is built.
+struct ComposerSetup {
   std::optional<QString> conversationId;
   QString hint;
   std::optional<QString> note;
   bool enabled = true;
   // Takes the text waiting in composerPrefillProvider (once).
   bool takesPrefill = false;
-  // Shows the call button.
-  std::function<void()> onCall;
+  // Offers attachments; they go out with sendRequested.
+  bool attachments = false;
+  // A finished recording goes out as a voice message (voiceRequested), not as its words.
+  bool voiceMessages = false;
 };
 
 // The one composer panel: the field (or the recording pill while the user speaks), the mic-or-send
@@ -88,7 +87,7 @@ struct ThreadComposerOptions {
 class ThreadComposer : public QWidget {
   Q_OBJECT
 public:
-  explicit ThreadComposer(ThreadComposerOptions options, QWidget* parent = nullptr);
+  ThreadComposer(Container& container, ComposerSetup setup, QWidget* parent = nullptr);
   ~ThreadComposer() override;
 
   ComposerField* field() const { return field_; }
@@ -99,23 +98,25 @@ public:
   void setHint(const QString& hint);
   void setNote(std::optional<QString> note);
   void setEnabledFlag(bool enabled);
-  void setOnCall(std::function<void()> onCall);
-  void setSendActions(std::function<void(QString)> onSend,
-                      std::function<void(QCoro::Task<std::optional<QString>>)> onVoice,
-                      std::function<void(QString, QList<MediaRef>)> onSendWithMedia);
+  // Shows the call button, whose taps are callTapped().
+  void setCallOffered(bool offered);
 
   // The status line for a dictation state (first rule that applies).
   static QString aboveLineFor(const std::optional<QString>& notice, const DictationState& state,
                               const QList<DraftAttachment>& drafts, bool fieldBlank,
                               const std::optional<QString>& note);
 
+signals:
+  // The trimmed text, with the uploaded media when attachments are offered (else none).
+  void sendRequested(const QString& text, const QList<MediaRef>& media);
+  void voiceRequested(const VoiceTranscript& transcript);
+  void callTapped();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
 private:
   void rebuild();
-  // Before the first show there is no container to read yet: the first show builds.
   void scheduleRebuild();
   void send();
   void deliver(const QString& text);
@@ -130,13 +131,9 @@ private:
   bool mine() const;
   bool hasDrafts() const;
 
-  ThreadComposerOptions options_;
-  bool started_ = false;
-  bool micStarting_ = false;
-  DictationToken token_;
-  // The dictation whose end this composer may still report, and a notice it said itself.
-  DictationToken lastToken_;
-  std::optional<QString> ownNotice_;
+  ComposerSetup options_;
+  bool callOffered_ = false;
+  DictationOwnership own_;
   std::unique_ptr<ComposerAttachments> attachments_;
   std::shared_ptr<DictationNotifier> dictation_;
 
@@ -155,7 +152,7 @@ private:
   ComposerCallButton* call_;
   QShortcut* escape_;
   Broadcast<AppLifecycleState>::Subscription lifecycle_;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 }  // namespace vemba

@@ -12,17 +12,17 @@ namespace {
 // The real composer (mic or send, attachments, the call switch) behind the thread's slot.
 class CallComposerSlot : public ThreadComposerSlot {
 public:
-  CallComposerSlot(QString conversationId, ThreadComposerActions actions, QWidget* parent)
-      : ThreadComposerSlot(parent) {
+  CallComposerSlot(Container& container, QString conversationId, QWidget* parent) : ThreadComposerSlot(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    ChatCallComposerOptions options;
-    options.conversationId = std::move(conversationId);
-    options.onSend = std::move(actions.send);
-    options.onVoice = std::move(actions.sendVoice);
-    options.onSendWithMedia = std::move(actions.sendWithMedia);
-    composer_ = new ChatCallComposer(std::move(options), this);
+    ChatCallComposerSetup setup;
+    setup.conversationId = std::move(conversationId);
+    setup.attachments = true;
+    setup.voiceMessages = true;
+    composer_ = new ChatCallComposer(container, std::move(setup), this);
     column->addWidget(composer_);
+    connect(composer_, &ChatCallComposer::sendRequested, this, &ThreadComposerSlot::sendRequested);
+    connect(composer_, &ChatCallComposer::voiceRequested, this, &ThreadComposerSlot::voiceRequested);
     composer_->composer()->field()->installEventFilter(this);
   }
   void setLook(const ThreadComposerLook& look) override {
@@ -48,8 +48,8 @@ private:
 
 }  // namespace
 
-ThreadComposerSlot* makeThreadComposer(QString conversationId, ThreadComposerActions actions, QWidget* parent) {
-  return new CallComposerSlot(std::move(conversationId), std::move(actions), parent);
+ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent) {
+  return new CallComposerSlot(container, std::move(conversationId), parent);
 }
 
 }  // namespace vemba

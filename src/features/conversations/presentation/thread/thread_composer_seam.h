@@ -4,21 +4,14 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
-#include <QCoro/QCoroTask>
-
 #include "features/conversations/domain/media_ref.h"
+#include "features/conversations/presentation/composer/voice_transcript.h"
 
 namespace vemba {
 
-// What the thread hands to its composer: the three ways to send.
-struct ThreadComposerActions {
-  std::function<void(QString)> send;
-  std::function<void(QCoro::Task<std::optional<QString>>)> sendVoice;
-  std::function<void(QString, QList<MediaRef>)> sendWithMedia;
-};
+class Container;
 
 // What the thread decides about its composer on every rebuild.
 struct ThreadComposerLook {
@@ -39,9 +32,12 @@ public:
 
 signals:
   void focusLost();
+  // What the user sends: text (with its media), or a voice message.
+  void sendRequested(const QString& text, const QList<MediaRef>& media);
+  void voiceRequested(const VoiceTranscript& transcript);
 };
 
 // The thread's composer.
-ThreadComposerSlot* makeThreadComposer(QString conversationId, ThreadComposerActions actions, QWidget* parent);
+ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent);
 
 }  // namespace vemba

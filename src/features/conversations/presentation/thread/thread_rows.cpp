@@ -8,7 +8,7 @@
 #include "core/ui/accessibility.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/thread/thread_views.h"
+#include "features/conversations/presentation/thread/thread_status.h"
 #include "features/conversations/presentation/widgets/message_view.h"
 
 namespace vemba {

@@ -10,9 +10,9 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"
+#include "core/widgets/row_sizing.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/widgets/message_parts.h"
 
 namespace vemba {
 

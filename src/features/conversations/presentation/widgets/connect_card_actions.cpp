@@ -5,7 +5,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
-#include "features/conversations/presentation/widgets/message_parts.h"
+#include "core/widgets/row_sizing.h"
 
 namespace vemba {
 

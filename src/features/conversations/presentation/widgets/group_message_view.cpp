@@ -8,6 +8,7 @@
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/conversations/presentation/widgets/group_message_view.h"
+#include "features/markdown/presentation/selectable_text.h"
 #include "features/tasks/domain/task_texts.h"
 
 namespace vemba {

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/widgets/markdown_image.h"
+#include "features/markdown/presentation/markdown_image.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,7 +15,7 @@
 #include "core/ui/run_for.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/widgets/message_links.h"
+#include "features/markdown/presentation/message_links.h"
 
 namespace vemba {
 

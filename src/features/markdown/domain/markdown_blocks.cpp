@@ -1,4 +1,4 @@
-#include "features/conversations/domain/markdown_blocks.h"
+#include "features/markdown/domain/markdown_blocks.h"
 
 #include <QRegularExpression>
 

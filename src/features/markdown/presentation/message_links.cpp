@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/widgets/message_links.h"
+#include "features/markdown/presentation/message_links.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/conversations/domain/markdown_blocks.h"
+#include "features/markdown/domain/markdown_blocks.h"
 
 namespace vemba {
 namespace {

@@ -1,0 +1,747 @@
+#include "features/markdown/presentation/assistant_markdown.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include "core/design/app_palette.h"
+#include "core/design/theme_notifier.h"
+#include "core/text/readable_text.h"
+#include "core/widgets/row_sizing.h"
+#include "core/widgets/widget_paint.h"
+#include "features/markdown/domain/markdown_blocks.h"
+#include "features/markdown/presentation/markdown_image.h"
+#include "features/markdown/presentation/message_links.h"
+#include "features/markdown/presentation/selectable_text.h"
+
+namespace vemba {
+
+namespace {
+
+const QRegularExpression& linkedImagePattern() {
+  static const QRegularExpression pattern(QStringLiteral("\\[!\\[[^\\]]*\\]\\((\\S+)\\)\\]\\((\\S+)\\)"));
+  return pattern;
+}
+
+// A linked picture (groups 1 alt, 2 image, 3 target) or a plain one (groups 4 alt, 5 image). A plain
+// picture's address may hold balanced parentheses, two deep ("javascript:alert(1)" is all address).
+const QRegularExpression& imagePattern() {
+  static const QRegularExpression pattern(
+      QStringLiteral("\\[!\\[([^\\]]*)\\]\\((\\S+)\\)\\]\\((\\S+)\\)|"
+                     "!\\[([^\\]]*)\\]\\(((?:[^()\\s]|\\((?:[^()\\s]|\\([^()\\s]*\\))*\\))+)\\)"));
+  return pattern;
+}
+
+std::optional<QString> normalisedImage(const QString& address) {
+  const QUrl url(address, QUrl::StrictMode);
+  if (!url.isValid() || address.isEmpty()) return std::nullopt;
+  return url.toString(QUrl::FullyEncoded);
+}
+
+// Markdown joins single line breaks into one paragraph; assistant text means them as breaks.
+QString withHardBreaks(const QString& markdown) {
+  const QStringList lines = markdown.split(QLatin1Char('\n'));
+  QStringList out;
+  bool fence = false;
+  for (int i = 0; i < lines.size(); ++i) {
+    QString line = lines.at(i);
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"))) fence = !fence;
+    const bool nextIsText = i + 1 < lines.size() && !lines.at(i + 1).trimmed().isEmpty();
+    if (!fence && !trimmed.isEmpty() && nextIsText && !trimmed.startsWith(QLatin1Char('|')) &&
+        !trimmed.startsWith(QStringLiteral("```")) && !line.endsWith(QStringLiteral("  ")))
+      line += QStringLiteral("  ");
+    out.append(line);
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+QFont monoFont() {
+  QFont font;
+  font.setFamilies(
+      {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(13);
+  return font;
+}
+
+using RenderMarkdown = std::function<QString(const QString& source)>;
+
+// A block quote: its text after a 3-pixel bar in clay.
+class QuoteBar : public QWidget {
+public:
+  explicit QuoteBar(SelectableText* label, QWidget* parent) : QWidget(parent), label_(label) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 2, 0, 2);
+    row->addWidget(label);
+    setObjectName(QStringLiteral("assistant-quote"));
+  }
+  SelectableText* label() const { return label_; }
+  void show(const QString& source, const RenderMarkdown& render) {
+    if (source == source_) return;
+    source_ = source;
+    label_->setContent(render(source));
+  }
+  int naturalWidth() const { return label_->naturalWidth() + 14; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, 3, height()), AppPalette::of(this).clay);
+  }
+
+private:
+  SelectableText* label_;
+  QString source_;
+};
+
+// Labels stacked without gaps, each where its block would stand in one document of them all: line
+// heights are fractions of a pixel, so rounding every block on its own would drift. A label that
+// continues the paragraph above it starts where its line would: over the room above its first line.
+class BlockStack : public QLayout {
+public:
+  ~BlockStack() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  void insertWidget(int index, QWidget* widget) {
+    addChildWidget(widget);
+    items_.insert(index, new QWidgetItem(widget));
+    invalidate();
+  }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem* takeAt(int index) override {
+    if (index < 0 || index >= items_.size()) return nullptr;
+    QLayoutItem* item = items_.takeAt(index);
+    invalidate();
+    return item;
+  }
+  QSize sizeHint() const override {
+    int width = 1;
+    for (QLayoutItem* item : items_) width = std::max(width, label(item)->naturalWidth());
+    return QSize(width, heightForWidth(width));
+  }
+  QSize minimumSize() const override { return QSize(0, 0); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    qreal height = 0;
+    for (QLayoutItem* item : items_) height += label(item)->exactHeightForWidth(width) - overlap(label(item));
+    return static_cast<int>(std::ceil(height));
+  }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    qreal y = 0;
+    for (int i = 0; i < items_.size(); ++i) {
+      SelectableText* text = label(items_.at(i));
+      y -= overlap(text);
+      const int top = static_cast<int>(std::lround(y));
+      y += text->exactHeightForWidth(rect.width());
+      const int bottom = i + 1 == items_.size() ? static_cast<int>(std::ceil(y)) : static_cast<int>(std::lround(y));
+      items_.at(i)->setGeometry(QRect(rect.x(), rect.y() + top, rect.width(), bottom - top));
+    }
+  }
+
+private:
+  static SelectableText* label(QLayoutItem* item) { return static_cast<SelectableText*>(item->widget()); }
+  static qreal overlap(const SelectableText* label) { return label->continues() ? label->leadingMargin() : 0; }
+  QList<QLayoutItem*> items_;
+};
+
+// Whether a paragraph's text reads the same cut anywhere: none of the characters that start inline
+// markup, links, escapes or entities, and no line break.
+bool plainProse(QStringView text) {
+  static const QString marks = QStringLiteral("\n\r\t*_`[]<>!\\&~|@$:");
+  for (const QChar c : text)
+    if (marks.contains(c)) return false;
+  return !text.contains(QStringLiteral("www."));
+}
+
+// A run of markdown as one label per block: a growing reply lays out only its last block again, the
+// finished ones keep their layout. The run is as tall as the whole run in one label.
+//
+// A long paragraph that keeps growing is cut where one of its lines begins: the label above keeps the
+// lines it has laid out (shown up to the cut, never laid out again) and a new label carries on from
+// there, so each frame lays out the last lines and the new text, not the whole paragraph. The labels
+// stand line for line where the paragraph's would; another width puts the paragraph back together.
+class MarkdownBlocks : public QWidget {
+public:
+  using MakeLabel = std::function<SelectableText*(const QString& html, QWidget* parent)>;
+  MarkdownBlocks(MakeLabel make, RenderMarkdown render, QWidget* parent)
+      : QWidget(parent), make_(std::move(make)), render_(std::move(render)) {
+    stack_ = new BlockStack;
+    stack_->setContentsMargins(0, 0, 0, 0);
+    setLayout(stack_);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // Draws nothing itself: a grown run repaints only its labels that changed.
+    setAttribute(Qt::WA_StaticContents);
+  }
+  // Text past this many characters in the growing label is cut off into the label above.
+  static constexpr int kCutAfter = 600;
+
+  // `tail` follows every block's source (the link definitions of the whole text).
+  void show(const QStringList& blocks, const QString& tail) {
+    for (int i = 0; i < blocks.size(); ++i) {
+      const QString source = blocks.at(i) + tail;
+      if (i < blocks_.size()) {
+        Block& block = blocks_[i];
+        if (block.source == source) continue;
+        const bool grows = i + 1 == blocks.size() && tail.isEmpty() && source.startsWith(block.source);
+        if (grows)
+          cut(block);
+        else
+          join(block);
+        block.source = source;
+        block.label->setContent(render_(source.mid(block.start)));
+        continue;
+      }
+      SelectableText* label = make_(render_(source), this);
+      stack_->addWidget(label);
+      blocks_.append(Block{source, label, {}, 0});
+    }
+    while (blocks_.size() > blocks.size()) {
+      Block gone = blocks_.takeLast();
+      for (SelectableText* label : gone.leads) drop(label);
+      drop(gone.label);
+    }
+  }
+  int naturalWidth() const { return stack_->sizeHint().width(); }
+  // Every label, top to bottom.
+  QList<SelectableText*> labels() const {
+    QList<SelectableText*> all;
+    for (const Block& block : blocks_) all += block.leads + QList<SelectableText*>{block.label};
+    return all;
+  }
+  QSize sizeHint() const override { return stack_->sizeHint(); }
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return stack_->heightForWidth(width); }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    // The cuts were made where lines began at another width.
+    if (event->size().width() == cutWidth_) return;
+    for (Block& block : blocks_) {
+      if (block.leads.isEmpty()) continue;
+      join(block);
+      block.label->setContent(render_(block.source));
+    }
+  }
+
+private:
+  struct Block {
+    QString source;
+    SelectableText* label;         // the last label of the block: the one that grows
+    QList<SelectableText*> leads;  // labels above it holding the first lines of a cut paragraph
+    int start = 0;                 // where `label`'s text begins in the source
+  };
+
+  // Freezes the growing label's lines but its last two, when it has become long: it stays as it is,
+  // shown up to that line, and a new label below takes the text from there.
+  void cut(Block& block) {
+    SelectableText* label = block.label;
+    const QString shown = block.source.mid(block.start);
+    const int width = label->width();
+    if (shown.size() < kCutAfter || width <= 0 || width != this->width()) return;
+    // A block that does not start as a paragraph (a heading, a list, a fence) is never cut.
+    if (block.start == 0 && !shown.front().isLetter()) return;
+    const QList<int> lines = label->lineStarts(width);
+    if (lines.size() < 3) return;
+    // The lines above the last two stay as they are whatever follows: a line ends where its next word
+    // did not fit. The text above the cut must read the same on its own as within the paragraph.
+    const int at = lines.at(lines.size() - 2);
+    if (at <= 0 || at >= shown.size() || !shown.at(at).isLetter() || !shown.at(at - 1).isSpace()) return;
+    const QStringView above = QStringView(shown).left(at);
+    if (!plainProse(above) || QStringView(label->plainText()).left(at) != above) return;
+    label->setShownUntil(at);
+    auto* next = make_(QString(), this);
+    next->setContinues(true);
+    stack_->insertWidget(stack_->indexOf(label) + 1, next);
+    block.leads.append(label);
+    block.label = next;
+    block.start += at;
+    cutWidth_ = width;
+  }
+  // Puts a cut paragraph back into its one label.
+  void join(Block& block) {
+    if (block.leads.isEmpty()) return;
+    SelectableText* first = block.leads.takeFirst();
+    for (SelectableText* label : std::exchange(block.leads, {})) drop(label);
+    drop(block.label);
+    first->setShownUntil(-1);
+    block.label = first;
+    block.start = 0;
+  }
+  void drop(SelectableText* label) {
+    stack_->removeWidget(label);
+    label->hide();
+    label->deleteLater();
+  }
+
+  MakeLabel make_;
+  RenderMarkdown render_;
+  BlockStack* stack_;
+  QList<Block> blocks_;
+  int cutWidth_ = -1;
+};
+
+// Splits text into runs of plain markdown and runs of quoted lines (without their "> ").
+QList<std::pair<QString, bool>> quoteRuns(const QString& text) {
+  QList<std::pair<QString, bool>> runs;
+  bool fence = false;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"))) fence = !fence;
+    const bool quoted = !fence && trimmed.startsWith(QLatin1Char('>'));
+    QString content = line;
+    if (quoted) {
+      content = trimmed.mid(1);
+      if (content.startsWith(QLatin1Char(' '))) content = content.mid(1);
+    }
+    if (runs.isEmpty() || runs.last().second != quoted)
+      runs.append({content, quoted});
+    else
+      runs.last().first += QLatin1Char('\n') + content;
+  }
+  return runs;
+}
+
+}  // namespace
+
+// ---- AssistantMarkdown
+
+AssistantMarkdown::AssistantMarkdown(QString markdown, TextStyle base, QWidget* parent)
+    : QWidget(parent), input_(std::move(markdown)), base_(std::move(base)), allowed_(kCharsPerTurn) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(8);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setAttribute(Qt::WA_StaticContents);  // draws nothing itself
+  rebuild();
+  // Colours are part of the rendered text: render again once a theme change has settled.
+  onThemeChange(this, [this] { restyle(); });
+}
+
+void AssistantMarkdown::setMarkdown(const QString& markdown) {
+  if (markdown == input_) return;
+  input_ = markdown;
+  rebuild();
+}
+
+void AssistantMarkdown::restyle() {
+  const AppPalette& now = AppPalette::of(this);
+  const bool settled = now == AppPalette::light() || now == AppPalette::dark();
+  if (settled && now.isDark() != darkShown_) rebuild();
+}
+
+QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context) {
+  const AppPalette& palette = AppPalette::of(context);
+  QTextDocument doc;
+  doc.setDocumentMargin(0);
+  doc.setDefaultFont(base.font());
+  doc.setMarkdown(withHardBreaks(markdown), QTextDocument::MarkdownDialectGitHub);
+  const QColor text = base.color.isValid() ? base.color : palette.ink;
+  struct Change {
+    int from, length;
+    QTextCharFormat format;
+  };
+  QList<Change> changes;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    QTextCursor cursor(block);
+    QTextBlockFormat blockFormat = block.blockFormat();
+    const bool code = blockFormat.hasProperty(QTextFormat::BlockCodeFence) || blockFormat.nonBreakableLines();
+    if (code) {
+      blockFormat.setBackground(palette.sunken);
+      blockFormat.setLeftMargin(10);
+      blockFormat.setRightMargin(10);
+    } else if (base.height) {
+      // A style's line height is a factor of its size; Qt's proportional height would be a factor of
+      // the face's own spacing, which already holds its leading. Headings keep their face's spacing.
+      if (blockFormat.headingLevel() == 0) blockFormat.setLineHeight(base.lineHeight(), QTextBlockFormat::FixedHeight);
+    }
+    if (blockFormat.hasProperty(QTextFormat::BlockQuoteLevel)) blockFormat.setLeftMargin(14);
+    cursor.setBlockFormat(blockFormat);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      QTextCharFormat format = fragment.charFormat();
+      if (format.isAnchor()) {
+        format.setForeground(palette.primary);
+        format.setFontUnderline(true);
+      } else if (code || format.fontFixedPitch()) {
+        format.setFont(monoFont(), QTextCharFormat::FontPropertiesSpecifiedOnly);
+        format.setForeground(text);
+        if (!code) format.setBackground(palette.sunken);
+      } else if (blockFormat.hasProperty(QTextFormat::BlockQuoteLevel)) {
+        format.setForeground(palette.muted);
+      } else {
+        format.setForeground(text);
+      }
+      changes.append({fragment.position(), fragment.length(), format});
+    }
+  }
+  for (const Change& change : changes) {
+    QTextCursor cursor(&doc);
+    cursor.setPosition(change.from);
+    cursor.setPosition(change.from + change.length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(change.format);
+  }
+  return doc.toHtml();
+}
+
+SelectableText* AssistantMarkdown::makeLabel(const QString& html, QWidget* parent) {
+  auto* label = new SelectableText(html, Qt::RichText, base_, {}, parent);
+  label->setObjectName(QStringLiteral("assistant-text"));
+  connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
+  label->installEventFilter(this);
+  return label;
+}
+
+QList<SelectableText*> AssistantMarkdown::labels() const {
+  QList<SelectableText*> all;
+  for (int i = 0; i < column_->count(); ++i) {
+    QWidget* w = column_->itemAt(i)->widget();
+    if (auto* blocks = dynamic_cast<MarkdownBlocks*>(w))
+      all += blocks->labels();
+    else if (auto* quote = dynamic_cast<QuoteBar*>(w))
+      all.append(quote->label());
+  }
+  return all;
+}
+
+void AssistantMarkdown::clearSelections(const SelectableText* except) {
+  for (SelectableText* label : labels())
+    if (label != except && label->hasSelectedText()) label->setSelection(0, 0);
+}
+
+void AssistantMarkdown::selectTo(const QList<SelectableText*>& all, int to, QPoint pointer) {
+  const int from = static_cast<int>(all.indexOf(pressed_.data()));
+  if (from < 0) return;
+  SelectableText* over = all.at(to);
+  const QPoint local = over->mapFrom(this, pointer);
+  // Above a block (only the first one can be) is its start; below one, before the next, is its end.
+  const int at = local.y() < 0 ? 0 : local.y() >= over->height() ? over->textLength() : over->positionAt(local);
+  for (int i = 0; i < all.size(); ++i) {
+    SelectableText* label = all.at(i);
+    const int length = label->textLength();
+    int start = 0, end = 0;
+    if (i == from && i == to) {
+      start = std::min(pressedAt_, at);
+      end = std::max(pressedAt_, at);
+    } else if (i == from) {
+      start = to > from ? pressedAt_ : 0;
+      end = to > from ? length : pressedAt_;
+    } else if (i == to) {
+      start = to > from ? 0 : at;
+      end = to > from ? at : length;
+    } else if (i > std::min(from, to) && i < std::max(from, to)) {
+      end = length;
+    }
+    if (start == end) {
+      if (label->hasSelectedText()) label->setSelection(0, 0);
+    } else if (label->selectionStart() != start || label->selectedText().size() != end - start) {
+      label->setSelection(start, end - start);
+    }
+  }
+}
+
+int AssistantMarkdown::selectedBlocks() const {
+  const QList<SelectableText*> all = labels();
+  return static_cast<int>(std::count_if(all.begin(), all.end(), [](const auto* l) { return l->hasSelectedText(); }));
+}
+
+QString AssistantMarkdown::selectedText() const {
+  QString text;
+  bool first = true;
+  for (const SelectableText* label : labels()) {
+    if (!label->hasSelectedText()) continue;
+    // A paragraph cut into labels is one paragraph again (the label above ends with the space).
+    if (!first && !label->continues()) text += QStringLiteral("\n\n");
+    text += label->selectedFragment().toPlainText();
+    first = false;
+  }
+  return text;
+}
+
+void AssistantMarkdown::copySelection() const {
+  QTextDocument joined;
+  QTextCursor into(&joined);
+  bool first = true;
+  for (const SelectableText* label : labels()) {
+    if (!label->hasSelectedText()) continue;
+    if (!first && !label->continues()) into.insertBlock();
+    into.insertFragment(label->selectedFragment());
+    first = false;
+  }
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  data->setHtml(joined.toHtml());
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool AssistantMarkdown::eventFilter(QObject* watched, QEvent* event) {
+  auto* label = qobject_cast<SelectableText*>(watched);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) break;  // a right press keeps the selection for its menu
+      // A selection over several blocks is not dragged away as the label's own would be: it goes.
+      clearSelections(selectedBlocks() > 1 ? nullptr : label);
+      spanning_ = false;
+      pressed_ = label;
+      if (label) pressedAt_ = label->positionAt(mouse->position().toPoint());
+      break;
+    }
+    case QEvent::MouseMove: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!label || label != pressed_ || !(mouse->buttons() & Qt::LeftButton)) break;
+      const QList<SelectableText*> all = labels();
+      if (all.isEmpty()) break;
+      const QPoint pointer = label->mapTo(this, mouse->position().toPoint());
+      // The label under the pointer; between two, the one above.
+      int to = 0;
+      for (int i = 0; i < all.size(); ++i)
+        if (all.at(i)->mapTo(this, QPoint(0, 0)).y() <= pointer.y()) to = i;
+      // Within its own block the label selects as it always has (words on a double click too).
+      if (!spanning_ && all.at(to) == label) break;
+      spanning_ = true;
+      selectTo(all, to, pointer);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        pressed_ = nullptr;
+        spanning_ = false;
+      }
+      break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+      if (label && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && selectedBlocks() > 1) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) copySelection();
+        return true;
+      }
+      break;
+    case QEvent::ContextMenu:
+      if (label && selectedBlocks() > 1) {
+        // The label's own menu would copy its block alone.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* copy = menu->addAction(tr("&Copy"), this, [this] { copySelection(); });
+        copy->setShortcut(QKeySequence::Copy);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+      }
+      break;
+    default: break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void AssistantMarkdown::mousePressEvent(QMouseEvent* event) {
+  // A press between the blocks starts afresh too.
+  if (event->button() == Qt::LeftButton) clearSelections(nullptr);
+  QWidget::mousePressEvent(event);
+}
+
+QString AssistantMarkdown::render(const QString& source, bool quote) {
+  ++renders_;
+  const TextStyle style = quote ? base_.withColor(AppPalette::of(this).muted) : base_;
+  return renderHtml(source, style, this);
+}
+
+void AssistantMarkdown::rebuild() {
+  const bool dark = AppPalette::of(this).isDark();
+  const bool restyled = dark != darkShown_;
+  darkShown_ = dark;
+  shown_ = readableMarkdown(input_);
+  linked_.clear();
+  for (auto it = linkedImagePattern().globalMatch(shown_); it.hasNext();) {
+    const auto match = it.next();
+    if (auto key = normalisedImage(match.captured(1))) linked_.insert(*key, QUrl(match.captured(2)));
+  }
+  // Size and nesting are bounded before anything is laid out: nesting last, as a cut line may start
+  // with markers.
+  auto bounded = [](const QStringList& blocks) {
+    QStringList out = boundedBlocks(blocks, kMaxBlockChars);
+    for (QString& block : out) block = boundedNesting(block);
+    return out;
+  };
+  QList<Piece> pieces;
+  QStringList definitions;
+  auto addText = [&pieces, &definitions, &bounded](const QString& piece) {
+    for (const auto& [run, quote] : quoteRuns(piece)) {
+      if (run.trimmed().isEmpty()) continue;
+      if (quote) {
+        for (const QString& part : bounded({run}))
+          pieces.append({Piece::Kind::quote, {part}, {}, {}, std::nullopt});
+        continue;
+      }
+      QStringList blocks;
+      for (const QString& block : markdownBlocks(run)) (isLinkDefinitions(block) ? definitions : blocks).append(block);
+      if (!blocks.isEmpty()) pieces.append({Piece::Kind::text, bounded(blocks), {}, {}, std::nullopt});
+    }
+  };
+  int at = 0;
+  for (auto it = imagePattern().globalMatch(shown_); it.hasNext();) {
+    const auto match = it.next();
+    addText(shown_.mid(at, match.capturedStart() - at));
+    at = match.capturedEnd();
+    const bool wrapped = !match.captured(2).isEmpty();
+    const QString address = wrapped ? match.captured(2) : match.captured(5);
+    std::optional<QUrl> target;
+    if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
+    pieces.append({Piece::Kind::image, {}, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4),
+                   target});
+  }
+  addText(shown_.mid(at));
+  pieces_ = std::move(pieces);
+  // Blocks render one by one; links by reference still find their definitions.
+  tail_ = definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
+  // A new look renders every block again: from the top, turn by turn.
+  if (restyled) allowed_ = kCharsPerTurn;
+  place(restyled);
+}
+
+void AssistantMarkdown::place(bool restyled) {
+  // The pieces and blocks that fit in the characters allowed so far (at least one block).
+  QList<Piece> pieces;
+  qsizetype chars = 0;
+  bool more = false;
+  for (const Piece& piece : pieces_) {
+    if (chars >= allowed_) {
+      more = true;
+      break;
+    }
+    Piece shown = piece;
+    if (piece.kind != Piece::Kind::image) {
+      shown.blocks.clear();
+      for (const QString& block : piece.blocks) {
+        if (chars >= allowed_) {
+          more = true;
+          break;
+        }
+        shown.blocks.append(block);
+        chars += block.size();
+      }
+    }
+    pieces.append(std::move(shown));
+  }
+  if (more && !continuing_) {
+    continuing_ = true;
+    QTimer::singleShot(0, this, [this] {
+      continuing_ = false;
+      allowed_ += kCharsPerTurn;
+      place(false);
+    });
+  }
+  const QString& tail = tail_;
+
+  if (restyled)
+    while (QLayoutItem* item = column_->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
+      delete item;
+    }
+  // Streamed text mostly grows the last block: a widget whose source stays is kept as it is.
+  for (int i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces.at(i);
+    QWidget* w = i < column_->count() ? column_->itemAt(i)->widget() : nullptr;
+    auto* image = qobject_cast<MarkdownImage*>(w);
+    auto* quote = dynamic_cast<QuoteBar*>(w);
+    auto* text = dynamic_cast<MarkdownBlocks*>(w);
+    switch (piece.kind) {
+      case Piece::Kind::image:
+        if (image && image->address() == piece.image && image->target() == piece.target) continue;
+        break;
+      case Piece::Kind::quote:
+        if (quote) {
+          quote->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
+          continue;
+        }
+        break;
+      case Piece::Kind::text:
+        if (text) {
+          text->show(piece.blocks, tail);
+          continue;
+        }
+        break;
+    }
+    QWidget* made = nullptr;
+    Qt::Alignment alignment;
+    if (piece.kind == Piece::Kind::image) {
+      made = new MarkdownImage(piece.image, piece.alt, piece.target, this);
+      made->installEventFilter(this);  // a press on a picture clears the text's selection
+      alignment = Qt::AlignLeft;
+    } else if (piece.kind == Piece::Kind::quote) {
+      auto* bar = new QuoteBar(makeLabel(QString(), nullptr), this);
+      bar->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
+      made = bar;
+    } else {
+      auto* blocks =
+          new MarkdownBlocks([this](const QString& html, QWidget* parent) { return makeLabel(html, parent); },
+                             [this](const QString& source) { return render(source, false); }, this);
+      blocks->show(piece.blocks, tail);
+      made = blocks;
+    }
+    if (w) {
+      delete column_->takeAt(i);
+      w->hide();
+      w->deleteLater();
+    }
+    column_->insertWidget(i, made, 0, alignment);
+  }
+  while (column_->count() > pieces.size()) {
+    QLayoutItem* item = column_->takeAt(column_->count() - 1);
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  updateGeometry();
+}
+
+QSize AssistantMarkdown::sizeHint() const {
+  // Widths only: a label's own size hint lays its text out again at its unwrapped width.
+  int width = 0;
+  for (int i = 0; i < column_->count(); ++i) {
+    QWidget* w = column_->itemAt(i)->widget();
+    if (!w || w->isHidden()) continue;
+    if (auto* blocks = dynamic_cast<MarkdownBlocks*>(w))
+      width = std::max(width, blocks->naturalWidth());
+    else if (auto* quote = dynamic_cast<QuoteBar*>(w))
+      width = std::max(width, quote->naturalWidth());
+    else
+      width = std::max(width, w->sizeHint().width());
+  }
+  return QSize(width, heightForWidth(std::max(1, width)));
+}
+
+int AssistantMarkdown::heightForWidth(int width) const { return layoutHeightFor(column_, width); }
+
+}  // namespace vemba
