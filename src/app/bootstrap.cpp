@@ -34,6 +34,8 @@
 #include "core/platform/shared_preferences_provider.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/url_opener_provider.h"
+#include "core/navigation/link_locations.h"
+#include "app/routing/deep_links.h"
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
@@ -175,6 +177,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       // is a placeholder page, so mail links go to the browser even for accounts with the mail view.
       apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
       urlOpenerProvider.overrideWithValue(UrlOpener(&openExternalUrl)),
+      linkLocationProvider.overrideWithValue(LinkLocation(&deepLinkLocation)),
       accountPushOverride(),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));

@@ -201,6 +201,9 @@ struct AppRouterTest : ::testing::Test {
         // The sign-in screens read the identity service itself.
         authServiceProvider.overrideWithValue(auth),
         authTokenProvider.overrideWithValue(auth),
+        // Screens that show the back end's data (For You) ask it through a client that answers nothing.
+        apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+        httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(std::make_shared<FakeHttpClient>())),
     };
     for (Override& o : more()) overrides.push_back(std::move(o));
     container = std::make_unique<Container>(std::move(overrides));

@@ -51,6 +51,7 @@ const RouteCase kRoutes[] = {
     {"/notifications"},
     {"/invite"},
     {"/calls"},
+    {"/feed"},
     {"/connections"},
     {"/connections/new"},
     {"/connections/p1"},

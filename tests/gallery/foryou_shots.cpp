@@ -41,3 +41,183 @@ VEMBA_SHOT(sendCountdowns) {
 }
 
 }  // namespace vemba
+
+#include "core/navigation/router.h"
+#include "core/network/api_providers.h"
+#include "core/platform/shared_preferences_provider.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/foryou/presentation/cards/foryou_card_view.h"
+#include "features/foryou/presentation/cards/home_foryou_card.h"
+#include "features/foryou/presentation/foryou_notifier.h"
+#include "features/foryou/presentation/foryou_screen.h"
+#include "features/foryou/presentation/home/home_foryou_stack.h"
+#include "features/foryou/presentation/widgets/foryou_digest_rows.h"
+#include "support/fake_http_client.h"
+#include "support/fixed_token_provider.h"
+#include "support/in_memory_preference_store.h"
+#include "support/overlay_window.h"
+
+namespace vemba {
+namespace {
+
+Json trackerCardJson() {
+  return Json{{"id", "trip"},
+              {"title", "Your flight to Lisbon is on track"},
+              {"category", "travel"},
+              {"status", "handling"},
+              {"tier", "doing"},
+              {"createdAt", "2026-12-16T06:10:00Z"},
+              {"chips", Json::array({"TAP 1234", "Seat 14C"})},
+              {"actions", Json::array({{{"id", "open"}, {"label", "Open booking"}, {"style", "primary"}},
+                                       {{"id", "later"}, {"label", "Remind me"}, {"style", "snooze"}}})},
+              {"tracker",
+               {{"progress", {{"done", 2}, {"total", 4}, {"label", "2 of 4"}}},
+                {"now", {{"text", "Check-in opens tomorrow at 09:40."}, {"tone", "attention"}}},
+                {"homeSteps", 2},
+                {"steps", Json::array({{{"id", "s1"}, {"title", "Booked"}, {"glyph", "check"}, {"tone", "good"}, {"when", "Mon"}},
+                                       {{"id", "s2"}, {"title", "Seat chosen"}, {"glyph", "check"}, {"tone", "good"},
+                                        {"line", "Window seat, away from the wing."}},
+                                       {{"id", "s3"}, {"title", "Check in"}, {"glyph", "clock"}, {"tone", "attention"},
+                                        {"when", "Tomorrow"}, {"tag", "Opens 09:40"},
+                                        {"refs", Json::array({{{"label", "Airline page"}, {"open", "link"}, {"url", "https://example.com"}}})}},
+                                       {{"id", "s4"}, {"title", "Boarding pass"}, {"glyph", "dot"}, {"tone", "muted"}}})}}}};
+}
+
+Json digestCardJson() {
+  return Json{{"id", "mail"},
+              {"title", "4 mails worth a look this morning"},
+              {"kind", "daily_digest"},
+              {"category", "mail"},
+              {"status", "needs_you"},
+              {"rows", Json::array({{{"icon", "bill"}, {"title", "Electricity bill due Friday"}, {"detail", "€84.20 from Stadtwerke"},
+                                     {"badge", "Due"}},
+                                    {{"icon", "travel"}, {"title", "Lisbon hotel confirmed"}, {"detail", "Two nights from 18 Dec"}},
+                                    {{"icon", "person"}, {"title", "Anna asked about Saturday"},
+                                     {"detail", "Are we still on for dinner?"},
+                                     {"button", {{"id", "reply"}, {"label", "Reply"}}}},
+                                    {{"icon", "delivery"}, {"title", "Parcel arrives today"}, {"detail", "Between 14:00 and 16:00"}}})}};
+}
+
+Json textCardJson() {
+  return Json{{"id", "idea"},
+              {"title", "Book the table for Anna's birthday"},
+              {"category", "goals"},
+              {"status", "watching"},
+              {"body", "Last year you went to Tasca on the 20th. They take bookings two weeks ahead and Saturday evenings go fast."},
+              {"actions", Json::array({{{"id", "book"}, {"label", "Book it"}, {"style", "primary"}},
+                                       {{"id", "skip"}, {"label", "Not this year"}, {"style", "dismiss"}}})}};
+}
+
+ForYouCard cardOf(const Json& json) { return *ForYouCard::tryParse(json); }
+
+}  // namespace
+
+VEMBA_SHOT(forYouHomeStack) {
+  test::OverlayWindow host(QSize(420, 520));
+  host.page->show();
+  const QList<ForYouCard> cards = {cardOf(trackerCardJson()), cardOf(digestCardJson()), cardOf(textCardJson())};
+  auto* stack = new HomeForYouStack(host.page);
+  stack->setTurnInterval(std::nullopt);
+  stack->setGeometry(20, 20, 380, 440 + kHomeStackPeek);
+  stack->setCards(int(cards.size()), [cards](int i) -> QWidget* {
+    return new HomeForYouCard(cards[i], std::nullopt, QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), false);
+  });
+  stack->show();
+  shot.clock.flush();
+  shot.save(&host.window, QStringLiteral("foryou-home-stack"));
+  stack->jumpTo(1);
+  shot.clock.flush();
+  shot.save(&host.window, QStringLiteral("foryou-home-stack-digest"));
+  stack->jumpTo(2);
+  shot.clock.flush();
+  shot.save(&host.window, QStringLiteral("foryou-home-stack-text"));
+}
+
+VEMBA_SHOT(forYouCardViews) {
+  for (const auto& [name, json] : {std::pair{"foryou-card-tracker", trackerCardJson()}, std::pair{"foryou-card-digest", digestCardJson()}}) {
+    test::OverlayWindow host(QSize(420, 760));
+    host.page->show();
+    auto* view = new ForYouCardView(cardOf(json), QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), std::nullopt, host.page);
+    view->setGeometry(16, 16, 388, 728);
+    view->show();
+    shot.clock.flush();
+    shot.save(&host.window, QString::fromLatin1(name));
+  }
+}
+
+VEMBA_SHOT(forYouTrackSheet) {
+  const ForYouCard card = cardOf(trackerCardJson());
+  ForYouRowTrack track;
+  track.title = QStringLiteral("Parcel from Lisbon");
+  track.tracker = *card.tracker;
+  ForYouAction stop;
+  stop.id = QStringLiteral("stop");
+  stop.label = QStringLiteral("Stop tracking");
+  stop.about = QStringLiteral("I'll stop watching this parcel for you.");
+  track.actions = {stop};
+  shot.sheet("foryou-track-sheet", [card, track] { return new ForYouTrackSheet(card, track); }, 420);
+}
+
+VEMBA_SHOT(forYouScreen) {
+  auto http = std::make_shared<FakeHttpClient>();
+  Json deck{{"cards", Json::array({trackerCardJson(), digestCardJson(), textCardJson()})}};
+  http->on("GET", "/v1/foryou", FakeHttpClient::Reply::json(deck));
+  auto prefs = std::make_shared<InMemoryPreferenceStore>();
+  Container container{std::vector<Override>{
+      httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
+      authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
+      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+      sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(prefs)),
+      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
+  auto keep = container.listen(forYouProvider, [](const AsyncValue<ForYouDeck>&) {}, ListenOptions{.fireImmediately = true});
+  shot.clock.advance(std::chrono::milliseconds(100));
+  test::OverlayWindow host(QSize(430, 820));
+  container.attachTo(&host.window);
+  RouterConfig config;
+  config.container = &container;
+  Route feed;
+  feed.pattern = QStringLiteral("/feed");
+  feed.screen = [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); };
+  config.routes = {feed};
+  config.initialLocation = QStringLiteral("/feed");
+  Router router(config);
+  router.view()->setParent(host.page);
+  router.view()->setGeometry(host.page->rect());
+  host.page->show();
+  router.view()->show();
+  router.go(QStringLiteral("/feed?card=trip"));
+  shot.clock.advance(std::chrono::milliseconds(400));
+  shot.save(&host.window, QStringLiteral("foryou-screen"));
+}
+
+}  // namespace vemba
+
+#include "features/foryou/presentation/cards/foryou_channel_card.h"
+
+namespace vemba {
+
+VEMBA_SHOT(forYouConnectCard) {
+  const Json connect{{"id", "wa"},
+                     {"title", "Let me keep up with your WhatsApp chats"},
+                     {"kind", "whatsapp_connect"},
+                     {"label", "WhatsApp"},
+                     {"app", "chat"},
+                     {"subtitle", "What I'd pick out from yesterday"},
+                     {"chips", Json::array({"I only read, never send without you", "Turn it off any time"})},
+                     {"rows", Json::array({{{"icon", "chat"}, {"title", "Anna"}, {"detail", "Dinner moved to 8, same place"}},
+                                           {{"icon", "group"}, {"title", "Climbing crew"}, {"detail", "Sunday 10:00 at the wall"}, {"badge", "2 new"}}})},
+                     {"actions", Json::array({{{"id", "connect"}, {"label", "Connect WhatsApp"}, {"style", "primary"},
+                                               {"about", "You can disconnect it from Settings."}}})}};
+  const ForYouCard card = *ForYouCard::tryParse(connect);
+  for (const auto& [name, height] : {std::pair{"foryou-connect-card", 600}, std::pair{"foryou-connect-card-fitted-short", 330}}) {
+    test::OverlayWindow host(QSize(420, height + 40));
+    host.page->show();
+    auto* view = new ForYouChannelCard(card, false, QString::fromLatin1(name).contains("fitted"), host.page);
+    view->setGeometry(20, 20, 380, height);
+    view->show();
+    shot.clock.flush();
+    shot.save(&host.window, QString::fromLatin1(name));
+  }
+}
+
+}  // namespace vemba

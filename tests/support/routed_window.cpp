@@ -47,6 +47,17 @@ void scriptBusyBackend(FakeHttpClient& http) {
   http.on("GET", "/v1/me/notifications",
           Reply::json(Json{{"needsYou", true}, {"done", true}, {"updates", false}, {"forYou", true}}));
   http.on("GET", "/v1/invite", Reply::json(Json{{"code", "AB12CD"}, {"url", "https://vemba.app/j/AB12CD"}}));
+  http.on("GET", "/v1/foryou",
+          Reply::json(Json{{"cards", Json::array({{{"id", "f1"},
+                                                   {"title", "Pay the electricity bill before Friday"},
+                                                   {"status", "needs_you"},
+                                                   {"category", "inbox"},
+                                                   {"body", "€84.20 is due to Stadtwerke on Friday."},
+                                                   {"facts", Json::array({{{"label", "Due"}, {"value", "Friday"}}})},
+                                                   {"actions", Json::array({{{"id", "pay"}, {"label", "Pay now"}, {"style", "primary"}},
+                                                                            {{"id", "later"}, {"label", "Remind me"}, {"style", "snooze"}}})},
+                                                   {"sources", Json::array({{{"publisher", "Stadtwerke"}, {"url", "https://example.com/bill"}}})}},
+                                                  {{"id", "f2"}, {"title", "Anna's birthday is in two weeks"}, {"body", "Book the table?"}}})}}));
   const Json ravona{{"id", "p1"},
                     {"name", "Ravona Devi"},
                     {"phone", "+91 98450 12345"},

@@ -12,6 +12,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/foryou/presentation/foryou_screen.h"
 #include "features/apps/presentation/app_detail_screen.h"
 #include "features/apps/presentation/apps_screen.h"
 #include "features/apps/presentation/wallet_screen.h"
@@ -158,7 +159,7 @@ RouterConfig appRouterConfig() {
             pushedPage(QStringLiteral(":id"), notBuilt(QStringLiteral("CallDetailScreen")))}),
       redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
       page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
-      page(QStringLiteral("/feed"), notBuilt(QStringLiteral("ForYouScreen"))),
+      page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),
       page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
       connectionsRoute(),

@@ -64,6 +64,40 @@ void PaletteText::setColor(ColorRole color) {
   update();
 }
 
+void PaletteText::setMaxLines(int maxLines) {
+  if (maxLines == style_.maxLines) return;
+  const bool hadHeightForWidth = hasHeightForWidth();
+  style_.maxLines = maxLines;
+  cache_.reset();
+  if (hadHeightForWidth != hasHeightForWidth()) {
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(hasHeightForWidth());
+    setSizePolicy(policy);
+  }
+  updateGeometry();
+  update();
+}
+
+int PaletteText::wrappedLines(int width) const {
+  const QMargins m = contentsMargins();
+  const qreal inner = qMax(1, width - m.left() - m.right());
+  int lines = 0;
+  for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+    if (paragraph.isEmpty()) {
+      ++lines;
+      continue;
+    }
+    QTextLayout layout(paragraph, style_.font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(inner);
+      ++lines;
+    }
+    layout.endLayout();
+  }
+  return qMax(1, lines);
+}
+
 qreal PaletteText::lineAdvance() const {
   const QFontMetricsF fm(style_.font);
   if (style_.lineHeight > 0) return style_.lineHeight * style_.font.pixelSize();

@@ -28,6 +28,11 @@ public:
   QString text() const { return text_; }
   void setText(const QString& text);
   void setColor(ColorRole color);
+  // A new line limit (0 = none); the text is laid out again.
+  void setMaxLines(int maxLines);
+  // The lines the text takes at `width` with no line limit.
+  int wrappedLines(int width) const;
+  qreal lineHeight() const { return lineAdvance(); }
   const Style& style() const { return style_; }
 
   QSize sizeHint() const override;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/container/container.h"
+#include "core/network/api_providers.h"
+#include "core/network/http_client.h"
+#include "features/auth/presentation/auth_providers.h"
+
+namespace vemba {
+
+// Artwork the back end serves under "/v1/pill-art/" (home pills, For You icons): fetched once with the
+// plain client (no sign-in header: the artwork is public), kept by full address, the most recently used
+// first, up to a byte cap. A path that is not plain pill art is never fetched. Failures give none and
+// are not kept, so the next view asks again.
+class PillArtCache {
+public:
+  static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
+  static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
+  PillArtCache(std::shared_ptr<HttpClient> http, QString baseUrl) : http_(std::move(http)), base_(std::move(baseUrl)) {}
+
+  // "/v1/pill-art/" and a name of letters, digits, ".", "_" and "-", never "..".
+  static bool isPillArtPath(const QString& path);
+  QString fullUrl(const QString& path) const { return base_ + path; }
+  // The bytes, from memory or fetched; shared by callers that ask at once.
+  QCoro::Task<std::optional<QByteArray>> bytes(QString path);
+  std::optional<QByteArray> kept(const QString& path) const;
+
+private:
+  void keep(const QString& path, const QByteArray& bytes);
+
+  std::shared_ptr<HttpClient> http_;
+  QString base_;
+  QHash<QString, QByteArray> bytes_;
+  QList<QString> order_;  // most recent first
+  qint64 total_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+inline const auto pillArtCacheProvider = Provider<std::shared_ptr<PillArtCache>>("pillArtCacheProvider", [](Ref& ref) {
+  ref.watch(currentUidProvider);
+  return std::make_shared<PillArtCache>(ref.watch(httpClientProvider), ref.watch(apiBaseUrlProvider));
+});
+
+}  // namespace vemba

@@ -1,0 +1,292 @@
+#include "features/foryou/presentation/cards/foryou_channel_card.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/design/app_palette.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/outline_pill.h"
+#include "core/widgets/palette_text.h"
+#include "core/widgets/widget_paint.h"
+#include "features/foryou/presentation/fit/fit_layouts.h"
+#include "features/foryou/presentation/widgets/foryou_action_buttons.h"
+#include "features/foryou/presentation/widgets/foryou_card_parts.h"
+#include "features/foryou/presentation/widgets/foryou_icon_view.h"
+
+namespace vemba {
+
+namespace {
+
+qreal scaled(qreal base, ForYouSize hint) { return hint == ForYouSize::small ? base - 1 : hint == ForYouSize::large ? base + 1 : base; }
+
+class PanelBox : public QWidget {
+public:
+  explicit PanelBox(QWidget* parent) : QWidget(parent) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    QColor fill = palette.secondary;
+    fill.setAlphaF(fill.alphaF() * 0.5);
+    p.setPen(QPen(palette.hairline, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+  }
+};
+
+// The example of what the assistant would do: the card's rows, each with its glyph and lines.
+QWidget* examplePanel(const ForYouCard& card, bool compact, QWidget* parent) {
+  auto* panel = new PanelBox(parent);
+  panel->setObjectName(QStringLiteral("foryou-example"));
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(compact ? 12 : 14, compact ? 4 : 6, compact ? 12 : 14, compact ? 4 : 6);
+  column->setSpacing(0);
+  const ForYouLayout& layout = card.layout;
+  const QList<ForYouRow> rows = card.rows.mid(0, layout.maxRows.value_or(int(card.rows.size())));
+  int number = 0;
+  for (const ForYouRow& row : rows) {
+    auto* line = new QHBoxLayout;
+    const int pad = compact ? 6 : 10;
+    line->setContentsMargins(0, pad, 0, pad);
+    line->setSpacing(compact ? 10 : 14);
+    if (row.icon == QStringLiteral("number")) {
+      ++number;
+      line->addWidget(new PaletteText(QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')),
+                                      {dmSans(scaled(13, layout.body), 600), role(&AppPalette::muted), 0, 1}, panel),
+                      0, Qt::AlignTop);
+    } else {
+      const qreal size = compact ? 16 : 18;
+      const ForYouNamedIcon fallback = forYouRowIcon(row.icon);
+      line->addWidget(new ForYouIconView(row.glyph(), size, new ForYouGlyph(fallback.material, size, role(&AppPalette::ink)),
+                                         role(&AppPalette::ink), panel),
+                      0, Qt::AlignTop);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(new PaletteText(row.title, {dmSans(scaled(14, layout.body), 600), role(&AppPalette::ink), 0, 1}, panel));
+    if (row.detail)
+      texts->addWidget(new PaletteText(*row.detail, {dmSans(scaled(13, layout.body)), role(&AppPalette::muted), 0,
+                                                     layout.rowLines.value_or(compact ? 1 : 2)},
+                                       panel));
+    line->addLayout(texts, 1);
+    if (row.badge)
+      line->addWidget(new ForYouPill(*row.badge, {dmSans(scaled(12, layout.caption), 500), role(&AppPalette::ink), 0, 1},
+                                     role(&AppPalette::card), QMargins(10, 4, 10, 4), role(&AppPalette::hairline), panel));
+    column->addLayout(line);
+  }
+  if (card.subtitle) {
+    auto* caption = new PaletteText(*card.subtitle, {dmSans(scaled(12, layout.caption)), role(&AppPalette::muted), 0, 0}, panel);
+    caption->setContentsMargins(0, compact ? 2 : 4, 0, compact ? 6 : 8);
+    column->addWidget(caption);
+  }
+  return panel;
+}
+
+QWidget* point(const QString& text, const ForYouLayout& layout, bool compact, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, compact ? 3 : 5, 0, compact ? 3 : 5);
+  box->setSpacing(compact ? 8 : 10);
+  const qreal size = compact ? 16 : 18;
+  box->addWidget(new ForYouIconView(layout.pointIcon, size, new ForYouGlyph(QStringLiteral("verified_user_outlined"), size, role(&AppPalette::ink)),
+                                    role(&AppPalette::ink), row),
+                 0, Qt::AlignTop);
+  box->addWidget(new PaletteText(text, {dmSans(scaled(14, layout.body)), role(&AppPalette::ink), 1.35, 0}, row), 1);
+  return row;
+}
+
+}  // namespace
+
+bool ForYouChannelCard::isCallCard(const ForYouCard& card) {
+  if (card.layout.style) return *card.layout.style == ForYouStyle::call;
+  return card.isKind("call_summary");
+}
+
+ForYouChannelCard::ForYouChannelCard(const ForYouCard& card, bool busy, bool fitted, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("foryou-channel-") + card.id);
+  setAccessibleName(card.title);
+  setAttribute(Qt::WA_TranslucentBackground);
+  const bool compact = card.layout.compact;
+  const bool call = isCallCard(card);
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, compact ? 20 : 28, 24, compact ? 20 : 28);
+  column->setSpacing(0);
+
+  // Header: icon, label and badge, close.
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  header->addWidget(new ForYouIconView(card.layout.icon, 18,
+                                       new ForYouGlyph(forYouNamedIcon(card.app).value_or(ForYouNamedIcon{QStringLiteral("phone_outlined"), {}}).material,
+                                                       18, role(&AppPalette::ink)),
+                                       role(&AppPalette::ink), content));
+  const std::optional<QString> label = card.layout.chip ? card.layout.chip : card.label;
+  if (label) header->addWidget(new PaletteText(*label, {dmSans(13), role(&AppPalette::muted), 0, 1}, content));
+  if (card.badge) header->addWidget(makeForYouStatusPill(*card.badge, false, true, content));
+  header->addStretch(1);
+  QAbstractButton* close = makeForYouCloseButton(!busy, content);
+  close->setObjectName(QStringLiteral("foryou-close-") + card.id);
+  connect(close, &QAbstractButton::clicked, this, &ForYouChannelCard::dismissed);
+  header->addWidget(close);
+  column->addLayout(header);
+  column->addSpacing(compact ? 16 : 20);
+  column->addWidget(new PaletteText(card.title, forYouTitleStyle(card.layout.title, 0), content));
+
+  auto foldable = [&](QWidget* part) -> QWidget* { return fitted && !call ? new ForYouHideWhenShort(part, content) : part; };
+  auto addButtons = [&](const ForYouCard& shownCard, bool inRow, bool about, bool compactButtons, bool noPrimary) {
+    ForYouActionButtons::Options options;
+    options.keyPrefix = QStringLiteral("foryou-action-") + card.id + QStringLiteral("-");
+    options.disabled = busy;
+    options.inRow = inRow;
+    options.showAbout = about;
+    options.compact = compactButtons;
+    options.noPrimary = noPrimary;
+    auto* buttons = new ForYouActionButtons(shownCard, options, content);
+    connect(buttons, &ForYouActionButtons::triggered, this, &ForYouChannelCard::action);
+    column->addWidget(buttons);
+  };
+
+  if (call) {
+    QStringList lines;
+    for (const QString& line : card.body.split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
+    if (card.subtitle) {
+      column->addSpacing(6);
+      column->addWidget(new PaletteText(*card.subtitle, {dmSans(13), role(&AppPalette::muted), 0, 0}, content));
+    }
+    if (!lines.isEmpty()) {
+      column->addSpacing(16);
+      column->addWidget(new PaletteText(lines.front(), {dmSans(15), role(&AppPalette::ink), 1.5, 0}, content));
+    }
+    if (lines.size() > 1) {
+      column->addSpacing(8);
+      column->addWidget(new PaletteText(lines.mid(1).join(QLatin1Char('\n')), {dmSans(14, 500), role(&AppPalette::ink), 1.4, 0}, content));
+    }
+    QList<ForYouAction> others;
+    std::optional<ForYouAction> listen, details, ask;
+    for (const ForYouAction& a : card.actions) {
+      if (a.id == QStringLiteral("listen")) listen = a;
+      else if (a.id == QStringLiteral("details")) details = a;
+      else if (a.id == QStringLiteral("ask")) ask = a;
+      else others.append(a);
+    }
+    if (listen && listen->url && !QUrl(*listen->url).path().section(QLatin1Char('/'), -1).isEmpty()) {
+      // The recording player belongs to calls; until it is here the recording opens through its action.
+      column->addSpacing(18);
+      ForYouButtonLook look;
+      look.disabled = busy;
+      const ForYouAction play = *listen;
+      column->addWidget(makeForYouActionButton(play, QStringLiteral("foryou-action-") + card.id + QStringLiteral("-listen"), look,
+                                               [this, play] { emit action(play); }, content));
+    }
+    if (details) {
+      ForYouButtonLook look;
+      look.disabled = busy;
+      look.compact = true;
+      const ForYouAction d = *details;
+      column->addWidget(makeForYouActionButton(d, QStringLiteral("foryou-action-") + card.id + QStringLiteral("-details"), look,
+                                               [this, d] { emit action(d); }, content));
+    }
+    column->addStretch(1);
+    if (!others.isEmpty()) {
+      column->addSpacing(20);
+      addButtons(card.copyWith(others), true, false, true, true);
+    }
+    if (ask) {
+      column->addSpacing(14);
+      PillOptions options;
+      options.height = 60;
+      options.icon = QStringLiteral("mic");
+      const ForYouAction a = *ask;
+      auto* composer = new OutlinePill(a.label, busy ? std::function<void()>() : [this, a] { emit action(a); }, options, content);
+      composer->setObjectName(QStringLiteral("foryou-action-") + card.id + QStringLiteral("-ask"));
+      composer->setAccessibleName(a.label);
+      column->addWidget(composer);
+    }
+  } else {
+    const bool tiles = false;  // app tiles need the shortcut logos of connected apps
+    const bool example = tiles || !card.rows.isEmpty();
+    sections_ = card.layout.sections.value_or(
+        example ? QList<ForYouSection>{ForYouSection::example, ForYouSection::points, ForYouSection::actions, ForYouSection::about}
+                : QList<ForYouSection>{ForYouSection::body, ForYouSection::points, ForYouSection::actions, ForYouSection::about});
+    const bool about = sections_.contains(ForYouSection::about);
+    for (ForYouSection section : sections_) {
+      switch (section) {
+        case ForYouSection::example:
+          if (example) {
+            auto* part = new QWidget;
+            auto* box = new QVBoxLayout(part);
+            box->setContentsMargins(0, compact ? 12 : 20, 0, 0);
+            box->addWidget(examplePanel(card, compact, part));
+            column->addWidget(foldable(part));
+          }
+          break;
+        case ForYouSection::points:
+          if (!card.chips.isEmpty()) {
+            auto* part = new QWidget;
+            auto* box = new QVBoxLayout(part);
+            box->setContentsMargins(0, compact ? 10 : 16, 0, 0);
+            box->setSpacing(0);
+            if (example) {
+              for (const QString& chip : card.chips) box->addWidget(point(chip, card.layout, compact, part));
+            } else {
+              box->addWidget(makeForYouTags(card.chips, part));
+            }
+            column->addWidget(foldable(part));
+          }
+          break;
+        case ForYouSection::body:
+          if (!card.body.trimmed().isEmpty()) {
+            auto* part = new QWidget;
+            auto* box = new QVBoxLayout(part);
+            box->setContentsMargins(0, compact ? 10 : 14, 0, 0);
+            box->addWidget(new PaletteText(card.body, {dmSans(scaled(15, card.layout.body)), role(&AppPalette::muted),
+                                                       compact ? 1.45 : 1.6, 0},
+                                           part));
+            column->addWidget(foldable(part));
+          }
+          break;
+        case ForYouSection::actions:
+          column->addStretch(1);
+          if (!forYouButtonActions(card.actions, std::nullopt).isEmpty()) {
+            column->addSpacing(compact ? 16 : 28);
+            addButtons(card, card.layout.fullButton, about, false, false);
+          }
+          break;
+        case ForYouSection::about:
+          break;
+      }
+    }
+  }
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(1, 1, 1, 1);
+  if (fitted && !call) {
+    outer->addWidget(new ForYouFitOrShort(content, this));
+  } else {
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+  }
+}
+
+void ForYouChannelCard::paintEvent(QPaintEvent*) { paintForYouPanel(this); }
+
+void ForYouChannelCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();
+}
+
+}  // namespace vemba

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include "features/foryou/domain/foryou_card.h"
+
+namespace vemba {
+
+// Cards about a channel of the assistant rather than news: connect offers (an example of what it would
+// do, points, body, actions) and call summaries. Fitted (the home stack), a connect card that is too
+// tall hides its example, points and body and keeps its actions; otherwise the content scrolls.
+class ForYouChannelCard : public QWidget {
+  Q_OBJECT
+public:
+  ForYouChannelCard(const ForYouCard& card, bool busy, bool fitted, QWidget* parent = nullptr);
+
+  static bool isCallCard(const ForYouCard& card);
+  // The sections shown, in order, as the layout names them.
+  QList<ForYouSection> sections() const { return sections_; }
+
+signals:
+  void action(const vemba::ForYouAction& action);
+  void dismissed();
+  void tapped();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  QList<ForYouSection> sections_;
+};
+
+}  // namespace vemba

@@ -1,0 +1,371 @@
+#include "features/foryou/presentation/widgets/foryou_card_parts.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/design/app_palette.h"
+#include "core/design/icons.h"
+#include "core/text/readable_text.h"
+#include "core/text/time_labels.h"
+#include "core/ui/accessibility.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/widget_paint.h"
+
+namespace vemba {
+
+namespace {
+
+struct KindText {
+  const char* kind;
+  const char* text;
+};
+
+const KindText kKindChips[] = {
+    {"daily_digest", "Mail digest"}, {"reply_drafts", "Reply draft"},       {"x_digest", "X digest"},
+    {"x_topics", "On X"},            {"x_bookmarks", "X bookmarks"},        {"orders", "Orders"},
+    {"meetings", "Book your cab"},   {"call_question", "Needs your answer"}, {"meeting_invite", "Meeting invite"},
+    {"routines", "Routine"},         {"routine_setup", "Routines"},         {"wa_new_chats", "New chats"},
+};
+
+const KindText kKindStatus[] = {
+    {"wa_summary", "Unread"},          {"wa_new_chats", "Unread"},        {"x_digest", "Worth a look"},
+    {"x_topics", "Worth a look"},      {"x_bookmarks", "Worth a look"},   {"routine_setup", "Something to try"},
+    {"wa_cook_setup", "New · For your kitchen"}, {"wa_cook_plan", "Today's meals"},
+};
+
+std::optional<QString> byKind(const ForYouCard& card, const KindText* table, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (card.isKind(table[i].kind)) return QString::fromUtf8(table[i].text);
+  return std::nullopt;
+}
+
+class CloseButton : public QAbstractButton {
+public:
+  explicit CloseButton(QWidget* parent) : QAbstractButton(parent) {
+    setFixedSize(26, 26);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Dismiss"));
+    setToolTip(QStringLiteral("Dismiss"));
+    setProperty("focusRingRadius", 13);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    drawIcon(p, QRectF(4, 4, 18, 18), QStringLiteral("close_rounded"), AppPalette::of(this).muted);
+  }
+};
+
+// Underlined text that acts as a link.
+class TextLink : public QAbstractButton {
+public:
+  TextLink(const QString& text, QFont font, QWidget* parent) : QAbstractButton(parent), font_(std::move(font)) {
+    font_.setUnderline(true);
+    setText(text);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRole(this, QAccessible::Link);
+  }
+  QSize sizeHint() const override {
+    const QFontMetricsF fm(font_);
+    return {int(std::ceil(fm.horizontalAdvance(text()))) + 1, int(std::ceil(font_.pixelSize() * 1.4))};
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font_);
+    p.setPen(AppPalette::of(this).muted);
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(font_).elidedText(text(), Qt::ElideRight, width()));
+  }
+
+private:
+  QFont font_;
+};
+
+}  // namespace
+
+QString forYouChip(const ForYouCard& card) {
+  if (card.layout.chip) return *card.layout.chip;
+  if (auto chip = card.chipLabel()) return *chip;
+  if (auto kind = byKind(card, kKindChips, std::size(kKindChips))) return *kind;
+  return label(card.category);
+}
+
+QString forYouStatusWords(const ForYouCard& card) {
+  if (auto done = card.doneLabel()) return *done;
+  if (card.layout.status) return *card.layout.status;
+  if (auto kind = byKind(card, kKindStatus, std::size(kKindStatus))) return *kind;
+  return label(card.status);
+}
+
+ColorRole tierFill(ForYouTier tier) {
+  switch (tier) {
+    case ForYouTier::needsOk:
+      return roleWithAlpha(&AppPalette::clay, 0.6);
+    case ForYouTier::ask:
+      return roleWithAlpha(&AppPalette::lilac, 0.6);
+    case ForYouTier::suggest:
+    case ForYouTier::doing:
+      return roleWithAlpha(&AppPalette::blue, 0.6);
+    case ForYouTier::done:
+      return roleWithAlpha(&AppPalette::green, 0.6);
+  }
+  return role(&AppPalette::secondary);
+}
+
+std::optional<QString> openedSubtitle(const ForYouCard& card) {
+  if (card.homeRows > 2) return std::nullopt;
+  if (card.isKind("daily_digest") && !card.rows.isEmpty() && !card.body.trimmed().isEmpty() &&
+      card.body != card.subtitle.value_or(QString()))
+    return card.body;
+  return card.subtitle;
+}
+
+QList<ForYouFact> listExpandFacts(const ForYouCard& card) {
+  QList<ForYouFact> out;
+  for (const ForYouFact& fact : card.facts) {
+    if (fact.value.trimmed().isEmpty()) continue;
+    if (fact.label.trimmed().isEmpty() || fact.label.trimmed().compare(QStringLiteral("also needs you"), Qt::CaseInsensitive) == 0)
+      out.append(fact);
+  }
+  return out;
+}
+
+QString expandedListBody(const ForYouCard& card) {
+  QStringList lines;
+  for (const QString& line : card.body.split(QLatin1Char('\n'))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('+'))) continue;
+    lines.append(trimmed);
+  }
+  for (const ForYouFact& fact : listExpandFacts(card)) lines.append(fact.value.trimmed());
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString categoryEmoji(ForYouCategory category) {
+  switch (category) {
+    case ForYouCategory::calendar:
+      return QStringLiteral("\U0001F4C5");
+    case ForYouCategory::mail:
+      return QStringLiteral("\u2709\uFE0F");
+    case ForYouCategory::travel:
+      return QStringLiteral("\u2708\uFE0F");
+    case ForYouCategory::career:
+      return QStringLiteral("\U0001F4BC");
+    case ForYouCategory::goals:
+      return QStringLiteral("\U0001F3AF");
+    case ForYouCategory::inbox:
+      return QStringLiteral("\U0001F4E5");
+    case ForYouCategory::other:
+      return QStringLiteral("\u2728");
+  }
+  return QStringLiteral("\u2728");
+}
+
+bool isForYouConnectCard(const ForYouCard& card) {
+  if (card.layout.style) return *card.layout.style == ForYouStyle::connect;
+  return card.kind && card.kind->endsWith(QStringLiteral("_connect"));
+}
+
+bool isForYouChannelCard(const ForYouCard& card) {
+  if (card.layout.style) return *card.layout.style != ForYouStyle::card;
+  if (!card.kind) return false;
+  for (const char* kind : {"whatsapp_connect", "gmail_connect", "caller_intro", "call_summary", "apps_connect"})
+    if (card.isKind(kind)) return true;
+  return card.kind->endsWith(QStringLiteral("_connect"));
+}
+
+PaletteText::Style forYouTitleStyle(ForYouSize size, int maxLines) {
+  const qreal px = size == ForYouSize::small ? 21 : size == ForYouSize::medium ? 23 : 26;
+  const bool large = size == ForYouSize::large;
+  return {dmSans(px, 500, large ? -0.5 : -0.4), role(&AppPalette::ink), large ? 1.2 : 1.25, maxLines};
+}
+
+SourcesLine sourcesLineOf(const QList<ForYouSource>& sources) {
+  SourcesLine line;
+  line.shown = sources.mid(0, 3);
+  line.more = std::max(0, int(sources.size()) - 3);
+  for (const ForYouSource& source : line.shown)
+    if (source.credibility < 50) line.unverified = true;
+  return line;
+}
+
+void paintForYouPanel(QWidget* widget) {
+  QPainter p(widget);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette& palette = AppPalette::of(widget);
+  p.setPen(QPen(palette.hairline, 1));
+  p.setBrush(palette.card);
+  p.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
+}
+
+ForYouPill::ForYouPill(const QString& text, PaletteText::Style style, ColorRole fill, QMargins padding,
+                       std::optional<ColorRole> border, QWidget* parent)
+    : PaletteText(text, std::move(style), parent), fill_(std::move(fill)), border_(std::move(border)) {
+  setContentsMargins(padding);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void ForYouPill::paintEvent(QPaintEvent* event) {
+  {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    p.setPen(border_ ? QPen((*border_)(palette), 1) : QPen(Qt::NoPen));
+    p.setBrush(fill_(palette));
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+  }
+  PaletteText::paintEvent(event);
+}
+
+QWidget* makeForYouTags(const QStringList& tags, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* flow = new FlowLayout(box, 8, 8);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (const QString& tag : tags)
+    flow->addWidget(new ForYouPill(tag, {dmSans(12, 500), role(&AppPalette::ink), 0, 1}, role(&AppPalette::secondary),
+                                   QMargins(12, 6, 12, 6), std::nullopt, box));
+  return box;
+}
+
+QWidget* makeForYouStatusPill(const QString& text, bool highlighted, bool compact, QWidget* parent) {
+  auto* pill = new ForYouPill(highlighted ? QStringLiteral("• ") + text : text,
+                              {dmSans(compact ? 12 : 13, 600), role(&AppPalette::ink), 0, 1},
+                              highlighted ? roleWithAlpha(&AppPalette::clay, 0.6) : role(&AppPalette::secondary),
+                              compact ? QMargins(10, 4, 10, 4) : QMargins(12, 6, 12, 6), std::nullopt, parent);
+  pill->setObjectName(QStringLiteral("foryou-meeting-status"));
+  return pill;
+}
+
+QWidget* makeForYouAnswerPill(const QString& answer, bool compact, QWidget* parent) {
+  auto* pill = new ForYouPill(answer, {dmSans(compact ? 12 : 13, 600), role(&AppPalette::ink), 0, 1},
+                              answer == QStringLiteral("Accepted") ? roleWithAlpha(&AppPalette::green, 0.25)
+                                                                    : role(&AppPalette::secondary),
+                              compact ? QMargins(10, 4, 10, 4) : QMargins(12, 6, 12, 6), std::nullopt, parent);
+  pill->setObjectName(QStringLiteral("foryou-invite-answer"));
+  return pill;
+}
+
+QAbstractButton* makeForYouCloseButton(bool enabled, QWidget* parent) {
+  auto* button = new CloseButton(parent);
+  button->setEnabled(enabled);
+  return button;
+}
+
+QWidget* makeForYouAge(const std::optional<QDateTime>& created, const std::optional<QString>& account, qreal size,
+                       QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  const PaletteText::Style style{dmSans(size), role(&AppPalette::muted), 0, 1};
+  if (created) box->addWidget(new PaletteText(ageLabel(*created), style, row));
+  if (account) {
+    auto* text = new PaletteText((created ? QStringLiteral(" · ") : QString()) + *account, style, row);
+    text->setObjectName(QStringLiteral("foryou-account"));
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    box->addWidget(text, 1);
+  } else {
+    box->addStretch(1);
+  }
+  return row;
+}
+
+QWidget* makeForYouFactRow(const QString& labelText, const QString& value, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, 2, 0, 2);
+  box->setSpacing(0);
+  auto* label = new PaletteText(labelText.toUpper(), {dmSans(10, 400, 1.2), role(&AppPalette::muted), 0, 1}, row);
+  label->setFixedWidth(52);
+  box->addWidget(label, 0, Qt::AlignBaseline);
+  auto* text = new PaletteText(value, {dmSans(13), role(&AppPalette::ink), 1.4, 1}, row);
+  text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  box->addWidget(text, 1);
+  return row;
+}
+
+QWidget* makeForYouFactLine(const ForYouFact& fact, QWidget* parent) {
+  auto* column = new QWidget(parent);
+  auto* box = new QVBoxLayout(column);
+  box->setContentsMargins(0, 0, 0, 14);
+  box->setSpacing(0);
+  if (!fact.label.isEmpty()) {
+    box->addWidget(new PaletteText(fact.label.toUpper(), {dmSans(10, 400, 2.0), role(&AppPalette::muted), 0, 1}, column));
+    box->addSpacing(3);
+  }
+  box->addWidget(new PaletteText(withPlainLinks(fact.value), {dmSans(16), role(&AppPalette::ink), 1.35, 0}, column));
+  return column;
+}
+
+QWidget* makeForYouListRows(const QString& text, qreal fontSize, int maxLines, std::optional<int> maxItems, QWidget* parent) {
+  auto* column = new QWidget(parent);
+  auto* box = new QVBoxLayout(column);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  int items = 0;
+  for (const QString& raw : text.split(QLatin1Char('\n'))) {
+    const QString item = raw.trimmed();
+    if (item.isEmpty()) continue;
+    if (maxItems && items >= *maxItems) break;
+    ++items;
+    const bool extra = item.startsWith(QLatin1Char('+'));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, int(fontSize / 2));
+    row->setSpacing(10);
+    auto* dot = new ForYouPill(QString(), {dmSans(1), role(&AppPalette::ink), 0, 1},
+                               extra ? fixedColor(Qt::transparent) : role(&AppPalette::ink), QMargins(), std::nullopt, column);
+    dot->setFixedSize(5, 5);
+    auto* dotBox = new QVBoxLayout;
+    dotBox->setContentsMargins(0, int(fontSize * 0.55), 0, 0);
+    dotBox->addWidget(dot);
+    dotBox->addStretch(1);
+    row->addLayout(dotBox);
+    row->addWidget(new PaletteText(withPlainLinks(item),
+                                   {dmSans(fontSize), extra ? role(&AppPalette::muted) : role(&AppPalette::ink), 1.45, maxLines},
+                                   column),
+                   1);
+    box->addLayout(row);
+  }
+  return column;
+}
+
+ForYouSourcesLine::ForYouSourcesLine(const QList<ForYouSource>& sources, QWidget* parent)
+    : QWidget(parent), line_(sourcesLineOf(sources)) {
+  if (line_.shown.isEmpty()) {
+    setFixedSize(0, 0);
+    return;
+  }
+  auto* flow = new FlowLayout(this, 0, 2);
+  flow->setContentsMargins(20, 0, 0, 0);  // room for the link icon painted at the left
+  for (int i = 0; i < int(line_.shown.size()); ++i) {
+    const ForYouSource source = line_.shown[i];
+    if (i > 0) flow->addWidget(new PaletteText(QStringLiteral("  ·  "), {dmSans(12), role(&AppPalette::muted), 1.4, 1}, this));
+    auto* publisher = new TextLink(source.publisher, dmSans(12), this);
+    connect(publisher, &QAbstractButton::clicked, this, [this, source] { emit openSource(source); });
+    flow->addWidget(publisher);
+  }
+  if (line_.more > 0)
+    flow->addWidget(new PaletteText(QStringLiteral("  +%1 more").arg(line_.more), {dmSans(12), role(&AppPalette::muted), 1.4, 1}, this));
+  setObjectName(QStringLiteral("foryou-sources"));
+  if (line_.unverified) {
+    auto* word = new PaletteText(QStringLiteral("unverified"), {dmSans(11, 400, 0.6), role(&AppPalette::muted), 1.4, 1}, this);
+    word->setContentsMargins(8, 0, 0, 0);
+    flow->addWidget(word);
+  }
+}
+
+void ForYouSourcesLine::paintEvent(QPaintEvent*) {
+  if (line_.shown.isEmpty()) return;
+  QPainter p(this);
+  drawIcon(p, QRectF(0, 2, 14, 14), QStringLiteral("link"), AppPalette::of(this).muted);
+}
+
+}  // namespace vemba

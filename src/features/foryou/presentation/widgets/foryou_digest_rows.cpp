@@ -1,0 +1,184 @@
+#include "features/foryou/presentation/widgets/foryou_digest_rows.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "core/design/app_palette.h"
+#include "core/text/readable_text.h"
+#include "core/widgets/widget_paint.h"
+#include "features/foryou/presentation/fit/fit_layouts.h"
+#include "features/foryou/presentation/widgets/foryou_action_buttons.h"
+#include "features/foryou/presentation/widgets/foryou_card_parts.h"
+#include "features/foryou/presentation/widgets/foryou_icon_view.h"
+
+namespace vemba {
+
+ForYouAction forYouRowAction(const ForYouRowButton& button) {
+  ForYouAction action;
+  action.id = button.id;
+  action.label = button.label;
+  action.style = ForYouActionStyle::secondary;
+  action.about = button.about;
+  return action;
+}
+
+namespace {
+
+// One digest row; a tappable one takes clicks, Enter and Space.
+class DigestRowView : public QWidget {
+public:
+  DigestRowView(const ForYouRow& row, int index, const ForYouDigestRows::Options& options,
+                const std::shared_ptr<ForYouLineBudget>& budget, bool tappable, ForYouDigestRows* owner)
+      : QWidget(nullptr), row_(row), tappable_(tappable), owner_(owner), disabled_(options.disabled) {
+    const qreal titleSize = options.large ? 17 : 14;
+    const qreal detailSize = titleSize - 1.5;
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    if (row.icon == QStringLiteral("status") || row.icon == QStringLiteral("status_failed")) {
+      const bool failed = row.icon == QStringLiteral("status_failed");
+      auto* pill = new ForYouPill(row.title, {dmSans(options.large ? 14 : 12.5, 500), role(&AppPalette::ink), 0, 2},
+                                  failed ? roleWithAlpha(&AppPalette::clay, 0.45) : role(&AppPalette::secondary),
+                                  QMargins(30, 5, 10, 5), std::nullopt, this);
+      auto* icon = new ForYouGlyph(failed ? QStringLiteral("error_outline") : QStringLiteral("schedule"), 14,
+                                   role(&AppPalette::ink), pill);
+      icon->move(10, 5 + 1);
+      box->addWidget(pill, 0, Qt::AlignLeft | Qt::AlignTop);
+      box->addStretch(1);
+      return;
+    }
+    const qreal iconSize = options.large ? 22 : 19;
+    const ForYouNamedIcon fallback = forYouRowIcon(row.icon);
+    auto* lead = new ForYouIconView(row.art, iconSize, new ForYouGlyph(fallback.material, iconSize, fallback.color),
+                                    std::nullopt, this);
+    auto* leadBox = new QVBoxLayout;
+    leadBox->setContentsMargins(0, 1, 12, 0);
+    leadBox->addWidget(lead);
+    leadBox->addStretch(1);
+    box->addLayout(leadBox);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    QFont titleFont = dmSans(titleSize, 600);
+    titleFont.setUnderline(tappable);
+    column->addWidget(new PaletteText(row.title, {titleFont, role(&AppPalette::ink), 1.3, 1}, this));
+    if (const auto detail = row.shownDetail()) {
+      const PaletteText::Style detailStyle{dmSans(detailSize), role(&AppPalette::muted), 1.4, 0};
+      if (budget) {
+        column->addWidget(new ForYouMessageLines(*detail, detailStyle, budget, index, this));
+      } else {
+        PaletteText::Style capped = detailStyle;
+        const bool chat = row.icon == QStringLiteral("chat") || row.icon == QStringLiteral("group");
+        capped.maxLines = options.large ? (chat ? 0 : 8) : std::max(1, options.detailLines);
+        column->addWidget(new PaletteText(*detail, capped, this));
+      }
+    }
+    box->addLayout(column, 1);
+
+    if (row.button && options.runsButtons) {
+      ForYouButtonLook look;
+      look.compact = true;
+      look.disabled = options.disabled || options.busyId.has_value();
+      look.busy = options.busyId == row.button->id;
+      const ForYouAction action = forYouRowAction(*row.button);
+      box->addSpacing(8);
+      box->addWidget(makeForYouActionButton(action, QStringLiteral("for-you-row-button-") + row.button->id, look,
+                                            [owner, action] { emit owner->action(action); }, this),
+                     0, Qt::AlignTop);
+    } else if (!row.button && row.badge) {
+      box->addSpacing(8);
+      box->addWidget(new ForYouPill(*row.badge, {dmSans(11, 600), role(&AppPalette::ink), 0, 1},
+                                    roleWithAlpha(&AppPalette::clay, 0.6), QMargins(9, 3, 9, 3), std::nullopt, this),
+                     0, Qt::AlignTop);
+    }
+    if (tappable_) {
+      setCursor(Qt::PointingHandCursor);
+      setFocusPolicy(Qt::StrongFocus);
+      setAccessibleName(row.title);
+      setProperty("focusRingRadius", 10);
+    }
+  }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (tappable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (tappable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+      tap();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+private:
+  void tap() {
+    if (disabled_) return;
+    if (row_.track && owner_)
+      emit owner_->track(*row_.track);
+    else if (row_.mail && owner_)
+      emit owner_->mail(*row_.mail);
+  }
+  ForYouRow row_;
+  bool tappable_;
+  ForYouDigestRows* owner_;
+  bool disabled_;
+};
+
+}  // namespace
+
+ForYouDigestRows::ForYouDigestRows(const QList<ForYouRow>& rows, Options options, QWidget* parent) : QWidget(parent) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  std::shared_ptr<ForYouLineBudget> budget =
+      options.fitted && options.adaptive ? std::make_shared<ForYouLineBudget>() : nullptr;
+  QList<QWidget*> views;
+  for (int i = 0; i < int(rows.size()); ++i) {
+    const ForYouRow& row = rows[i];
+    const bool tappable = (row.track && options.opensTracks) || (row.mail && options.opensMail);
+    tappable_.append(tappable);
+    views.append(new DigestRowView(row, i, options, budget, tappable, this));
+  }
+  const qreal detailSize = (options.large ? 17 : 14) - 1.5;
+  if (options.fitted) {
+    const int indent = options.large ? 34 : 31;
+    fit_ = new ForYouFitRows(options.head, views, [detailSize, indent](int hidden) {
+      auto* more = new PaletteText(QStringLiteral("+%1 more").arg(hidden), {dmSans(detailSize), role(&AppPalette::muted), 0, 1});
+      more->setContentsMargins(indent, 0, 0, 0);
+      return more;
+    });
+    if (budget)
+      content_ = new ForYouFitBudget(budget, fit_, this);
+    else
+      content_ = fit_;
+    content_->setParent(this);
+  } else {
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* view : views) {
+      column->addWidget(view);
+      column->addSpacing(options.large ? 16 : 10);
+    }
+  }
+}
+
+bool ForYouDigestRows::rowTappable(int index) const { return tappable_.value(index, false); }
+
+int ForYouDigestRows::heightForWidth(int width) const { return fitHeightOf(content_, width); }
+
+QSize ForYouDigestRows::sizeHint() const { return {320, heightForWidth(320)}; }
+
+void ForYouDigestRows::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  content_->setGeometry(rect());
+}
+
+}  // namespace vemba
