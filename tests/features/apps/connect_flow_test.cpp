@@ -3,6 +3,8 @@
 #include "features/apps/domain/connect_outcomes.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/consent_page.h"
+#include "features/apps/presentation/foryou_connect.h"
+#include "features/foryou/presentation/actions/foryou_connect_flow.h"
 #include "support/fake_url_launcher.h"
 
 namespace vemba::apps_test {
@@ -199,6 +201,31 @@ TEST_F(ConnectFlowTest, ReturnedWithTheSlugConnectedCountsAsConnected) {
   EXPECT_EQ(done["newly_connected"], Json::parse(R"(["gmail"])"));
   EXPECT_TRUE(done.contains("connected_at"));
   EXPECT_TRUE(done["$set_once"].contains("first_connected_at"));
+}
+
+// For You's cards connect through this flow once start-up installs it.
+struct ForYouThroughAppsTest : ScriptedConsentHolder, AppsFixture {
+  ForYouThroughAppsTest()
+      : AppsFixture({consentPageProvider.overrideWithValue(std::shared_ptr<ConsentPage>(page)),
+                     appsForYouConnectOverride()}) {}
+};
+
+TEST_F(ForYouThroughAppsTest, ACardsConsentStepIsTheAppsOwn) {
+  services.http->on("GET", "/v1/apps", {Reply::json(appsList({appJson("gmail", false)})),
+                                         Reply::json(appsList({appJson("gmail", true)}))});
+  load(appsProvider);
+  std::shared_ptr<ForYouConnectFlow> flow = container.read(forYouConnectFlowProvider);
+  EXPECT_EQ(flow->connectedAppName("gmail"), std::nullopt);
+  page->answer = ConsentOutcome::returned;
+  auto result = testing::start(flow->openConsent(nullptr, "https://consent.example/g", "gmail"));
+  clock.flush();
+  EXPECT_EQ(result->value, ForYouConnectResult::connected);
+  EXPECT_EQ(page->opened, QStringList{"https://consent.example/g"});
+  bool reported = false;
+  for (const auto& call : analytics->calls)
+    if (call.op == "capture" && call.name == "app_connect_result") reported = call.properties && (*call.properties)["source"] == "for_you";
+  EXPECT_TRUE(reported) << "analytics names For You as the source";
+  EXPECT_EQ(flow->connectedAppName("gmail"), QStringLiteral("gmail"));
 }
 
 struct AddAnotherTest : ConnectFlowTest {

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/clock.h"
 #include "core/container/container.h"
 #include "core/platform/preference_store.h"
 #include "features/apps/data/apps_api.h"
