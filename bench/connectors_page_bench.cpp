@@ -23,6 +23,7 @@
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/run_task.h"
+#include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
@@ -133,13 +134,5 @@ BENCHMARK(BM_ConnectorsSearchKey)->UseManualTime()->Unit(benchmark::kMillisecond
 }  // namespace
 }  // namespace vemba
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  vemba::installAppFonts();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vemba::runWidgetBenchmarks(argc, argv, true); }
+

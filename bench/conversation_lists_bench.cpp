@@ -23,6 +23,7 @@
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
+#include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
@@ -189,12 +190,5 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace vemba
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vemba::runWidgetBenchmarks(argc, argv, false); }
+

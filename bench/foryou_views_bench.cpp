@@ -20,6 +20,7 @@
 #include "features/foryou/presentation/fit/fit_layouts.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
 #include "support/fake_clock.h"
+#include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
@@ -176,14 +177,5 @@ BENCHMARK(BM_HomeStackTurnAndDrag)->Iterations(1)->Unit(benchmark::kMillisecond)
 }  // namespace
 }  // namespace vemba
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // A backing store of two device pixels a point, as on the screens the app is used on.
-  if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  vemba::installAppFonts();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vemba::runWidgetBenchmarks(argc, argv, true); }
+

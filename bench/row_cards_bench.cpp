@@ -20,6 +20,7 @@
 #include "core/widgets/soft_circle.h"
 #include "core/widgets/status_dot.h"
 #include "core/widgets/widget_paint.h"
+#include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
@@ -122,13 +123,5 @@ BENCHMARK(BM_PaintRowCardWindowFrame)
 }  // namespace
 }  // namespace vemba
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  // The latin subsets only: the latin-ext files share their family names and would shadow them.
-  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vemba::runWidgetBenchmarks(argc, argv, false); }
+

@@ -34,6 +34,7 @@
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
+#include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
@@ -402,14 +403,5 @@ BENCHMARK(BM_FinalTextOnce)
 }  // namespace
 }  // namespace vemba
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // A backing store of two device pixels a point, as on the screens the app is used on.
-  if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vemba::runWidgetBenchmarks(argc, argv, true); }
+

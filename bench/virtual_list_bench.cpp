@@ -18,6 +18,7 @@
 #include "core/ui/virtual_list.h"
 #include "core/widgets/initial_avatar.h"
 #include "core/widgets/widget_paint.h"
+#include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
@@ -162,12 +163,5 @@ BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace vemba
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  vemba::installAppFonts();  // the faces the app draws with; without them every glyph falls back
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vemba::runWidgetBenchmarks(argc, argv, false); }
+
