@@ -1,11 +1,14 @@
 #include "core/widgets/soft_circle.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
+#include "core/widgets/palette_text.h"
 
 namespace vemba {
 
@@ -29,6 +32,27 @@ void SoftCircle::paintEvent(QPaintEvent*) {
   QRectF iconBox(0, 0, iconSize, iconSize);
   iconBox.moveCenter(circle.center());
   drawIcon(painter, iconBox, icon_.name, icon_.color ? (*icon_.color)(p) : p.muted);
+}
+
+QWidget* softCircleRow(const QString& icon, ColorRole iconColor, ColorRole circle, int circleSize, PaletteText* title,
+                       PaletteText* line, QWidget* trailing, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* across = new QHBoxLayout(row);
+  across->setContentsMargins(16, 14, 16, 14);
+  across->setSpacing(14);
+  across->addWidget(new SoftCircle({icon, std::nullopt, iconColor}, circleSize, circle, row), 0, Qt::AlignTop);
+  auto* words = new QVBoxLayout;
+  words->setSpacing(2);
+  title->setParent(row);
+  line->setParent(row);
+  words->addWidget(title);
+  words->addWidget(line);
+  across->addLayout(words, 1);
+  if (trailing) {
+    trailing->setParent(row);
+    across->addWidget(trailing, 0, Qt::AlignVCenter);
+  }
+  return row;
 }
 
 }  // namespace vemba

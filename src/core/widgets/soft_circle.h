@@ -8,6 +8,8 @@
 
 namespace vemba {
 
+class PaletteText;
+
 // A tinted circle with an icon in its middle.
 class SoftCircle : public QWidget {
   Q_OBJECT
@@ -30,5 +32,10 @@ private:
   qreal size_;
   std::optional<ColorRole> color_;
 };
+
+// A list row: the icon in a soft circle `circleSize` across, the title over a line of text, and an optional
+// trailing control (a switch, buttons) in the middle of the row's height.
+QWidget* softCircleRow(const QString& icon, ColorRole iconColor, ColorRole circle, int circleSize, PaletteText* title,
+                       PaletteText* line, QWidget* trailing, QWidget* parent = nullptr);
 
 }  // namespace vemba

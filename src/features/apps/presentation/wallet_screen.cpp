@@ -32,25 +32,8 @@ namespace {
 
 const QString kLink = QStringLiteral("link");
 
-QWidget* iconRow(const QString& icon, PaletteText* title, PaletteText* line, QWidget* trailing) {
-  auto* row = new QWidget;
-  auto* across = new QHBoxLayout(row);
-  across->setContentsMargins(16, 14, 16, 14);
-  across->setSpacing(14);
-  across->addWidget(new SoftCircle({icon, std::nullopt, role(&AppPalette::ink)}, 40, role(&AppPalette::sunken), row),
-                    0, Qt::AlignTop);
-  auto* words = new QVBoxLayout;
-  words->setSpacing(2);
-  title->setParent(row);
-  line->setParent(row);
-  words->addWidget(title);
-  words->addWidget(line);
-  across->addLayout(words, 1);
-  if (trailing) {
-    trailing->setParent(row);
-    across->addWidget(trailing, 0, Qt::AlignVCenter);
-  }
-  return row;
+QWidget* walletRow(const QString& icon, PaletteText* title, PaletteText* line, QWidget* trailing) {
+  return softCircleRow(icon, role(&AppPalette::ink), role(&AppPalette::sunken), 40, title, line, trailing);
 }
 
 }  // namespace
@@ -72,9 +55,8 @@ LinkWalletRow::LinkWalletRow(Container& container, QWidget* parent)
   pair->addWidget(connect_);
   pair->addWidget(remove_);
   line_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 1.35, 0});
-  QWidget* row = iconRow(QStringLiteral("account_balance_wallet"),
-                         new PaletteText(QStringLiteral("Link wallet"), {dmSans(15, 500), role(&AppPalette::ink), 0, 1}),
-                         line_, buttons);
+  auto* title = new PaletteText(QStringLiteral("Link wallet"), {dmSans(15, 500), role(&AppPalette::ink), 0, 1});
+  QWidget* row = walletRow(QStringLiteral("account_balance_wallet"), title, line_, buttons);
   card_ = new RowCard({row}, 28, QMargins(), false, this);
   card_->setObjectName(QStringLiteral("link-wallet-row"));
   column->addWidget(card_);
@@ -165,12 +147,12 @@ WalletScreen::WalletScreen(Container& container, QWidget* parent) : QWidget(pare
   column->addWidget(verticalGap(24, host));
   column->addWidget(new SectionCaps(QStringLiteral("Saved methods"), QMargins(4, 0, 0, 10), 0.12, host));
   column->addWidget(new RowCard(
-      {iconRow(QStringLiteral("credit_card"),
-               new PaletteText(QStringLiteral("No saved methods"), {dmSans(15, 500), role(&AppPalette::ink), 0, 1}),
-               new PaletteText(QStringLiteral("Vemba doesn't keep card numbers. When it's time to pay, I stop at the "
-                                              "payment page and you finish it."),
-                               {dmSans(13), role(&AppPalette::muted), 1.35, 0}),
-               nullptr)},
+      {walletRow(QStringLiteral("credit_card"),
+                 new PaletteText(QStringLiteral("No saved methods"), {dmSans(15, 500), role(&AppPalette::ink), 0, 1}),
+                 new PaletteText(QStringLiteral("Vemba doesn't keep card numbers. When it's time to pay, I stop at the "
+                                                "payment page and you finish it."),
+                                 {dmSans(13), role(&AppPalette::muted), 1.35, 0}),
+                 nullptr)},
       28, QMargins(), false, host));
   column->addWidget(verticalGap(16, host));
   auto* add = new OutlinePill(QStringLiteral("+ Add a card or UPI ID"), {}, widePill(48), host);

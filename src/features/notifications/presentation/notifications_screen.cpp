@@ -39,28 +39,6 @@ QString iconFor(NotificationToggle toggle) {
   return {};
 }
 
-// Icon, title over description, switch.
-QWidget* iconTextRow(const QString& icon, ColorRole iconColor, ColorRole circle, PaletteText* title, PaletteText* text,
-                     QWidget* trailing, QWidget* parent) {
-  auto* row = new QWidget(parent);
-  auto* across = new QHBoxLayout(row);
-  across->setContentsMargins(16, 14, 16, 14);
-  across->setSpacing(14);
-  across->addWidget(new SoftCircle({icon, std::nullopt, iconColor}, 36, circle, row), 0, Qt::AlignTop);
-  auto* words = new QVBoxLayout;
-  words->setSpacing(2);
-  title->setParent(row);
-  text->setParent(row);
-  words->addWidget(title);
-  words->addWidget(text);
-  across->addLayout(words, 1);
-  if (trailing) {
-    trailing->setParent(row);
-    across->addWidget(trailing, 0, Qt::AlignVCenter);
-  }
-  return row;
-}
-
 }  // namespace
 
 // --- NotificationsScreen ---
@@ -86,8 +64,8 @@ NotificationsScreen::NotificationsScreen(Container& container, QWidget* parent)
   turnOn->setFixedHeight(40);
   turnOn_ = turnOn;
   QWidget* permissionRow =
-      iconTextRow(QStringLiteral("notifications_off"), roleWithAlpha(&AppPalette::violet, 1.0),
-                  roleWithAlpha(&AppPalette::violet, 0.14), permissionTitle_, permissionText_, turnOn, nullptr);
+      softCircleRow(QStringLiteral("notifications_off"), roleWithAlpha(&AppPalette::violet, 1.0),
+                    roleWithAlpha(&AppPalette::violet, 0.14), 36, permissionTitle_, permissionText_, turnOn, nullptr);
   permission_ = new RowCard({permissionRow}, 28, QMargins(), false, host);
   permission_->setObjectName(QStringLiteral("notifications-permission"));
   column->addWidget(permission_);
@@ -102,10 +80,10 @@ NotificationsScreen::NotificationsScreen(Container& container, QWidget* parent)
     flip->setAccessibleName(titleOf(toggle));
     connect(flip, &QAbstractButton::toggled, this, [this, toggle](bool on) { this->flip(toggle, on); });
     switches_.append(flip);
-    QWidget* row = iconTextRow(iconFor(toggle), role(&AppPalette::ink), role(&AppPalette::sunken),
-                               new PaletteText(titleOf(toggle), {dmSans(15, 500), role(&AppPalette::ink), 0, 1}),
-                               new PaletteText(descriptionOf(toggle), {dmSans(13), role(&AppPalette::muted), 1.35, 0}),
-                               flip, nullptr);
+    auto* title = new PaletteText(titleOf(toggle), {dmSans(15, 500), role(&AppPalette::ink), 0, 1});
+    auto* description = new PaletteText(descriptionOf(toggle), {dmSans(13), role(&AppPalette::muted), 1.35, 0});
+    QWidget* row = softCircleRow(iconFor(toggle), role(&AppPalette::ink), role(&AppPalette::sunken), 36, title,
+                                 description, flip, nullptr);
     row->setAccessibleName(titleOf(toggle) + QStringLiteral(": ") + descriptionOf(toggle));
     rows.append(row);
   }
