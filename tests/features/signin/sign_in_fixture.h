@@ -16,7 +16,7 @@ namespace vemba::signin_test {
 using namespace std::chrono_literals;
 
 // One sign-in flow against a scripted back-end on virtual time, with every state it went through.
-struct SignInFixture : ::testing::Test {
+struct SignInHarness {
   struct Seen {
     qint64 atMs;
     BrowserSignIn state;
@@ -71,5 +71,7 @@ struct SignInFixture : ::testing::Test {
   std::vector<Seen> seen;
   QString appId_;
 };
+
+struct SignInFixture : ::testing::Test, SignInHarness {};
 
 }  // namespace vemba::signin_test
