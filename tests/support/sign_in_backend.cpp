@@ -163,6 +163,7 @@ QStringList SignInBackend::paths() const {
   }
   for (const SignInStage& s : stages_)
     if (s.cardId) out << QStringLiteral("/v1/cards/") + *s.cardId;
+  for (const QString& card : cards_) out << QStringLiteral("/v1/cards/") + card;
   for (int i = 1; i <= kMaxTasks; ++i) out << QStringLiteral("/v1/browser/sessions/saved-") + QString::number(i);
   for (const Json& s : sessions_) out << QStringLiteral("/v1/browser/sessions/") + readString(s, "id");
   return out;

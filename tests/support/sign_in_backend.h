@@ -61,6 +61,8 @@ public:
   void failDeletes(int status) { deleteFailure_ = status; }
   void addSession(const QString& id, const QString& site, const QDateTime& savedAt);
   void setSavingEnabled(bool enabled) { savingEnabled_ = enabled; }
+  // Question cards of the chat (not of the script) whose answers this back-end takes.
+  void takeCards(const QStringList& ids) { cards_ += ids; }
 
   // What the app sent, in order.
   QList<Json> starts() const { return starts_; }
@@ -95,6 +97,7 @@ private:
   QStringList paths() const;
 
   QList<SignInStage> stages_;
+  QStringList cards_;
   QList<Task> tasks_;
   QMap<QString, QDateTime> answeredAt_;
   QList<Json> sessions_;
