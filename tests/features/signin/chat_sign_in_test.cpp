@@ -53,6 +53,53 @@ TEST(ChatSignInAsks, WhatAQuestionAsksFor) {
   EXPECT_FALSE(taskAskedInChat(newer, QStringLiteral("task-2")));
 }
 
+TEST(ChatSignInOffers, WhenAThreadBringsUpItsSheet) {
+  TaskSnapshot running;
+  running.task.id = QStringLiteral("task-1");
+  running.task.status = TaskStatus::running;
+  running.task.startUrl = QStringLiteral("https://www.swiggy.com/");
+  TaskSnapshot elsewhere = running;
+  elsewhere.task.startUrl = QStringLiteral("https://example.org/");
+  const MessageList none;
+  const MessageList asking{cardMessage("q1", questionCard("What is your mobile number?"))};
+  const QList<SavedSession> noSessions;
+  const QSet<QString> fresh;
+  const auto page = std::optional<QString>(QStringLiteral("https://www.zomato.com/login"));
+  struct Case {
+    const char* name;
+    const MessageList* messages;
+    std::optional<TaskSnapshot> task;
+    std::optional<QString> page;
+    std::optional<bool> phoneKnown;
+    QSet<QString> opened;
+    const char* app;
+    std::optional<QString> message;
+  };
+  const Case cases[] = {
+      {"question on the page's site", &asking, running, page, false, fresh, "zomato", QStringLiteral("q1")},
+      {"question, the start address decides", &asking, running, std::nullopt, false, fresh, "swiggy", QStringLiteral("q1")},
+      {"question already offered", &asking, running, page, false, {QStringLiteral("q1")}, nullptr, std::nullopt},
+      {"question on no known site", &asking, elsewhere, std::nullopt, false, fresh, nullptr, std::nullopt},
+      {"early, connect first", &none, running, std::nullopt, false, fresh, "swiggy", std::nullopt},
+      {"early, account still loading", &none, running, std::nullopt, std::nullopt, fresh, nullptr, std::nullopt},
+      {"early, task already offered", &none, running, std::nullopt, false, {QStringLiteral("task-1")}, nullptr, std::nullopt},
+      {"no task", &none, std::nullopt, std::nullopt, false, fresh, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto offer = chatSignInOffer(*c.messages, c.task, c.page, noSessions, c.phoneKnown, c.opened);
+    EXPECT_EQ(offer ? offer->app.id : QString(), c.app ? QString::fromUtf8(c.app) : QString()) << c.name;
+    if (offer) {
+      EXPECT_EQ(offer->messageId, c.message) << c.name;
+    }
+  }
+  TaskSnapshot stepped = running;
+  stepped.steps = {TaskStep{1, QStringLiteral("https://a.example/"), {}}, TaskStep{2, QStringLiteral(""), {}}};
+  EXPECT_EQ(lastPage(stepped), "https://a.example/");
+  stepped.steps.clear();
+  stepped.task.finalUrl = QStringLiteral("https://b.example/");
+  EXPECT_EQ(lastPage(stepped), "https://b.example/");
+}
+
 // The early sign-in sheet of a conversation whose browser task runs, with the thread's messages scripted.
 struct ChatSheetFixture : SignInFixture {
   void withTask() { backend.handle("POST", "/v1/tasks", QUrlQuery(), Json::object()); }

@@ -22,6 +22,7 @@
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/thread/thread_watches.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
@@ -177,6 +178,7 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
   }
   watcher_.listen(threadProvider(id_), [this](const ThreadState& next) { onThread(next); });
   watcher_.rebuildNow();
+  if (!id_.isEmpty()) ThreadWatches::registered().attach(this, container, id_);
   // Marked in the next turn, so the screen it replaces has cleared its own mark first.
   QTimer::singleShot(0, this, [this] {
     marked_ = &watcher_.container();

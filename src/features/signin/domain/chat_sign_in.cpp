@@ -60,4 +60,28 @@ bool taskAskedInChat(const MessageList& messages, const QString& taskId) {
   return false;
 }
 
+std::optional<QString> lastPage(const std::optional<TaskSnapshot>& task) {
+  if (!task) return std::nullopt;
+  for (qsizetype i = task->steps.size() - 1; i >= 0; --i)
+    if (task->steps[i].url && !task->steps[i].url->isEmpty()) return task->steps[i].url;
+  return task->task.finalUrl;
+}
+
+std::optional<ChatSignInOffer> chatSignInOffer(const MessageList& messages, const std::optional<TaskSnapshot>& task,
+                                               const std::optional<QString>& page,
+                                               const std::optional<QList<SavedSession>>& saved,
+                                               std::optional<bool> phoneKnown, const QSet<QString>& opened) {
+  if (const std::optional<Message> pending = pendingSignIn(messages)) {
+    std::optional<BrowserApp> app = browserAppAt(page);
+    if (!app && task) app = browserAppAt(task->task.startUrl);
+    if (!app || opened.contains(pending->id)) return std::nullopt;
+    return ChatSignInOffer{*app, pending->id, pending->id};
+  }
+  if (!task || opened.contains(task->task.id) || !phoneKnown) return std::nullopt;
+  const std::optional<BrowserApp> app = appToConnectFirst(task->task, taskAskedInChat(messages, task->task.id), page,
+                                                          *phoneKnown, saved, task->stepsTaken());
+  if (!app) return std::nullopt;
+  return ChatSignInOffer{*app, std::nullopt, task->task.id};
+}
+
 }  // namespace vemba

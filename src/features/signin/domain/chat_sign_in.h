@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -7,6 +9,8 @@
 #include "features/conversations/domain/message.h"
 #include "features/conversations/domain/message_card.h"
 #include "features/conversations/domain/message_list.h"
+#include "features/signin/domain/browser_app.h"
+#include "features/signin/domain/browser_task.h"
 
 namespace vemba {
 
@@ -21,5 +25,22 @@ std::optional<Message> pendingSignIn(const MessageList& messages);
 // Whether the newest task card is a pending question that is not a sign-in question.
 bool pendingOtherQuestion(const MessageList& messages);
 bool taskAskedInChat(const MessageList& messages, const QString& taskId);
+
+// The address the task's browser shows last: the newest step's page, else the task's final page.
+std::optional<QString> lastPage(const std::optional<TaskSnapshot>& task);
+
+// When a thread should bring up its sign-in sheet: for a pending sign-in question on a known site, or
+// early, for a starting task on a site to connect first. `opened` holds the question and task ids that
+// had their sheet already (each opens it once); `openedKey` is the one to add.
+struct ChatSignInOffer {
+  BrowserApp app;
+  std::optional<QString> messageId;
+  QString openedKey;
+  bool operator==(const ChatSignInOffer&) const = default;
+};
+std::optional<ChatSignInOffer> chatSignInOffer(const MessageList& messages, const std::optional<TaskSnapshot>& task,
+                                               const std::optional<QString>& page,
+                                               const std::optional<QList<SavedSession>>& saved,
+                                               std::optional<bool> phoneKnown, const QSet<QString>& opened);
 
 }  // namespace vemba
