@@ -16,6 +16,8 @@
 #include "features/apps/presentation/widgets/connector_row.h"
 #include "features/apps/presentation/widgets/inbox_controls_section.h"
 #include "core/async/fire_and_log.h"
+#include "features/apps/presentation/chat_connect_flow.h"
+#include "features/conversations/presentation/widgets/chat_connect.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "support/fake_url_launcher.h"
 #include "support/sign_in_backend.h"
@@ -161,6 +163,40 @@ TEST_F(AppsPagesTest, BrowserRowsFollowSavedSignInsAndRunningSignIns) {
   EXPECT_EQ(open, 1);
   ASSERT_TRUE(dialog());
   EXPECT_TRUE(shows(dialog(), QStringLiteral("Connect to Zomato")));
+}
+
+TEST_F(AppsPagesTest, AConnectCardOfTheChatOpensItsConsentPageAndSaysHowItWent) {
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("gmail", true, "Gmail Work")})));
+  load(appsProvider);
+  const std::optional<QList<ConnectedApp>> apps = *container.read(appsProvider).value();
+  const std::tuple<const char*, const char*, const char*> names[] = {
+      {"gmail", "Connect Gmail", "Gmail Work"},   // the connected app's own name
+      {"slack", "Connect Slack ", "Slack"},       // not in the list: the title, trimmed
+      {"slack", "Link your Slack", ""},
+  };
+  for (const auto& [toolkit, title, name] : names) {
+    MessageCard card;
+    card.toolkit = QString::fromUtf8(toolkit);
+    card.title = QString::fromUtf8(title);
+    EXPECT_EQ(connectCardAppName(apps, card).value_or(QString()), QString::fromUtf8(name)) << title;
+  }
+
+  Container withFlow(services.overrides(withAnalytics({appsChatConnectOverride(),
+                                                        urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher))})));
+  withFlow.attachTo(&host.window);
+  auto* page = show(new QWidget);
+  Message message;
+  message.id = QStringLiteral("m1");
+  MessageCard card;
+  card.kind = CardKind::connect;
+  card.toolkit = QStringLiteral("slack");
+  card.title = QStringLiteral("Connect Slack");
+  message.card = card;
+  withFlow.read(chatConnectProvider)->connect(page, message, QStringLiteral("https://consent.example/slack"));
+  clock.advance(1s);
+  ASSERT_EQ(launcher->opened.size(), 1);
+  EXPECT_EQ(launcher->opened[0].first, QUrl("https://consent.example/slack"));
+  EXPECT_EQ(toast(), "Finish signing in to Slack in your browser, then come back.");
 }
 
 TEST_F(AppsPagesTest, ViewJoinsTheWaitingListAtOnce) {

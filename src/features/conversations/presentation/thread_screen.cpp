@@ -23,6 +23,7 @@
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/thread/thread_watches.h"
+#include "features/conversations/presentation/widgets/chat_connect.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
@@ -104,6 +105,9 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
     runFor(this, thread()->resolveCard(m, CardChoice::answer, std::move(answer), save, std::move(username)));
   };
   callbacks.handBack = [this](const Message& m) { runFor(this, thread()->handBack(m)); };
+  callbacks.connect = [this](const Message& m, QString url) {
+    watcher_.read(chatConnectProvider)->connect(this, m, url);
+  };
   callbacks.edit = [this] { startEditing(); };
   callbacks.openBrowser = [this] {
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);

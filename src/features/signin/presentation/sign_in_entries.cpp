@@ -7,6 +7,7 @@
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/conversations/presentation/conversation_links.h"
 #include "features/signin/data/sign_in_apis.h"
 
 namespace vemba {
@@ -44,7 +45,8 @@ QCoro::Task<> SavedSessionsNotifier::remove(QString id) {
 }
 
 std::optional<TaskSnapshot> SignInTaskNotifier::build() {
-  ref().watch(currentUidProvider);
+  // A conversation's state, rebuilt with the conversations' own user.
+  ref().watch(conversationsUidProvider);
   ref().onDispose([this] { timer_.cancel(); });
   return std::nullopt;
 }
