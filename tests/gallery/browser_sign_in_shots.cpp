@@ -5,6 +5,8 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/widgets/page_kit.h"
+#include "features/conversations/presentation/widgets/delivering_to.h"
+#include "features/settings/presentation/delivery_target.h"
 #include "features/signin/presentation/browser_app_manage.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "features/signin/presentation/browser_sign_in_sheet.h"
@@ -158,6 +160,20 @@ VEMBA_SHOT(chatSignInSheet) {
     fireAndLog(showVembaSheet(w.window.page, content), QStringLiteral("shot"));
     shot.clock.advance(2s);
     shot.save(&w.window.window, QStringLiteral("chat-sign-in-") + (asking ? QStringLiteral("code") : QStringLiteral("early")));
+  }
+}
+
+VEMBA_SHOT(deliveringToBar) {
+  const std::optional<DeliveryTarget> targets[] = {
+      DeliveryTarget{false, PlaceLabel{QStringLiteral("🏠"), QStringLiteral("Home"), QStringLiteral("Indiranagar")}},
+      DeliveryTarget{true, PlaceLabel{QStringLiteral("📍"), QStringLiteral("Current location"), std::nullopt}},
+      std::nullopt,
+  };
+  for (int i = 0; i < 3; ++i) {
+    auto container = std::make_shared<Container>(std::vector<Override>{deliveryTargetProvider.overrideWithValue(targets[i])});
+    // The last one is narrow: no caption below 300 pixels.
+    shot.sheet(QStringLiteral("delivering-to-") + QString::number(i + 1), [container] { return new DeliveringTo(*container); },
+               i == 2 ? 290 : 380);
   }
 }
 

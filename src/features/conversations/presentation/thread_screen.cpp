@@ -24,6 +24,7 @@
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/thread/thread_watches.h"
 #include "features/conversations/presentation/widgets/chat_connect.h"
+#include "features/conversations/presentation/widgets/delivering_to.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
@@ -71,7 +72,12 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
     top = column(topBar_, orb_, this);
   } else {
     header_ = new ThreadHeader([this] { goBack(this, QStringLiteral("/")); }, [this] { stop(true); }, this);
-    top = header_;
+    // Where deliveries go, under the header.
+    auto* delivering = new QWidget(this);
+    auto* deliveringRow = new QVBoxLayout(delivering);
+    deliveringRow->setContentsMargins(20, 4, 20, 6);
+    deliveringRow->addWidget(new DeliveringTo(container, delivering));
+    top = column(header_, delivering, this);
   }
 
   auto* bodyHost = new QWidget(this);
