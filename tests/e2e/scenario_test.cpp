@@ -196,16 +196,19 @@ public:
       const QString uid = uidOf(r);
       if (uid.isEmpty()) return BackendReply::json({{"error", "unauthenticated"}}, 401);
       meAnswers.append(r.atMs + meDelay.count());
-      return BackendReply::json({{"id", uid.toStdString()},
-                                 {"email", "ada@example.com"},
-                                 {"name", "Ada Lovelace"},
-                                 {"createdAt", isoNow(-86400).toStdString()},
-                                 {"provider", "google"},
-                                 {"access", {{"state", "active"}}}})
-          .headDelay(meDelay);
+      return BackendReply::json(me(uid)).headDelay(meDelay);
+    });
+    // The invite code of the waiting list lets the account back in.
+    backend.on("POST", QStringLiteral("/v1/me/invite"), [this](const BackendRequest& r) {
+      if (r.json().value("code", std::string()) != kInviteCode)
+        return BackendReply::json({{"error", {{"code", "invalid_invite"}, {"message", "That code isn't valid."}}}},
+                                  400);
+      waitlisted = false;
+      return BackendReply::json(me(uidOf(r)));
     });
     // A chat started from home: conversation c2 with the user's first message.
     backend.on("POST", QStringLiteral("/v1/chat"), [this](const BackendRequest& r) {
+      if (waitlisted) return refusal();
       const Json body = r.json();
       Json first = message("f1", "user", body.value("text", std::string()), 0, "c2");
       first["clientId"] = body.value("clientId", std::string());
@@ -224,6 +227,7 @@ public:
       return BackendReply::json({{"items", startedMessages_}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations"), [this](const BackendRequest&) {
+      if (waitlisted) return refusal();
       return BackendReply::json({{"items", Json::array({conversation_})}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations/c1"),
@@ -232,6 +236,7 @@ public:
       return BackendReply::json({{"items", messages_}});
     });
     backend.on("POST", QStringLiteral("/v1/conversations/c1/messages"), [this](const BackendRequest& r) {
+      if (waitlisted) return refusal();
       const Json body = r.json();
       Json sent = message("m3", "user", body.value("text", std::string()), 0);
       sent["clientId"] = body.value("clientId", std::string());
@@ -244,8 +249,9 @@ public:
       Json settled = cardMessage("approved");
       return BackendReply::json({{"message", settled}});
     });
-    backend.on("GET", QStringLiteral("/v1/events"),
-               [](const BackendRequest&) { return BackendReply::eventStream().holdOpen(); });
+    backend.on("GET", QStringLiteral("/v1/events"), [this](const BackendRequest&) {
+      return waitlisted ? refusal() : BackendReply::eventStream().holdOpen();
+    });
     backend.on("POST", QStringLiteral("/oauth/token"), [this](const BackendRequest& r) {
       const QUrlQuery form(QString::fromUtf8(r.body));
       const QByteArray verifier = form.queryItemValue(QStringLiteral("code_verifier")).toUtf8();
@@ -262,6 +268,22 @@ public:
            {"token_type", "Bearer"},
            {"expires_in", 3600}});
     });
+  }
+
+  static constexpr const char* kInviteCode = "E2E-INVITE";
+
+  Json me(const QString& uid) const {
+    Json access = {{"state", waitlisted ? "waitlisted" : "active"}};
+    if (waitlisted) access["canRedeemInvite"] = true;
+    return {{"id", uid.toStdString()},
+            {"email", "ada@example.com"},
+            {"name", "Ada Lovelace"},
+            {"createdAt", isoNow(-86400).toStdString()},
+            {"provider", "google"},
+            {"access", access}};
+  }
+  static BackendReply refusal() {
+    return BackendReply::json({{"error", {{"code", "waitlisted"}, {"message", "You're on the waiting list."}}}}, 403);
   }
 
   static Json message(const char* id, const char* role, const std::string& text, qint64 offsetSecs,
@@ -339,6 +361,8 @@ public:
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
+  // While set, the account is on the waiting list: per-user reads and sends are refused.
+  bool waitlisted = false;
   // How long the account record takes to answer, and when each answer went out.
   std::chrono::milliseconds meDelay{0};
   QList<qint64> meAnswers;
@@ -421,6 +445,22 @@ QStringList openToOthers(const QTemporaryDir& home) {
   return out;
 }
 
+// Google in the browser, played by the test, then onboarding skipped: the program ends on home.
+void signInToHome(Program& app, ScriptedVemba& vemba, const QString& shotPrefix) {
+  ASSERT_TRUE(app.shows(QStringLiteral("login-screen"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("login-google")));
+  const QString opened = app.waitEvent(QStringLiteral("open "));
+  ASSERT_FALSE(opened.isEmpty()) << app.log();
+  app.shot(shotPrefix + QStringLiteral("02-login-waiting"));
+  const QString page = playBrowser(QUrl(opened.mid(5)), vemba);
+  EXPECT_TRUE(page.contains(QStringLiteral("close this tab"), Qt::CaseInsensitive)) << page.toStdString();
+  ASSERT_TRUE(app.shows(QStringLiteral("onboarding-screen"))) << app.log();
+  app.shot(shotPrefix + QStringLiteral("03-onboarding"));
+  ASSERT_TRUE(app.click(QStringLiteral("onboarding-skip")));
+  ASSERT_TRUE(app.shows(QStringLiteral("home-screen"))) << app.log();
+  app.shot(shotPrefix + QStringLiteral("04-home"));
+}
+
 // Opens the drawer and scrolls it with the wheel until `name` is in view.
 bool openDrawerAt(Program& app, const QString& name) {
   if (!app.click(QStringLiteral("open-drawer")) || !app.shows(QStringLiteral("drawer-list"))) return false;
@@ -432,7 +472,7 @@ bool openDrawerAt(Program& app, const QString& name) {
 }
 
 TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
-  auto keyring = SecretService::start();
+  SecretService* keyring = SecretService::shared();
   REQUIRE_PEER(keyring, SecretService::error());
   REQUIRE_AUTH_EMULATOR(emulator);
   emulator->reset();
@@ -455,18 +495,9 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   // answers slowly: nothing per-user may go out before it is known.
   vemba.meDelay = 300ms;
   const qsizetype signInFrom = vemba.backend.requests().size();
-  ASSERT_TRUE(app->click(QStringLiteral("login-google")));
-  const QString opened = app->waitEvent(QStringLiteral("open "));
-  ASSERT_FALSE(opened.isEmpty()) << app->log();
-  app->shot(QStringLiteral("02-login-waiting"));
-  const QString page = playBrowser(QUrl(opened.mid(5)), vemba);
-  EXPECT_TRUE(page.contains(QStringLiteral("close this tab"), Qt::CaseInsensitive)) << page.toStdString();
-  ASSERT_TRUE(app->shows(QStringLiteral("onboarding-screen"))) << app->log();
+  signInToHome(*app, vemba, QString());
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/oauth/token")).size(), 1);
-  app->shot(QStringLiteral("03-onboarding"));
-  ASSERT_TRUE(app->click(QStringLiteral("onboarding-skip")));
-  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
-  app->shot(QStringLiteral("04-home"));
   spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1; });
   ASSERT_GE(vemba.streamsOpened(), 1) << vemba.requested().toStdString();
   // A sign-in is the one moment the whole log is per-user: the token exchange is the browser's.
@@ -591,6 +622,59 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   EXPECT_EQ(openToOthers(home), QStringList());
   EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
   EXPECT_EQ(filesNaming(home, uid), QStringList());
+}
+
+// The account turns waitlisted while a message is on its way: the waiting list takes over, an invite code
+// lets the user back in, the chats come back without a manual retry, and the message is there to retry.
+TEST(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
+  SecretService* keyring = SecretService::shared();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  QTemporaryDir home;
+  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  signInToHome(*app, vemba, QStringLiteral("w"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+
+  vemba.waitlisted = true;
+  const QString text = QStringLiteral("Is the table still free?");
+  ASSERT_EQ(app->ask(QStringLiteral("type composer-field ") + text), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("waitlist-screen"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("waitlist-code"))) << app->log();
+  app->shot(QStringLiteral("w05-waitlisted"));
+  const qsizetype listsBefore = vemba.backend.requestsTo("GET", QStringLiteral("/v1/conversations")).size();
+
+  ASSERT_EQ(app->ask(QStringLiteral("type waitlist-code ") + QString::fromLatin1(ScriptedVemba::kInviteCode)),
+            QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("waitlist-redeem")));
+  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
+  EXPECT_FALSE(vemba.waitlisted);
+
+  // The list refused while waitlisted is fetched again by itself.
+  const bool listed = openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"));
+  app->shot(QStringLiteral("w06-admitted-drawer"));
+  ASSERT_TRUE(listed) << app->log() << vemba.requested().toStdString();
+  EXPECT_GT(vemba.backend.requestsTo("GET", QStringLiteral("/v1/conversations")).size(), listsBefore);
+  EXPECT_FALSE(app->textOf(QStringLiteral("drawer-note")).contains(QStringLiteral("Couldn't load")));
+
+  // The refused message waits in its thread, failed, with its retry; retried, it is sent once.
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("thread-screen"), text)) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("message-retry"))) << app->log();
+  app->shot(QStringLiteral("w07-message-kept"));
+  const qsizetype sendsBefore = vemba.backend.requestsTo("POST", QStringLiteral("/v1/conversations/c1/messages")).size();
+  ASSERT_TRUE(app->click(QStringLiteral("message-retry")));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-m3"))) << app->log();
+  EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/conversations/c1/messages")).size(), sendsBefore + 1);
+  EXPECT_TRUE(app->textContains(QStringLiteral("message-m3"), text));
+  app->shot(QStringLiteral("w08-message-sent"));
 }
 
 }  // namespace
