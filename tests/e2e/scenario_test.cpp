@@ -2,7 +2,9 @@
 // widgets by the in-process test driver of its test entry program.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "features/auth/data/session_store.h"
+#include "support/apps_backend.h"
 #include "support/auth_emulator.h"
 #include "support/fake_backend.h"
 #include "support/require_peer.h"
@@ -675,6 +678,58 @@ TEST(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
   EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/conversations/c1/messages")).size(), sendsBefore + 1);
   EXPECT_TRUE(app->textContains(QStringLiteral("message-m3"), text));
   app->shot(QStringLiteral("w08-message-sent"));
+}
+
+// Connecting an app: its consent page is visited in the browser (played by the test), the live event turns
+// it connected on the open page, and its logo comes from the app record's address on another host.
+TEST(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
+  SecretService* keyring = SecretService::shared();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  AppsBackend apps(vemba.backend);
+  FakeBackend logos;
+  QImage square(64, 64, QImage::Format_ARGB32);
+  square.fill(QColor(0x33, 0x66, 0x99));
+  QByteArray png;
+  QBuffer sink(&png);
+  square.save(&sink, "PNG");
+  logos.on("GET", QStringLiteral("/notion.png"), BackendReply::text(200, png, "image/png"));
+  apps.setApp({{"slug", "notion"},
+               {"name", "Notion"},
+               {"connected", false},
+               {"logo", logos.url(QStringLiteral("/notion.png")).toString().toStdString()}});
+  QTemporaryDir home;
+  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  signInToHome(*app, vemba, QStringLiteral("a"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1 && vemba.backend.openConnections() > 0; });
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Connected%20apps"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Connected%20apps")));
+  ASSERT_TRUE(app->shows(QStringLiteral("apps-screen"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("catalog-notion"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("app-detail-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("app-status"), QStringLiteral("Not connected")))
+      << app->textOf(QStringLiteral("app-status")).toStdString();
+  spin(kReplyMs, [&] { return !logos.requestsTo("GET", QStringLiteral("/notion.png")).isEmpty(); });
+  ASSERT_EQ(logos.requestsTo("GET", QStringLiteral("/notion.png")).size(), 1);
+  EXPECT_TRUE(logos.requestsTo("GET", QStringLiteral("/notion.png"))[0].header("Authorization").isEmpty())
+      << "the session goes to the API host only";
+  app->shot(QStringLiteral("a05-app-page"));
+
+  ASSERT_TRUE(app->click(QStringLiteral("app-connect")));
+  const QString opened = app->waitEvent(QStringLiteral("open "));
+  ASSERT_EQ(QUrl(opened.mid(5)), apps.consentUrl(QStringLiteral("notion"))) << app->log();
+  QNetworkAccessManager browser;
+  std::unique_ptr<QNetworkReply> consent(browser.get(QNetworkRequest(QUrl(opened.mid(5)))));
+  spin(kReplyMs, [&] { return consent->isFinished(); });
+  ASSERT_EQ(consent->error(), QNetworkReply::NoError);
+  ASSERT_TRUE(app->textContains(QStringLiteral("app-status"), QStringLiteral("Connected"))) << app->log();
+  app->shot(QStringLiteral("a06-app-connected"));
+  EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/apps/notion/connect")).size(), 1);
 }
 
 }  // namespace
