@@ -23,6 +23,7 @@
 #include "features/auth/data/session_store.h"
 #include "support/apps_backend.h"
 #include "support/auth_emulator.h"
+#include "support/foryou_backend.h"
 #include "support/fake_backend.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
@@ -730,6 +731,68 @@ TEST(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
   ASSERT_TRUE(app->textContains(QStringLiteral("app-status"), QStringLiteral("Connected"))) << app->log();
   app->shot(QStringLiteral("a06-app-connected"));
   EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/apps/notion/connect")).size(), 1);
+}
+
+// For You cards acted on: an action whose outcome is a task opens its thread; one whose outcome is a
+// scheduled send shows the countdown on its card, and "Stop" stops it.
+TEST(EndToEnd, AUserActsOnForYouCards) {
+  SecretService* keyring = SecretService::shared();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  ForYouBackend foryou(vemba.backend);
+  const Json plan = {{"id", "plan"}, {"label", "Plan it"}, {"style", "primary"}};
+  const Json text = {{"id", "text"}, {"label", "Text her"}, {"style", "primary"}};
+  foryou.setDeck({{"cards",
+                   {ForYouBackend::card(QStringLiteral("trip"), {{"title", "Dinner on Friday"}, {"actions", {plan}}}),
+                    ForYouBackend::card(QStringLiteral("mum"), {{"title", "Mum's birthday"}, {"actions", {text}}})}}});
+  foryou.onAction(QStringLiteral("trip"), QStringLiteral("plan"),
+                  BackendReply::json({{"kind", "task"}, {"conversationId", "c1"}}));
+  const Json waiting = {{"id", "s1"},
+                        {"at", isoNow(60).toStdString()},
+                        {"seconds", 60},
+                        {"to", "Mum"},
+                        {"text", "Happy birthday!"},
+                        {"state", "waiting"}};
+  Json stopped = waiting;
+  stopped["state"] = "stopped";
+  foryou.onAction(QStringLiteral("mum"), QStringLiteral("text"), BackendReply::json({{"kind", "sending"}, {"send", waiting}}));
+  vemba.backend.on("GET", QStringLiteral("/v1/sends/s1"), BackendReply::json({{"send", waiting}}));
+  vemba.backend.on("POST", QStringLiteral("/v1/sends/s1/stop"), BackendReply::json({{"send", stopped}}));
+  QTemporaryDir home;
+  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  signInToHome(*app, vemba, QStringLiteral("f"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-For%20You"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-For%20You")));
+  ASSERT_TRUE(app->shows(QStringLiteral("foryou-screen"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("foryou-action-trip-plan"))) << app->log();
+  app->shot(QStringLiteral("f05-for-you"));
+  // The task took the card: the next deck is without it.
+  foryou.setDeck({{"cards", {ForYouBackend::card(QStringLiteral("mum"), {{"title", "Mum's birthday"}, {"actions", {text}}})}}});
+  ASSERT_TRUE(app->click(QStringLiteral("foryou-action-trip-plan")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-m2"), QStringLiteral("Which place do you like?")));
+  app->shot(QStringLiteral("f06-task-thread"));
+  ASSERT_TRUE(app->click(QStringLiteral("thread-back")));
+
+  ASSERT_TRUE(app->shows(QStringLiteral("foryou-action-mum-text"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("foryou-action-mum-text")));
+  const bool counting = app->shows(QStringLiteral("send-countdown"));
+  app->shot(QStringLiteral("f07-send-countdown"));
+  ASSERT_TRUE(counting) << app->log() << vemba.requested().toStdString();
+  ASSERT_TRUE(app->shows(QStringLiteral("send-stop"))) << app->log();
+  app->shot(QStringLiteral("f07-send-countdown"));
+  ASSERT_TRUE(app->click(QStringLiteral("send-stop")));
+  spin(kReplyMs, [&] { return !vemba.backend.requestsTo("POST", QStringLiteral("/v1/sends/s1/stop")).isEmpty(); });
+  EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/sends/s1/stop")).size(), 1);
+  // Stopped, the send is over: the card takes its buttons back.
+  EXPECT_TRUE(app->shows(QStringLiteral("foryou-action-mum-text"))) << app->log();
+  EXPECT_NE(app->ask(QStringLiteral("find send-countdown")), QStringLiteral("ok"));
+  app->shot(QStringLiteral("f08-send-stopped"));
 }
 
 }  // namespace
