@@ -47,13 +47,7 @@ QString BrowserAppManageSheet::signedInLabel(const QDateTime& savedAt) {
 
 void BrowserAppManageSheet::build() {
   if (QLayout* old = layout()) {
-    while (QLayoutItem* item = old->takeAt(0)) {
-      if (QWidget* w = item->widget()) {
-        w->hide();
-        w->deleteLater();
-      }
-      delete item;
-    }
+    clearColumn(old);
     delete old;
   }
   auto* column = new QVBoxLayout(this);

@@ -27,17 +27,6 @@ namespace vemba {
 
 namespace {
 
-void emptyLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) emptyLayout(inner);
-    delete item;
-  }
-}
-
 // The working step's box: loading dots and what the browser is doing.
 class NarrationBox : public QWidget {
 public:
@@ -69,10 +58,6 @@ QWidget* textLine(const QString& text, qreal size, int weight, bool muted, QWidg
   return line;
 }
 
-void setAction(QWidget* pill, std::function<void()> action) {
-  if (auto* button = qobject_cast<PillButton*>(pill)) button->setOnPressed(std::move(action));
-}
-
 }  // namespace
 
 BrowserSignInSheet::BrowserSignInSheet(Container& container, BrowserApp app, QWidget* parent)
@@ -99,7 +84,7 @@ void BrowserSignInSheet::rebuild() {
   if (s.cardId != shownCard_ || s.step != SignInStep::needsCode) codeText_.clear();
   shownCard_ = s.cardId;
   auto* column = static_cast<QVBoxLayout*>(body_->layout());
-  emptyLayout(column);
+  clearColumn(column);
   primary_ = nullptr;
   column->addWidget(new SignInHeader(app_, body_));
   switch (s.step) {
@@ -163,14 +148,14 @@ void BrowserSignInSheet::buildStart(QVBoxLayout* column) {
                                      .text = phoneText_,
                                      .onChanged = [this](const QString& t) {
                                        phoneText_ = t;
-                                       setAction(primary_, mobileDigits(t) ? std::function<void()>([this] { startPhone(); })
+                                       setPillAction(primary_, mobileDigits(t) ? std::function<void()>([this] { startPhone(); })
                                                                            : nullptr);
                                      },
                                      .onSubmitted = [this] { startPhone(); }},
                                     body_));
   if (s.error) column->addWidget(new SignInError(*s.error, body_));
   primary_ = signInPill(true, QStringLiteral("Continue"), nullptr, QStringLiteral("sign-in-continue"), body_);
-  setAction(primary_, mobileDigits(phoneText_) ? std::function<void()>([this] { startPhone(); }) : nullptr);
+  setPillAction(primary_, mobileDigits(phoneText_) ? std::function<void()>([this] { startPhone(); }) : nullptr);
   column->addWidget(primary_);
   if (me.hasValue() && me.value()->offersPassword([this](const QString& site) { return app_.isOn(site); })) {
     column->addWidget(signInPill(false, QStringLiteral("Use a password · Vemba Vault"),
@@ -236,7 +221,7 @@ void BrowserSignInSheet::buildCode(QVBoxLayout* column) {
        .text = codeText_,
        .onChanged = [this, ready](const QString& t) {
          codeText_ = t;
-         setAction(primary_, ready() ? std::function<void()>([this] { sendCode(); }) : nullptr);
+         setPillAction(primary_, ready() ? std::function<void()>([this] { sendCode(); }) : nullptr);
        },
        .onSubmitted = [this] { sendCode(); }},
       body_));
@@ -249,7 +234,7 @@ void BrowserSignInSheet::buildCode(QVBoxLayout* column) {
   if (s.error) column->addWidget(new SignInError(*s.error, body_));
   primary_ = signInPill(true, s.busy ? QStringLiteral("Sending…") : QStringLiteral("Verify"), nullptr,
                         QStringLiteral("sign-in-verify"), body_);
-  setAction(primary_, ready() ? std::function<void()>([this] { sendCode(); }) : nullptr);
+  setPillAction(primary_, ready() ? std::function<void()>([this] { sendCode(); }) : nullptr);
   column->addWidget(primary_);
   column->addWidget(signInLink(s.method == SignInMethod::phone ? QStringLiteral("Change number") : QStringLiteral("Start again"),
                                [this] { watcher_.read(browserSignInProvider(app_.id).notifier())->restart(); },

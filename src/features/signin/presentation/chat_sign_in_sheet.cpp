@@ -30,21 +30,6 @@ QSet<QString>& showing() {
   return ids;
 }
 
-void clearColumn(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) clearColumn(inner);
-    delete item;
-  }
-}
-
-void enableIf(QWidget* pill, bool on, std::function<void()> action) {
-  if (auto* button = qobject_cast<PillButton*>(pill)) button->setOnPressed(on ? std::move(action) : nullptr);
-}
-
 bool finished(TaskStatus status) {
   return status == TaskStatus::done || status == TaskStatus::failed || status == TaskStatus::cancelled ||
          status == TaskStatus::interrupted;
@@ -203,7 +188,7 @@ void ChatSignInSheet::addFields(QVBoxLayout* column, SignInAsk ask, const std::o
                                      .text = main_,
                                      .onChanged = [this, ask](const QString& t) {
                                        main_ = t;
-                                       enableIf(sendPill_, !busy_ && !t.trimmed().isEmpty(), [this, ask] { send(ask); });
+                                       setPillAction(sendPill_, busy_ || t.trimmed().isEmpty() ? std::function<void()>() : [this, ask] { send(ask); });
                                      },
                                      .onSubmitted = [this, ask] { send(ask); }},
                                     body_));
@@ -212,7 +197,7 @@ void ChatSignInSheet::addFields(QVBoxLayout* column, SignInAsk ask, const std::o
                                   body_));
   if (error_) column->addWidget(new SignInError(*error_, body_));
   sendPill_ = signInPill(true, busy_ ? QStringLiteral("Sending…") : button, nullptr, QStringLiteral("chat-sign-in-send"), body_);
-  enableIf(sendPill_, !busy_ && !main_.trimmed().isEmpty(), [this, ask] { send(ask); });
+  setPillAction(sendPill_, busy_ || main_.trimmed().isEmpty() ? std::function<void()>() : [this, ask] { send(ask); });
   column->addWidget(sendPill_);
 }
 

@@ -199,6 +199,21 @@ SignInPromise::SignInPromise(QWidget* parent) : QWidget(parent) {
                  1);
 }
 
+void clearColumn(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (QLayout* inner = item->layout()) clearColumn(inner);
+    delete item;
+  }
+}
+
+void setPillAction(QWidget* pill, std::function<void()> action) {
+  if (auto* button = qobject_cast<PillButton*>(pill)) button->setOnPressed(std::move(action));
+}
+
 QWidget* signInPill(bool filled, const QString& label, std::function<void()> onPressed, const QString& key,
                     QWidget* parent) {
   PillOptions options;

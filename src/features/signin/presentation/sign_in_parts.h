@@ -8,6 +8,7 @@
 
 #include "features/signin/domain/browser_app.h"
 
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -89,6 +90,11 @@ class SignInPromise : public QWidget {
 public:
   explicit SignInPromise(QWidget* parent = nullptr);
 };
+
+// Empties a sheet's column before it is drawn again: old parts are hidden at once and deleted later.
+void clearColumn(QLayout* layout);
+// Gives a pill of signInPill its action, or none (drawn disabled).
+void setPillAction(QWidget* pill, std::function<void()> action);
 
 // A full-width 48-pixel pill of the sign-in sheets, named for assistive technology.
 QWidget* signInPill(bool filled, const QString& label, std::function<void()> onPressed, const QString& key,

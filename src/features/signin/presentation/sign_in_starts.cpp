@@ -12,14 +12,6 @@
 
 namespace vemba {
 
-namespace {
-
-void setPillAction(QWidget* pill, std::function<void()> action) {
-  if (auto* button = qobject_cast<PillButton*>(pill)) button->setOnPressed(std::move(action));
-}
-
-}  // namespace
-
 PasswordSignInStart::PasswordSignInStart(const BrowserApp& app, std::optional<SavedPassword> saved,
                                          SignInStartTexts* texts, std::function<void(Values)> onSignIn,
                                          std::function<void()> onCodeInstead, std::optional<QString> error,
