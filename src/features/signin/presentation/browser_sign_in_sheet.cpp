@@ -62,14 +62,7 @@ QWidget* textLine(const QString& text, qreal size, int weight, bool muted, QWidg
 
 BrowserSignInSheet::BrowserSignInSheet(Container& container, BrowserApp app, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), app_(std::move(app)), body_(new QWidget(this)) {
-  setObjectName(QStringLiteral("browser-sign-in-sheet"));
-  setAccessibleName(QStringLiteral("Connect to ") + app_.name);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(body_);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  frameSignInSheet(this, body_, QStringLiteral("browser-sign-in-sheet"), app_);
   watcher_.rebuildNow();
 }
 

@@ -59,14 +59,7 @@ ChatSignInSheet::ChatSignInSheet(Container& container, BrowserApp app, QString c
       conversationId_(std::move(conversationId)),
       messageId_(std::move(messageId)),
       body_(new QWidget(this)) {
-  setObjectName(QStringLiteral("chat-sign-in-sheet"));
-  setAccessibleName(QStringLiteral("Connect to ") + app_.name);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(body_);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  frameSignInSheet(this, body_, QStringLiteral("chat-sign-in-sheet"), app_);
   watcher_.read(signInTaskProvider(conversationId_).notifier())->refreshSoon(true);
   watcher_.rebuildNow();
 }

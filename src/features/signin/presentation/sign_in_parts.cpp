@@ -199,6 +199,17 @@ SignInPromise::SignInPromise(QWidget* parent) : QWidget(parent) {
                  1);
 }
 
+void frameSignInSheet(QWidget* sheet, QWidget* body, const QString& key, const BrowserApp& app) {
+  sheet->setObjectName(key);
+  sheet->setAccessibleName(QStringLiteral("Connect to ") + app.name);
+  auto* outer = new QVBoxLayout(sheet);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(body);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+}
+
 void clearColumn(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {

@@ -91,6 +91,8 @@ public:
   explicit SignInPromise(QWidget* parent = nullptr);
 };
 
+// Names a sign-in sheet for the app and puts its body in it, a column 14 apart that rebuilds fill.
+void frameSignInSheet(QWidget* sheet, QWidget* body, const QString& key, const BrowserApp& app);
 // Empties a sheet's column before it is drawn again: old parts are hidden at once and deleted later.
 void clearColumn(QLayout* layout);
 // Gives a pill of signInPill its action, or none (drawn disabled).
