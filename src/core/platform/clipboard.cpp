@@ -22,10 +22,12 @@ public:
 
 }  // namespace
 
+std::shared_ptr<Clipboard> applicationClipboard() { return std::make_shared<ApplicationClipboard>(); }
+
 const Provider<std::shared_ptr<Clipboard>> clipboardProvider =
     Provider<std::shared_ptr<Clipboard>>("clipboardProvider", [](Ref&) -> std::shared_ptr<Clipboard> {
       if (auto clipboard = PlatformRegistry::global().find<Clipboard>()) return clipboard;
-      return std::make_shared<ApplicationClipboard>();
+      return applicationClipboard();
     });
 
 }  // namespace vemba

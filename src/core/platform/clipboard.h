@@ -18,6 +18,9 @@ public:
   virtual std::optional<QString> text() const = 0;
 };
 
+// The toolkit's clipboard (QClipboard).
+std::shared_ptr<Clipboard> applicationClipboard();
+
 // The system clipboard (the host's), or the toolkit's own (QClipboard) when the host registers none.
 extern const Provider<std::shared_ptr<Clipboard>> clipboardProvider;
 
