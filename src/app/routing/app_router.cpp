@@ -25,6 +25,7 @@
 #include "features/invites/presentation/invite_screen.h"
 #include "features/connections/presentation/connections_screen.h"
 #include "features/discover/presentation/discover_screen.h"
+#include "features/inputs/presentation/inputs_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
 
@@ -166,7 +167,8 @@ RouterConfig appRouterConfig() {
       connectionsRoute(),
       discoverRoute(),
       page(QStringLiteral("/wallet"), [](const ScreenContext& c) -> QWidget* { return new WalletScreen(c.container()); }),
-      page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
+      page(QStringLiteral("/inputs"), [](const ScreenContext& c) -> QWidget* { return new InputsScreen(c.container()); },
+           PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),
       page(QStringLiteral("/invite"), [](const ScreenContext& c) -> QWidget* { return new InviteScreen(c.container()); }),
