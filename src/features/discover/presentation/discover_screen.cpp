@@ -282,7 +282,10 @@ void DiscoverScreen::rebuild() {
                                          : QStringLiteral("Saved ideas, %1 saved").arg(savedCount));
   savedButton_->setAccessibleName(savedButton_->toolTip());
 
-  if (slot_) slot_->deleteLater();
+  if (slot_) {
+    slot_->hide();
+    slot_->deleteLater();
+  }
   slot_ = new QWidget(column_->parentWidget());
   slot_->setObjectName(QStringLiteral("discover-content"));
   auto* column = new QVBoxLayout(slot_);

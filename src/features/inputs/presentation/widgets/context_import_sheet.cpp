@@ -410,7 +410,10 @@ void ContextImportSheet::buildStep(const ContextImportState& s) {
   tiles_.clear();
   draftNote_ = count_ = selected_ = nullptr;
   continue_ = save_ = nullptr;
-  if (step_) step_->deleteLater();
+  if (step_) {
+    step_->hide();
+    step_->deleteLater();
+  }
   switch (s.stage) {
     case ImportStage::pick: step_ = pickStep(this); break;
     case ImportStage::paste: step_ = pasteStep(s, this); break;
