@@ -45,7 +45,7 @@ private:
 
 // "/discover": ideas by tab, searchable, with the saved ones a tap away. `idea` opens that idea's
 // try sheet once the feed has it.
-class DiscoverScreen : public QWidget {
+class DiscoverScreen : public QWidget, public LocatedScreen {
   Q_OBJECT
 public:
   DiscoverScreen(Container& container, std::optional<QString> idea, QWidget* parent = nullptr);
@@ -57,6 +57,7 @@ public:
   void setQuery(const QString& query);
   // A new link into the page (the same page shown again for another idea).
   void openIdea(const std::optional<QString>& idea);
+  void locationChanged(const RouteState& state) override { openIdea(state.query(QStringLiteral("idea"))); }
   // The ids of the cards shown, in order.
   QStringList shownIds() const { return shown_; }
 
