@@ -43,6 +43,7 @@ public:
       : QWidget(parent), icon_(std::move(icon)), color_(std::move(color)) {
     setFixedSize(int(size), int(size));
   }
+  QSize sizeHint() const override { return size(); }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -323,6 +324,8 @@ QWidget* DiscoverScreen::tabBar(const DiscoverFeed& feed, QWidget* parent) {
     auto* chip = new ChipPill(name, selected, [this, name] { selectTab(name); },
                               new Glyph(discoverIcon(name), 13, selected ? role(&AppPalette::card) : role(&AppPalette::ink), nullptr),
                               13, chipsHost);
+    // The row scrolls sideways: every chip keeps its whole name.
+    chip->setMinimumWidth(chip->sizeHint().width());
     chip->setObjectName(QStringLiteral("discover-tab-") + name);
     chip->setAccessibleName(name);
     chips->addWidget(chip);

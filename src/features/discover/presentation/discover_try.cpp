@@ -75,7 +75,7 @@ DiscoverTrySheet::DiscoverTrySheet(const DiscoverIdea& idea, const QStringList& 
     line->setFont(dmSans(13));
     const QColor primary = AppPalette::of(this).primary;
     line->setText(QStringLiteral("Works best with ") + missing.join(QStringLiteral(", ")).toHtmlEscaped() +
-                  QStringLiteral(". <a href=\"setup\" style=\"color:%1; font-weight:500; text-decoration:none\">Set it up</a>"
+                  QStringLiteral(". <a href=\"setup\" style=\"color:%1; font-weight:500; text-decoration:underline\">Set it up</a>"
                                  " or continue and Vemba will ask when it needs access.")
                       .arg(primary.name()));
     line->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

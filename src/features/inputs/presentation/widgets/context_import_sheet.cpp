@@ -200,14 +200,22 @@ public:
     const int line = QFontMetrics(edit_->font()).lineSpacing();
     edit_->setMinimumHeight(line * 6 + 20);
     edit_->setMaximumHeight(line * 10 + 20);
-    edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { border-radius: 16px; padding: 6px; }"));
-    followPalette(edit_, {{QPalette::Base, role(&AppPalette::secondary)}, {QPalette::Text, role(&AppPalette::ink)}});
+    edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 8px; }"));
+    edit_->viewport()->setAutoFillBackground(false);
+    followPalette(edit_, {{QPalette::Text, role(&AppPalette::ink)}});
     connect(edit_, &QPlainTextEdit::textChanged, this, [this, onChange] {
       if (!syncing_ && onChange) onChange(edit_->toPlainText());
     });
     column->addWidget(edit_);
   }
   QPlainTextEdit* editor() const { return edit_; }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppPalette::of(this).secondary);
+    painter.drawRoundedRect(QRectF(edit_->geometry()), 16, 16);
+  }
   // Takes the state's text only when it differs (a paste, a clear, a restored draft).
   void follow(const QString& value) {
     if (edit_->toPlainText() == value) return;
@@ -270,11 +278,17 @@ public:
       below->addWidget(chips);
     }
     auto approval = [this, below](const QString& labelText, bool value, const QString& key, std::function<void(bool)> act) {
-      auto* box = named(new QCheckBox(labelText, this), key, labelText);
-      box->setFont(dmSans(12.5));
+      // A wrapping label beside the box: the line must fit the sheet at any width.
+      auto* line = new QWidget(this);
+      auto* lineRow = new QHBoxLayout(line);
+      lineRow->setContentsMargins(0, 0, 0, 0);
+      lineRow->setSpacing(8);
+      auto* box = named(new QCheckBox(line), key, labelText);
       box->setChecked(value);
       connect(box, &QCheckBox::toggled, this, [act](bool on) { act(on); });
-      below->addWidget(box);
+      lineRow->addWidget(box, 0, Qt::AlignTop);
+      lineRow->addWidget(new PaletteText(labelText, {dmSans(12.5), role(&AppPalette::ink), 1.3, 0}, line), 1);
+      below->addWidget(line);
     };
     if (item.sensitive)
       approval(QStringLiteral("I explicitly approve remembering this sensitive detail."), choice.approvedSensitive,
@@ -356,6 +370,8 @@ ContextImportSheet::ContextImportSheet(Container& container, ImportAssistant ass
   column_->addWidget(note_);
   column_->addWidget(verticalGap(18, this));
   column_->addWidget(error_);
+  // A shorter step after a taller one leaves room below, not between the lines.
+  column_->addStretch(1);
   // The prompt starts loading as the sheet opens.
   watcher_.watch(importPromptProvider);
   watcher_.rebuildNow();
