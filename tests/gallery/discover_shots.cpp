@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QTest>
 #include <QPlainTextEdit>
 
 #include "core/ui/modal_route.h"
@@ -65,7 +66,7 @@ VEMBA_SHOT(discoverPages) {
 
   press(w, QStringLiteral("discover-search"), shot.clock);
   if (auto* field = w.window.window.findChild<QLineEdit*>(QStringLiteral("discover-search-field")))
-    field->setText(QStringLiteral("astronomy"));
+    QTest::keyClicks(field, QStringLiteral("astronomy"));
   shot.clock.advance(600ms);
   shot.save(&w.window.window, QStringLiteral("discover-search-empty"));
   press(w, QStringLiteral("discover-search"), shot.clock);

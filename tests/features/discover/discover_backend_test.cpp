@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 
 #include "core/network/api_providers.h"
@@ -104,6 +105,29 @@ TEST_F(DiscoverBackendTest, ALinkedIdeaOpensItsSheetOnceTheFeedHasIt) {
   EXPECT_TRUE(find("discover-try-intent"));
   EXPECT_FALSE(find("discover-try-once"));
   ASSERT_TRUE(waitFor([&] { return server.eventKinds().contains("try"); }));
+}
+
+TEST_F(DiscoverBackendTest, SearchIsReportedOnceTheFirstTimeTheQueryReachesThreeLetters) {
+  open();
+  ASSERT_TRUE(waitFor([&] { return page->shownIds().size() == 2; }));
+  click("discover-search");
+  auto* field = find<QLineEdit>("discover-search-field");
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field, "sp");
+  EXPECT_EQ(page->shownIds(), (QStringList{"a", "b"}));
+  // A later request: by the time its event is heard, a search event would have been too.
+  click("discover-save-a");
+  ASSERT_TRUE(waitFor([&] { return server.eventKinds().contains("save"); }));
+  EXPECT_FALSE(server.eventKinds().contains("search"));
+  QTest::keyClicks(field, "l");
+  EXPECT_EQ(page->shownIds(), (QStringList{"b"}));
+  ASSERT_TRUE(waitFor([&] { return server.eventKinds().contains("search"); }));
+  field->clear();
+  QTest::keyClicks(field, "zzz none");
+  click("discover-ask-instead");
+  ASSERT_TRUE(waitFor([&] { return !server.chats().isEmpty(); }));
+  EXPECT_EQ(server.chats(), (QStringList{"zzz none"}));
+  EXPECT_EQ(server.eventKinds().count("search"), 1);
 }
 
 }  // namespace
