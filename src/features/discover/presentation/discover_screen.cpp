@@ -16,6 +16,7 @@
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/icon_glyph.h"
 #include "core/widgets/icon_tap.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/loading_view.h"
@@ -24,6 +25,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/search_pill.h"
 #include "core/widgets/vemba_toast.h"
+#include "core/widgets/widget_paint.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
@@ -35,26 +37,6 @@ namespace vemba {
 namespace {
 
 const QString kShareCopied = QStringLiteral("Copied \u2014 paste it anywhere to share");
-
-// A small glyph in a palette colour.
-class Glyph : public QWidget {
-public:
-  Glyph(QString icon, qreal size, ColorRole color, QWidget* parent)
-      : QWidget(parent), icon_(std::move(icon)), color_(std::move(color)) {
-    setFixedSize(int(size), int(size));
-  }
-  QSize sizeHint() const override { return size(); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    drawIcon(painter, QRectF(rect()), icon_, color_(AppPalette::of(this)));
-  }
-
-private:
-  QString icon_;
-  ColorRole color_;
-};
 
 // The rounded box of an empty list, with the ask button when searching.
 class DiscoverEmpty : public QWidget {
@@ -83,11 +65,8 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const AppPalette& p = AppPalette::of(this);
-    painter.setPen(QPen(p.hairline, 1));
-    painter.setBrush(p.card);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    paintOutlinedBox(painter, QRectF(rect()), 20, p.card, p.hairline);
   }
 };
 
@@ -119,10 +98,10 @@ DiscoverIdeaCard::DiscoverIdeaCard(const DiscoverIdea& idea, bool saved, bool pi
 
   auto* top = new QHBoxLayout;
   top->setSpacing(6);
-  top->addWidget(new Glyph(discoverIcon(idea.category), 14, role(&AppPalette::primary), this));
+  top->addWidget(new IconGlyph(discoverIcon(idea.category), role(&AppPalette::primary), 14, this));
   top->addWidget(new PaletteText(idea.category, {dmSans(11, 500), role(&AppPalette::muted)}, this), 1);
   if (picked) {
-    top->addWidget(new Glyph(QStringLiteral("auto_awesome"), 14, role(&AppPalette::primary), this));
+    top->addWidget(new IconGlyph(QStringLiteral("auto_awesome"), role(&AppPalette::primary), 14, this));
     auto* mark = new PaletteText(QStringLiteral("Picked for you"), {dmSans(11, 500), role(&AppPalette::primary)}, this);
     mark->setObjectName(QStringLiteral("discover-picked"));
     top->addWidget(mark);
@@ -169,13 +148,10 @@ DiscoverIdeaCard::DiscoverIdeaCard(const DiscoverIdea& idea, bool saved, bool pi
 
 void DiscoverIdeaCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette& p = AppPalette::of(this);
   QColor border = picked_ ? p.primary : p.hairline;
   if (picked_) border.setAlphaF(0.35);
-  painter.setPen(QPen(border, picked_ ? 1.5 : 1));
-  painter.setBrush(p.card);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 22, 22);
+  paintOutlinedBox(painter, QRectF(rect()), 22, p.card, border, picked_ ? 1.5 : 1);
 }
 
 // --- page ---
@@ -322,7 +298,7 @@ QWidget* DiscoverScreen::tabBar(const DiscoverFeed& feed, QWidget* parent) {
   for (const QString& name : discoverTabs(feed)) {
     const bool selected = name == tab_;
     auto* chip = new ChipPill(name, selected, [this, name] { selectTab(name); },
-                              new Glyph(discoverIcon(name), 13, selected ? role(&AppPalette::card) : role(&AppPalette::ink), nullptr),
+                              new IconGlyph(discoverIcon(name), selected ? role(&AppPalette::card) : role(&AppPalette::ink), 13, nullptr),
                               13, chipsHost);
     // The row scrolls sideways: every chip keeps its whole name.
     chip->setMinimumWidth(chip->sizeHint().width());

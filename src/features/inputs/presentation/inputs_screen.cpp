@@ -19,6 +19,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/vemba_toast.h"
+#include "core/widgets/widget_paint.h"
 #include "features/apps/presentation/app_detail_screen.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
@@ -57,41 +58,6 @@ protected:
     painter.setFont(dmSans(13));
     painter.setPen(p.ink);
     painter.drawText(rect(), Qt::AlignCenter, text());
-  }
-};
-
-// One assistant to learn from: its logo above its name.
-class SourceCard : public QAbstractButton {
-public:
-  SourceCard(const ImportAssistant& assistant, std::function<void()> onTap, QWidget* parent) : QAbstractButton(parent) {
-    setObjectName(InputsScreen::sourceKey(assistant));
-    setAccessibleName(QStringLiteral("Learn from ") + assistant.name);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setProperty("focusRingRadius", 18);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 14, 10, 12);
-    column->setSpacing(8);
-    auto* logo = new AssistantLogo(assistant, 32, this);
-    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* name = new PaletteText(assistant.name, {dmSans(14), role(&AppPalette::ink), 0, 1, Qt::AlignHCenter}, this);
-    name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(name);
-    connect(this, &QAbstractButton::clicked, this, [onTap] {
-      if (onTap) onTap();
-    });
-  }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const AppPalette& p = AppPalette::of(this);
-    painter.setPen(QPen(p.hairline, 1));
-    painter.setBrush(underMouse() ? p.sunken : p.card);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
   }
 };
 
@@ -158,9 +124,12 @@ QWidget* InputsScreen::body(QWidget* parent, QMargins insets) {
   Container* box = &watcher_.container();
   for (const ImportAssistant& a : inputsSources()) {
     QPointer<InputsScreen> self(this);
-    sourcesRow->addWidget(new SourceCard(a, [self, box, a] {
+    auto* card = new AssistantCard(a, {32, 14, 18, std::nullopt}, [self, box, a] {
       if (self) fireAndLog(showContextImportSheet(self, *box, a), QStringLiteral("import sheet"));
-    }, sources), 1);
+    }, sources);
+    card->setObjectName(sourceKey(a));
+    card->setAccessibleName(QStringLiteral("Learn from ") + a.name);
+    sourcesRow->addWidget(card, 1);
   }
   column->addWidget(sources);
   column->addStretch(1);

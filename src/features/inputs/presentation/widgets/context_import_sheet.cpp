@@ -18,6 +18,7 @@
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/icon_glyph.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/page_kit.h"
@@ -25,6 +26,7 @@
 #include "core/widgets/theme_colors.h"
 #include "core/ui/run_for.h"
 #include "core/widgets/vemba_loader.h"
+#include "core/widgets/widget_paint.h"
 
 namespace vemba {
 
@@ -83,61 +85,6 @@ QString plural(int n, const QString& one, const QString& many) {
 }  // namespace
 
 namespace {
-
-// A small glyph in a palette colour.
-class Glyph : public QWidget {
-public:
-  Glyph(QString icon, qreal size, ColorRole color, QWidget* parent)
-      : QWidget(parent), icon_(std::move(icon)), color_(std::move(color)) {
-    setFixedSize(int(size), int(size));
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    drawIcon(painter, QRectF(rect()), icon_, color_(AppPalette::of(this)));
-  }
-
-private:
-  QString icon_;
-  ColorRole color_;
-};
-
-// A card of the pick grid: the assistant's logo above its name.
-class AssistantTile : public QAbstractButton {
-public:
-  AssistantTile(const ImportAssistant& assistant, int logo, std::function<void()> action, QWidget* parent)
-      : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setProperty("focusRingRadius", 16);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(6, 12, 6, 10);
-    column->setSpacing(8);
-    auto* mark = new AssistantLogo(assistant, logo, this);
-    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(mark, 0, Qt::AlignHCenter);
-    auto* name = caption(assistant.name, 12.5, this, 400, role(&AppPalette::ink), Qt::AlignHCenter);
-    name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(name);
-    connect(this, &QAbstractButton::clicked, this, [action] {
-      if (action) action();
-    });
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return std::max(layout()->minimumSize().height(), int(width / 0.82)); }
-  QSize sizeHint() const override { return QSize(72, heightForWidth(72)); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const AppPalette& p = AppPalette::of(this);
-    painter.setPen(QPen(p.hairline, 1));
-    painter.setBrush(underMouse() ? p.sunken : p.card);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-  }
-};
 
 }  // namespace
 
@@ -310,11 +257,8 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const AppPalette& p = AppPalette::of(this);
-    painter.setPen(QPen(keep_ ? p.ink : p.hairline, 1));
-    painter.setBrush(p.card);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    paintOutlinedBox(painter, QRectF(rect()), 16, p.card, keep_ ? p.ink : p.hairline);
   }
 
 private:
@@ -347,6 +291,40 @@ void AssistantLogo::paintEvent(QPaintEvent*) {
   }
   const qreal g = s * 0.45;
   drawIcon(painter, QRectF(rect().center() - QPointF(g / 2, g / 2), QSizeF(g, g)), QStringLiteral("smart_toy"), p.ink);
+}
+
+// --- card ---
+
+AssistantCard::AssistantCard(const ImportAssistant& assistant, Look look, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), look_(look) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setProperty("focusRingRadius", look.radius);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(6, 12, 6, 10);
+  column->setSpacing(8);
+  auto* mark = new AssistantLogo(assistant, look.logo, this);
+  mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(mark, 0, Qt::AlignHCenter);
+  auto* name = new PaletteText(assistant.name, {dmSans(look.nameSize), role(&AppPalette::ink), 0, 1, Qt::AlignHCenter}, this);
+  name->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(name);
+  connect(this, &QAbstractButton::clicked, this, [action] {
+    if (action) action();
+  });
+}
+
+int AssistantCard::heightForWidth(int width) const {
+  const int natural = layout()->minimumSize().height();
+  return look_.aspect ? std::max(natural, int(width / *look_.aspect)) : natural;
+}
+
+QSize AssistantCard::sizeHint() const { return QSize(72, heightForWidth(72)); }
+
+void AssistantCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const AppPalette& p = AppPalette::of(this);
+  paintOutlinedBox(painter, QRectF(rect()), look_.radius, underMouse() ? p.sunken : p.card, p.hairline);
 }
 
 // --- sheet ---
@@ -467,7 +445,7 @@ QWidget* ContextImportSheet::pickStep(QWidget* parent) {
   grid->setSpacing(10);
   int i = 0;
   for (const ImportAssistant& a : importAssistants()) {
-    auto* tile = named(new AssistantTile(a, 40, [this, a] {
+    auto* tile = named(new AssistantCard(a, {40, 12.5, 16, 0.82}, [this, a] {
                          fireAndLog(handOffTo(this, *container_, a), QStringLiteral("import hand-off"));
                        }, step),
                        QStringLiteral("import-assistant-") + a.id, a.name);
@@ -578,7 +556,7 @@ QWidget* ContextImportSheet::pasteStep(const ContextImportState& s, QWidget* par
                                 [this] { fireAndLog(flow().read(), QStringLiteral("import read")); }, main, step),
                     QStringLiteral("import-continue"), QStringLiteral("Continue"));
   column->addWidget(continue_);
-  column->addWidget(row(step, {new Glyph(QStringLiteral("shield"), 14, role(&AppPalette::muted), step),
+  column->addWidget(row(step, {new IconGlyph(QStringLiteral("shield"), role(&AppPalette::muted), 14, step),
                                caption(QStringLiteral("Nothing is remembered until you review and save."), 12, step, 400,
                                     role(&AppPalette::muted))},
                         6));
@@ -661,7 +639,7 @@ QWidget* ContextImportSheet::doneStep(const ContextImportState& s, QWidget* pare
   auto* headRow = new QHBoxLayout(head);
   headRow->setContentsMargins(0, 0, 0, 0);
   headRow->setSpacing(12);
-  headRow->addWidget(new Glyph(QStringLiteral("check_circle"), 40, role(&AppPalette::success), head), 0, Qt::AlignTop);
+  headRow->addWidget(new IconGlyph(QStringLiteral("check_circle"), role(&AppPalette::success), 40, head), 0, Qt::AlignTop);
   auto* words = new QVBoxLayout;
   words->setSpacing(4);
   words->addWidget(new PaletteText(QStringLiteral("Vemba has a head start!"),

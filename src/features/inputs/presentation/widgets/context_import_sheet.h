@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -33,6 +37,28 @@ protected:
 
 private:
   std::optional<QString> asset_;
+};
+
+// An assistant's logo above its name on a tappable card (the pick grid, the inputs page's sources).
+class AssistantCard : public QAbstractButton {
+  Q_OBJECT
+public:
+  struct Look {
+    int logo = 40;
+    qreal nameSize = 12.5;
+    qreal radius = 16;
+    std::optional<qreal> aspect;  // width / height, when the card keeps one
+  };
+  AssistantCard(const ImportAssistant& assistant, Look look, std::function<void()> action, QWidget* parent = nullptr);
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  Look look_;
 };
 
 // The memory import sheet: one of the four steps of contextImportProvider, every control one
