@@ -102,6 +102,13 @@ TEST_F(InputsScreenTest, WithoutAMailboxTheConnectPillOpensTheConnectors) {
   go();
   auto* connect = find<QAbstractButton>("inputs-connect-email");
   ASSERT_TRUE(connect);
+  // The sources keep their natural height in their shared row.
+  for (const ImportAssistant& a : inputsSources()) {
+    QWidget* card = find(InputsScreen::sourceKey(a));
+    ASSERT_TRUE(card);
+    EXPECT_GE(card->height(), card->sizeHint().height()) << a.id.toStdString();
+    EXPECT_GT(card->height(), 40) << a.id.toStdString();
+  }
   connect->click();
   clock.advance(1s);
   EXPECT_EQ(w.router->path(), "/connectors");

@@ -314,12 +314,10 @@ AssistantCard::AssistantCard(const ImportAssistant& assistant, Look look, std::f
   });
 }
 
-int AssistantCard::heightForWidth(int width) const {
-  const int natural = layout()->minimumSize().height();
-  return look_.aspect ? std::max(natural, int(width / *look_.aspect)) : natural;
+QSize AssistantCard::sizeHint() const {
+  const QSize natural = layout()->sizeHint();
+  return look_.aspect ? QSize(natural.width(), std::max(natural.height(), int(natural.width() / *look_.aspect))) : natural;
 }
-
-QSize AssistantCard::sizeHint() const { return QSize(72, heightForWidth(72)); }
 
 void AssistantCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);

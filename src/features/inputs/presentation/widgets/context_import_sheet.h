@@ -50,8 +50,6 @@ public:
     std::optional<qreal> aspect;  // width / height, when the card keeps one
   };
   AssistantCard(const ImportAssistant& assistant, Look look, std::function<void()> action, QWidget* parent = nullptr);
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
   QSize sizeHint() const override;
 
 protected:
