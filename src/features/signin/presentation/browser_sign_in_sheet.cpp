@@ -17,7 +17,7 @@
 #include "core/widgets/vault_components.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/widgets/icon_glyph.h"
+#include "core/widgets/icon_glyph.h"
 #include "features/settings/presentation/me_provider.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "features/signin/presentation/sign_in_entries.h"

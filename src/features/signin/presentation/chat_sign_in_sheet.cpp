@@ -15,7 +15,7 @@
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/thread_notifier.h"
-#include "features/conversations/presentation/widgets/icon_glyph.h"
+#include "core/widgets/icon_glyph.h"
 #include "features/settings/presentation/me_provider.h"
 #include "features/signin/data/sign_in_apis.h"
 #include "features/signin/presentation/sign_in_entries.h"

@@ -17,7 +17,7 @@
 #include "core/widgets/vault_components.h"
 #include "core/widgets/vemba_mark.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/widgets/icon_glyph.h"
+#include "core/widgets/icon_glyph.h"
 
 namespace vemba {
 
