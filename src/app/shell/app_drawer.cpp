@@ -21,7 +21,7 @@
 #include "core/navigation/router.h"
 #include "core/platform/package_info.h"
 #include "core/ui/accessibility.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/palette_text.h"

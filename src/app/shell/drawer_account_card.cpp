@@ -10,7 +10,7 @@
 #include "core/design/icons.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/initial_avatar.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"

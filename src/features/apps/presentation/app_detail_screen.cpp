@@ -11,7 +11,7 @@
 #include "core/design/app_palette.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/back_circle.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/dotted_list.h"

@@ -7,7 +7,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/navigation/page_refresh.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_view.h"
 #include "core/widgets/page_header.h"

@@ -8,7 +8,7 @@
 #include "core/analytics/track_product_event.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"

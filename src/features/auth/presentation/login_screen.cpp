@@ -12,7 +12,7 @@
 #include "core/design/text_style.h"
 #include "core/network/app_exception.h"
 #include "core/platform/url_opener_provider.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/brand_label.h"
 #include "core/widgets/glass_box.h"
 #include "core/widgets/mascot_orb.h"

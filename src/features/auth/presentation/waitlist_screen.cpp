@@ -11,7 +11,7 @@
 #include "core/design/text_style.h"
 #include "core/network/describe_error.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/ink_pill.h"

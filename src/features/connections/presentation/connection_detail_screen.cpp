@@ -12,7 +12,7 @@
 #include "core/navigation/router.h"
 #include "core/network/describe_error.h"
 #include "core/text/time_labels.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/go_back.h"

@@ -9,7 +9,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/accessibility.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/empty_view.h"
 #include "core/widgets/page_header.h"

@@ -11,7 +11,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/ui/accessibility.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/page_header.h"

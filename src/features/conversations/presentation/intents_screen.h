@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "core/container/watcher.h"
-#include "core/ui/async_view.h"
+#include "core/widgets/async_view.h"
 #include "features/conversations/domain/conversation.h"
 
 class QStackedLayout;

@@ -15,7 +15,7 @@
 #include "core/design/text_style.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/ink_pill.h"

@@ -12,7 +12,7 @@
 #include "core/design/icons.h"
 #include "core/navigation/page_refresh.h"
 #include "core/network/connection_supervisor.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/error_view.h"

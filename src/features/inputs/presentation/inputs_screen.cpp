@@ -9,7 +9,7 @@
 #include "core/design/icons.h"
 #include "core/navigation/page_refresh.h"
 #include "core/navigation/router.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/dashed_outline.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/network/describe_error.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/page_header.h"

@@ -12,7 +12,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
 #include "core/network/http_client.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 #include "features/markdown/presentation/message_links.h"

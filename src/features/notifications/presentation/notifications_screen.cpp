@@ -8,7 +8,7 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/ui/animation_controller.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/loading_view.h"

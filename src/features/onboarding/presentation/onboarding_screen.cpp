@@ -12,7 +12,7 @@
 #include "core/design/text_style.h"
 #include "core/navigation/router.h"
 #include "core/ui/animation_controller.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
 #include "core/widgets/chip_pill.h"

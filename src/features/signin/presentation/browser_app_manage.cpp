@@ -6,7 +6,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/ui/modal_route.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/row_card.h"

@@ -13,7 +13,7 @@
 #include "core/text/readable_text.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/modal_route.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
 #include "core/widgets/dialogs.h"

@@ -7,7 +7,7 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/quiet_note.h"

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/vault_components.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/settings/presentation/delivery_target.h"

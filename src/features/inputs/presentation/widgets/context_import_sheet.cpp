@@ -24,7 +24,7 @@
 #include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/theme_colors.h"
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 

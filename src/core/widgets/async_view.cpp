@@ -1,4 +1,4 @@
-#include "core/ui/async_view.h"
+#include "core/widgets/async_view.h"
 
 #include <QStackedLayout>
 

@@ -1,4 +1,4 @@
-#include "core/ui/run_for.h"
+#include "core/widgets/run_for.h"
 
 #include "core/async/abort.h"
 #include "core/async/fire_and_log.h"
