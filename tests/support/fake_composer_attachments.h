@@ -10,6 +10,7 @@ public:
   QList<DraftAttachment> items;
   QList<AttachSource> picked;
   std::optional<QString> pickError;
+  QList<PickedImage> added;
 
   void set(QList<DraftAttachment> drafts) {
     items = std::move(drafts);
@@ -19,6 +20,10 @@ public:
   QCoro::Task<std::optional<QString>> pick(AttachSource source) override {
     picked << source;
     co_return std::optional<QString>(pickError);
+  }
+  std::optional<QString> add(QList<PickedImage> files) override {
+    added << files;
+    return pickError;
   }
   void remove(const QString& id) override {
     items.removeIf([&](const DraftAttachment& d) { return d.localId == id; });

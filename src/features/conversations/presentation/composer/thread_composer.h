@@ -13,7 +13,7 @@
 #include "core/async/broadcast.h"
 #include "core/container/watcher.h"
 #include "core/platform/app_lifecycle.h"
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 #include "features/conversations/presentation/composer/composer_attachments.h"
 #include "features/conversations/presentation/composer/dictation_ownership.h"
 #include "features/conversations/presentation/composer/voice_transcript.h"

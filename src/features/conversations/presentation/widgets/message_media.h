@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 
 namespace vemba {
 
