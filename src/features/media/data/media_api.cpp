@@ -2,11 +2,16 @@
 
 #include <QUrl>
 
+#include "core/network/app_exception.h"
 #include "features/media/domain/media_rules.h"
 
 namespace vemba {
 
 QString MediaApi::pathOf(const QString& id) {
+  // Dots are left as they are by percent-encoding, and the address would resolve "." and "..": such an
+  // id names another path of the API, not a file.
+  if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+    throw AppException(QStringLiteral("Couldn't open this file"));
   return QStringLiteral("/v1/media/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
