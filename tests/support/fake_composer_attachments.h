@@ -11,6 +11,7 @@ public:
   QList<AttachSource> picked;
   std::optional<QString> pickError;
   QList<PickedImage> added;
+  QStringList retried;
 
   void set(QList<DraftAttachment> drafts) {
     items = std::move(drafts);
@@ -29,7 +30,7 @@ public:
     items.removeIf([&](const DraftAttachment& d) { return d.localId == id; });
     emit changed();
   }
-  void retry(const QString&) override {}
+  void retry(const QString& id) override { retried << id; }
   QList<MediaRef> take() override {
     QList<MediaRef> out;
     for (const DraftAttachment& d : items)

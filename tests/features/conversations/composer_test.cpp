@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/network/connection_supervisor.h"
@@ -235,6 +240,78 @@ TEST_F(ComposerTest, AnUploadingOrFailedAttachmentHoldsTheSend) {
   ASSERT_EQ(sentMedia.size(), 1);
   EXPECT_EQ(sentMedia[0].size(), 1);
   EXPECT_TRUE(attachments->items.isEmpty());
+}
+
+TEST_F(ComposerTest, ChipsShowEachDraftsStateAndOnlyAFailedOneRetriesOnTap) {
+  ThreadComposer* c = make(withSends());
+  ASSERT_TRUE(attachments);
+  DraftAttachment failed = draft("a2", AttachmentStatus::failed);
+  failed.name = QStringLiteral("b.pdf");
+  attachments->set({draft("a1", AttachmentStatus::uploading), failed});
+  clock.flush();
+  auto* strip = c->findChild<QWidget*>(QStringLiteral("attachment-chips"));
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->height(), 62);
+  struct Seen {
+    QString key;
+    QString spoken;
+  };
+  for (const Seen& s : {Seen{"attachment-a1", QStringLiteral("Uploading ") + attachments->items[0].name},
+                        Seen{"attachment-a2", QStringLiteral("b.pdf did not upload. Tap to retry")}}) {
+    auto* chip = c->findChild<QAbstractButton*>(s.key);
+    ASSERT_TRUE(chip) << s.key.toStdString();
+    EXPECT_EQ(chip->accessibleName(), s.spoken);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(20, 30));
+  }
+  EXPECT_EQ(attachments->retried, QStringList{"a2"});
+  auto* remove = c->findChild<QAbstractButton*>(QStringLiteral("attachment-remove-a1"));
+  ASSERT_TRUE(remove);
+  EXPECT_EQ(remove->accessibleName(), QStringLiteral("Remove ") + attachments->items[0].name);
+  remove->click();
+  clock.flush();
+  ASSERT_EQ(attachments->items.size(), 1);
+  EXPECT_EQ(attachments->items[0].localId, "a2");
+}
+
+TEST_F(ComposerTest, DroppedFilesAndPastedPicturesBecomeAttachments) {
+  ThreadComposer* c = make(withSends());
+  ASSERT_TRUE(attachments);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("notes.txt")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("words");
+  file.close();
+  const QString path = file.fileName();
+  // The clipboard takes each one over.
+  const QList<std::function<QMimeData*()>> offered = {
+      [path] {
+        auto* dropped = new QMimeData;
+        dropped->setUrls({QUrl::fromLocalFile(path)});
+        return dropped;
+      },
+      [] {
+        auto* pasted = new QMimeData;
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        pasted->setImageData(picture);
+        return pasted;
+      },
+      [] {
+        auto* words = new QMimeData;
+        words->setText(QStringLiteral("just text"));
+        return words;
+      },
+  };
+  for (const auto& make : offered) {
+    QGuiApplication::clipboard()->setMimeData(make());
+    c->field()->paste();
+  }
+  ASSERT_EQ(attachments->added.size(), 2);
+  EXPECT_EQ(attachments->added[0].name, "notes.txt");
+  EXPECT_EQ(attachments->added[0].bytes, "words");
+  EXPECT_EQ(attachments->added[1].name, "pasted.png");
+  EXPECT_TRUE(attachments->added[1].bytes.startsWith("\x89PNG"));
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("just text"));  // plain text stays text
 }
 
 TEST_F(ComposerTest, PrefillReplacesTheTextTakesTheFocusAndIsConsumedOnce) {

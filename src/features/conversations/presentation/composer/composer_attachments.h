@@ -68,6 +68,8 @@ class AttachmentChips : public QWidget {
   Q_OBJECT
 public:
   AttachmentChips(std::function<void(QString)> onRemove, std::function<void(QString)> onTap, QWidget* parent = nullptr);
+  static QString chipKey(const QString& localId) { return QStringLiteral("attachment-") + localId; }
+  static QString removeKey(const QString& localId) { return QStringLiteral("attachment-remove-") + localId; }
   void setDrafts(const QList<DraftAttachment>& drafts);
 
 private:

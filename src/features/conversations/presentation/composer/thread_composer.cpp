@@ -1,9 +1,14 @@
 #include "features/conversations/presentation/composer/thread_composer.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -24,6 +29,7 @@
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "features/dictation/presentation/widgets/mic_or_send.h"
 #include "features/dictation/presentation/widgets/recording_pill.h"
+#include "features/media/domain/media_rules.h"
 
 namespace vemba {
 
@@ -158,6 +164,39 @@ void ComposerField::fitHint() {
   if (shown != placeholderText()) setPlaceholderText(shown);
 }
 
+QList<PickedImage> ComposerField::filesIn(const QMimeData* data) {
+  QList<PickedImage> files;
+  if (!data) return files;
+  QStringList paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (!paths.isEmpty()) return readPicked(paths, MediaRules::kMaxAttachments + 1);
+  if (data->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.isNull() && image.save(&buffer, "PNG")) files.append({QStringLiteral("pasted.png"), png});
+  }
+  return files;
+}
+
+bool ComposerField::canInsertFromMimeData(const QMimeData* source) const {
+  if (acceptsFiles_ && source && (source->hasImage() || source->hasUrls())) return true;
+  return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void ComposerField::insertFromMimeData(const QMimeData* source) {
+  if (acceptsFiles_) {
+    QList<PickedImage> files = filesIn(source);
+    if (!files.isEmpty()) {
+      emit filesGiven(std::move(files));
+      return;
+    }
+  }
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
 void ComposerField::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
@@ -256,6 +295,11 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
     inner->insertWidget(0, chipsBox);
     chipsBox->hide();
     connect(attachments_.get(), &ComposerAttachments::changed, this, [this] { scheduleRebuild(); });
+    field_->setAcceptsFiles(true);
+    connect(field_, &ComposerField::filesGiven, this, [this](QList<PickedImage> files) {
+      if (!attachments_ || !options_.enabled) return;
+      if (std::optional<QString> error = attachments_->add(std::move(files))) VembaToast::error(this, *error);
+    });
 
     auto* box = new QWidget(panel_);
     box->setFixedHeight(kRowHeight);
