@@ -5,7 +5,7 @@
 namespace vemba {
 namespace {
 
-PhoneContact person(QString name, QStringList numbers) {
+PhoneContact withNumbers(QString name, QStringList numbers) {
   PhoneContact c{std::move(name), {}};
   for (const QString& n : numbers) c.numbers.append({n, std::nullopt});
   return c;
@@ -46,9 +46,9 @@ TEST(PhoneContacts, StoredEntriesFollowTheNumberAndLabelRules) {
 
 TEST(PhoneContacts, SearchMatchesNameWordsThenDigits) {
   const QList<PhoneContact> book = {
-      person("Joanne Smith", {"0111 222 333"}), person("Anna Bell", {"+44 7700 900123"}),
-      person("Joanne Ann", {"0161 496 0000"}), person("zed", {"020 9876 5432"}), person("No Number", {}),
-      person("Émile", {"0611 223 344"})};
+      withNumbers("Joanne Smith", {"0111 222 333"}), withNumbers("Anna Bell", {"+44 7700 900123"}),
+      withNumbers("Joanne Ann", {"0161 496 0000"}), withNumbers("zed", {"020 9876 5432"}), withNumbers("No Number", {}),
+      withNumbers("Émile", {"0611 223 344"})};
   struct Case {
     QString query;
     QStringList expected;

@@ -107,8 +107,9 @@ QCoro::Task<> ContactPickerSheet::load() {
 }
 
 void ContactPickerSheet::rebuild() {
+  // Never called from inside one of these widgets' own handlers, so they can go at once.
   while (QLayoutItem* item = body_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item->widget();
     delete item;
   }
   search_ = nullptr;
@@ -142,9 +143,10 @@ void ContactPickerSheet::search(const QString& text) {
 
 void ContactPickerSheet::list() {
   if (!contacts_) return;
+  // The search field's edits call this, never a row: the old rows can go at once.
   if (rows_) {
     body_->removeWidget(rows_);
-    rows_->deleteLater();
+    delete rows_;
   }
   rows_ = new QWidget;
   rows_->setObjectName(QStringLiteral("contact-picker-rows"));
