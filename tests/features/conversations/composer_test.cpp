@@ -12,6 +12,7 @@
 #include "core/network/connection_supervisor.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/calls/presentation/call_mode.h"
+#include "features/contacts/presentation/contact_picker.h"
 #include "features/conversations/presentation/composer/chat_call_composer.h"
 #include "features/conversations/presentation/composer/composer_controls.h"
 #include "features/conversations/presentation/composer/composer_page.h"
@@ -167,6 +168,7 @@ protected:
   std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
   std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
   FakeComposerAttachments* attachments = nullptr;
+  std::optional<PickedContact> contactToPick;
   QStringList sent;
   QList<QList<MediaRef>> sentMedia;
   int voices = 0;
@@ -174,6 +176,9 @@ protected:
       voiceRecorderProvider.overrideWithValue(recorder), transcriberProvider.overrideWithValue(transcriber),
       authServiceProvider.overrideWithValue(auth), sharedPreferencesProvider.overrideWithValue(prefs),
       appLifecycleProvider.overrideWithValue(lifecycle),
+      contactPickerProvider.overrideWithValue(ContactPicker([this](QWidget*) -> QCoro::Task<std::optional<PickedContact>> {
+        co_return std::optional<PickedContact>(contactToPick);
+      })),
       composerAttachmentsProvider.overrideWithValue(ComposerAttachmentsFactory([this](std::optional<QString>) {
         auto made = std::make_unique<FakeComposerAttachments>();
         attachments = made.get();
@@ -312,6 +317,29 @@ TEST_F(ComposerTest, DroppedFilesAndPastedPicturesBecomeAttachments) {
   EXPECT_EQ(attachments->added[1].name, "pasted.png");
   EXPECT_TRUE(attachments->added[1].bytes.startsWith("\x89PNG"));
   EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("just text"));  // plain text stays text
+}
+
+TEST_F(ComposerTest, APickedContactJoinsTheTextAndGoesOnlyWithTheSend) {
+  ThreadComposer* c = make(withSends());
+  auto pick = [&](const QString& typed) {
+    type(c, typed);
+    QTest::mouseClick(c->findChild<QAbstractButton*>(QStringLiteral("composer-attach")), Qt::LeftButton);
+    clock.flush();
+    auto* row = host.window.findChild<QAbstractButton*>(AttachSourceSheet::rowKey(AttachSource::contact));
+    ASSERT_TRUE(row);
+    row->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.window.findChild<QAbstractButton*>(AttachSourceSheet::rowKey(AttachSource::contact)); }, 2000));
+    clock.flush();
+  };
+  contactToPick = PickedContact{QStringLiteral("Cook"), QStringLiteral("555 0100")};
+  pick(QStringLiteral("Call "));
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("Call Cook: 555 0100"));
+  pick(QString());
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("Cook: 555 0100"));
+  contactToPick.reset();  // closed without a choice
+  pick(QStringLiteral("as is"));
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("as is"));
+  EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(ComposerTest, PrefillReplacesTheTextTakesTheFocusAndIsConsumedOnce) {

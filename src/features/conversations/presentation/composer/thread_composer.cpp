@@ -25,6 +25,8 @@
 #include "core/widgets/theme_colors.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/conversations/presentation/home_fresh_start.h"
+#include "features/contacts/domain/phone_contacts.h"
+#include "features/contacts/presentation/contact_picker.h"
 #include "features/dictation/presentation/dictation_providers.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "features/dictation/presentation/widgets/mic_or_send.h"
@@ -306,7 +308,7 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
     auto* centre = new QVBoxLayout(box);
     centre->setContentsMargins(0, 0, 0, 0);
     attach_ =
-        new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/false, box);
+        new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/true, box);
     attach_->setObjectName(QStringLiteral("composer-attach"));
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
@@ -534,7 +536,16 @@ void ThreadComposer::cancel(bool quiet) {
 QCoro::Task<> ThreadComposer::attach(AttachSource source) {
   if (!attachments_ || !options_.enabled) co_return;
   QPointer<ThreadComposer> self(this);
-  if (source == AttachSource::contact) co_return;  // no address book on the desktop: the sheet never offers it
+  if (source == AttachSource::contact) {
+    // The contact goes into the text, and leaves only when the user sends it.
+    QCoro::Task<std::optional<PickedContact>> choosing = showContactPickerSheet(this, watcher_.container());
+    const std::optional<PickedContact> picked = co_await std::move(choosing);
+    if (!self || !picked) co_return;
+    self->appendToField(contactLine(picked->name, picked->number));
+    self->field_->moveCursor(QTextCursor::End);
+    self->scheduleRebuild();
+    co_return;
+  }
   QCoro::Task<std::optional<QString>> picking = attachments_->pick(source);
   const std::optional<QString> error = co_await std::move(picking);
   if (self && error) VembaToast::error(self, *error);
