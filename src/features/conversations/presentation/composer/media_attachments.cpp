@@ -1,5 +1,7 @@
 #include "features/conversations/presentation/composer/media_attachments.h"
 
+#include <stdexcept>
+
 #include "core/async/fire_and_log.h"
 #include "core/network/api_exception.h"
 #include "core/network/network_exception.h"
@@ -13,6 +15,7 @@ namespace vemba {
 namespace {
 
 QCoro::Task<> deleteQuietly(std::shared_ptr<MediaApi> api, QString id) {
+  if (!api) co_return;
   try {
     co_await api->remove(id);
   } catch (...) {
@@ -25,7 +28,15 @@ QCoro::Task<> deleteQuietly(std::shared_ptr<MediaApi> api, QString id) {
 MediaComposerAttachments::MediaComposerAttachments(std::shared_ptr<MediaApi> api, std::shared_ptr<MediaBytesCache> cache,
                                                    std::optional<QString> conversationId,
                                                    std::shared_ptr<MediaPicker> picker)
-    : api_(std::move(api)), cache_(std::move(cache)), conversationId_(std::move(conversationId)), picker_(std::move(picker)) {}
+    : services_(Services{std::move(api), std::move(cache), std::move(picker)}), conversationId_(std::move(conversationId)) {}
+
+MediaComposerAttachments::MediaComposerAttachments(std::function<Services()> resolve, std::optional<QString> conversationId)
+    : resolve_(std::move(resolve)), conversationId_(std::move(conversationId)) {}
+
+const MediaComposerAttachments::Services& MediaComposerAttachments::services() const {
+  if (!services_) services_ = resolve_ ? resolve_() : Services{};
+  return *services_;
+}
 
 MediaComposerAttachments::~MediaComposerAttachments() {
   for (const DraftAttachment& d : items_)
@@ -34,7 +45,7 @@ MediaComposerAttachments::~MediaComposerAttachments() {
 }
 
 void MediaComposerAttachments::deleteOnServer(const QString& mediaId) const {
-  fireAndLog(deleteQuietly(api_, mediaId), QStringLiteral("[media] delete failed"));
+  fireAndLog(deleteQuietly(services().api, mediaId), QStringLiteral("[media] delete failed"));
 }
 
 const DraftAttachment* MediaComposerAttachments::find(const QString& localId) const {
@@ -60,7 +71,8 @@ QCoro::Task<std::optional<QString>> MediaComposerAttachments::pick(AttachSource 
   if (items_.size() >= MediaRules::kMaxAttachments) co_return MediaRules::kTooMany;
   const int room = MediaRules::kMaxAttachments - static_cast<int>(items_.size());
   QPointer<MediaComposerAttachments> self(this);
-  std::shared_ptr<MediaPicker> picker = picker_;
+  std::shared_ptr<MediaPicker> picker = services().picker;
+  if (!picker) co_return QStringLiteral("That couldn't open. Try again.");
   QList<PickedImage> picked;
   try {
     switch (source) {
@@ -126,7 +138,8 @@ std::optional<QString> MediaComposerAttachments::add(QList<PickedImage> files) {
 }
 
 void MediaComposerAttachments::upload(DraftAttachment draft) {
-  fireAndLog(uploading(QPointer<MediaComposerAttachments>(this), api_, cache_, conversationId_, std::move(draft)),
+  fireAndLog(uploading(QPointer<MediaComposerAttachments>(this), services().api, services().cache, conversationId_,
+                       std::move(draft)),
              QStringLiteral("[media] upload failed"));
 }
 
@@ -150,6 +163,7 @@ QCoro::Task<> MediaComposerAttachments::uploading(QPointer<MediaComposerAttachme
   std::exception_ptr failure;
   std::optional<MediaRef> media;
   try {
+    if (!api) throw std::runtime_error("no media store");
     QCoro::Task<MediaRef> sending = api->upload(draft.bytes, conversationId, draft.mime, draft.name);
     media = co_await std::move(sending);
   } catch (...) {
@@ -206,11 +220,14 @@ QList<MediaRef> MediaComposerAttachments::take() {
 }
 
 ComposerAttachmentsFactory mediaAttachmentsFactory(Ref& ref) {
-  std::shared_ptr<MediaApi> api = ref.watch(mediaApiProvider);
-  std::shared_ptr<MediaBytesCache> cache = ref.watch(mediaCacheProvider);
-  std::shared_ptr<MediaPicker> picker = ref.watch(mediaPickerProvider);
-  return [api, cache, picker](std::optional<QString> conversationId) -> std::unique_ptr<ComposerAttachments> {
-    return std::make_unique<MediaComposerAttachments>(api, cache, std::move(conversationId), picker);
+  // The container outlives every composer it builds; what the attachments use is read when first needed.
+  Container* container = &ref.container();
+  return [container](std::optional<QString> conversationId) -> std::unique_ptr<ComposerAttachments> {
+    auto resolve = [container] {
+      return MediaComposerAttachments::Services{container->read(mediaApiProvider), container->read(mediaCacheProvider),
+                                                container->read(mediaPickerProvider)};
+    };
+    return std::make_unique<MediaComposerAttachments>(std::move(resolve), std::move(conversationId));
   };
 }
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,14 +20,22 @@ namespace vemba {
 class MediaComposerAttachments : public ComposerAttachments {
   Q_OBJECT
 public:
+  struct Services {
+    std::shared_ptr<MediaApi> api;
+    std::shared_ptr<MediaBytesCache> cache;
+    std::shared_ptr<MediaPicker> picker;
+  };
   MediaComposerAttachments(std::shared_ptr<MediaApi> api, std::shared_ptr<MediaBytesCache> cache,
                            std::optional<QString> conversationId, std::shared_ptr<MediaPicker> picker);
+  // The services are taken at the first pick or drop, so a composer that never attaches anything
+  // needs no API client.
+  MediaComposerAttachments(std::function<Services()> resolve, std::optional<QString> conversationId);
   ~MediaComposerAttachments() override;
 
   QList<DraftAttachment> drafts() const override { return items_; }
   QCoro::Task<std::optional<QString>> pick(AttachSource source) override;
   std::optional<QString> add(QList<PickedImage> files) override;
-  bool canTakePhoto() const override { return picker_ && picker_->hasCamera(); }
+  bool canTakePhoto() const override { return services().picker && services().picker->hasCamera(); }
   void remove(const QString& localId) override;
   void retry(const QString& localId) override;
   QList<MediaRef> take() override;
@@ -44,10 +53,11 @@ private:
                                  std::shared_ptr<MediaBytesCache> cache, std::optional<QString> conversationId,
                                  DraftAttachment draft);
 
-  std::shared_ptr<MediaApi> api_;
-  std::shared_ptr<MediaBytesCache> cache_;
+  const Services& services() const;
+
+  mutable std::function<Services()> resolve_;
+  mutable std::optional<Services> services_;
   std::optional<QString> conversationId_;
-  std::shared_ptr<MediaPicker> picker_;
   QList<DraftAttachment> items_;
   int nextId_ = 0;
   bool disposed_ = false;
