@@ -264,6 +264,7 @@ TEST_F(AppRouterTest, PrecedenceRedirectsAndTheErrorPage) {
       {"/me", "/inputs", "InputsScreen"},
       {"/inputs/world/home", "/inputs/world/home", "WorldAreaScreen"},
       {"/connectors", "/connectors", "AppsScreen"},
+      {"/discover?idea=i1", "/discover", "DiscoverScreen"},
       {"/mail/abc?mailbox=a%40b.c", "/mail/abc", "MailScreen"},
       {"/nowhere/at/all", "/nowhere/at/all", "<error>"},
   };
@@ -277,6 +278,20 @@ TEST_F(AppRouterTest, PrecedenceRedirectsAndTheErrorPage) {
   ASSERT_TRUE(router->canPop());
   router->pop();
   EXPECT_EQ(router->path(), QStringLiteral("/apps"));
+}
+
+TEST_F(AppRouterTest, TheDrawerRowWhatVembaKnowsOpensTheInputsPage) {
+  router->go(QStringLiteral("/chats"));
+  clock.flush();
+  ASSERT_TRUE(shell());
+  shell()->openDrawer();
+  clock.flush();
+  auto* row = shell()->drawer()->findChild<QWidget*>(QStringLiteral("nav-What Vemba knows"));
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(router->path(), QStringLiteral("/inputs"));
+  EXPECT_EQ(screen(), QStringLiteral("InputsScreen"));
 }
 
 TEST_F(AppRouterTest, PathParametersArriveDecodedAndPageKeysFollowTheId) {

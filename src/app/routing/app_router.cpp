@@ -24,6 +24,8 @@
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/invites/presentation/invite_screen.h"
 #include "features/connections/presentation/connections_screen.h"
+#include "features/discover/presentation/discover_screen.h"
+#include "features/inputs/presentation/inputs_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
 
@@ -163,9 +165,10 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
       connectionsRoute(),
-      page(QStringLiteral("/discover"), notBuilt(QStringLiteral("DiscoverScreen"))),
+      discoverRoute(),
       page(QStringLiteral("/wallet"), [](const ScreenContext& c) -> QWidget* { return new WalletScreen(c.container()); }),
-      page(QStringLiteral("/inputs"), notBuilt(QStringLiteral("InputsScreen")), PageKind::noTransition,
+      page(QStringLiteral("/inputs"), [](const ScreenContext& c) -> QWidget* { return new InputsScreen(c.container()); },
+           PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),
       page(QStringLiteral("/invite"), [](const ScreenContext& c) -> QWidget* { return new InviteScreen(c.container()); }),

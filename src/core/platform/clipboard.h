@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+#include "core/container/container.h"
 #include "core/platform/platform_registry.h"
 
 namespace vemba {
@@ -15,5 +17,11 @@ public:
   // Nothing when the clipboard holds no text.
   virtual std::optional<QString> text() const = 0;
 };
+
+// The toolkit's clipboard (QClipboard).
+std::shared_ptr<Clipboard> applicationClipboard();
+
+// The system clipboard (the host's), or the toolkit's own (QClipboard) when the host registers none.
+extern const Provider<std::shared_ptr<Clipboard>> clipboardProvider;
 
 }  // namespace vemba

@@ -180,6 +180,8 @@ QString inlineValue(const Json& value);
 ReadableDetail lenientDetail(const QStringList& lines);
 // The same over the lines of `text`.
 ReadableDetail lenientDetail(QStringView text);
+// inlineDetail(lenientDetail(text)), written straight into one string.
+QString lenientInline(QStringView text);
 
 // Number text as the app shows it: whole numbers below 10^15 without a fraction, otherwise the
 // shortest text that reads back to the same double (".0" on whole numbers, exponent from 10^21).

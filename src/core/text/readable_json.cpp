@@ -568,6 +568,12 @@ ReadableDetail jsonDetail(const Json& value) {
 QString inlineDetail(const ReadableDetail& detail) {
   // The lines, then "label: value" for every row, joined by " · ", written straight into one string.
   QString out;
+  // Sized once: a broken reply can come to hundreds of thousands of lines, and growing by doubling
+  // copies the whole text again at every step.
+  qsizetype size = 3 * (detail.lines.size() + detail.rows.size());
+  for (const QString& line : detail.lines) size += line.size();
+  for (const ReadableRow& row : detail.rows) size += row.label.size() + 2 + row.value.size();
+  out.reserve(size);
   bool first = true;
   auto separate = [&] {
     if (!first) out += QStringView(u" \u00b7 ");
@@ -595,9 +601,12 @@ QString inlineValue(const Json& value) {
 
 namespace {
 
-// lenientDetail one line at a time.
+// lenientDetail one line at a time. Inline (`into` given), the lines go straight into that text, each
+// after " · ", and the rows follow at the end: inlineDetail of the detail, without a string per line.
 class LenientReader {
 public:
+  explicit LenientReader(QString* into = nullptr) : into_(into) {}
+
   void read(QStringView raw) {
     const QStringView t = trimView(raw);
     if (t.isEmpty()) return;
@@ -615,9 +624,9 @@ public:
     if (!f) {
       std::optional<QString> cleaned = cleanedLine(t);
       if (!cleaned) {
-        if (!isGarbage(t)) detail_.lines += t.toString();
+        if (!isGarbage(t)) addLine(t);
       } else if (!cleaned->isEmpty() && !isGarbage(*cleaned)) {
-        detail_.lines += std::move(*cleaned);
+        addLine(*cleaned);
       }
       return;
     }
@@ -625,18 +634,51 @@ public:
       if (listKey_) {
         items_ += std::move(*f->value);
       } else {
-        detail_.lines += std::move(*f->value);
+        addLine(*f->value);
       }
     }
     if (f->row) detail_.rows += std::move(*f->row);
   }
 
+  void expect(qsizetype lines) {
+    if (into_) into_->reserve(into_->size() + 2 * lines);
+  }
+
   ReadableDetail finish() {
     closeList();
+    if (into_) {
+      for (const ReadableRow& row : detail_.rows) {
+        separate();
+        *into_ += row.label;
+        *into_ += QStringView(u": ");
+        *into_ += collapseSpaces(row.value);
+      }
+      detail_.rows.clear();
+    }
     return std::move(detail_);
   }
 
 private:
+  void separate() {
+    if (!first_) *into_ += QStringView(u" \u00b7 ");
+    first_ = false;
+  }
+  void addLine(QStringView line) {
+    if (into_) {
+      separate();
+      *into_ += line;
+    } else {
+      detail_.lines += line.toString();
+    }
+  }
+  void addLine(QString& line) {
+    if (into_) {
+      separate();
+      *into_ += line;
+    } else {
+      detail_.lines += std::move(line);
+    }
+  }
   void closeList() {
     if (listKey_ && !items_.isEmpty() && !isPlumbingKey(*listKey_)) {
       detail_.rows += ReadableRow{humanizeKey(*listKey_), items_.join(QStringLiteral(", "))};
@@ -645,6 +687,8 @@ private:
     items_.clear();
   }
 
+  QString* into_;
+  bool first_ = true;
   ReadableDetail detail_;
   std::optional<QString> listKey_;
   QStringList items_;
@@ -658,14 +702,27 @@ ReadableDetail lenientDetail(const QStringList& lines) {
   return reader.finish();
 }
 
-ReadableDetail lenientDetail(QStringView text) {
-  LenientReader reader;
+namespace {
+
+ReadableDetail readLenient(QStringView text, QString* into) {
+  LenientReader reader(into);
+  reader.expect(text.count(u'\n') + 1);
   for (qsizetype start = 0; start <= text.size();) {
     const qsizetype end = lineEnd(text, start);
     reader.read(text.sliced(start, end - start));
     start = end + 1;
   }
   return reader.finish();
+}
+
+}  // namespace
+
+ReadableDetail lenientDetail(QStringView text) { return readLenient(text, nullptr); }
+
+QString lenientInline(QStringView text) {
+  QString out;
+  readLenient(text, &out);
+  return out;
 }
 
 }  // namespace readable

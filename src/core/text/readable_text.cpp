@@ -1033,7 +1033,7 @@ QString readableText(const std::optional<QString>& text) {
         changed = true;
       },
       [&](QStringView lines) {
-        keep(inlineDetail(lenientDetail(lines)));
+        keep(lenientInline(lines));
         changed = true;
       });
   if (!changed) return *text;

@@ -40,6 +40,17 @@ void drawCachedSurface(QPainter& painter, const QString& key, const QSize& size,
   painter.drawImage(QPointF(0, 0), image);
 }
 
+void paintOutlinedBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border,
+                      qreal width) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(border, width));
+  painter.setBrush(fill);
+  const qreal half = width / 2;
+  painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), radius, radius);
+  painter.restore();
+}
+
 QMargins shadowMargins(const ShadowList& shadows) {
   QMargins room;
   for (const BoxShadow& s : shadows) {

@@ -25,6 +25,10 @@ QFont dmSans(qreal size, int weight = 400, qreal letterSpacing = 0);
 void drawCachedSurface(QPainter& painter, const QString& key, const QSize& size,
                        const std::function<void(QPainter&)>& paint);
 
+// A rounded box filled with `fill` inside a `width`-wide `border`, covering the rect (the line sits inside).
+void paintOutlinedBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border,
+                      qreal width = 1);
+
 // How far each side of a box its shadows visibly reach (about one and a half sigma), for widgets
 // that keep room for their shadow inside their own bounds.
 QMargins shadowMargins(const ShadowList& shadows);

@@ -1,10 +1,6 @@
 #include "features/invites/data/invite_api.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include "core/container/state_error.h"
-#include "core/platform/platform_registry.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json_helpers.h"
 #include "features/auth/presentation/auth_providers.h"
@@ -42,19 +38,6 @@ public:
   NoShareSheet() : std::runtime_error("This computer has no share sheet.") {}
 };
 
-// The toolkit's clipboard, for runs without the host's plugin.
-class ApplicationClipboard : public Clipboard {
-public:
-  void setText(const QString& text) override {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-  }
-  std::optional<QString> text() const override {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || clipboard->text().isEmpty()) return std::nullopt;
-    return clipboard->text();
-  }
-};
-
 }  // namespace
 
 const Provider<InviteSharer> inviteSharerProvider = Provider<InviteSharer>("inviteSharerProvider", [](Ref&) {
@@ -63,11 +46,5 @@ const Provider<InviteSharer> inviteSharerProvider = Provider<InviteSharer>("invi
     co_return;
   });
 });
-
-const Provider<std::shared_ptr<Clipboard>> clipboardProvider =
-    Provider<std::shared_ptr<Clipboard>>("clipboardProvider", [](Ref&) -> std::shared_ptr<Clipboard> {
-      if (auto clipboard = PlatformRegistry::global().find<Clipboard>()) return clipboard;
-      return std::make_shared<ApplicationClipboard>();
-    });
 
 }  // namespace vemba

@@ -48,7 +48,4 @@ using InviteSharer = std::function<QCoro::Task<>(QString text, std::optional<QRe
 inline const QString kInviteShareSubject = QStringLiteral("Join me on Vemba");
 extern const Provider<InviteSharer> inviteSharerProvider;
 
-// The system clipboard (the host's), or the toolkit's own when the host registers none.
-extern const Provider<std::shared_ptr<Clipboard>> clipboardProvider;
-
 }  // namespace vemba

@@ -141,29 +141,6 @@ void ConnectionRow::paintEvent(QPaintEvent*) {
 
 // --- IconTap ---
 
-IconTap::IconTap(const QString& icon, const QString& tooltip, std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), icon_(icon) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
-  setToolTip(tooltip);
-  setAccessibleRole(this, QAccessible::Button, tooltip);
-  setProperty("focusRingRadius", 999);
-  setFixedSize(40, 40);
-  connect(this, &QAbstractButton::clicked, this, [onTap] {
-    if (onTap) onTap();
-  });
-}
-
-void IconTap::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const AppPalette& p = AppPalette::of(this);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(underMouse() ? p.sunken : p.card);
-  painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-  drawIcon(painter, QRectF(10, 10, 20, 20), icon_, isEnabled() ? p.ink : p.muted);
-}
-
 // --- TellVembaBox ---
 
 TellVembaBox::TellVembaBox(bool enabled, QWidget* parent)

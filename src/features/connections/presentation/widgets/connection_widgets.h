@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "core/widgets/icon_tap.h"
 #include "core/container/watcher.h"
 #include "features/connections/domain/connection.h"
 
@@ -59,20 +60,6 @@ protected:
 private:
   Connection connection_;
   QStringList lines_;
-};
-
-// A small round button with one icon and a tooltip that is also its accessible name.
-class IconTap : public QAbstractButton {
-  Q_OBJECT
-public:
-  IconTap(const QString& icon, const QString& tooltip, std::function<void()> onTap, QWidget* parent = nullptr);
-  QSize sizeHint() const override { return QSize(40, 40); }
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-
-private:
-  QString icon_;
 };
 
 // The one-line box in which the user describes a person in words, with the dictation button. While a

@@ -1,5 +1,6 @@
 #include "features/conversations/presentation/composer/composer_page.h"
 
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "core/widgets/page_kit.h"
@@ -31,6 +32,13 @@ ComposerPage::ComposerPage(Container& container, BodyBuilder body, QString hint,
   column->addStretch(1);
   column->addWidget(composer_);
   body_->lower();
+}
+
+void ComposerPage::putBack(const QString& text) {
+  ComposerField* field = composer_->field();
+  if (!field->toPlainText().trimmed().isEmpty()) return;
+  field->setPlainText(text);
+  field->moveCursor(QTextCursor::End);
 }
 
 void ComposerPage::resizeEvent(QResizeEvent* event) {

@@ -12,19 +12,6 @@
 
 namespace vemba {
 
-// ---- IconGlyph
-
-IconGlyph::IconGlyph(QString name, ColorRole color, int size, QWidget* parent)
-    : QWidget(parent), name_(std::move(name)), color_(std::move(color)) {
-  setFixedSize(size, size);
-  setObjectName(QStringLiteral("icon-") + name_);
-}
-
-void IconGlyph::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  drawIcon(painter, QRectF(rect()), name_, color_(AppPalette::of(this)));
-}
-
 QWidget* taskReplyTile(const QString& answer) {
   auto* column = new QWidget();
   auto* layout = new QVBoxLayout(column);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+#include "features/inputs/domain/memory_import.h"
+
+namespace vemba {
+
+// The user's decision on one proposed fact.
+struct ReviewChoice {
+  QString text;
+  bool selected = false;
+  bool approvedSensitive = false;
+  bool confirmed = false;
+  ConflictChoice conflict = ConflictChoice::keepExisting;
+
+  static ReviewChoice freshFor(const ReviewItem& item) { return ReviewChoice{item.text}; }
+  bool operator==(const ReviewChoice&) const = default;
+};
+
+// Fact id -> choice, in review order.
+using ReviewChoices = std::vector<std::pair<QString, ReviewChoice>>;
+
+const ReviewChoice* choiceFor(const ReviewChoices& choices, const QString& id);
+
+// Whether the fact is saved as it stands: ticked, long enough, approved when sensitive, confirmed
+// when the other assistant was not sure, and not left at "keep existing" when it contradicts.
+bool willKeep(const ReviewItem& item, const ReviewChoice& choice);
+QList<ImportFact> approvedFacts(const QList<ReviewItem>& items, const ReviewChoices& choices);
+QList<std::pair<ImportCategory, QList<ReviewItem>>> groupedByCategory(const QList<ReviewItem>& items);
+// Ticks the confirmed, non-sensitive facts that neither contradict nor repeat a memory; never unticks.
+ReviewChoices withNonSensitiveSelected(const QList<ReviewItem>& items, const ReviewChoices& choices);
+
+}  // namespace vemba

@@ -1,0 +1,11 @@
+#include "features/settings/domain/memory.h"
+
+#include "core/utils/json_helpers.h"
+
+namespace vemba {
+
+Memory Memory::fromJson(const Json& json) {
+  return Memory{readString(json, "id"), readString(json, "text"), readDate(json, "createdAt")};
+}
+
+}  // namespace vemba
