@@ -41,6 +41,7 @@
 #include "core/remote_config/remote_config_provider.h"
 #include "core/ui/after_first_frame.h"
 #include "core/utils/debug_log.h"
+#include "features/apps/presentation/chat_connect_flow.h"
 #include "features/apps/presentation/foryou_connect.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
@@ -181,6 +182,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       linkLocationProvider.overrideWithValue(LinkLocation(&deepLinkLocation)),
       accountPushOverride(),
       appsForYouConnectOverride(),
+      appsChatConnectOverride(),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
   return overrides;

@@ -795,5 +795,86 @@ TEST(EndToEnd, AUserActsOnForYouCards) {
   app->shot(QStringLiteral("f08-send-stopped"));
 }
 
+// What the assistant knows: memory imported from another assistant's answer (its web app opened in the
+// browser, the answer pasted back, the review saved), then a fact taught on the inputs page; the count of
+// things learned grows with each.
+TEST(EndToEnd, AUserImportsMemoryAndTeachesAFact) {
+  SecretService* keyring = SecretService::shared();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  Json memories = Json::array({{{"id", "k1"}, {"text", "Prefers window seats"}, {"createdAt", isoNow(-86400).toStdString()}}});
+  vemba.backend.on("GET", QStringLiteral("/v1/memories"),
+                   [&](const BackendRequest&) { return BackendReply::json({{"items", memories}}); });
+  vemba.backend.on("POST", QStringLiteral("/v1/memories"), [&](const BackendRequest& r) {
+    Json m = {{"id", "k" + std::to_string(memories.size() + 1)},
+              {"text", r.json().value("text", std::string())},
+              {"createdAt", isoNow().toStdString()}};
+    memories.push_back(m);
+    return BackendReply::json(m);
+  });
+  vemba.backend.on("GET", QStringLiteral("/v1/memories/import/prompt"),
+                   BackendReply::json({{"prompt", "Tell me everything you know about me."}}));
+  vemba.backend.on("POST", QStringLiteral("/v1/memories/import/review"), BackendReply::json(
+      {{"items", {{{"id", "f1"}, {"text", "Lives in Pune"}, {"category", "profile"}, {"certainty", "confirmed"}},
+                  {{"id", "f2"}, {"text", "Card ends 4242"}, {"category", "other"}, {"certainty", "confirmed"},
+                   {"sensitive", true}}}},
+       {"excludedSecrets", 0}}));
+  QList<Json> saves;
+  vemba.backend.on("POST", QStringLiteral("/v1/memories/import/save"), [&](const BackendRequest& r) {
+    saves.append(r.json());
+    Json saved = Json::array();
+    for (const Json& fact : r.json().value("facts", Json::array())) {
+      Json m = {{"id", "k" + std::to_string(memories.size() + 1)},
+                {"text", fact.value("text", std::string())},
+                {"createdAt", isoNow().toStdString()}};
+      memories.push_back(m);
+      saved.push_back(m);
+    }
+    return BackendReply::json({{"saved", saved}});
+  });
+  QTemporaryDir home;
+  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  signInToHome(*app, vemba, QStringLiteral("k"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-What%20Vemba%20knows"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-What%20Vemba%20knows")));
+  ASSERT_TRUE(app->shows(QStringLiteral("inputs-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("inputs-count"), QStringLiteral("1 thing learned about you")));
+  app->shot(QStringLiteral("k05-inputs"));
+
+  // The hand-off: the other assistant's web app opens in the browser; its answer comes back pasted.
+  ASSERT_TRUE(app->click(QStringLiteral("inputs-source-claude"))) << app->log();
+  const QString opened = app->waitEvent(QStringLiteral("open "));
+  ASSERT_FALSE(opened.isEmpty()) << app->log();
+  const QString answer = QStringLiteral("You live in Pune. Your card ends 4242.");
+  ASSERT_TRUE(app->shows(QStringLiteral("import-part-0-text"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("type import-part-0-text ") + answer), QStringLiteral("ok"));
+  app->shot(QStringLiteral("k06-import-pasted"));
+  ASSERT_TRUE(app->click(QStringLiteral("import-continue")));
+  ASSERT_TRUE(app->shows(QStringLiteral("import-fact-f1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("import-select-safe")));
+  app->shot(QStringLiteral("k07-import-review"));
+  ASSERT_TRUE(app->click(QStringLiteral("import-save")));
+  ASSERT_TRUE(app->shows(QStringLiteral("import-saved"))) << app->log();
+  ASSERT_EQ(saves.size(), 1);
+  EXPECT_EQ(saves.first().value("facts", Json::array()), Json::array({{{"text", "Lives in Pune"}}}))
+      << "the sensitive fact stays unticked";
+  ASSERT_TRUE(app->click(QStringLiteral("import-done")));
+  ASSERT_TRUE(app->textContains(QStringLiteral("inputs-count"), QStringLiteral("2 things learned about you")))
+      << app->log();
+
+  // Taught on the page itself.
+  ASSERT_EQ(app->ask(QStringLiteral("type composer-field I am vegetarian")), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->textContains(QStringLiteral("inputs-count"), QStringLiteral("3 things learned about you")))
+      << app->log();
+  EXPECT_EQ(memories.back().value("text", std::string()), "I am vegetarian");
+  app->shot(QStringLiteral("k08-taught"));
+}
+
 }  // namespace
 }  // namespace vemba

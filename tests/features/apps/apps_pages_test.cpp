@@ -16,7 +16,11 @@
 #include "features/apps/presentation/widgets/connector_row.h"
 #include "features/apps/presentation/widgets/inbox_controls_section.h"
 #include "core/async/fire_and_log.h"
+#include "features/apps/presentation/chat_connect_flow.h"
+#include "features/conversations/presentation/widgets/chat_connect.h"
+#include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "support/fake_url_launcher.h"
+#include "support/sign_in_backend.h"
 #include "support/overlay_window.h"
 #include "support/widget_texts.h"
 
@@ -107,6 +111,92 @@ TEST_F(AppsPagesTest, ConnectorsPageShowsEachRowsStateAndFiltersBySearch) {
   EXPECT_FALSE(page->alsoConnectedRows()[0]->isVisible());
   page->setSearch(QString());
   EXPECT_TRUE(page->catalogRow("gmail")->isVisible());
+}
+
+TEST_F(AppsPagesTest, BrowserRowsFollowSavedSignInsAndRunningSignIns) {
+  SignInBackend signIns;
+  signIns.addSession(QStringLiteral("s1"), QStringLiteral("m.swiggy.com"), clock.now());
+  signIns.addSession(QStringLiteral("s2"), QStringLiteral("com"), clock.now());  // a parent of every .com site
+  SignInStage running;
+  SignInStage failed;
+  failed.after = 3s;
+  failed.status = QStringLiteral("failed");
+  failed.outcome = QStringLiteral("blocked");
+  signIns.script({running, failed});
+  signIns.serveOn(*services.http);
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("gmail", true, "Gmail")})));
+  auto* page = show(new AppsScreen(container));
+  struct Case {
+    const char* row;
+    const char* status;
+    const char* action;
+  };
+  for (const Case& c : {Case{"swiggy", "Connected · Browser", "Manage"}, Case{"zomato", "Not connected · Browser", "Connect"},
+                        Case{"uber", "Not connected · Browser", "Connect"}}) {
+    ConnectorRow* row = page->browserRow(c.row);
+    ASSERT_TRUE(row) << c.row;
+    EXPECT_EQ(row->status(), c.status) << c.row;
+    EXPECT_EQ(row->actionLabel(), c.action) << c.row;
+  }
+  EXPECT_TRUE(find<QWidget>("apps-section-food")->isVisible());
+  page->setSearch(QStringLiteral("swig"));
+  EXPECT_TRUE(page->browserRow("swiggy")->isVisible());
+  EXPECT_FALSE(page->browserRow("zomato")->isVisible());
+  EXPECT_FALSE(find<QWidget>("apps-section-travel")->isVisible());
+  page->setSearch(QString());
+
+  // A sign-in running with no sheet open: the row says so, and its failure comes as a toast.
+  auto flow = container.read(browserSignInProvider(QStringLiteral("uber")).notifier());
+  testing::start(flow->start(SignInMethod::google, {}));
+  clock.advance(1s);
+  EXPECT_EQ(page->browserRow("uber")->status(), "Connecting… · Browser");
+  EXPECT_EQ(page->browserRow("uber")->actionLabel(), "Open");
+  clock.advance(5s);
+  EXPECT_EQ(toast(), "Uber stopped Vemba's browser at a security check.");
+
+  // Connect opens one sheet however often it is asked.
+  QTest::keyClick(page->browserRow("zomato"), Qt::Key_Return);
+  QTest::keyClick(page->browserRow("zomato"), Qt::Key_Return);
+  clock.advance(300ms);
+  int open = 0;
+  for (auto* r : host.window.findChildren<ModalRoute*>()) open += r->isClosed() ? 0 : 1;
+  EXPECT_EQ(open, 1);
+  ASSERT_TRUE(dialog());
+  EXPECT_TRUE(shows(dialog(), QStringLiteral("Connect to Zomato")));
+}
+
+TEST_F(AppsPagesTest, AConnectCardOfTheChatOpensItsConsentPageAndSaysHowItWent) {
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("gmail", true, "Gmail Work")})));
+  load(appsProvider);
+  const std::optional<QList<ConnectedApp>> apps = *container.read(appsProvider).value();
+  const std::tuple<const char*, const char*, const char*> names[] = {
+      {"gmail", "Connect Gmail", "Gmail Work"},   // the connected app's own name
+      {"slack", "Connect Slack ", "Slack"},       // not in the list: the title, trimmed
+      {"slack", "Link your Slack", ""},
+  };
+  for (const auto& [toolkit, title, name] : names) {
+    MessageCard card;
+    card.toolkit = QString::fromUtf8(toolkit);
+    card.title = QString::fromUtf8(title);
+    EXPECT_EQ(connectCardAppName(apps, card).value_or(QString()), QString::fromUtf8(name)) << title;
+  }
+
+  Container withFlow(services.overrides(withAnalytics({appsChatConnectOverride(),
+                                                        urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher))})));
+  withFlow.attachTo(&host.window);
+  auto* page = show(new QWidget);
+  Message message;
+  message.id = QStringLiteral("m1");
+  MessageCard card;
+  card.kind = CardKind::connect;
+  card.toolkit = QStringLiteral("slack");
+  card.title = QStringLiteral("Connect Slack");
+  message.card = card;
+  withFlow.read(chatConnectProvider)->connect(page, message, QStringLiteral("https://consent.example/slack"));
+  clock.advance(1s);
+  ASSERT_EQ(launcher->opened.size(), 1);
+  EXPECT_EQ(launcher->opened[0].first, QUrl("https://consent.example/slack"));
+  EXPECT_EQ(toast(), "Finish signing in to Slack in your browser, then come back.");
 }
 
 TEST_F(AppsPagesTest, ViewJoinsTheWaitingListAtOnce) {

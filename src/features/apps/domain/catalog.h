@@ -6,25 +6,13 @@
 
 #include <optional>
 
+#include "features/signin/domain/connector_section.h"
+
 namespace vemba {
 
 // How an app of the catalogue is connected: through the outside connector service (its consent
 // address comes from the back-end), linked by the app itself, always on, or only a waiting list.
 enum class CatalogKind { composio, selfLinked, builtIn, comingSoon };
-
-enum class ConnectorSection {
-  communication,
-  productivity,
-  utilities,
-  rides,
-  food,
-  shopping,
-  travel,
-  entertainment,
-  social,
-  music,
-  health,
-};
 
 // Where an app page was opened or a connect attempt started.
 enum class AppEntry { appsList, homeShortcut, inputs, mail, appPage, forYou, chat, wallet };

@@ -26,6 +26,12 @@
 #include "features/apps/presentation/widgets/app_logo_views.h"
 #include "features/apps/presentation/widgets/connector_row.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
+#include "core/navigation/router.h"
+#include "features/signin/presentation/browser_app_manage.h"
+#include "features/signin/presentation/browser_sign_in_notifier.h"
+#include "features/signin/presentation/browser_sign_in_sheet.h"
+#include "features/signin/presentation/sign_in_entries.h"
+#include "features/signin/presentation/sign_in_parts.h"
 
 namespace vemba {
 
@@ -73,6 +79,15 @@ AppsScreen::AppsScreen(Container& container, QWidget* parent)
       catalogRows_.insert(entry.id, row);
       sectionRows.append(row);
     }
+    for (const BrowserApp& app : browserApps()) {
+      if (app.section != section) continue;
+      auto* row = new ConnectorRow(new BrowserAppBadge(app, 26), app.name, app.blurb());
+      row->setObjectName(QStringLiteral("browser-app-") + app.id);
+      const QString id = app.id;
+      connect(row, &ConnectorRow::activated, this, [this, id] { activateBrowser(id); });
+      browserRows_.insert(app.id, row);
+      sectionRows.append(row);
+    }
     if (sectionRows.isEmpty()) continue;
     auto* block = new QWidget(list_);
     auto* blockColumn = new QVBoxLayout(block);
@@ -110,11 +125,26 @@ AppsScreen::AppsScreen(Container& container, QWidget* parent)
   resume_ = std::make_unique<ResumeListener>(container, [self] {
     if (self) self->refresh();
   });
+  for (const BrowserApp& app : browserApps())
+    watcher_.listen(browserSignInProvider(app.id).select([](const BrowserSignIn& s) { return s.step; }),
+                    [this, app](const std::optional<SignInStep>& before, const SignInStep& step) {
+                      if (before && *before != step) signInMoved(app, step);
+                    });
   watcher_.rebuildNow();
 }
 
 void AppsScreen::refresh() {
   fireAndLog(watcher_.read(appsProvider.notifier())->refresh(), QStringLiteral("[apps] refresh"));
+  refreshSavedSessions();
+}
+
+void AppsScreen::refreshSavedSessions() {
+  fireAndLog(watcher_.read(savedSessionsProvider.notifier())->refresh(), QStringLiteral("saved sign-ins refresh"));
+}
+
+QList<SavedSession> AppsScreen::savedSessions() {
+  const AsyncValue<SavedSessions> saved = watcher_.read(savedSessionsProvider);
+  return saved.hasValue() && !saved.hasError() ? saved.value()->items : QList<SavedSession>();
 }
 
 void AppsScreen::setSearch(const QString& text) {
@@ -141,6 +171,19 @@ void AppsScreen::rebuild() {
       errorSlot_->layout()->addWidget(error_);
     }
     return;
+  }
+  const AsyncValue<SavedSessions> saved = watcher_.watch(savedSessionsProvider);
+  const QList<SavedSession> sessions = saved.hasValue() && !saved.hasError() ? saved.value()->items : QList<SavedSession>();
+  for (const BrowserApp& app : browserApps()) {
+    const SignInStep step = watcher_.watch(browserSignInProvider(app.id).select([](const BrowserSignIn& s) { return s.step; }));
+    const bool busy = step == SignInStep::working || step == SignInStep::needsCode || step == SignInStep::needsYou;
+    ConnectorRow* row = browserRows_.value(app.id);
+    if (app.sessionIn(sessions))
+      row->setState(QStringLiteral("Connected · Browser"), QStringLiteral("Manage"));
+    else if (busy)
+      row->setState(QStringLiteral("Connecting… · Browser"), QStringLiteral("Open"));
+    else
+      row->setState(QStringLiteral("Not connected · Browser"), QStringLiteral("Connect"));
   }
   const QList<ConnectedApp>& list = *apps.value();
   const QSet<QString> joined = waitlist.hasValue() && !waitlist.hasError() ? *waitlist.value() : QSet<QString>();
@@ -193,6 +236,12 @@ void AppsScreen::applySearch() {
       catalogRows_.value(entry.id)->setVisible(match);
       shown = shown || match;
     }
+    for (const BrowserApp& app : browserApps()) {
+      if (app.section != section) continue;
+      const bool match = matchesConnectorSearch(app.name, search_);
+      browserRows_.value(app.id)->setVisible(match);
+      shown = shown || match;
+    }
     block->setVisible(shown);
     any = any || shown;
   }
@@ -239,6 +288,66 @@ void AppsScreen::joinWaitlist(const CatalogApp& entry) {
         logAppError(AppAction::waitlist, error, id);
         if (self) VembaToast::error(self, appErrorMessage(error, AppAction::waitlist, name));
       });
+}
+
+void AppsScreen::activateBrowser(const QString& id) {
+  const std::optional<BrowserApp> app = browserAppById(id);
+  if (!app) return;
+  if (const auto session = app->sessionIn(savedSessions())) return manageBrowser(*app, *session);
+  reportAppOpened(watcher_.container(), app->id, AppEntry::appsList);
+  connectBrowser(*app);
+}
+
+void AppsScreen::connectBrowser(const BrowserApp& app) {
+  if (openSignIns_.contains(app.id)) return;
+  openSignIns_.insert(app.id);
+  QPointer<AppsScreen> self(this);
+  const QString id = app.id;
+  auto forget = [self, id](std::exception_ptr) {
+    if (self) self->openSignIns_.remove(id);
+  };
+  runFor(
+      this, showBrowserSignIn(this, watcher_.container(), app),
+      [self, id](bool done) {
+        if (!self) return;
+        self->openSignIns_.remove(id);
+        if (done) self->refreshSavedSessions();
+      },
+      forget);
+}
+
+void AppsScreen::manageBrowser(const BrowserApp& app, const SavedSession& session) {
+  QPointer<AppsScreen> self(this);
+  runFor(this, showBrowserAppManage(this, watcher_.container(), app, session),
+         [self, app](std::optional<ManageChoice> choice) {
+           if (!self || !choice) return;
+           if (*choice == ManageChoice::reconnect) return self->connectBrowser(app);
+           showMessage(self, app.name + QStringLiteral(" disconnected."));
+         });
+}
+
+void AppsScreen::signInMoved(const BrowserApp& app, SignInStep step) {
+  if (openSignIns_.contains(app.id)) return;  // its sheet shows the step
+  switch (step) {
+    case SignInStep::needsCode:
+    case SignInStep::needsYou: {
+      const Router* router = Router::of(this);
+      const bool onTop = isVisible() && router &&
+                         (router->path() == QLatin1String("/connectors") || router->path() == QLatin1String("/apps"));
+      if (onTop) connectBrowser(app);
+      return;
+    }
+    case SignInStep::done:
+      refreshSavedSessions();
+      VembaToast::success(this, app.name + QStringLiteral(" is connected."));
+      return;
+    case SignInStep::failed: {
+      const BrowserSignIn s = watcher_.read(browserSignInProvider(app.id));
+      VembaToast::error(this, s.error.value_or(QStringLiteral("Couldn't connect ") + app.name + QStringLiteral(".")));
+      return;
+    }
+    default: return;
+  }
 }
 
 }  // namespace vemba

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include "core/container/watcher.h"
 #include "features/apps/domain/catalog.h"
 #include "features/apps/presentation/widgets/resume_listener.h"
+#include "features/signin/domain/browser_app.h"
 
 namespace vemba {
 
@@ -26,6 +28,7 @@ public:
 
   void setSearch(const QString& text);
   ConnectorRow* catalogRow(const QString& id) const { return catalogRows_.value(id); }
+  ConnectorRow* browserRow(const QString& id) const { return browserRows_.value(id); }
   QList<ConnectorRow*> alsoConnectedRows() const { return alsoRows_; }
 
 signals:
@@ -38,6 +41,14 @@ private:
   void activate(const QString& catalogId);
   void joinWaitlist(const CatalogApp& entry);
   void refresh();
+  void activateBrowser(const QString& id);
+  // Opens the app's sign-in sheet, once at a time per app.
+  void connectBrowser(const BrowserApp& app);
+  void manageBrowser(const BrowserApp& app, const SavedSession& session);
+  // A sign-in step that changed while this page, not the app's sheet, is in front.
+  void signInMoved(const BrowserApp& app, SignInStep step);
+  void refreshSavedSessions();
+  QList<SavedSession> savedSessions();
 
   Watcher watcher_;
   std::unique_ptr<ResumeListener> resume_;
@@ -48,6 +59,8 @@ private:
   QWidget* error_ = nullptr;
   QWidget* list_ = nullptr;
   QHash<QString, ConnectorRow*> catalogRows_;
+  QHash<QString, ConnectorRow*> browserRows_;
+  QSet<QString> openSignIns_;
   QHash<int, QWidget*> sectionBlocks_;
   QWidget* alsoBlock_ = nullptr;
   QWidget* alsoCard_ = nullptr;

@@ -22,6 +22,9 @@
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/thread/thread_watches.h"
+#include "features/conversations/presentation/widgets/chat_connect.h"
+#include "features/conversations/presentation/widgets/delivering_to.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
 #include "features/conversations/presentation/thread/thread_rows.h"
@@ -69,7 +72,12 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
     top = column(topBar_, orb_, this);
   } else {
     header_ = new ThreadHeader([this] { goBack(this, QStringLiteral("/")); }, [this] { stop(true); }, this);
-    top = header_;
+    // Where deliveries go, under the header.
+    auto* delivering = new QWidget(this);
+    auto* deliveringRow = new QVBoxLayout(delivering);
+    deliveringRow->setContentsMargins(20, 4, 20, 6);
+    deliveringRow->addWidget(new DeliveringTo(container, delivering));
+    top = column(header_, delivering, this);
   }
 
   auto* bodyHost = new QWidget(this);
@@ -103,6 +111,9 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
     runFor(this, thread()->resolveCard(m, CardChoice::answer, std::move(answer), save, std::move(username)));
   };
   callbacks.handBack = [this](const Message& m) { runFor(this, thread()->handBack(m)); };
+  callbacks.connect = [this](const Message& m, QString url) {
+    watcher_.read(chatConnectProvider)->connect(this, m, url);
+  };
   callbacks.edit = [this] { startEditing(); };
   callbacks.openBrowser = [this] {
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
@@ -177,6 +188,7 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
   }
   watcher_.listen(threadProvider(id_), [this](const ThreadState& next) { onThread(next); });
   watcher_.rebuildNow();
+  if (!id_.isEmpty()) ThreadWatches::registered().attach(this, container, id_);
   // Marked in the next turn, so the screen it replaces has cleared its own mark first.
   QTimer::singleShot(0, this, [this] {
     marked_ = &watcher_.container();

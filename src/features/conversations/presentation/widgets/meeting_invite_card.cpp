@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include "core/design/app_palette.h"
+#include "core/design/text_style.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/widgets/card_frame.h"
 #include "features/conversations/presentation/widgets/icon_glyph.h"
+#include "features/markdown/presentation/assistant_markdown.h"
 
 namespace vemba {
 

@@ -7,6 +7,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
+#include "core/widgets/color_fade.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/markdown/presentation/message_links.h"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/clock.h"
+#include "core/container/container.h"
+#include "features/signin/domain/browser_task.h"
+#include "features/signin/domain/saved_session.h"
+
+namespace vemba {
+
+// The saved sign-ins with the server's switch. A failed refresh never replaces a list already shown.
+class SavedSessionsNotifier : public AsyncNotifier<SavedSessions> {
+public:
+  QCoro::Task<SavedSessions> build() override;
+  QCoro::Task<> refresh();
+  // DELETE of one saved sign-in; it leaves the loaded list only once the server removed it. Raises failures.
+  QCoro::Task<> remove(QString id);
+};
+
+inline const auto savedSessionsProvider = NotifierProvider<SavedSessionsNotifier>("savedSessionsProvider");
+
+// The vault's saved passwords (no secrets). The settings feature fills this; until then it is empty.
+inline const auto passwordsProvider =
+    Provider<QList<SavedPassword>>("passwordsProvider", [](Ref&) { return QList<SavedPassword>(); });
+
+// The newest browser task of one conversation with its steps, fetched when asked: a stand-in with the
+// timing of the tasks feature's own entry (a refresh asked "now" runs 1.2 s after the previous fetch,
+// else 15 s), which replaces it once that feature lands.
+class SignInTaskNotifier : public Notifier<std::optional<TaskSnapshot>> {
+public:
+  explicit SignInTaskNotifier(QString conversationId) : conversationId_(std::move(conversationId)) {}
+  std::optional<TaskSnapshot> build() override;
+
+  void refreshSoon(bool now = false);
+  QCoro::Task<> refresh();
+
+private:
+  QString conversationId_;
+  TimerHandle timer_;
+  Duration timerDelay_{0};
+  std::optional<QDateTime> lastFetch_;
+  bool inFlight_ = false;
+  bool again_ = false;
+  bool gone_ = false;
+};
+
+inline const auto signInTaskProvider =
+    NotifierProvider<SignInTaskNotifier>::family<QString>("signInTaskProvider").autoDispose();
+
+}  // namespace vemba

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/async/fire_and_log.h"
+#include "features/conversations/presentation/thread_notifier.h"
+#include "features/signin/domain/chat_sign_in.h"
+#include "features/signin/presentation/chat_sign_in_sheet.h"
+#include "sign_in_fixture.h"
+#include "support/overlay_window.h"
+#include "support/widget_texts.h"
+
+namespace vemba::signin_test {
+namespace {
+
+Json questionCard(const char* title, bool secret = false, Json extra = Json::object()) {
+  Json card{{"kind", "question"}, {"status", "pending"}, {"title", title}, {"taskId", "task-1"}, {"secret", secret}};
+  card.update(extra);
+  return card;
+}
+
+Message cardMessage(const char* id, Json card) {
+  return Message::fromJson(Json{{"id", id}, {"conversationId", "conv-1"}, {"role", "card"}, {"card", card}});
+}
+
+TEST(ChatSignInAsks, WhatAQuestionAsksFor) {
+  const std::tuple<const char*, Json, std::optional<SignInAsk>> cases[] = {
+      {"What is your mobile number?", questionCard("What is your mobile number?"), SignInAsk::phone},
+      {"receiver's number", questionCard("Receiver's phone number?"), std::nullopt},
+      {"delivery", questionCard("Share the delivery address and phone"), std::nullopt},
+      {"otp", questionCard("Enter the OTP sent to your phone", true), SignInAsk::code},
+      {"password", questionCard("Enter your password", true), SignInAsk::password},
+      {"site", questionCard("Enter the code", true, {{"keepOffer", {{"site", "swiggy.com"}}}}), SignInAsk::password},
+      {"card expiry", questionCard("Enter your card expiry", true), std::nullopt},
+      {"answered", questionCard("What is your mobile number?", false, {{"status", "answered"}}), std::nullopt},
+      {"no task", questionCard("What is your mobile number?", false, {{"taskId", nullptr}}), std::nullopt},
+  };
+  for (const auto& [name, card, ask] : cases) EXPECT_EQ(signInAskOf(MessageCard::fromJson(card)), ask) << name;
+
+  const MessageList older{cardMessage("a", questionCard("What is your mobile number?")),
+                          cardMessage("b", questionCard("Which size do you want?"))};
+  EXPECT_FALSE(pendingSignIn(older)) << "a newer task card hides the older sign-in question";
+  EXPECT_TRUE(pendingOtherQuestion(older));
+  const MessageList newer{cardMessage("b", questionCard("Which size?", false, {{"status", "answered"}})),
+                          cardMessage("a", questionCard("What is your mobile number?"))};
+  ASSERT_TRUE(pendingSignIn(newer));
+  EXPECT_EQ(pendingSignIn(newer)->id, "a");
+  EXPECT_FALSE(pendingOtherQuestion(newer));
+  EXPECT_TRUE(taskAskedInChat(newer, QStringLiteral("task-1")));
+  EXPECT_FALSE(taskAskedInChat(newer, QStringLiteral("task-2")));
+}
+
+TEST(ChatSignInOffers, WhenAThreadBringsUpItsSheet) {
+  TaskSnapshot running;
+  running.task.id = QStringLiteral("task-1");
+  running.task.status = TaskStatus::running;
+  running.task.startUrl = QStringLiteral("https://www.swiggy.com/");
+  TaskSnapshot elsewhere = running;
+  elsewhere.task.startUrl = QStringLiteral("https://example.org/");
+  const MessageList none;
+  const MessageList asking{cardMessage("q1", questionCard("What is your mobile number?"))};
+  const QList<SavedSession> noSessions;
+  const QSet<QString> fresh;
+  const auto page = std::optional<QString>(QStringLiteral("https://www.zomato.com/login"));
+  struct Case {
+    const char* name;
+    const MessageList* messages;
+    std::optional<TaskSnapshot> task;
+    std::optional<QString> page;
+    std::optional<bool> phoneKnown;
+    QSet<QString> opened;
+    const char* app;
+    std::optional<QString> message;
+  };
+  const Case cases[] = {
+      {"question on the page's site", &asking, running, page, false, fresh, "zomato", QStringLiteral("q1")},
+      {"question, the start address decides", &asking, running, std::nullopt, false, fresh, "swiggy", QStringLiteral("q1")},
+      {"question already offered", &asking, running, page, false, {QStringLiteral("q1")}, nullptr, std::nullopt},
+      {"question on no known site", &asking, elsewhere, std::nullopt, false, fresh, nullptr, std::nullopt},
+      {"early, connect first", &none, running, std::nullopt, false, fresh, "swiggy", std::nullopt},
+      {"early, account still loading", &none, running, std::nullopt, std::nullopt, fresh, nullptr, std::nullopt},
+      {"early, task already offered", &none, running, std::nullopt, false, {QStringLiteral("task-1")}, nullptr, std::nullopt},
+      {"no task", &none, std::nullopt, std::nullopt, false, fresh, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto offer = chatSignInOffer(*c.messages, c.task, c.page, noSessions, c.phoneKnown, c.opened);
+    EXPECT_EQ(offer ? offer->app.id : QString(), c.app ? QString::fromUtf8(c.app) : QString()) << c.name;
+    if (offer) {
+      EXPECT_EQ(offer->messageId, c.message) << c.name;
+    }
+  }
+  TaskSnapshot stepped = running;
+  stepped.steps = {TaskStep{1, QStringLiteral("https://a.example/"), {}}, TaskStep{2, QStringLiteral(""), {}}};
+  EXPECT_EQ(lastPage(stepped), "https://a.example/");
+  stepped.steps.clear();
+  stepped.task.finalUrl = QStringLiteral("https://b.example/");
+  EXPECT_EQ(lastPage(stepped), "https://b.example/");
+}
+
+// The early sign-in sheet of a conversation whose browser task runs, with the thread's messages scripted.
+struct ChatSheetFixture : SignInFixture {
+  void withTask() { backend.handle("POST", "/v1/tasks", QUrlQuery(), Json::object()); }
+  void post(const char* id, Json card) {
+    messages.push_back(Json{{"id", id}, {"conversationId", "conv-1"}, {"role", "card"}, {"text", ""}, {"card", card}});
+    fireAndLog(container->read(threadProvider(QStringLiteral("conv-1")).notifier())->refresh(), QStringLiteral("test"));
+    clock.flush();
+  }
+  void open(const char* appId) {
+    backend.takeCards({QStringLiteral("m1"), QStringLiteral("m2")});
+    serve(QString::fromUtf8(appId));
+    services.http->on("GET", "/v1/conversations/conv-1",
+                      FakeHttpClient::Reply::json(Json{{"id", "conv-1"}, {"title", "Order"}, {"status", "working"}}));
+    services.http->on("GET", "/v1/conversations/conv-1/messages",
+                      [this](const HttpRequest&) { return FakeHttpClient::Reply::json(Json{{"items", messages}}); });
+    auto* column = new QVBoxLayout(host.page);
+    sheet = new ChatSignInSheet(*container, *browserAppById(QString::fromUtf8(appId)), QStringLiteral("conv-1"),
+                                std::nullopt, host.page);
+    column->addWidget(sheet);
+    clock.advance(2s);
+  }
+  QWidget* find(const char* name) const {
+    for (QWidget* w : host.window.findChildren<QWidget*>(QString::fromUtf8(name)))
+      if (w->isVisibleTo(host.page)) return w;
+    return nullptr;
+  }
+  void type(const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(find("chat-sign-in-field"));
+    ASSERT_TRUE(edit);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  void send() {
+    auto* pill = qobject_cast<QAbstractButton*>(find("chat-sign-in-send"));
+    ASSERT_TRUE(pill && pill->isEnabled());
+    pill->click();
+    clock.flush();
+  }
+  bool shows(const QString& text) const { return test::showsText(sheet, text); }
+
+  Json messages = Json::array();
+  test::OverlayWindow host{QSize(440, 800)};
+  ChatSignInSheet* sheet = nullptr;
+};
+
+using ChatSheet = ChatSheetFixture;
+
+TEST_F(ChatSheet, AnEarlyNumberAnswersThePhoneQuestionThenTheCodeIsAsked) {
+  withTask();
+  open("swiggy");
+  ASSERT_TRUE(find("chat-sign-in-field"));
+  EXPECT_TRUE(shows(QStringLiteral("Your mobile number for Swiggy")));
+  EXPECT_FALSE(find("sign-in-google")) << "a phone-only app offers no other method";
+  type(QStringLiteral("12345"));
+  send();
+  EXPECT_TRUE(shows(QStringLiteral("Enter a 10-digit mobile number.")));
+  EXPECT_TRUE(backend.signIns().isEmpty());
+
+  type(QStringLiteral("+91 98765 43210"));
+  send();
+  ASSERT_EQ(backend.signIns().size(), 1);
+  EXPECT_EQ(backend.signIns()[0]["body"], (Json{{"method", "phone"}, {"phone", "9876543210"}}));
+  EXPECT_TRUE(shows(QStringLiteral("Waiting for the code Swiggy sends…")));
+
+  post("m1", questionCard("What is your mobile number?"));
+  ASSERT_EQ(backend.answers().size(), 1) << "the held number answers the question by itself";
+  EXPECT_EQ(backend.answers()[0]["body"], (Json{{"choice", "answer"}, {"answer", "9876543210"}}));
+
+  post("m2", questionCard("Enter the OTP sent to your phone", true));
+  EXPECT_TRUE(shows(QStringLiteral("Enter the OTP sent to your phone")));
+  type(QStringLiteral("ab12"));
+  send();
+  EXPECT_EQ(backend.answers()[1]["body"], (Json{{"choice", "answer"}, {"answer", "ab12"}}));
+  EXPECT_TRUE(shows(QStringLiteral("Sent. Vemba is signing in to Swiggy and carrying on.")));
+  EXPECT_FALSE(test::widgetTexts(sheet).join(u'|').contains(QLatin1String("ab12"))) << "a sent code is not shown";
+}
+
+TEST_F(ChatSheet, WithoutATaskTheNumberIsHeldAndTheFormStaysUsable) {
+  open("swiggy");  // no task in the conversation
+  type(QStringLiteral("98765 43210"));
+  send();
+  EXPECT_FALSE(shows(QStringLiteral("Opening Swiggy's sign-in…")));
+  EXPECT_TRUE(shows(QStringLiteral("Vemba will use 9876543210 when Swiggy asks for your number.")));
+  ASSERT_TRUE(find("chat-sign-in-field"));
+  EXPECT_TRUE(find("chat-sign-in-field")->isEnabled());
+
+  post("m1", questionCard("What is your mobile number?"));
+  ASSERT_EQ(backend.answers().size(), 1);
+  EXPECT_EQ(backend.answers()[0]["body"]["answer"], "9876543210");
+}
+
+TEST_F(ChatSheet, AFailedMethodRequestShowsTheLineAndKeepsTheChoices) {
+  withTask();
+  open("uber");
+  services.http->on("POST", "/v1/tasks/task-1/sign-in", FakeHttpClient::Reply::status(500));
+  auto* google = qobject_cast<QAbstractButton*>(find("sign-in-google"));
+  ASSERT_TRUE(google);
+  google->click();
+  clock.advance(30s);
+  EXPECT_TRUE(shows(QStringLiteral("That didn't go through. Try again.")));
+  ASSERT_TRUE(find("sign-in-google"));
+  EXPECT_TRUE(find("sign-in-google")->isEnabled());
+  EXPECT_FALSE(shows(QStringLiteral("Signing in to Uber with Google")));
+}
+
+TEST_F(ChatSheet, AChosenMethodWaitsForTheTask) {
+  withTask();
+  open("uber");
+  auto* apple = qobject_cast<QAbstractButton*>(find("sign-in-apple"));
+  ASSERT_TRUE(apple);
+  apple->click();
+  clock.flush();
+  EXPECT_EQ(backend.signIns()[0]["body"], (Json{{"method", "apple"}}));
+  EXPECT_TRUE(shows(QStringLiteral("Signing in to Uber with Apple. Vemba asks here if it needs anything.")));
+}
+
+}  // namespace
+}  // namespace vemba::signin_test

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <optional>
+
+#include "core/utils/json.h"
+
+namespace vemba {
+
+class FakeBackend;
+class FakeHttpClient;
+
+// One stage of a scripted sign-in task. A stage begins `after` the previous one began, or after the
+// previous one's question was answered; reading the task moves it on by the current clock (virtual time
+// under a FakeClock).
+struct SignInStage {
+  std::chrono::milliseconds after{0};
+  QString status = QStringLiteral("running");
+  std::optional<QString> narration;
+  // A pending question; later stages wait for its answer.
+  std::optional<QString> cardId;
+  std::optional<QString> kind;  // "secret", "approval", ...
+  std::optional<QString> secret;
+  std::optional<QString> question;
+  std::optional<QString> outcome;
+  std::optional<QString> error;
+  // The site whose sign-in the browser saves when this stage begins.
+  std::optional<QString> savesSession;
+};
+
+// The browser sign-in part of a back-end, served on a FakeBackend (real loopback transport) or a
+// FakeHttpClient: tasks (create, newest of a conversation, one task with its steps, cancel, sign-in
+// method), the question cards' answers and the saved sign-ins (list, delete). Every task started follows
+// the script; tasks are "task-1", "task-2", ... in conversations "conv-1", ... . Serve it once scripted:
+// the cards and sessions known then get their routes.
+class SignInBackend {
+public:
+  static constexpr int kMaxTasks = 6;
+
+  void serveOn(FakeBackend& backend);
+  void serveOn(FakeHttpClient& http);
+
+  void script(QList<SignInStage> stages) { stages_ = std::move(stages); }
+  // Tasks are created without a conversation.
+  void withoutConversation() { conversation_ = false; }
+  // POST /v1/tasks answers this status with an error body.
+  void failStarts(int status) { startFailure_ = status; }
+  // The next `times` answers to question cards fail with this status.
+  void failAnswers(int status, int times = 1) {
+    answerFailure_ = status;
+    answerFailures_ = times;
+  }
+  void failDeletes(int status) { deleteFailure_ = status; }
+  void addSession(const QString& id, const QString& site, const QDateTime& savedAt);
+  void setSavingEnabled(bool enabled) { savingEnabled_ = enabled; }
+  // Question cards of the chat (not of the script) whose answers this back-end takes.
+  void takeCards(const QStringList& ids) { cards_ += ids; }
+
+  // What the app sent, in order.
+  QList<Json> starts() const { return starts_; }
+  // {"card": id, "body": ...} per answer.
+  QList<Json> answers() const { return answers_; }
+  QStringList cancels() const { return cancels_; }
+  // {"task": id, "body": ...} per sign-in method request.
+  QList<Json> signIns() const { return signIns_; }
+  QStringList sessionIds() const;
+  int sessionReads() const { return sessionReads_; }
+  QString taskStatus(int task) const;
+
+  struct Answer {
+    int status = 200;
+    Json body;
+  };
+  Answer handle(const QByteArray& method, const QString& path, const QUrlQuery& query, const Json& body);
+
+private:
+  struct Task {
+    QString id;
+    QString conversationId;
+    int stage = 0;
+    QDateTime stageStart;
+    std::optional<QString> finalStatus;  // cancelled on request
+  };
+  void advance(Task& task);
+  Json taskJson(const Task& task) const;
+  Json stepsJson(const Task& task) const;
+  Task* taskById(const QString& id);
+  static Answer error(int status);
+  QStringList paths() const;
+
+  QList<SignInStage> stages_;
+  QStringList cards_;
+  QList<Task> tasks_;
+  QMap<QString, QDateTime> answeredAt_;
+  QList<Json> sessions_;
+  bool savingEnabled_ = true;
+  bool conversation_ = true;
+  std::optional<int> startFailure_;
+  std::optional<int> answerFailure_;
+  int answerFailures_ = 0;
+  std::optional<int> deleteFailure_;
+  QList<Json> starts_;
+  QList<Json> answers_;
+  QStringList cancels_;
+  QList<Json> signIns_;
+  int sessionReads_ = 0;
+  int saved_ = 0;
+};
+
+}  // namespace vemba
