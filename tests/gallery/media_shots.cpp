@@ -7,6 +7,7 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/network/api_providers.h"
+#include "core/network/connection_supervisor.h"
 #include "core/utils/json_helpers.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/contacts/presentation/contact_picker_sheet.h"
