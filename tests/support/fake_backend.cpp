@@ -162,6 +162,7 @@ private:
     request.method = requestLine[0];
     const QUrl url = QUrl::fromEncoded("http://127.0.0.1" + requestLine[1]);
     request.path = url.path();
+    request.encodedPath = url.path(QUrl::FullyEncoded);
     request.query = QUrlQuery(url);
     for (qsizetype i = 1; i < lines.size(); ++i) {
       const QByteArray line = lines[i].trimmed();
@@ -324,7 +325,18 @@ void FakeBackend::accept() {
 }
 
 BackendReply FakeBackend::route(const BackendRequest& request) {
-  const auto it = routes_.constFind(request.method + ' ' + request.path.toUtf8());
+  auto it = routes_.constFind(request.method + ' ' + request.path.toUtf8());
+  if (it == routes_.constEnd()) {
+    const QByteArray head = request.method + ' ';
+    for (auto r = routes_.constBegin(); r != routes_.constEnd(); ++r) {
+      const QByteArray& key = r.key();
+      if (key.endsWith('*') && key.startsWith(head) &&
+          request.path.toUtf8().startsWith(key.mid(head.size(), key.size() - head.size() - 1))) {
+        it = r;
+        break;
+      }
+    }
+  }
   if (it == routes_.constEnd()) {
     return BackendReply::json({{"error", {{"code", "not_found"}, {"message", "No route for this request"}}}}, 404);
   }

@@ -24,6 +24,7 @@ namespace vemba {
 struct BackendRequest {
   QByteArray method;
   QString path;
+  QString encodedPath;  // as written on the request line ("%2F" kept)
   QUrlQuery query;
   HttpHeaders headers;
   QByteArray body;
@@ -99,6 +100,7 @@ public:
   QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
 
   // Routes by method and path (without query). A later route for the same pair replaces the earlier one.
+  // A path ending in "*" takes every path that begins with what precedes it (exact routes win).
   // Unrouted requests get 404 with a JSON error body.
   void on(const QByteArray& method, const QString& path, Handler handler);
   void on(const QByteArray& method, const QString& path, BackendReply reply);

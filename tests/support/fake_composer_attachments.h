@@ -10,6 +10,8 @@ public:
   QList<DraftAttachment> items;
   QList<AttachSource> picked;
   std::optional<QString> pickError;
+  QList<PickedImage> added;
+  QStringList retried;
 
   void set(QList<DraftAttachment> drafts) {
     items = std::move(drafts);
@@ -20,11 +22,15 @@ public:
     picked << source;
     co_return std::optional<QString>(pickError);
   }
+  std::optional<QString> add(QList<PickedImage> files) override {
+    added << files;
+    return pickError;
+  }
   void remove(const QString& id) override {
     items.removeIf([&](const DraftAttachment& d) { return d.localId == id; });
     emit changed();
   }
-  void retry(const QString&) override {}
+  void retry(const QString& id) override { retried << id; }
   QList<MediaRef> take() override {
     QList<MediaRef> out;
     for (const DraftAttachment& d : items)

@@ -11,6 +11,7 @@
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
+#include "features/media/presentation/media_providers.h"
 #include "features/push/push_controller.h"
 
 namespace vemba {
@@ -48,6 +49,7 @@ std::vector<Override> liveWiringOverrides() {
   return {
       pushRoutesProvider.overrideWithValue(pushRoutes()),
       conversationsUidProvider.overrideWith([](Ref& ref) { return ref.watch(currentUidProvider); }),
+      mediaUidProvider.overrideWith([](Ref& ref) { return ref.watch(currentUidProvider); }),
       conversationsAdmittedProvider.overrideWith([](Ref& ref) { return admittedUid(ref).has_value(); }),
       // The connection serves the signed-in user once the account is known to be admitted.
       eventsSessionProvider.overrideWith([](Ref& ref) { return admittedUid(ref); }),

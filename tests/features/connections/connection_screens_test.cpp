@@ -13,6 +13,7 @@
 #include "features/connections/presentation/connections_notifier.h"
 #include "features/connections/presentation/connections_screen.h"
 #include "features/connections/presentation/widgets/connection_widgets.h"
+#include "features/connections/presentation/widgets/contact_step_field.h"
 #include "features/connections/presentation/widgets/form_parts.h"
 #include "features/contacts/presentation/contact_picker.h"
 #include "features/invites/data/invite_api.h"
@@ -402,6 +403,42 @@ TEST_F(ConnectionScreensTest, AskingOpensTheChatAndAFailureKeepsTheWords) {
   ASSERT_EQ(asks.size(), 2);
   EXPECT_NE(bodyJson(asks[0])["clientId"], bodyJson(asks[1])["clientId"]);
   EXPECT_EQ(w->router->location(), "/c/c1");
+}
+
+TEST_F(ConnectionScreensTest, APhoneQuestionIsAnsweredByADescriptionOrAPickedContact) {
+  struct Case {
+    const char* typed;
+    std::optional<Reply> reply;
+    std::optional<QString> answer;
+  };
+  const QList<Case> cases = {
+      {"ab", std::nullopt, std::nullopt},  // too short to read
+      {"my cook Meena, 98765 43210", Reply::json(Json{{"name", " Meena "}, {"phone", " 98765 43210 "}}),
+       QStringLiteral("Meena: 98765 43210")},
+      {"call the plumber", Reply::json(Json{{"name", "Plumber"}, {"phone", ""}}), QStringLiteral("call the plumber")},
+      {"the usual driver", Reply::status(500), QStringLiteral("the usual driver")},
+  };
+  for (const Case& c : cases) {
+    std::optional<QString> answered;
+    auto* field = new ContactStepField(false, [&](QString a) { answered = a; }, w->window.page);
+    field->show();
+    if (c.reply) http().on("POST", "/v1/connections/parse", *c.reply);
+    auto* tell = field->findChild<QLineEdit*>("tell-vemba-field");
+    ASSERT_TRUE(tell);
+    tell->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(tell, Qt::Key_Return);
+    clock.advance(500ms);
+    EXPECT_EQ(answered, c.answer) << c.typed;
+    delete field;
+  }
+  std::optional<QString> answered;
+  ContactStepField busy(true, [&](QString a) { answered = a; }, w->window.page);
+  EXPECT_FALSE(busy.findChild<QAbstractButton*>("contact-step-pick")->isEnabled());
+  ContactStepField field(false, [&](QString a) { answered = a; }, w->window.page);
+  picked = PickedContact{QStringLiteral("Cook"), QStringLiteral("555 0100")};
+  field.findChild<QAbstractButton*>("contact-step-pick")->click();
+  clock.advance(100ms);
+  EXPECT_EQ(answered, QStringLiteral("Cook: 555 0100"));
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/network/connection_supervisor.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/calls/presentation/call_mode.h"
+#include "features/contacts/presentation/contact_picker.h"
 #include "features/conversations/presentation/composer/chat_call_composer.h"
 #include "features/conversations/presentation/composer/composer_controls.h"
 #include "features/conversations/presentation/composer/composer_page.h"
@@ -162,6 +168,7 @@ protected:
   std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
   std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
   FakeComposerAttachments* attachments = nullptr;
+  std::optional<PickedContact> contactToPick;
   QStringList sent;
   QList<QList<MediaRef>> sentMedia;
   int voices = 0;
@@ -169,6 +176,9 @@ protected:
       voiceRecorderProvider.overrideWithValue(recorder), transcriberProvider.overrideWithValue(transcriber),
       authServiceProvider.overrideWithValue(auth), sharedPreferencesProvider.overrideWithValue(prefs),
       appLifecycleProvider.overrideWithValue(lifecycle),
+      contactPickerProvider.overrideWithValue(ContactPicker([this](QWidget*) -> QCoro::Task<std::optional<PickedContact>> {
+        co_return std::optional<PickedContact>(contactToPick);
+      })),
       composerAttachmentsProvider.overrideWithValue(ComposerAttachmentsFactory([this](std::optional<QString>) {
         auto made = std::make_unique<FakeComposerAttachments>();
         attachments = made.get();
@@ -235,6 +245,101 @@ TEST_F(ComposerTest, AnUploadingOrFailedAttachmentHoldsTheSend) {
   ASSERT_EQ(sentMedia.size(), 1);
   EXPECT_EQ(sentMedia[0].size(), 1);
   EXPECT_TRUE(attachments->items.isEmpty());
+}
+
+TEST_F(ComposerTest, ChipsShowEachDraftsStateAndOnlyAFailedOneRetriesOnTap) {
+  ThreadComposer* c = make(withSends());
+  ASSERT_TRUE(attachments);
+  DraftAttachment failed = draft("a2", AttachmentStatus::failed);
+  failed.name = QStringLiteral("b.pdf");
+  attachments->set({draft("a1", AttachmentStatus::uploading), failed});
+  clock.flush();
+  auto* strip = c->findChild<QWidget*>(QStringLiteral("attachment-chips"));
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->height(), 62);
+  struct Seen {
+    QString key;
+    QString spoken;
+  };
+  for (const Seen& s : {Seen{"attachment-a1", QStringLiteral("Uploading ") + attachments->items[0].name},
+                        Seen{"attachment-a2", QStringLiteral("b.pdf did not upload. Tap to retry")}}) {
+    auto* chip = c->findChild<QAbstractButton*>(s.key);
+    ASSERT_TRUE(chip) << s.key.toStdString();
+    EXPECT_EQ(chip->accessibleName(), s.spoken);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(20, 30));
+  }
+  EXPECT_EQ(attachments->retried, QStringList{"a2"});
+  auto* remove = c->findChild<QAbstractButton*>(QStringLiteral("attachment-remove-a1"));
+  ASSERT_TRUE(remove);
+  EXPECT_EQ(remove->accessibleName(), QStringLiteral("Remove ") + attachments->items[0].name);
+  remove->click();
+  clock.flush();
+  ASSERT_EQ(attachments->items.size(), 1);
+  EXPECT_EQ(attachments->items[0].localId, "a2");
+}
+
+TEST_F(ComposerTest, DroppedFilesAndPastedPicturesBecomeAttachments) {
+  ThreadComposer* c = make(withSends());
+  ASSERT_TRUE(attachments);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("notes.txt")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("words");
+  file.close();
+  const QString path = file.fileName();
+  // The clipboard takes each one over.
+  const QList<std::function<QMimeData*()>> offered = {
+      [path] {
+        auto* dropped = new QMimeData;
+        dropped->setUrls({QUrl::fromLocalFile(path)});
+        return dropped;
+      },
+      [] {
+        auto* pasted = new QMimeData;
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        pasted->setImageData(picture);
+        return pasted;
+      },
+      [] {
+        auto* words = new QMimeData;
+        words->setText(QStringLiteral("just text"));
+        return words;
+      },
+  };
+  for (const auto& make : offered) {
+    QGuiApplication::clipboard()->setMimeData(make());
+    c->field()->paste();
+  }
+  ASSERT_EQ(attachments->added.size(), 2);
+  EXPECT_EQ(attachments->added[0].name, "notes.txt");
+  EXPECT_EQ(attachments->added[0].bytes, "words");
+  EXPECT_EQ(attachments->added[1].name, "pasted.png");
+  EXPECT_TRUE(attachments->added[1].bytes.startsWith("\x89PNG"));
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("just text"));  // plain text stays text
+}
+
+TEST_F(ComposerTest, APickedContactJoinsTheTextAndGoesOnlyWithTheSend) {
+  ThreadComposer* c = make(withSends());
+  auto pick = [&](const QString& typed) {
+    type(c, typed);
+    QTest::mouseClick(c->findChild<QAbstractButton*>(QStringLiteral("composer-attach")), Qt::LeftButton);
+    clock.flush();
+    auto* row = host.window.findChild<QAbstractButton*>(AttachSourceSheet::rowKey(AttachSource::contact));
+    ASSERT_TRUE(row);
+    row->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.window.findChild<QAbstractButton*>(AttachSourceSheet::rowKey(AttachSource::contact)); }, 2000));
+    clock.flush();
+  };
+  contactToPick = PickedContact{QStringLiteral("Cook"), QStringLiteral("555 0100")};
+  pick(QStringLiteral("Call "));
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("Call Cook: 555 0100"));
+  pick(QString());
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("Cook: 555 0100"));
+  contactToPick.reset();  // closed without a choice
+  pick(QStringLiteral("as is"));
+  EXPECT_EQ(c->field()->toPlainText(), QStringLiteral("as is"));
+  EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(ComposerTest, PrefillReplacesTheTextTakesTheFocusAndIsConsumedOnce) {

@@ -23,6 +23,7 @@
 #include "features/conversations/presentation/widgets/bubble_parts.h"
 #include "features/conversations/presentation/widgets/group_message_view.h"
 #include "features/conversations/presentation/widgets/message_media.h"
+#include "features/media/presentation/media_views.h"
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "features/markdown/presentation/markdown_image.h"
 #include "features/markdown/presentation/selectable_text.h"
@@ -108,11 +109,11 @@ TEST(MessageViews, BlankAssistantTextDrawsNothingUnlessItHasMedia) {
   auto* chat =
       host.put(make<MessageView>(sample(MessageRole::assistant, QStringLiteral(" "), Delivery::delivered, {photo()})));
   EXPECT_FALSE(chat->isBlank());
-  EXPECT_EQ(chat->findChildren<MediaTiles*>().size(), 1);
+  EXPECT_EQ(chat->findChildren<MediaThumbnails*>().size(), 1);
   EXPECT_TRUE(chat->findChildren<AssistantMarkdown*>().isEmpty());
   auto* group =
       host.put(make<GroupMessageView>(sample(MessageRole::assistant, QString(), Delivery::delivered, {photo()})));
-  EXPECT_EQ(group->findChildren<MediaTiles*>().size(), 1);
+  EXPECT_EQ(group->findChildren<MediaThumbnails*>().size(), 1);
   EXPECT_TRUE(group->findChildren<BubbleBox*>().isEmpty());
 }
 

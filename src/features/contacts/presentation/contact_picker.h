@@ -3,11 +3,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 
 #include "core/container/container.h"
+#include "features/contacts/domain/phone_contacts.h"
 
 class QWidget;
 
@@ -19,9 +21,11 @@ struct PickedContact {
   bool operator==(const PickedContact&) const = default;
 };
 
-// Shows "Choose a contact" over the address book; nothing when dismissed. The desktop has no address
-// book the app can read yet, so the built-in picker says so and picks nothing; tests and a future
-// address book give their own.
+// The user's address book (Evolution Data Server's on the desktop).
+extern const Provider<std::shared_ptr<PhoneContacts>> phoneContactsProvider;
+
+// Shows "Choose a contact" over the address book (ContactPickerSheet); nothing when dismissed. Tests
+// give their own.
 using ContactPicker = std::function<QCoro::Task<std::optional<PickedContact>>(QWidget* context)>;
 extern const Provider<ContactPicker> contactPickerProvider;
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 #include "features/conversations/domain/message_card.h"
 
 namespace vemba {

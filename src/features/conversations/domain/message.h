@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/utils/json.h"
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 #include "features/conversations/domain/message_card.h"
 #include "features/conversations/domain/shared_optional.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/utils/json.h"
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 #include "features/conversations/domain/option_photos.h"
 #include "features/conversations/domain/payment_request.h"
 #include "features/conversations/domain/pending_send.h"

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "core/utils/json.h"
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 
 namespace vemba {
 

@@ -3,11 +3,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 
+#include <cmath>
+
+#include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
-#include "core/design/text_style.h"
+#include "features/media/data/image_decode.h"
+#include "features/media/domain/media_rules.h"
+#include "features/media/presentation/media_views.h"
 
 namespace vemba {
 
@@ -20,54 +27,107 @@ bool ComposerAttachments::ready() const {
 
 namespace {
 
-class Chip : public QWidget {
+constexpr int kChipTile = 56;
+constexpr int kBadge = 22;
+constexpr int kOverhang = 6;
+
+QString chipName(const DraftAttachment& d) {
+  switch (d.status) {
+    case AttachmentStatus::uploading: return QStringLiteral("Uploading ") + d.name;
+    case AttachmentStatus::ready: return d.name;
+    case AttachmentStatus::failed: return d.name + QStringLiteral(" did not upload. Tap to retry");
+  }
+  return d.name;
+}
+
+// One draft: a 56 px tile (the picture itself, or the document's mark) under a veil while it uploads or
+// after it failed, and a remove badge over its top-right corner. Only a failed tile takes a tap.
+class Chip : public QAbstractButton {
 public:
   Chip(const DraftAttachment& draft, std::function<void(QString)> onRemove, std::function<void(QString)> onTap,
        QWidget* parent)
-      : QWidget(parent), draft_(draft), onTap_(std::move(onTap)) {
-    setObjectName(QStringLiteral("attachment-") + draft.localId);
-    setFixedHeight(54);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 4, 0);
-    auto* name = new QLabel(draft.name, this);
-    const TextStyle style = TextStyle().withSize(13).withWeight(500);
-    name->setFont(style.font());
-    name->setMaximumWidth(160);
-    name->setText(QFontMetrics(style.font()).elidedText(draft.name, Qt::ElideMiddle, 150));
-    row->addWidget(name);
+      : QAbstractButton(parent), draft_(draft) {
+    setObjectName(AttachmentChips::chipKey(draft.localId));
+    setAccessibleName(chipName(draft));
+    setToolTip(draft.name);
+    setFixedSize(kChipTile + kOverhang, kChipTile + kOverhang);
+    setFocusPolicy(draft.status == AttachmentStatus::failed ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(draft.status == AttachmentStatus::failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    connect(this, &QAbstractButton::clicked, this, [this, onTap] {
+      if (draft_.status == AttachmentStatus::failed && onTap) onTap(draft_.localId);
+    });
     auto* remove = new QToolButton(this);
-    remove->setObjectName(QStringLiteral("attachment-remove-") + draft.localId);
+    remove->setObjectName(AttachmentChips::removeKey(draft.localId));
+    remove->setAccessibleName(QStringLiteral("Remove ") + draft.name);
     remove->setToolTip(QStringLiteral("Remove"));
-    remove->setAutoRaise(true);
-    remove->setIcon(makeIcon(QStringLiteral("close"), 16, AppPalette::of(this).muted));
+    remove->setFixedSize(kBadge, kBadge);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setProperty("focusRingRadius", kBadge / 2);
+    remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    remove->move(width() - kBadge, 0);
     connect(remove, &QToolButton::clicked, this, [onRemove, id = draft.localId] {
       if (onRemove) onRemove(id);
     });
-    row->addWidget(remove);
+    badge_ = remove;
+    if (!MediaRules::isDocument(draft.mime)) decode();
   }
 
 protected:
   void paintEvent(QPaintEvent*) override {
+    const AppPalette& p = AppPalette::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppPalette& p = AppPalette::of(this);
-    const QColor edge = draft_.status == AttachmentStatus::failed ? p.danger : p.hairline;
-    painter.setPen(QPen(edge, 1));
-    painter.setBrush(p.sunken);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    if (draft_.status == AttachmentStatus::uploading) {
-      painter.setPen(QPen(p.muted, 2, Qt::SolidLine, Qt::RoundCap));
-      painter.drawArc(QRectF(width() - 52, (height() - 14) / 2.0, 14, 14), 90 * 16, -270 * 16);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF tile(0, kOverhang, kChipTile, kChipTile);
+    QPainterPath path;
+    path.addRoundedRect(tile, 14, 14);
+    if (MediaRules::isDocument(draft_.mime)) {
+      paintFileMark(painter, tile, draft_.name, draft_.mime, draft_.bytes.size(), p);
+    } else {
+      painter.fillPath(path, p.sunken);
+      if (!image_.isNull()) {
+        painter.save();
+        painter.setClipPath(path);
+        const QSizeF placed = QSizeF(image_.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(tile.center() - QPointF(placed.width(), placed.height()) / 2, placed), image_);
+        painter.restore();
+      }
     }
-  }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (onTap_) onTap_(draft_.localId);
+    if (draft_.status == AttachmentStatus::uploading) {
+      painter.fillPath(path, QColor(0, 0, 0, static_cast<int>(255 * 0.35)));
+      painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+      painter.drawArc(QRectF(tile.center() - QPointF(9, 9), QSizeF(18, 18)), 90 * 16, -270 * 16);
+    } else if (draft_.status == AttachmentStatus::failed) {
+      QColor veil = p.danger;
+      veil.setAlphaF(0.55);
+      painter.fillPath(path, veil);
+      drawIcon(painter, QRectF(tile.center() - QPointF(11, 11), QSizeF(22, 22)), QStringLiteral("refresh"), Qt::white);
+    }
+    // The remove badge: a close glyph on ink, ringed in the card colour.
+    const QRectF badge = QRectF(badge_->geometry());
+    painter.setPen(QPen(p.card, 1.5));
+    painter.setBrush(p.ink);
+    painter.drawEllipse(badge.adjusted(0.75, 0.75, -0.75, -0.75));
+    drawIcon(painter, QRectF(badge.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), QStringLiteral("close"), p.card);
   }
 
 private:
+  void decode() {
+    const int side = static_cast<int>(std::lround(kChipTile * devicePixelRatioF()));
+    QPointer<Chip> self(this);
+    auto run = [](QPointer<Chip> self, QByteArray bytes, QSize box) -> QCoro::Task<> {
+      QCoro::Task<QImage> decoding = decodeImageOffThread(std::move(bytes), box, Qt::KeepAspectRatioByExpanding);
+      QImage image = co_await std::move(decoding);
+      if (!self) co_return;
+      self->image_ = std::move(image);
+      self->update();
+    };
+    fireAndLog(run(self, draft_.bytes, QSize(side, side)), QStringLiteral("[media] chip picture"));
+  }
+
   DraftAttachment draft_;
-  std::function<void(QString)> onTap_;
+  QImage image_;
+  QWidget* badge_ = nullptr;
 };
 
 }  // namespace
@@ -78,8 +138,8 @@ AttachmentChips::AttachmentChips(std::function<void(QString)> onRemove, std::fun
   setObjectName(QStringLiteral("attachment-chips"));
   setFixedHeight(62);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 4, 0, 4);
-  row->setSpacing(8);
+  row->setContentsMargins(0, 0, 6, 0);
+  row->setSpacing(10 - kOverhang);
   row->addStretch(1);
 }
 

@@ -11,7 +11,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/container/container.h"
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/data/media_picker.h"
+#include "features/media/domain/media_ref.h"
 #include "features/conversations/presentation/composer/composer_controls.h"
 
 namespace vemba {
@@ -22,6 +23,7 @@ struct DraftAttachment {
   QString localId;
   QString name;
   QString mime;
+  QByteArray bytes;
   AttachmentStatus status = AttachmentStatus::uploading;
   std::optional<MediaRef> media;
   std::optional<QString> error;
@@ -36,6 +38,10 @@ public:
   bool ready() const;
   // An error text for a toast, or nothing.
   virtual QCoro::Task<std::optional<QString>> pick(AttachSource source) = 0;
+  // Files dropped or pasted into the composer, through the same checks as picked ones.
+  virtual std::optional<QString> add(QList<PickedImage> files) = 0;
+  // Whether the "Take a photo" row is offered.
+  virtual bool canTakePhoto() const { return false; }
   virtual void remove(const QString& localId) = 0;
   virtual void retry(const QString& localId) = 0;
   // The uploaded drafts' media; empties the drafts.
@@ -50,8 +56,11 @@ signals:
 using ComposerAttachmentsFactory =
     std::function<std::unique_ptr<ComposerAttachments>(std::optional<QString> conversationId)>;
 
-inline const auto composerAttachmentsProvider = Provider<ComposerAttachmentsFactory>(
-    "composerAttachmentsProvider", [](Ref&) { return ComposerAttachmentsFactory(); });
+// Attachments over the media store, the user's bytes cache and the device's pickers (media_attachments.cpp).
+ComposerAttachmentsFactory mediaAttachmentsFactory(Ref& ref);
+
+inline const auto composerAttachmentsProvider =
+    Provider<ComposerAttachmentsFactory>("composerAttachmentsProvider", [](Ref& ref) { return mediaAttachmentsFactory(ref); });
 
 // The draft chips above the text row ("attachment-" + local id; its cross "attachment-remove-" + id;
 // a tap on a failed chip retries it).
@@ -59,6 +68,8 @@ class AttachmentChips : public QWidget {
   Q_OBJECT
 public:
   AttachmentChips(std::function<void(QString)> onRemove, std::function<void(QString)> onTap, QWidget* parent = nullptr);
+  static QString chipKey(const QString& localId) { return QStringLiteral("attachment-") + localId; }
+  static QString removeKey(const QString& localId) { return QStringLiteral("attachment-remove-") + localId; }
   void setDrafts(const QList<DraftAttachment>& drafts);
 
 private:

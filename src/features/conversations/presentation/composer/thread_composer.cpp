@@ -1,9 +1,14 @@
 #include "features/conversations/presentation/composer/thread_composer.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -20,10 +25,13 @@
 #include "core/widgets/theme_colors.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/conversations/presentation/home_fresh_start.h"
+#include "features/contacts/domain/phone_contacts.h"
+#include "features/contacts/presentation/contact_picker.h"
 #include "features/dictation/presentation/dictation_providers.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "features/dictation/presentation/widgets/mic_or_send.h"
 #include "features/dictation/presentation/widgets/recording_pill.h"
+#include "features/media/domain/media_rules.h"
 
 namespace vemba {
 
@@ -158,6 +166,39 @@ void ComposerField::fitHint() {
   if (shown != placeholderText()) setPlaceholderText(shown);
 }
 
+QList<PickedImage> ComposerField::filesIn(const QMimeData* data) {
+  QList<PickedImage> files;
+  if (!data) return files;
+  QStringList paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (!paths.isEmpty()) return readPicked(paths, MediaRules::kMaxAttachments + 1);
+  if (data->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.isNull() && image.save(&buffer, "PNG")) files.append({QStringLiteral("pasted.png"), png});
+  }
+  return files;
+}
+
+bool ComposerField::canInsertFromMimeData(const QMimeData* source) const {
+  if (acceptsFiles_ && source && (source->hasImage() || source->hasUrls())) return true;
+  return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void ComposerField::insertFromMimeData(const QMimeData* source) {
+  if (acceptsFiles_) {
+    QList<PickedImage> files = filesIn(source);
+    if (!files.isEmpty()) {
+      emit filesGiven(std::move(files));
+      return;
+    }
+  }
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
 void ComposerField::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
@@ -256,13 +297,18 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
     inner->insertWidget(0, chipsBox);
     chipsBox->hide();
     connect(attachments_.get(), &ComposerAttachments::changed, this, [this] { scheduleRebuild(); });
+    field_->setAcceptsFiles(true);
+    connect(field_, &ComposerField::filesGiven, this, [this](QList<PickedImage> files) {
+      if (!attachments_ || !options_.enabled) return;
+      if (std::optional<QString> error = attachments_->add(std::move(files))) VembaToast::error(this, *error);
+    });
 
     auto* box = new QWidget(panel_);
     box->setFixedHeight(kRowHeight);
     auto* centre = new QVBoxLayout(box);
     centre->setContentsMargins(0, 0, 0, 0);
     attach_ =
-        new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/false, box);
+        new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/true, box);
     attach_->setObjectName(QStringLiteral("composer-attach"));
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
@@ -490,7 +536,16 @@ void ThreadComposer::cancel(bool quiet) {
 QCoro::Task<> ThreadComposer::attach(AttachSource source) {
   if (!attachments_ || !options_.enabled) co_return;
   QPointer<ThreadComposer> self(this);
-  if (source == AttachSource::contact) co_return;  // no address book on the desktop: the sheet never offers it
+  if (source == AttachSource::contact) {
+    // The contact goes into the text, and leaves only when the user sends it.
+    QCoro::Task<std::optional<PickedContact>> choosing = showContactPickerSheet(this, watcher_.container());
+    const std::optional<PickedContact> picked = co_await std::move(choosing);
+    if (!self || !picked) co_return;
+    self->appendToField(contactLine(picked->name, picked->number));
+    self->field_->moveCursor(QTextCursor::End);
+    self->scheduleRebuild();
+    co_return;
+  }
   QCoro::Task<std::optional<QString>> picking = attachments_->pick(source);
   const std::optional<QString> error = co_await std::move(picking);
   if (self && error) VembaToast::error(self, *error);

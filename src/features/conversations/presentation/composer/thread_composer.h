@@ -13,7 +13,7 @@
 #include "core/async/broadcast.h"
 #include "core/container/watcher.h"
 #include "core/platform/app_lifecycle.h"
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 #include "features/conversations/presentation/composer/composer_attachments.h"
 #include "features/conversations/presentation/composer/dictation_ownership.h"
 #include "features/conversations/presentation/composer/voice_transcript.h"
@@ -54,18 +54,27 @@ public:
   void setHint(const QString& hint);
   QString hint() const { return hint_; }
 
+  // Dropped files and pasted pictures become attachments instead of text.
+  void setAcceptsFiles(bool accepts) { acceptsFiles_ = accepts; }
+  // The files a drop or paste carries: local files read as picked ones, a pasted picture as PNG.
+  static QList<PickedImage> filesIn(const QMimeData* data);
+
 signals:
   void submitted();
+  void filesGiven(QList<PickedImage> files);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
 private:
   void fit();
   void fitHint();
 
   QString hint_;
+  bool acceptsFiles_ = false;
 };
 
 // What a composer offers, set when it is built.

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 #include "features/conversations/presentation/composer/voice_transcript.h"
 
 namespace vemba {

@@ -20,6 +20,7 @@
 #include "features/conversations/presentation/widgets/icon_glyph.h"
 #include "features/conversations/presentation/widgets/meeting_invite_card.h"
 #include "features/conversations/presentation/widgets/message_media.h"
+#include "features/media/presentation/media_views.h"
 #include "features/markdown/presentation/message_links.h"
 
 namespace vemba {
@@ -133,7 +134,7 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
     body->addWidget(new DraftScroll(paragraphs, 240));
   }
   if (card.signature) body->addWidget(new MailSignature(*card.signature, card.signatureImage));
-  if (!card.media.isEmpty()) body->addWidget(new FractionBox(new MediaTiles(card.media, 88), 1.0, 0, Qt::AlignLeft));
+  if (!card.media.isEmpty()) body->addWidget(new FractionBox(new MediaThumbnails(card.media, 88, Qt::AlignLeft, false), 1.0, 0, Qt::AlignLeft));
   for (const ReadableRow& row : detail.rows) {
     if (!card.media.isEmpty() && onlyMediaIds(row.value, card.media)) continue;
     body->addWidget(new CardRow(row.label, row.value));

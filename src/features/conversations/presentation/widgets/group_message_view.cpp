@@ -8,6 +8,7 @@
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/conversations/presentation/widgets/group_message_view.h"
+#include "features/media/presentation/media_views.h"
 #include "features/markdown/presentation/selectable_text.h"
 #include "features/tasks/domain/task_texts.h"
 
@@ -95,7 +96,7 @@ bool GroupMessageView::build(QVBoxLayout* column) {
   }
   if (assistantCard) column->addWidget(new FractionBox(assistantCard, 1.0, 520, Qt::AlignLeft));
   if (!m.media.isEmpty()) {
-    auto* tiles = new MediaTiles(m.media, 72);
+    auto* tiles = new MediaThumbnails(m.media, 72, Qt::AlignLeft, m.role == MessageRole::assistant);
     tiles->setDimmed(inFlight);
     column->addWidget(full(tiles));
   }

@@ -14,47 +14,6 @@
 
 namespace vemba {
 
-// ---- MediaTiles
-
-MediaTiles::MediaTiles(QList<MediaRef> media, int tile, QWidget* parent)
-    : QWidget(parent), media_(std::move(media)), tile_(tile) {
-  QStringList names;
-  for (const MediaRef& m : media_) names.append(m.name);
-  setToolTip(names.join(QStringLiteral(", ")));
-}
-
-void MediaTiles::setDimmed(bool dimmed) {
-  dimmed_ = dimmed;
-  update();
-}
-
-QSize MediaTiles::sizeHint() const {
-  const int n = static_cast<int>(media_.size());
-  return QSize(n * tile_ + std::max(0, n - 1) * 6, tile_);
-}
-
-void MediaTiles::paintEvent(QPaintEvent*) {
-  const AppPalette& palette = AppPalette::of(this);
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (dimmed_) painter.setOpacity(0.7);
-  int x = 0;
-  for (const MediaRef& m : media_) {
-    const QRectF tile(x, 0, tile_, tile_);
-    QPainterPath path;
-    path.addRoundedRect(tile, 14, 14);
-    painter.fillPath(path, palette.sunken);
-    const bool picture = m.mime.startsWith(QStringLiteral("image/"));
-    drawIcon(painter, QRectF(tile.center().x() - 14, tile.top() + tile_ * 0.22, 28, 28),
-             picture ? QStringLiteral("image") : QStringLiteral("description"), palette.muted);
-    painter.setPen(palette.muted);
-    painter.setFont(dmSans(11));
-    const QString name = QFontMetrics(painter.font()).elidedText(m.name, Qt::ElideMiddle, tile_ - 12);
-    painter.drawText(QRectF(tile.left() + 6, tile.bottom() - 28, tile_ - 12, 20), Qt::AlignCenter, name);
-    x += tile_ + 6;
-  }
-}
-
 // ---- LinkChip
 
 LinkChip::LinkChip(QUrl url, QWidget* parent) : QAbstractButton(parent), url_(std::move(url)), label_(linkLabel(url_)) {

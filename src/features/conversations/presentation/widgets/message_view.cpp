@@ -19,6 +19,7 @@
 #include "features/contacts/presentation/widgets/contact_ask_chip.h"
 #include "features/conversations/presentation/widgets/bubble_parts.h"
 #include "features/conversations/presentation/widgets/message_media.h"
+#include "features/media/presentation/media_views.h"
 #include "features/markdown/presentation/selectable_text.h"
 #include "features/tasks/domain/task_texts.h"
 
@@ -164,7 +165,7 @@ bool MessageView::build(QVBoxLayout* column) {
     case MessageRole::user: {
       column->setSpacing(4);
       if (!m.media.isEmpty()) {
-        auto* tiles = new MediaTiles(m.media, 96);
+        auto* tiles = new MediaThumbnails(m.media, 96, Qt::AlignRight, false);
         tiles->setDimmed(inFlight);
         column->addWidget(aligned(tiles, Qt::AlignRight));
       }
@@ -206,7 +207,7 @@ bool MessageView::build(QVBoxLayout* column) {
         column->addWidget(aligned(card, Qt::AlignLeft, 1.0, 520));
         if (blankText && m.media.isEmpty()) return true;
       }
-      if (!m.media.isEmpty()) column->addWidget(aligned(new MediaTiles(m.media, 96), Qt::AlignLeft));
+      if (!m.media.isEmpty()) column->addWidget(aligned(new MediaThumbnails(m.media, 96, Qt::AlignLeft, true), Qt::AlignLeft));
       column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));
       // Draws nothing and takes no room: hidden, the layout skips it (and its spacing).
       auto* contactAsk = new ContactAskChip(m.conversationId, m.text);

@@ -1,4 +1,4 @@
-#include "features/conversations/domain/media_ref.h"
+#include "features/media/domain/media_ref.h"
 
 #include <QHashFunctions>
 

@@ -1,0 +1,124 @@
+#include "features/media/data/media_files.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "core/network/app_exception.h"
+#include "features/media/domain/file_kind.h"
+#include "features/media/domain/media_rules.h"
+
+namespace vemba {
+
+namespace {
+
+const QString kCouldNotOpen = QStringLiteral("Couldn't open this file");
+
+// The folder exists, is a real folder (not a link) owned by the user, and only the user may enter it.
+void ensurePrivateFolder(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) throw AppException(kCouldNotOpen);
+  struct stat info {};
+  if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    throw AppException(kCouldNotOpen);
+  if ((info.st_mode & 0777) != 0700 && ::chmod(path.constData(), 0700) != 0) throw AppException(kCouldNotOpen);
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return ::fsync(fd) == 0;
+}
+
+}  // namespace
+
+MediaFiles::MediaFiles(std::shared_ptr<MediaApi> api, QString folder, SystemOpener opener)
+    : api_(std::move(api)), folder_(std::move(folder)), opener_(std::move(opener)) {
+  if (!opener_) opener_ = [](const QUrl& file) { return QDesktopServices::openUrl(file); };
+}
+
+QString MediaFiles::defaultFolder() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return base + QStringLiteral("/vemba-media");
+}
+
+bool MediaFiles::openable(const QString& path, const QString& mime) {
+  const QFileInfo info(path);
+  const QString ext = extensionFor(mime);
+  if (ext.isEmpty() || info.suffix() != ext) return false;
+  if (info.isSymLink() || !info.isFile() || info.isExecutable()) return false;
+  return !path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
+}
+
+QString MediaFiles::writeNew(const QString& folder, const QString& name, const QByteArray& bytes) {
+  ensurePrivateFolder(folder);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString stem = dot > 0 ? name.left(dot) : name;
+  const QString ext = dot > 0 ? name.mid(dot) : QString();
+  for (int n = 0; n < 1000; ++n) {
+    const QString candidate = n == 0 ? name : stem + QLatin1Char('-') + QString::number(n) + ext;
+    const QString path = folder + QLatin1Char('/') + candidate;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      throw AppException(kCouldNotOpen);
+    }
+    const bool written = writeAll(fd, bytes);
+    ::close(fd);
+    if (!written) {
+      QFile::remove(path);
+      throw AppException(kCouldNotOpen);
+    }
+    return path;
+  }
+  throw AppException(kCouldNotOpen);
+}
+
+QCoro::Task<QString> MediaFiles::download(MediaRef media) {
+  std::shared_ptr<MediaApi> api = api_;
+  const QString folder = folder_;
+  QCoro::Task<QByteArray> fetching = api->bytes(media.id, media.bytes);
+  const QByteArray bytes = co_await std::move(fetching);
+  co_return writeNew(folder, safeFileName(media.id, media.name, media.mime), bytes);
+}
+
+QCoro::Task<> MediaFiles::open(MediaRef media) {
+  std::shared_ptr<QSet<QString>> opening = opening_;
+  if (opening->contains(media.id)) co_return;
+  opening->insert(media.id);
+  struct Unmark {
+    std::shared_ptr<QSet<QString>> set;
+    QString id;
+    ~Unmark() { set->remove(id); }
+  } unmark{opening, media.id};
+  SystemOpener opener = opener_;
+  QCoro::Task<QString> downloading = download(media);
+  const QString path = co_await std::move(downloading);
+  if (!openable(path, media.mime) || !opener(QUrl::fromLocalFile(path))) throw AppException(kCouldNotOpen);
+}
+
+QCoro::Task<> MediaFiles::saveAs(MediaRef media, QString target) {
+  std::shared_ptr<MediaApi> api = api_;
+  QCoro::Task<QByteArray> fetching = api->bytes(media.id, media.bytes);
+  const QByteArray bytes = co_await std::move(fetching);
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw AppException(QStringLiteral("Couldn't save this file"));
+}
+
+}  // namespace vemba

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "features/media/data/media_api.h"
+#include "features/media/domain/media_ref.h"
+
+namespace vemba {
+
+// Downloaded documents, written where only the user can read them and handed to the system's default
+// application. The server names nothing on disk: the file name is built by safeFileName, the file is
+// created new (never over another, never through a link), and only the document and picture kinds the
+// app knows are ever handed to the opener, so no program or launcher file can be started from a message.
+class MediaFiles {
+public:
+  // Hands a local file to the system ("Open" with the default application).
+  using SystemOpener = std::function<bool(const QUrl& file)>;
+
+  // `folder` is made owner-only (0700) before anything is written into it.
+  MediaFiles(std::shared_ptr<MediaApi> api, QString folder, SystemOpener opener);
+
+  // The private folder under the user's runtime or cache folder.
+  static QString defaultFolder();
+  // Whether a written file may go to the system opener.
+  static bool openable(const QString& path, const QString& mime);
+
+  // Downloads and writes the file; its path. Throws on failure.
+  QCoro::Task<QString> download(MediaRef media);
+  // Downloads, writes and opens; a second open of an id still under way does nothing.
+  QCoro::Task<> open(MediaRef media);
+  // Downloads and writes the bytes to the place the user chose.
+  QCoro::Task<> saveAs(MediaRef media, QString target);
+  bool opening(const QString& id) const { return opening_->contains(id); }
+
+  // Creates `name` (or "name-1.ext", ...) exclusively inside `folder`; the path written.
+  static QString writeNew(const QString& folder, const QString& name, const QByteArray& bytes);
+
+private:
+  std::shared_ptr<MediaApi> api_;
+  QString folder_;
+  SystemOpener opener_;
+  std::shared_ptr<QSet<QString>> opening_ = std::make_shared<QSet<QString>>();
+};
+
+}  // namespace vemba

@@ -1,0 +1,48 @@
+#include "features/media/data/media_picker.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "features/media/domain/media_rules.h"
+
+namespace vemba {
+
+QList<PickedImage> readPicked(const QStringList& paths, int max) {
+  QList<PickedImage> out;
+  for (const QString& path : paths) {
+    if (out.size() >= max) break;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    out.append({QFileInfo(path).fileName(), file.read(MediaRules::kMaxFileBytes + 1)});
+  }
+  return out;
+}
+
+namespace {
+
+QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter) {
+  return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<PickedImage>> DeviceMediaPicker::takePhoto() { co_return std::nullopt; }
+
+QCoro::Task<QList<PickedImage>> DeviceMediaPicker::pickImages(int max) {
+  if (max < 1) co_return QList<PickedImage>();
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  const QStringList paths =
+      chooseFiles(QStringLiteral("Add from gallery"), pictures, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.webp)"));
+  co_return readPicked(paths, max);
+}
+
+QCoro::Task<QList<PickedImage>> DeviceMediaPicker::pickFiles(int max) {
+  if (max < 1) co_return QList<PickedImage>();
+  const QStringList paths = chooseFiles(QStringLiteral("Add a file"), QString(), QString());
+  co_return readPicked(paths, max + 1);
+}
+
+}  // namespace vemba
