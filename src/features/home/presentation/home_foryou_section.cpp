@@ -79,10 +79,10 @@ HomeForYouSection::HomeForYouSection(Container& container, QWidget* parent)
     if (stack_->count() == 0) return;
     openDeck(cards_.value(stack_->currentIndex()));
   });
-  across->addWidget(title, 1);
-  across->addWidget(counter_);
+  across->addWidget(title, 1, Qt::AlignVCenter);
+  across->addWidget(counter_, 0, Qt::AlignVCenter);
   across->addSpacing(12);
-  across->addWidget(seeAll_);
+  across->addWidget(seeAll_, 0, Qt::AlignVCenter);
   column->addWidget(header);
   stack_ = new HomeForYouStack(this);
   stack_->setObjectName(QStringLiteral("home-for-you-pager"));

@@ -1,6 +1,8 @@
 #include "features/home/presentation/home_idle_view.h"
 
 #include <QHBoxLayout>
+
+#include <cmath>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,12 +34,11 @@ namespace {
 class CompactButton : public QPushButton {
 public:
   CompactButton(const QString& icon, const QString& label, ColorRole color, QWidget* parent)
-      : QPushButton(label, parent), icon_(icon), color_(color) {
+      : QPushButton(label, parent), icon_(icon), color_(color), font_(dmSans(13)) {
     setCursor(Qt::PointingHandCursor);
-    setFont(dmSans(13));
     setProperty("focusRingRadius", 8.0);
     setAccessibleName(label);
-    const int text = QFontMetrics(font()).horizontalAdvance(label);
+    const int text = int(std::ceil(QFontMetricsF(font_).horizontalAdvance(label))) + 2;
     setFixedSize(6 + (icon.isEmpty() ? 0 : 18 + 4) + text + 6, 30);
   }
 
@@ -59,7 +60,7 @@ protected:
       drawIcon(painter, QRectF(x, (height() - 18) / 2.0, 18, 18), icon_, palette.ink);
       x += 22;
     }
-    painter.setFont(font());
+    painter.setFont(font_);
     painter.setPen(color);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
@@ -67,6 +68,7 @@ protected:
 private:
   QString icon_;
   ColorRole color_;
+  QFont font_;
 };
 
 QWidget* makeFirstRunPage(std::function<void()> onConnect, QWidget* parent) {
@@ -123,14 +125,16 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   across->setSpacing(0);
   auto* repeat = new ForYouGlyph(QStringLiteral("repeat_rounded"), 18, role(&AppPalette::ink), this);
   across->addSpacing(6);
-  across->addWidget(repeat);
+  across->addWidget(repeat, 0, Qt::AlignVCenter);
   across->addSpacing(8);
-  auto* title = new PaletteText(QStringLiteral("Routines"), {dmSans(16, 500), role(&AppPalette::ink), 0, 1}, this);
-  across->addWidget(title);
+  auto* title = new PaletteText(QStringLiteral("Routines"), {dmSans(16, 500), role(&AppPalette::ink), 0, 1, Qt::AlignLeft | Qt::AlignVCenter}, this);
+  title->setFixedHeight(30);
+  across->addWidget(title, 0, Qt::AlignVCenter);
   across->addSpacing(8);
-  count_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1}, this);
+  count_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1, Qt::AlignLeft | Qt::AlignVCenter}, this);
+  count_->setFixedHeight(30);
   count_->setObjectName(QStringLiteral("home-routines-count"));
-  across->addWidget(count_);
+  across->addWidget(count_, 0, Qt::AlignVCenter);
   across->addStretch(1);
   across->addSpacing(12);
   auto* add = new CompactButton(QStringLiteral("add"), QStringLiteral("New Routine"), role(&AppPalette::ink), this);
@@ -141,8 +145,9 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   connect(all, &QPushButton::clicked, this, [this] {
     if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
   });
-  across->addWidget(add);
-  across->addWidget(all);
+  across->addWidget(add, 0, Qt::AlignVCenter);
+  across->addSpacing(4);
+  across->addWidget(all, 0, Qt::AlignVCenter);
   watcher_.rebuildNow();
 }
 
