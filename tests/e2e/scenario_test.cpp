@@ -2,7 +2,9 @@
 // widgets by the in-process test driver of its test entry program.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -19,7 +21,9 @@
 #include <memory>
 
 #include "features/auth/data/session_store.h"
+#include "support/apps_backend.h"
 #include "support/auth_emulator.h"
+#include "support/foryou_backend.h"
 #include "support/fake_backend.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
@@ -196,16 +200,19 @@ public:
       const QString uid = uidOf(r);
       if (uid.isEmpty()) return BackendReply::json({{"error", "unauthenticated"}}, 401);
       meAnswers.append(r.atMs + meDelay.count());
-      return BackendReply::json({{"id", uid.toStdString()},
-                                 {"email", "ada@example.com"},
-                                 {"name", "Ada Lovelace"},
-                                 {"createdAt", isoNow(-86400).toStdString()},
-                                 {"provider", "google"},
-                                 {"access", {{"state", "active"}}}})
-          .headDelay(meDelay);
+      return BackendReply::json(me(uid)).headDelay(meDelay);
+    });
+    // The invite code of the waiting list lets the account back in.
+    backend.on("POST", QStringLiteral("/v1/me/invite"), [this](const BackendRequest& r) {
+      if (r.json().value("code", std::string()) != kInviteCode)
+        return BackendReply::json({{"error", {{"code", "invalid_invite"}, {"message", "That code isn't valid."}}}},
+                                  400);
+      waitlisted = false;
+      return BackendReply::json(me(uidOf(r)));
     });
     // A chat started from home: conversation c2 with the user's first message.
     backend.on("POST", QStringLiteral("/v1/chat"), [this](const BackendRequest& r) {
+      if (waitlisted) return refusal();
       const Json body = r.json();
       Json first = message("f1", "user", body.value("text", std::string()), 0, "c2");
       first["clientId"] = body.value("clientId", std::string());
@@ -224,6 +231,7 @@ public:
       return BackendReply::json({{"items", startedMessages_}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations"), [this](const BackendRequest&) {
+      if (waitlisted) return refusal();
       return BackendReply::json({{"items", Json::array({conversation_})}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations/c1"),
@@ -232,6 +240,7 @@ public:
       return BackendReply::json({{"items", messages_}});
     });
     backend.on("POST", QStringLiteral("/v1/conversations/c1/messages"), [this](const BackendRequest& r) {
+      if (waitlisted) return refusal();
       const Json body = r.json();
       Json sent = message("m3", "user", body.value("text", std::string()), 0);
       sent["clientId"] = body.value("clientId", std::string());
@@ -244,8 +253,9 @@ public:
       Json settled = cardMessage("approved");
       return BackendReply::json({{"message", settled}});
     });
-    backend.on("GET", QStringLiteral("/v1/events"),
-               [](const BackendRequest&) { return BackendReply::eventStream().holdOpen(); });
+    backend.on("GET", QStringLiteral("/v1/events"), [this](const BackendRequest&) {
+      return waitlisted ? refusal() : BackendReply::eventStream().holdOpen();
+    });
     backend.on("POST", QStringLiteral("/oauth/token"), [this](const BackendRequest& r) {
       const QUrlQuery form(QString::fromUtf8(r.body));
       const QByteArray verifier = form.queryItemValue(QStringLiteral("code_verifier")).toUtf8();
@@ -262,6 +272,22 @@ public:
            {"token_type", "Bearer"},
            {"expires_in", 3600}});
     });
+  }
+
+  static constexpr const char* kInviteCode = "E2E-INVITE";
+
+  Json me(const QString& uid) const {
+    Json access = {{"state", waitlisted ? "waitlisted" : "active"}};
+    if (waitlisted) access["canRedeemInvite"] = true;
+    return {{"id", uid.toStdString()},
+            {"email", "ada@example.com"},
+            {"name", "Ada Lovelace"},
+            {"createdAt", isoNow(-86400).toStdString()},
+            {"provider", "google"},
+            {"access", access}};
+  }
+  static BackendReply refusal() {
+    return BackendReply::json({{"error", {{"code", "waitlisted"}, {"message", "You're on the waiting list."}}}}, 403);
   }
 
   static Json message(const char* id, const char* role, const std::string& text, qint64 offsetSecs,
@@ -339,6 +365,8 @@ public:
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
+  // While set, the account is on the waiting list: per-user reads and sends are refused.
+  bool waitlisted = false;
   // How long the account record takes to answer, and when each answer went out.
   std::chrono::milliseconds meDelay{0};
   QList<qint64> meAnswers;
@@ -421,6 +449,22 @@ QStringList openToOthers(const QTemporaryDir& home) {
   return out;
 }
 
+// Google in the browser, played by the test, then onboarding skipped: the program ends on home.
+void signInToHome(Program& app, ScriptedVemba& vemba, const QString& shotPrefix) {
+  ASSERT_TRUE(app.shows(QStringLiteral("login-screen"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("login-google")));
+  const QString opened = app.waitEvent(QStringLiteral("open "));
+  ASSERT_FALSE(opened.isEmpty()) << app.log();
+  app.shot(shotPrefix + QStringLiteral("02-login-waiting"));
+  const QString page = playBrowser(QUrl(opened.mid(5)), vemba);
+  EXPECT_TRUE(page.contains(QStringLiteral("close this tab"), Qt::CaseInsensitive)) << page.toStdString();
+  ASSERT_TRUE(app.shows(QStringLiteral("onboarding-screen"))) << app.log();
+  app.shot(shotPrefix + QStringLiteral("03-onboarding"));
+  ASSERT_TRUE(app.click(QStringLiteral("onboarding-skip")));
+  ASSERT_TRUE(app.shows(QStringLiteral("home-screen"))) << app.log();
+  app.shot(shotPrefix + QStringLiteral("04-home"));
+}
+
 // Opens the drawer and scrolls it with the wheel until `name` is in view.
 bool openDrawerAt(Program& app, const QString& name) {
   if (!app.click(QStringLiteral("open-drawer")) || !app.shows(QStringLiteral("drawer-list"))) return false;
@@ -432,7 +476,7 @@ bool openDrawerAt(Program& app, const QString& name) {
 }
 
 TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
-  auto keyring = SecretService::start();
+  SecretService* keyring = SecretService::shared();
   REQUIRE_PEER(keyring, SecretService::error());
   REQUIRE_AUTH_EMULATOR(emulator);
   emulator->reset();
@@ -455,18 +499,9 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   // answers slowly: nothing per-user may go out before it is known.
   vemba.meDelay = 300ms;
   const qsizetype signInFrom = vemba.backend.requests().size();
-  ASSERT_TRUE(app->click(QStringLiteral("login-google")));
-  const QString opened = app->waitEvent(QStringLiteral("open "));
-  ASSERT_FALSE(opened.isEmpty()) << app->log();
-  app->shot(QStringLiteral("02-login-waiting"));
-  const QString page = playBrowser(QUrl(opened.mid(5)), vemba);
-  EXPECT_TRUE(page.contains(QStringLiteral("close this tab"), Qt::CaseInsensitive)) << page.toStdString();
-  ASSERT_TRUE(app->shows(QStringLiteral("onboarding-screen"))) << app->log();
+  signInToHome(*app, vemba, QString());
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/oauth/token")).size(), 1);
-  app->shot(QStringLiteral("03-onboarding"));
-  ASSERT_TRUE(app->click(QStringLiteral("onboarding-skip")));
-  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
-  app->shot(QStringLiteral("04-home"));
   spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1; });
   ASSERT_GE(vemba.streamsOpened(), 1) << vemba.requested().toStdString();
   // A sign-in is the one moment the whole log is per-user: the token exchange is the browser's.
@@ -591,6 +626,173 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   EXPECT_EQ(openToOthers(home), QStringList());
   EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
   EXPECT_EQ(filesNaming(home, uid), QStringList());
+}
+
+// The account turns waitlisted while a message is on its way: the waiting list takes over, an invite code
+// lets the user back in, the chats come back without a manual retry, and the message is there to retry.
+TEST(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
+  SecretService* keyring = SecretService::shared();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  QTemporaryDir home;
+  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  signInToHome(*app, vemba, QStringLiteral("w"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+
+  vemba.waitlisted = true;
+  const QString text = QStringLiteral("Is the table still free?");
+  ASSERT_EQ(app->ask(QStringLiteral("type composer-field ") + text), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("waitlist-screen"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("waitlist-code"))) << app->log();
+  app->shot(QStringLiteral("w05-waitlisted"));
+  const qsizetype listsBefore = vemba.backend.requestsTo("GET", QStringLiteral("/v1/conversations")).size();
+
+  ASSERT_EQ(app->ask(QStringLiteral("type waitlist-code ") + QString::fromLatin1(ScriptedVemba::kInviteCode)),
+            QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("waitlist-redeem")));
+  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
+  EXPECT_FALSE(vemba.waitlisted);
+
+  // The list refused while waitlisted is fetched again by itself.
+  const bool listed = openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"));
+  app->shot(QStringLiteral("w06-admitted-drawer"));
+  ASSERT_TRUE(listed) << app->log() << vemba.requested().toStdString();
+  EXPECT_GT(vemba.backend.requestsTo("GET", QStringLiteral("/v1/conversations")).size(), listsBefore);
+  EXPECT_FALSE(app->textOf(QStringLiteral("drawer-note")).contains(QStringLiteral("Couldn't load")));
+
+  // The refused message waits in its thread, failed, with its retry; retried, it is sent once.
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("thread-screen"), text)) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("message-retry"))) << app->log();
+  app->shot(QStringLiteral("w07-message-kept"));
+  const qsizetype sendsBefore = vemba.backend.requestsTo("POST", QStringLiteral("/v1/conversations/c1/messages")).size();
+  ASSERT_TRUE(app->click(QStringLiteral("message-retry")));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-m3"))) << app->log();
+  EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/conversations/c1/messages")).size(), sendsBefore + 1);
+  EXPECT_TRUE(app->textContains(QStringLiteral("message-m3"), text));
+  app->shot(QStringLiteral("w08-message-sent"));
+}
+
+// Connecting an app: its consent page is visited in the browser (played by the test), the live event turns
+// it connected on the open page, and its logo comes from the app record's address on another host.
+TEST(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
+  SecretService* keyring = SecretService::shared();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  AppsBackend apps(vemba.backend);
+  FakeBackend logos;
+  QImage square(64, 64, QImage::Format_ARGB32);
+  square.fill(QColor(0x33, 0x66, 0x99));
+  QByteArray png;
+  QBuffer sink(&png);
+  square.save(&sink, "PNG");
+  logos.on("GET", QStringLiteral("/notion.png"), BackendReply::text(200, png, "image/png"));
+  apps.setApp({{"slug", "notion"},
+               {"name", "Notion"},
+               {"connected", false},
+               {"logo", logos.url(QStringLiteral("/notion.png")).toString().toStdString()}});
+  QTemporaryDir home;
+  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  signInToHome(*app, vemba, QStringLiteral("a"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1 && vemba.backend.openConnections() > 0; });
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Connected%20apps"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Connected%20apps")));
+  ASSERT_TRUE(app->shows(QStringLiteral("apps-screen"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("catalog-notion"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("app-detail-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("app-status"), QStringLiteral("Not connected")))
+      << app->textOf(QStringLiteral("app-status")).toStdString();
+  spin(kReplyMs, [&] { return !logos.requestsTo("GET", QStringLiteral("/notion.png")).isEmpty(); });
+  ASSERT_EQ(logos.requestsTo("GET", QStringLiteral("/notion.png")).size(), 1);
+  EXPECT_TRUE(logos.requestsTo("GET", QStringLiteral("/notion.png"))[0].header("Authorization").isEmpty())
+      << "the session goes to the API host only";
+  app->shot(QStringLiteral("a05-app-page"));
+
+  ASSERT_TRUE(app->click(QStringLiteral("app-connect")));
+  const QString opened = app->waitEvent(QStringLiteral("open "));
+  ASSERT_EQ(QUrl(opened.mid(5)), apps.consentUrl(QStringLiteral("notion"))) << app->log();
+  QNetworkAccessManager browser;
+  std::unique_ptr<QNetworkReply> consent(browser.get(QNetworkRequest(QUrl(opened.mid(5)))));
+  spin(kReplyMs, [&] { return consent->isFinished(); });
+  ASSERT_EQ(consent->error(), QNetworkReply::NoError);
+  ASSERT_TRUE(app->textContains(QStringLiteral("app-status"), QStringLiteral("Connected"))) << app->log();
+  app->shot(QStringLiteral("a06-app-connected"));
+  EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/apps/notion/connect")).size(), 1);
+}
+
+// For You cards acted on: an action whose outcome is a task opens its thread; one whose outcome is a
+// scheduled send shows the countdown on its card, and "Stop" stops it.
+TEST(EndToEnd, AUserActsOnForYouCards) {
+  SecretService* keyring = SecretService::shared();
+  REQUIRE_PEER(keyring, SecretService::error());
+  REQUIRE_AUTH_EMULATOR(emulator);
+  emulator->reset();
+  ScriptedVemba vemba;
+  ForYouBackend foryou(vemba.backend);
+  const Json plan = {{"id", "plan"}, {"label", "Plan it"}, {"style", "primary"}};
+  const Json text = {{"id", "text"}, {"label", "Text her"}, {"style", "primary"}};
+  foryou.setDeck({{"cards",
+                   {ForYouBackend::card(QStringLiteral("trip"), {{"title", "Dinner on Friday"}, {"actions", {plan}}}),
+                    ForYouBackend::card(QStringLiteral("mum"), {{"title", "Mum's birthday"}, {"actions", {text}}})}}});
+  foryou.onAction(QStringLiteral("trip"), QStringLiteral("plan"),
+                  BackendReply::json({{"kind", "task"}, {"conversationId", "c1"}}));
+  const Json waiting = {{"id", "s1"},
+                        {"at", isoNow(60).toStdString()},
+                        {"seconds", 60},
+                        {"to", "Mum"},
+                        {"text", "Happy birthday!"},
+                        {"state", "waiting"}};
+  Json stopped = waiting;
+  stopped["state"] = "stopped";
+  foryou.onAction(QStringLiteral("mum"), QStringLiteral("text"), BackendReply::json({{"kind", "sending"}, {"send", waiting}}));
+  vemba.backend.on("GET", QStringLiteral("/v1/sends/s1"), BackendReply::json({{"send", waiting}}));
+  vemba.backend.on("POST", QStringLiteral("/v1/sends/s1/stop"), BackendReply::json({{"send", stopped}}));
+  QTemporaryDir home;
+  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
+  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  signInToHome(*app, vemba, QStringLiteral("f"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-For%20You"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-For%20You")));
+  ASSERT_TRUE(app->shows(QStringLiteral("foryou-screen"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("foryou-action-trip-plan"))) << app->log();
+  app->shot(QStringLiteral("f05-for-you"));
+  // The task took the card: the next deck is without it.
+  foryou.setDeck({{"cards", {ForYouBackend::card(QStringLiteral("mum"), {{"title", "Mum's birthday"}, {"actions", {text}}})}}});
+  ASSERT_TRUE(app->click(QStringLiteral("foryou-action-trip-plan")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-m2"), QStringLiteral("Which place do you like?")));
+  app->shot(QStringLiteral("f06-task-thread"));
+  ASSERT_TRUE(app->click(QStringLiteral("thread-back")));
+
+  ASSERT_TRUE(app->shows(QStringLiteral("foryou-action-mum-text"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("foryou-action-mum-text")));
+  const bool counting = app->shows(QStringLiteral("send-countdown"));
+  app->shot(QStringLiteral("f07-send-countdown"));
+  ASSERT_TRUE(counting) << app->log() << vemba.requested().toStdString();
+  ASSERT_TRUE(app->shows(QStringLiteral("send-stop"))) << app->log();
+  app->shot(QStringLiteral("f07-send-countdown"));
+  ASSERT_TRUE(app->click(QStringLiteral("send-stop")));
+  spin(kReplyMs, [&] { return !vemba.backend.requestsTo("POST", QStringLiteral("/v1/sends/s1/stop")).isEmpty(); });
+  EXPECT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/sends/s1/stop")).size(), 1);
+  // Stopped, the send is over: the card takes its buttons back.
+  EXPECT_TRUE(app->shows(QStringLiteral("foryou-action-mum-text"))) << app->log();
+  EXPECT_NE(app->ask(QStringLiteral("find send-countdown")), QStringLiteral("ok"));
+  app->shot(QStringLiteral("f08-send-stopped"));
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ void stop(QProcess& process) {
 
 QString SecretService::error() { return lastServiceError; }
 
+SecretService* SecretService::shared() {
+  static const std::unique_ptr<SecretService> service = start();
+  return service.get();
+}
+
 std::unique_ptr<SecretService> SecretService::start() {
   for (const char* tool : {"dbus-daemon", "gnome-keyring-daemon"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {

@@ -13,6 +13,9 @@ class SecretService {
 public:
   // Nothing when it cannot run here (see error()).
   static std::unique_ptr<SecretService> start();
+  // One service for the whole test program: the process's session-bus connection is made once, so a
+  // second bus would leave it talking to the first one's dead address.
+  static SecretService* shared();
   static QString error();
   ~SecretService();
 

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMetaEnum>
 #include <QPaintEvent>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -18,6 +19,7 @@
 #include <cstdio>
 
 #include "app/routing/app_router.h"
+#include "core/widgets/palette_text.h"
 
 namespace vemba {
 namespace {
@@ -34,6 +36,7 @@ QString ownTextOf(QWidget* w) {
   if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* t = dynamic_cast<PaletteText*>(w)) return t->text();
   return {};
 }
 
@@ -85,7 +88,8 @@ void TestDriver::readLine() {
 
 QString TestDriver::run(const QString& line) {
   const QString verb = line.section(QLatin1Char(' '), 0, 0);
-  const QString name = line.section(QLatin1Char(' '), 1, 1);
+  // Names with spaces come percent-encoded ("nav-Connected%20apps").
+  const QString name = QUrl::fromPercentEncoding(line.section(QLatin1Char(' '), 1, 1).toUtf8());
   const QString rest = line.section(QLatin1Char(' '), 2);
   if (verb == QStringLiteral("painted"))
     return loginPaintedMs_ < 0 ? QStringLiteral("no") : QString::number(loginPaintedMs_);

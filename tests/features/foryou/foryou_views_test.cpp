@@ -309,6 +309,19 @@ TEST_F(ForYouViewsTest, TheFullCardShowsItsChipsFactsActionsAndSources) {
   EXPECT_FALSE(pay->isEnabled());
 }
 
+// A card following the send one of its actions scheduled shows the countdown instead of its buttons.
+TEST_F(ForYouViewsTest, TheFullCardFollowingASendShowsItsCountdownInPlaceOfItsButtons) {
+  const ForYouCard card = parsedCard(
+      "m", {{"actions", Json::array({{{"id", "text"}, {"label", "Text her"}, {"style", "primary"}}})}});
+  const std::optional<PendingSend> send = PendingSend::parse(
+      Json{{"id", "s1"}, {"at", "2030-01-01T08:00:00Z"}, {"seconds", 30}, {"to", "Mum"}, {"state", "waiting"}});
+  ASSERT_TRUE(send);
+  ForYouCardView view(card, std::nullopt, std::nullopt, send);
+  EXPECT_EQ(view.findChild<QAbstractButton*>(ForYouCardView::actionKey("m", "text")), nullptr);
+  EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("send-countdown")), nullptr);
+  EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("send-stop")), nullptr);
+}
+
 TEST_F(ForYouViewsTest, AFittedConnectCardTooTallHidesItsSectionsAndKeepsItsActions) {
   const ForYouCard card = parsedCard(
       "wa", {{"kind", "whatsapp_connect"}, {"body", "I read along so you don't have to."},

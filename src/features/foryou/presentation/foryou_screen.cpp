@@ -340,7 +340,9 @@ QWidget* ForYouScreen::buildPage(int i) {
     box->addWidget(channel);
     return page;
   }
-  auto* view = new ForYouCardView(card, container_.read(forYouClockProvider), acting_, page);
+  const QMap<QString, PendingSend> sends = container_.read(cardSendsProvider);
+  auto* view = new ForYouCardView(card, container_.read(forYouClockProvider), acting_,
+                                  sends.contains(card.id) ? std::optional(sends.value(card.id)) : std::nullopt, page);
   connect(view, &ForYouCardView::action, this,
           [this, card](const ForYouAction& action) { fireAndLog(act(card, action), QStringLiteral("[foryou] act")); });
   connect(view, &ForYouCardView::openSource, this, [this](const ForYouSource& source) {
@@ -359,6 +361,7 @@ void ForYouScreen::rebuild() {
   const std::optional<QList<ForYouCard>> cards = watcher_.watch(forYouCardsProvider);
   watcher_.watch(forYouClockProvider);
   watcher_.watch(forYouIndexProvider);
+  const QMap<QString, PendingSend> sends = watcher_.watch(cardSendsProvider);
   if (deck.hasValue()) {
     cards_ = cards.value_or(QList<ForYouCard>());
     clampToDeck();
@@ -372,7 +375,10 @@ void ForYouScreen::rebuild() {
       for (const ForYouCard& c : cards_) {
         auto it = built_.find(c.id);
         if (it == built_.end() || !(it->first == c)) it = built_.insert(c.id, {c, ++generation_});
-        keys.append(c.id + QStringLiteral("#") + QString::number(it->second) + QStringLiteral("|") + acting_.value_or(QString()));
+        // A card that starts or ends following a send shows its countdown in place of the buttons.
+        const QString sending = sends.contains(c.id) ? QStringLiteral("|s") : QString();
+        keys.append(c.id + QStringLiteral("#") + QString::number(it->second) + QStringLiteral("|") +
+                    acting_.value_or(QString()) + sending);
       }
       pager_->setPages(keys, [this](int i) { return buildPage(i); });
       body_->setCurrentWidget(pager_);

@@ -95,7 +95,7 @@ QWidget* makeForYouDraft(const QString& text, QWidget* parent) {
 }
 
 ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> nowIn, std::optional<QString> busyId,
-                               QWidget* parent)
+                               std::optional<PendingSend> sending, QWidget* parent)
     : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   const QDateTime now = nowIn.value_or(QDateTime::currentDateTime());
@@ -230,7 +230,7 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
   column->addStretch(1);
 
   const QList<ForYouAction> offered = MeetingCard::actionsAt(card, now);
-  if (!forYouButtonActions(offered, std::nullopt).isEmpty()) {
+  if (!forYouButtonActions(offered, std::nullopt).isEmpty() || sending) {
     column->addSpacing(32);
     if (card.actionsLabel) {
       column->addWidget(new SectionCaps(*card.actionsLabel, {}, 0.2, content));
@@ -240,6 +240,7 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
     options.keyPrefix = QStringLiteral("foryou-action-") + card.id + QStringLiteral("-");
     options.disabled = busy;
     options.showAbout = true;
+    options.sending = std::move(sending);
     options.firstIsPrimary = card.isReplyDraft() || (MeetingCard::isInvite(card) && !MeetingCard::inviteAnswer(card)) || live;
     auto* buttons = new ForYouActionButtons(card.copyWith(offered), options, content);
     connect(buttons, &ForYouActionButtons::triggered, this, &ForYouCardView::action);

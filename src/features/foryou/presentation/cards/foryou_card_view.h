@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "features/conversations/domain/pending_send.h"
 #include "features/foryou/domain/foryou_deck.h"
 
 class QScrollArea;
@@ -17,8 +18,9 @@ namespace vemba {
 class ForYouCardView : public QWidget {
   Q_OBJECT
 public:
+  // `sending`: the send the card started and is following; its countdown stands in for the buttons.
   ForYouCardView(const ForYouCard& card, std::optional<QDateTime> now, std::optional<QString> busyId,
-                 QWidget* parent = nullptr);
+                 std::optional<PendingSend> sending = std::nullopt, QWidget* parent = nullptr);
 
   static QString statusKey(const QString& id) { return QStringLiteral("foryou-status-") + id; }
   static QString tierKey(const QString& id) { return QStringLiteral("foryou-tier-") + id; }
