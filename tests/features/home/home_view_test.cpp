@@ -8,6 +8,7 @@
 #include "core/widgets/vemba_toast.h"
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
@@ -85,6 +86,23 @@ TEST_F(HomeViewTest, FirstRunWaitsForTheAppListAndAChannelCardKeepsIdle) {
     EXPECT_EQ(view->idleView()->firstRunPage()->isVisible(), c.body == HomeBody::firstRun) << c.name;
     delete view;
   }
+}
+
+TEST_F(HomeViewTest, NothingOfTheUsersIsAskedForBeforeTheAccountIsLetIn) {
+  bool admitted = false;
+  open({conversationsAdmittedProvider.overrideWith([&admitted](Ref&) { return admitted; })});
+  for (const char* path : {"/v1/apps", "/v1/foryou", "/v1/announcement"})
+    EXPECT_TRUE(services.http->requestsTo("GET", QString::fromLatin1(path)).isEmpty()) << path;
+  EXPECT_EQ(view->idleView(), nullptr);
+  EXPECT_EQ(view->topBar()->announcement(), nullptr);
+  admitted = true;
+  container->invalidate(conversationsAdmittedProvider);
+  clock.advance(100ms);
+  for (const char* path : {"/v1/apps", "/v1/foryou", "/v1/announcement"})
+    EXPECT_EQ(services.http->requestsTo("GET", QString::fromLatin1(path)).size(), 1) << path;
+  EXPECT_EQ(view->body(), HomeBody::idle);
+  ASSERT_NE(view->idleView(), nullptr);
+  EXPECT_TRUE(view->idleView()->isVisible());
 }
 
 TEST_F(HomeViewTest, CallModeAsksWhoToCallAndEscapeEndsIt) {

@@ -127,12 +127,10 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   across->addSpacing(6);
   across->addWidget(repeat, 0, Qt::AlignVCenter);
   across->addSpacing(8);
-  auto* title = new PaletteText(QStringLiteral("Routines"), {dmSans(16, 500), role(&AppPalette::ink), 0, 1, Qt::AlignLeft | Qt::AlignVCenter}, this);
-  title->setFixedHeight(30);
+  auto* title = new PaletteText(QStringLiteral("Routines"), {dmSans(16, 500), role(&AppPalette::ink), 0, 1}, this);
   across->addWidget(title, 0, Qt::AlignVCenter);
   across->addSpacing(8);
-  count_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1, Qt::AlignLeft | Qt::AlignVCenter}, this);
-  count_->setFixedHeight(30);
+  count_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1}, this);
   count_->setObjectName(QStringLiteral("home-routines-count"));
   across->addWidget(count_, 0, Qt::AlignVCenter);
   across->addStretch(1);

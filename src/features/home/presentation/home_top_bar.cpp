@@ -222,24 +222,36 @@ void HomeConnectShortcuts::rebuild() {
   updateGeometry();
 }
 
-HomeTopBar::HomeTopBar(Container& container, QWidget* parent) : QWidget(parent) {
+HomeTopBar::HomeTopBar(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("home-top-bar"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 12, 0, 0);
   auto* wordmark = new VembaWordmark(31);
   wordmark->setAccessibleName(QStringLiteral("Vemba"));
-  auto* end = new QWidget;
-  auto* across = new QHBoxLayout(end);
+  end_ = new QWidget;
+  auto* across = new QHBoxLayout(end_);
   across->setContentsMargins(0, 0, 0, 0);
   across->setSpacing(0);
   across->setSizeConstraint(QLayout::SetFixedSize);
-  shortcuts_ = new HomeConnectShortcuts(container, end);
-  announcement_ = new HomeAnnouncement(container, end);
-  across->addWidget(shortcuts_);
-  across->addWidget(announcement_);
-  bar_ = new HomeTopBarLayout(wordmark, end, this);
+  bar_ = new HomeTopBarLayout(wordmark, end_, this);
   bar_->setFixedHeight(44);
   column->addWidget(bar_);
+}
+
+void HomeTopBar::setAdmitted(bool admitted) {
+  if (admitted == (shortcuts_ != nullptr)) return;
+  if (!admitted) {
+    delete shortcuts_;
+    delete announcement_;
+    shortcuts_ = nullptr;
+    announcement_ = nullptr;
+    return;
+  }
+  shortcuts_ = new HomeConnectShortcuts(container_, end_);
+  announcement_ = new HomeAnnouncement(container_, end_);
+  connect(announcement_, &HomeAnnouncement::startRequested, this, &HomeTopBar::announcementTapped);
+  end_->layout()->addWidget(shortcuts_);
+  end_->layout()->addWidget(announcement_);
 }
 
 }  // namespace vemba

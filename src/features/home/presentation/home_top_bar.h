@@ -87,18 +87,26 @@ private:
 };
 
 // The bar above home: the wordmark, the shortcuts and the announcement. 44 high, 12 below the top.
+// The shortcuts and the announcement read the user's lists, so they exist only while the account is
+// known to be admitted.
 class HomeTopBar : public QWidget {
   Q_OBJECT
 public:
   explicit HomeTopBar(Container& container, QWidget* parent = nullptr);
+  void setAdmitted(bool admitted);
   HomeTopBarLayout* bar() const { return bar_; }
   HomeAnnouncement* announcement() const { return announcement_; }
   HomeConnectShortcuts* shortcuts() const { return shortcuts_; }
 
+signals:
+  void announcementTapped(const QString& message);
+
 private:
+  Container& container_;
   HomeTopBarLayout* bar_;
-  HomeAnnouncement* announcement_;
-  HomeConnectShortcuts* shortcuts_;
+  QWidget* end_;
+  HomeAnnouncement* announcement_ = nullptr;
+  HomeConnectShortcuts* shortcuts_ = nullptr;
 };
 
 }  // namespace vemba

@@ -13,6 +13,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/calls/presentation/call_mode.h"
+#include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/thread/thread_composer_seam.h"
@@ -31,22 +32,15 @@ NewChatView::NewChatView(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("new-chat-view"));
   topBar_ = new HomeTopBar(container, this);
-  connect(topBar_->announcement(), &HomeAnnouncement::startRequested, this, [this](const QString& message) {
+  connect(topBar_, &HomeTopBar::announcementTapped, this, [this](const QString& message) {
     open(watcher_.read(newChatProvider.notifier())->start(message));
   });
 
   auto* bodyHost = new QWidget(this);
+  bodyHost_ = bodyHost;
   bodies_ = new QStackedLayout(bodyHost);
-  idle_ = new HomeIdleView(
-      container,
-      [this] {
-        if (Router* router = Router::of(this)) router->go(QStringLiteral("/connectors"));
-      },
-      [this](const QString& text, const std::optional<QString>& pillId) {
-        open(watcher_.read(newChatProvider.notifier())->start(text, {}, pillId));
-      });
-  live_ = new HomeLiveTask(container, idle_, bodyHost);
-  bodies_->addWidget(live_);
+  waiting_ = new QWidget(bodyHost);
+  bodies_->addWidget(waiting_);
 
   // Call mode with nothing started: only the question, which the composer shows at the bottom.
   callPage_ = new QWidget(bodyHost);
@@ -76,6 +70,28 @@ NewChatView::NewChatView(Container& container, QWidget* parent)
   outer->addWidget(frame_);
   installEventFilter(this);
   watcher_.rebuildNow();
+}
+
+void NewChatView::setAdmitted(bool admitted) {
+  topBar_->setAdmitted(admitted);
+  if (admitted == (live_ != nullptr)) return;
+  if (!admitted) {
+    bodies_->removeWidget(live_);
+    delete live_;  // with the idle view inside
+    live_ = nullptr;
+    idle_ = nullptr;
+    return;
+  }
+  idle_ = new HomeIdleView(
+      watcher_.container(),
+      [this] {
+        if (Router* router = Router::of(this)) router->go(QStringLiteral("/connectors"));
+      },
+      [this](const QString& text, const std::optional<QString>& pillId) {
+        open(watcher_.read(newChatProvider.notifier())->start(text, {}, pillId));
+      });
+  live_ = new HomeLiveTask(watcher_.container(), idle_, bodyHost_);
+  bodies_->addWidget(live_);
 }
 
 void NewChatView::remountComposer() {
@@ -130,23 +146,28 @@ void NewChatView::rebuild() {
   const NewChatState chat = watcher_.watch(newChatProvider);
   const bool callMode = watcher_.watch(callModeProvider(std::nullopt));
   const int freshStart = watcher_.watch(homeFreshStartProvider);
-  const std::optional<QList<ForYouCard>> cards = watcher_.watch(forYouCardsProvider);
+  // Nothing of the user's is asked for before the account is known to be let in.
+  const bool admitted = watcher_.watch(conversationsAdmittedProvider);
+  setAdmitted(admitted);
   HomeFacts facts;
   if (chat.message) facts.starting = chat.message->delivery;
   facts.callMode = callMode;
-  facts.hasConnectedApp = watcher_.watch(hasConnectedAppProvider);
-  for (const ForYouCard& card : cards.value_or(QList<ForYouCard>()))
-    if (isForYouChannelCard(card)) facts.channelCardShown = true;
+  if (admitted) {
+    facts.hasConnectedApp = watcher_.watch(hasConnectedAppProvider);
+    const std::optional<QList<ForYouCard>> cards = watcher_.watch(forYouCardsProvider);
+    for (const ForYouCard& card : cards.value_or(QList<ForYouCard>()))
+      if (isForYouChannelCard(card)) facts.channelCardShown = true;
+  }
   body_ = chooseHomeBody(facts);
 
   if (freshStart != freshStart_) {
     freshStart_ = freshStart;
     remountComposer();
   }
-  idle_->setFirstRun(homeFirstRun(facts.hasConnectedApp, facts.channelCardShown));
+  if (idle_) idle_->setFirstRun(homeFirstRun(facts.hasConnectedApp, facts.channelCardShown));
   switch (body_) {
     case HomeBody::idle:
-    case HomeBody::firstRun: bodies_->setCurrentWidget(live_); break;
+    case HomeBody::firstRun: bodies_->setCurrentWidget(live_ ? static_cast<QWidget*>(live_) : waiting_); break;
     case HomeBody::callQuestion: bodies_->setCurrentWidget(callPage_); break;
     case HomeBody::starting:
     case HomeBody::failed: {

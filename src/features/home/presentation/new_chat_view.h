@@ -45,6 +45,8 @@ protected:
 
 private:
   void rebuild();
+  // The parts that read the user's lists come and go with the account's admission.
+  void setAdmitted(bool admitted);
   void remountComposer();
   void open(QCoro::Task<std::optional<QString>> started);
 
@@ -53,8 +55,10 @@ private:
   int freshStart_ = -1;
   HomeTopBar* topBar_;
   QStackedLayout* bodies_;
-  HomeIdleView* idle_;
-  HomeLiveTask* live_;
+  QWidget* bodyHost_;
+  QWidget* waiting_;
+  HomeIdleView* idle_ = nullptr;
+  HomeLiveTask* live_ = nullptr;
   QWidget* callPage_;
   QWidget* startPage_;
   MessageView* message_;
