@@ -22,6 +22,7 @@
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
+#include "features/home/presentation/home_press.h"
 
 namespace vemba {
 
@@ -44,13 +45,7 @@ protected:
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppPalette& palette = AppPalette::of(this);
-    if (isDown()) {
-      QColor ripple = palette.ink;
-      ripple.setAlphaF(0.08);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(ripple);
-      painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
+    if (isDown()) paintHomePress(painter, QRectF(rect()), 8, palette);
     painter.setFont(font());
     painter.setPen(palette.muted);
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -25,6 +25,7 @@
 #include "features/home/presentation/home_foryou_section.h"
 #include "features/home/presentation/home_providers.h"
 #include "features/home/presentation/home_suggestions.h"
+#include "features/home/presentation/home_press.h"
 
 namespace vemba {
 
@@ -48,13 +49,7 @@ protected:
     painter.setRenderHint(QPainter::Antialiasing);
     const AppPalette& palette = AppPalette::of(this);
     const QColor color = color_(palette);
-    if (isDown()) {
-      QColor ripple = palette.ink;
-      ripple.setAlphaF(0.08);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(ripple);
-      painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
+    if (isDown()) paintHomePress(painter, QRectF(rect()), 8, palette);
     qreal x = 6;
     if (!icon_.isEmpty()) {
       drawIcon(painter, QRectF(x, (height() - 18) / 2.0, 18, 18), icon_, palette.ink);

@@ -22,6 +22,7 @@
 #include "features/foryou/presentation/actions/foryou_actions.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/widgets/foryou_icon_view.h"
+#include "features/home/presentation/home_press.h"
 #include "features/home/presentation/home_providers.h"
 
 namespace vemba {
@@ -99,13 +100,7 @@ void HomeSuggestionChip::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette& palette = AppPalette::of(this);
   paintChipSurface(painter, QRectF(rect()), palette, palette.hairline, 1);
-  if (isDown()) {
-    QColor ripple = palette.ink;
-    ripple.setAlphaF(0.08);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 20, 20);
-    painter.fillPath(shape, ripple);
-  }
+  if (isDown()) paintHomePress(painter, QRectF(rect()), 20, palette);
   painter.setFont(chipFont());
   painter.setPen(palette.ink);
   const QRect textBox(14 + 16 + 8, 0, width() - (14 + 16 + 8) - 16, height());
