@@ -23,6 +23,7 @@
 #include "features/foryou/presentation/home/home_foryou_stack.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/home/presentation/home_press.h"
+#include "features/home/presentation/home_providers.h"
 
 namespace vemba {
 
@@ -81,7 +82,7 @@ HomeForYouSection::HomeForYouSection(Container& container, QWidget* parent)
   column->addWidget(header);
   stack_ = new HomeForYouStack(this);
   stack_->setObjectName(QStringLiteral("home-for-you-pager"));
-  stack_->setTurnInterval(HomeForYouStack::kDefaultInterval);
+  stack_->setTurnInterval(container.read(homeForYouTurnProvider));
   column->addWidget(stack_);
   column->addStretch(1);
   connect(stack_, &HomeForYouStack::pageChanged, this, &HomeForYouSection::pageChanged);
@@ -116,6 +117,18 @@ void HomeForYouSection::resizeEvent(QResizeEvent* event) {
 
 void HomeForYouSection::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // A page pushed over home leaves it in place underneath: the router says when home is in front.
+  if (Router* router = Router::of(this); router && !followed_) {
+    followed_ = router;
+    connect(router, &Router::locationChanged, this, [this] { followRoute(); });
+  }
+  followRoute();
+}
+
+void HomeForYouSection::followRoute() {
+  const QWidget* page = followed_ ? followed_->currentPage() : nullptr;
+  onScreen_ = !followed_ || (page && (page == this || page->isAncestorOf(this)));
+  stack_->setTurnInterval(onScreen_ ? watcher_.read(homeForYouTurnProvider) : std::nullopt);
   reportSeen();
 }
 
@@ -185,8 +198,8 @@ QWidget* HomeForYouSection::buildCard(int index) {
 }
 
 void HomeForYouSection::reportSeen() {
-  // On screen: a page over home or a hidden window hides the section.
-  const bool active = isVisible();
+  // On screen: shown, and no page over home.
+  const bool active = isVisible() && onScreen_;
   const int count = int(cards_.size());
   if (!active || count == 0) {
     if (seen_) seen_->showing(std::nullopt, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +15,7 @@ class QAbstractButton;
 namespace vemba {
 
 class CardSeenReporter;
+class Router;
 class HomeForYouStack;
 class PaletteText;
 
@@ -40,6 +42,7 @@ private:
   void rebuild();
   QWidget* buildCard(int index);
   void reportSeen();
+  void followRoute();
   CardSeenReporter* seen();
   void pageChanged(int index);
   void touch();
@@ -54,6 +57,8 @@ private:
   QList<ForYouCard> cards_;
   std::optional<QString> busy_;
   bool placed_ = false;
+  bool onScreen_ = true;
+  QPointer<Router> followed_;
   PaletteText* counter_;
   QAbstractButton* seeAll_;
   HomeForYouStack* stack_;

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/clock.h"
 #include "core/container/container.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/settings/domain/routine.h"
@@ -24,6 +25,10 @@ inline const auto hasConnectedAppProvider =
         if (app.connected) return true;
       return false;
     }).autoDispose();
+
+// The interval between the home deck's turns by itself; none stops turning.
+inline const auto homeForYouTurnProvider = Provider<std::optional<Duration>>(
+    "homeForYouTurnProvider", [](Ref&) { return std::optional<Duration>(Duration(5000)); });
 
 // The user's routines for the home row; none while unknown. The routines feature fills it; until then
 // home shows "Routines" without a count.
