@@ -43,6 +43,7 @@
 #include "core/utils/debug_log.h"
 #include "features/apps/presentation/chat_connect_flow.h"
 #include "features/apps/presentation/foryou_connect.h"
+#include "features/foryou/data/pill_art_cache.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/google_sign_in_flow.h"
@@ -180,6 +181,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
       urlOpenerProvider.overrideWithValue(UrlOpener(&openExternalUrl)),
       linkLocationProvider.overrideWithValue(LinkLocation(&deepLinkLocation)),
+      pillArtFolderProvider.overrideWithValue(defaultPillArtFolder()),
       accountPushOverride(),
       appsForYouConnectOverride(),
       appsChatConnectOverride(),

@@ -7,6 +7,7 @@
 #include "app/routing/route_inputs.h"
 #include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
+#include "support/home_services.h"
 #include "support/fake_url_launcher.h"
 #include "support/overlay_window.h"
 #include "support/run_task.h"
@@ -68,8 +69,12 @@ struct OpenLinks : ::testing::Test {
   bool mailOn = false;
   std::unique_ptr<Container> container;
 
+  // The links lead home, which reads the session's lists.
+  test::HomeServices home;
+
   void SetUp() override {
-    container = std::make_unique<Container>(std::vector<Override>{
+    home.script();
+    container = std::make_unique<Container>(home.overrides({
         urlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncher>(launcher)),
         mailScreenOnProvider.overrideWith([this](Ref&) { return mailOn; }),
         routeSessionProvider.overrideWith([](Ref&) {
@@ -81,7 +86,7 @@ struct OpenLinks : ::testing::Test {
           return RouteAccess{RouteAccess::State::active, false};
         }),
         routeOnboardedProvider.overrideWith([](Ref&) { return true; }),
-    });
+    }));
     container->attachTo(&window.window);
   }
   void TearDown() override { container.reset(); }

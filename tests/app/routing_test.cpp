@@ -24,8 +24,11 @@
 #include "features/conversations/presentation/composer/thread_composer.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/widgets/assistant_thinking.h"
+#include "features/conversations/presentation/widgets/message_view.h"
 #include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/home/presentation/new_chat_view.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
@@ -497,9 +500,9 @@ struct HomeStartTest : AppRouterTest {
                        {"text", "plan a trip"}, {"clientId", "x"},        {"createdAt", "2025-06-11T08:00:00Z"}};
     return Json{{"conversation", conversation}, {"message", message}};
   }
-  ThreadScreen* home() const { return router->currentPage()->findChild<ThreadScreen*>(); }
+  NewChatView* home() const { return router->currentPage()->findChild<NewChatView*>(); }
   ThreadComposer* composer() const { return home()->findChild<ThreadComposer*>(); }
-  QWidget* thinking() const { return home()->list()->rowWidget(QStringLiteral("thinking")); }
+  QWidget* thinking() const { return home()->thinking()->isVisible() ? home()->thinking() : nullptr; }
 };
 
 // The composer's part (Enter sends) is the composer's own test and the end-to-end scenario's; here the
@@ -511,7 +514,8 @@ TEST_F(HomeStartTest, HomeShowsTheChatBeingStartedThenItsFailureAndTheRetryOpens
   clock.flush();
   auto started = testing::start(container->read(newChatProvider.notifier())->start(QStringLiteral("plan a trip")));
   clock.advance(std::chrono::milliseconds(500));
-  EXPECT_TRUE(test::showsText(home()->list(), QStringLiteral("plan a trip")));
+  EXPECT_EQ(home()->body(), HomeBody::starting);
+  EXPECT_TRUE(test::showsText(home()->startingMessage(), QStringLiteral("plan a trip")));
   EXPECT_NE(thinking(), nullptr);
   EXPECT_FALSE(composer()->field()->isEnabled());  // one start at a time
 

@@ -111,34 +111,3 @@ VEMBA_SHOT(threadHandled) {
 }
 
 }  // namespace vemba
-
-namespace vemba {
-namespace {
-
-// Home after a send: the first message with the thinking row while the chat starts, or failed with its retry.
-void homeShot(gallery::Shot& shot, bool failed, const QString& name) {
-  auto http = std::make_shared<FakeHttpClient>();
-  http->on("POST", "/v1/chat", failed ? FakeHttpClient::Reply::status(400) : FakeHttpClient::Reply::never());
-  Container container({httpClientProvider.overrideWithValue(http),
-                       authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
-                       apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                       conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
-  test::OverlayWindow host(QSize(420, 720));
-  container.attachTo(&host.window);
-  auto* screen = new ThreadScreen(container, QString(), ThreadLayout::chat, false, &host.window);
-  screen->setGeometry(host.window.rect());
-  screen->show();
-  screen->raise();
-  shot.clock.advance(std::chrono::milliseconds(50));
-  fireAndLog(container.read(newChatProvider.notifier())->start(QStringLiteral("Plan a weekend in Rome for two")),
-             QStringLiteral("home shot start"));
-  shot.clock.advance(std::chrono::milliseconds(failed ? 2000 : 400));
-  shot.save(&host.window, name);
-}
-
-}  // namespace
-
-VEMBA_SHOT(homeStarting) { homeShot(shot, false, QStringLiteral("home-starting")); }
-VEMBA_SHOT(homeStartFailed) { homeShot(shot, true, QStringLiteral("home-start-failed")); }
-
-}  // namespace vemba

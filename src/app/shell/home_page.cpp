@@ -2,25 +2,16 @@
 
 #include <QVBoxLayout>
 
-#include "features/conversations/presentation/home_fresh_start.h"
-#include "features/conversations/presentation/thread_screen.h"
+#include "features/home/presentation/new_chat_view.h"
 
 namespace vemba {
 
-HomePage::HomePage(Container& container, QWidget* parent)
-    : QWidget(parent), container_(container), watcher_(this, [] {}, &container) {
+HomePage::HomePage(Container& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("home-screen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  remount();
-  watcher_.listen(homeFreshStartProvider, [this](const int&) { remount(); });
-}
-
-void HomePage::remount() {
-  if (view_) view_->deleteLater();
-  view_ = new ThreadScreen(container_, QString(), ThreadLayout::chat, false, this);
-  layout()->addWidget(view_);
-  view_->show();
+  view_ = new NewChatView(container, this);
+  layout->addWidget(view_);
 }
 
 }  // namespace vemba

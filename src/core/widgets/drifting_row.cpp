@@ -150,9 +150,22 @@ void DriftingRow::hold() {
 void DriftingRow::letGo() {
   resume_.cancel();
   resume_ = Clock::current().startTimer(options_.resumeDelay, [this] {
+    if (hovered_) return;  // the pointer still rests on it; leaving lets go again
     held_ = false;
     sync();
   });
+}
+
+void DriftingRow::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  hovered_ = true;
+  hold();
+}
+
+void DriftingRow::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  hovered_ = false;
+  letGo();
 }
 
 void DriftingRow::resizeEvent(QResizeEvent* event) {

@@ -10,7 +10,7 @@
 namespace vemba {
 
 // An endless horizontal row that drifts left by itself and stops while the user holds, drags or
-// scrolls it, resuming a while after they let go. Items are built only for the positions in view.
+// scrolls it or the pointer rests over it, resuming a while after they let go (or the pointer leaves). Items are built only for the positions in view.
 class DriftingRow : public QWidget {
   Q_OBJECT
 public:
@@ -62,6 +62,8 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,6 +90,7 @@ private:
   Duration lastTick_{0};
   TimerHandle resume_;
   bool held_ = false;
+  bool hovered_ = false;
   bool dragging_ = false;
   qreal dragX_ = 0;
   int rowHeight_ = 0;

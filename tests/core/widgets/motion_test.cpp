@@ -95,6 +95,22 @@ TEST_F(DriftingRowTest, AHoldStopsAtOnceAndResumesThreeSecondsAfterTheLastLetGo)
   EXPECT_NEAR(row->offset() - at, 2.4, 0.5);
 }
 
+TEST_F(DriftingRowTest, ThePointerOverTheRowHoldsItUntilItLeaves) {
+  QEnterEvent enter(QPointF(200, 20), QPointF(200, 20), row->mapToGlobal(QPointF(200, 20)));
+  QCoreApplication::sendEvent(row, &enter);
+  EXPECT_FALSE(row->drifting());
+  QTest::mousePress(row, Qt::LeftButton, {}, QPoint(200, 20));
+  QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(200, 20));
+  clock.advance(10s);
+  EXPECT_FALSE(row->drifting());  // a click does not resume it under the pointer
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(row, &leave);
+  clock.advance(2999ms);
+  EXPECT_FALSE(row->drifting());
+  clock.advance(1ms);
+  EXPECT_TRUE(row->drifting());
+}
+
 TEST_F(DriftingRowTest, ReducedMotionNeverDriftsButTheRowStillScrollsByHand) {
   Motion::setReduceMotion(true);
   row->syncMotion();

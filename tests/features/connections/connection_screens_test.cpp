@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/ui/animation_controller.h"
+#include "features/foryou/presentation/foryou_notifier.h"
+#include "features/home/presentation/home_providers.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -35,15 +39,23 @@ Json bodyJson(const HttpRequest& r) { return Json::parse(r.body.toStdString()); 
 class ConnectionScreensTest : public ::testing::Test {
 protected:
   ConnectionScreensTest() {
+    // Hours pass on the clock while home shows: its carousel would drift frame by frame all along.
+    Motion::setReduceMotion(true);
     launcher->openable = {"https"};
     w = std::make_unique<RoutedWindow>(
         Who::signedIn, QSize(430, 900),
         std::vector<Override>{
+            // Hours pass on the clock here while home shows: its deck stays out of the way.
+            homeForYouTurnProvider.overrideWithValue(std::optional<Duration>()),
+            forYouCardsProvider.overrideWith([](Ref&) { return std::optional<QList<ForYouCard>>(); }),
             handoffUrlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncher>(launcher)),
             contactPickerProvider.overrideWithValue(ContactPicker(
                 [this](QWidget*) -> QCoro::Task<std::optional<PickedContact>> { co_return picked; }))});
   }
-  ~ConnectionScreensTest() override { w.reset(); }
+  ~ConnectionScreensTest() override {
+    w.reset();
+    Motion::setReduceMotion(false);
+  }
 
   void go(const char* location) {
     w->router->go(QString::fromUtf8(location));

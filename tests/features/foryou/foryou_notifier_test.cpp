@@ -43,6 +43,15 @@ TEST_F(ForYouNotifierTest, TheKeptDeckIsTheFirstValueThenTheServersDeckReplacesI
   EXPECT_EQ(Json::parse(store->getString(ForYouCache::deckKey("u1"))->toStdString())["deck"], deckJson({"new"}));
 }
 
+TEST_F(ForYouNotifierTest, WithoutASessionNothingIsAskedFor) {
+  uid.reset();
+  http->on("GET", "/v1/foryou", Reply::json(deckJson({"a"})));
+  open();
+  clock.advance(1s);
+  EXPECT_EQ(shown(), QStringList());
+  EXPECT_TRUE(http->requests().isEmpty());
+}
+
 TEST_F(ForYouNotifierTest, UnusableCopiesAreIgnored) {
   struct Case {
     const char* what;

@@ -3,7 +3,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "core/async/fire_and_log.h"
 #include "core/widgets/palette_text.h"
+#include "features/apps/presentation/apps_notifier.h"
 #include "features/conversations/presentation/composer/composer_page.h"
 #include "features/conversations/presentation/composer/thread_composer.h"
 #include "features/inputs/presentation/inputs_screen.h"
@@ -89,6 +91,8 @@ TEST_F(InputsScreenTest, MailboxesShowOneChipPerAddressElseTheDashedConnectPill)
                               {app("Gmail", true, Json{{"accounts", {{{"id", "a1"}, {"address", "ana@work.test"}},
                                                                      {{"id", "a2"}, {"address", "ana@home.test"}}}}}),
                                app("outlook", true), app("gmail", false), app("slack", true)}}}));
+  // Home, the first page, read the list before this one was scripted.
+  fireAndLog(w.container.read(appsProvider.notifier())->refresh(), QStringLiteral("apps refresh"));
   go();
   QStringList chips;
   for (QWidget* c : w.window.window.findChildren<QWidget*>())

@@ -26,11 +26,11 @@ QCoro::Task<ForYouDeck> ForYouNotifier::build() {
   token_ = std::make_shared<const int>(0);
   const std::optional<QString> uid = uid_;
   const Token token = token_;
-  if (uid) {
-    if (std::optional<ForYouDeck> kept = cache->read(*uid)) {
-      fireAndLog(replaceWithFresh(api, cache, uid, token), QStringLiteral("[foryou] deck not replaced"));
-      co_return ForYouDeck(*kept);
-    }
+  // Without a session there is no deck to ask for.
+  if (!uid) co_return ForYouDeck();
+  if (std::optional<ForYouDeck> kept = cache->read(*uid)) {
+    fireAndLog(replaceWithFresh(api, cache, uid, token), QStringLiteral("[foryou] deck not replaced"));
+    co_return ForYouDeck(*kept);
   }
   co_return co_await fetch(api, cache, uid, token);
 }

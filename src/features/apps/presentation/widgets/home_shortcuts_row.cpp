@@ -95,16 +95,17 @@ void HomeShortcutsRow::rebuild() {
   setVisible(!buttons_.isEmpty());
 }
 
-void HomeShortcutsRow::open(const QString& id) {
-  Container& container = watcher_.container();
-  if (shown_.since) container.read(shortcutReporterProvider)->tapped(id, *shown_.since);
+void HomeShortcutsRow::open(const QString& id) { openHomeShortcut(this, watcher_.container(), shown_, id); }
+
+void openHomeShortcut(QWidget* context, Container& container, const HomeShortcuts& shown, const QString& id) {
+  if (shown.since) container.read(shortcutReporterProvider)->tapped(id, *shown.since);
   const std::optional<ShortcutApp> app = ShortcutApp::byId(id);
   if (!app) return;
   if (const std::optional<QString> toolkit = app->toolkit()) {
-    openAppPage(this, container, *toolkit, AppEntry::homeShortcut);
+    openAppPage(context, container, *toolkit, AppEntry::homeShortcut);
     return;
   }
-  Router* router = Router::of(this);
+  Router* router = Router::of(context);
   if (!router) return;
   fireAndLog(router->push(id == u"trusted_people" ? QStringLiteral("/connections") : QStringLiteral("/calls/settings")),
              QStringLiteral("[apps] shortcut"));

@@ -8,6 +8,9 @@
 
 namespace vemba {
 
+// A shortcut's tap: reported first (once per rotation), then its flow opened.
+void openHomeShortcut(QWidget* context, Container& container, const HomeShortcuts& shown, const QString& id);
+
 // The home view's round shortcuts (at most two), each inviting the user to set something up.
 class HomeShortcutsRow : public QWidget {
   Q_OBJECT

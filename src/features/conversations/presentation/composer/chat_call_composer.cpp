@@ -86,7 +86,9 @@ QString ChatCallComposer::asked(const QString& text) {
 }
 
 void ChatCallComposer::rebuild() {
-  const std::optional<QString> id(options_.conversationId);
+  // Home (no conversation yet) has the call mode without an id, the one the shell and a fresh start use.
+  const std::optional<QString> id =
+      options_.conversationId.isEmpty() ? std::nullopt : std::optional<QString>(options_.conversationId);
   // Without the switch the call mode is not consulted at all.
   inCall_ = options_.callAvailable && watcher_.watch(callModeProvider(id));
   mode_ = options_.callAvailable ? watcher_.read(callModeProvider(id).notifier()) : nullptr;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "core/ui/accessibility.h"
 #include "core/design/app_palette.h"
 #include "core/text/readable_text.h"
 #include "core/widgets/widget_paint.h"
@@ -59,7 +60,7 @@ HomeForYouCard::HomeForYouCard(const ForYouCard& card, std::optional<PendingSend
                                bool busy, QWidget* parent)
     : QWidget(parent), card_(card), sending_(std::move(sending)), now_(now.value_or(QDateTime::currentDateTime())), busy_(busy) {
   setObjectName(cardKey(card.id));
-  setAccessibleName(card.title);
+  setAccessibleRole(this, QAccessible::ListItem, card.title);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setProperty("focusRingRadius", 22);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 
 namespace vemba {
@@ -30,7 +31,7 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
     : QWidget(parent), motion_(new AnimationController(kSettle, this)), fader_(new AnimationController(kFade, this)) {
   setObjectName(QStringLiteral("home-for-you-pager"));
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(QStringLiteral("For You cards"));
+  setAccessibleRole(this, QAccessible::List, QStringLiteral("For You cards"));
   setAttribute(Qt::WA_Hover);
   fader_->setValue(1);
   connect(motion_, &AnimationController::valueChanged, this,

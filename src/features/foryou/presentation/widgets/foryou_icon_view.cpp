@@ -1,5 +1,8 @@
 #include "features/foryou/presentation/widgets/foryou_icon_view.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <QPainter>
 #include <QStringDecoder>
 #include <QSvgRenderer>
@@ -149,7 +152,17 @@ void ForYouIconView::take(std::optional<QByteArray> bytes, int generation) {
       shown_ = Shown::svg;
     }
   } else if (bytes && !svg) {
-    QImage image = QImage::fromData(*bytes);
+    // Decoded at the shown size, with a bounded allocation: a small file may claim a huge picture.
+    QByteArray data = *bytes;
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(16);
+    const QSize declared = reader.size();
+    QImage image;
+    if (declared.isValid() && declared.width() <= 4096 && declared.height() <= 4096) {
+      reader.setScaledSize(declared.scaled(pixels, pixels, Qt::KeepAspectRatio));
+      image = reader.read();
+    }
     if (!image.isNull()) {
       bitmap_ = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
       bitmap_.setDevicePixelRatio(dpr);

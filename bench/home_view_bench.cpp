@@ -1,0 +1,122 @@
+// Home: the new-chat view from nothing to its first painted frame, with a kept deck of 30 cards and 12
+// pills against the same view with nothing to show (the work the richer home adds to a signed-in start),
+// the two measured in turn within each iteration; and one frame of the suggestion carousel's drift.
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "core/widgets/drifting_row.h"
+#include "features/foryou/data/foryou_cache.h"
+#include "features/home/presentation/home_idle_view.h"
+#include "features/home/presentation/home_suggestions.h"
+#include "features/home/presentation/new_chat_view.h"
+#include "support/fake_clock.h"
+#include "support/home_services.h"
+#include "widget_bench_main.h"
+
+namespace vemba {
+namespace {
+
+using namespace std::chrono_literals;
+
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+Json benchDeck() {
+  Json cards = Json::array();
+  for (int i = 0; i < 30; ++i)
+    cards.push_back(test::HomeServices::card(("c" + std::to_string(i)).c_str(),
+                                             {{"title", "Card number " + std::to_string(i) + " worth a look"},
+                                              {"actions", Json::array({{{"id", "a"}, {"label", "Open"}}})}}));
+  Json pills = Json::array();
+  for (int i = 0; i < 12; ++i)
+    pills.push_back({{"id", "p" + std::to_string(i)}, {"label", "Suggestion " + std::to_string(i)}, {"icon", "calendar"},
+                     {"action", {{"type", "chat"}, {"text", "Do thing " + std::to_string(i)}}}});
+  return Json{{"cards", cards}, {"pills", pills}};
+}
+
+// One home from construction to a rendered frame; the deck is kept on this machine, as after an earlier run.
+double homeToFirstFrame(FakeClock& clock, bool withDeck) {
+  test::HomeServices services;
+  services.apps = Json::array({test::HomeServices::app("gmail", true)});
+  if (withDeck) {
+    const Json body = benchDeck();
+    services.deck = body;
+    const Json kept{{"uid", "u1"}, {"deck", body}};
+    services.store = std::make_shared<InMemoryPreferenceStore>(
+        QMap<QString, PreferenceValue>{{ForYouCache::deckKey(QStringLiteral("u1")), QString::fromStdString(kept.dump())}});
+  }
+  services.script();
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.resize(430, 860);
+  QImage frame(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  frame.setDevicePixelRatio(2);
+  const double start = cpuMs();
+  Container container(services.overrides());
+  container.attachTo(&window);
+  auto* view = new NewChatView(container, &window);
+  view->resize(window.size());
+  window.show();
+  clock.flush();
+  QCoreApplication::sendPostedEvents();
+  window.render(&frame);
+  const double spent = cpuMs() - start;
+  benchmark::DoNotOptimize(frame.constBits());
+  return spent;
+}
+
+void BM_HomeFirstFrame(benchmark::State& state) {
+  FakeClock clock;
+  double rich = 0;
+  double empty = 0;
+  for (auto _ : state) {
+    rich += homeToFirstFrame(clock, true);
+    empty += homeToFirstFrame(clock, false);
+  }
+  const double n = double(state.iterations());
+  state.counters["deck_cpu_ms"] = rich / n;
+  state.counters["empty_cpu_ms"] = empty / n;
+  state.counters["ratio"] = rich / empty;
+}
+BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One frame of the carousel: the drift step and the row painted again.
+void BM_CarouselDriftFrame(benchmark::State& state) {
+  FakeClock clock;
+  test::HomeServices services;
+  services.apps = Json::array({test::HomeServices::app("gmail", true)});
+  services.deck = benchDeck();
+  services.script();
+  Container container(services.overrides());
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.resize(430, 60);
+  container.attachTo(&window);
+  auto* row = new HomeSuggestions(container, {}, &window);
+  row->setGeometry(0, 0, 430, 48);
+  window.show();
+  clock.advance(200ms);
+  DriftingRow* drifting = row->carousel();
+  QImage frame(QSize(430, 48) * 2, QImage::Format_ARGB32_Premultiplied);
+  frame.setDevicePixelRatio(2);
+  for (auto _ : state) {
+    drifting->tick(16ms);
+    row->render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.counters["drifting"] = drifting->drifting() ? 1 : 0;
+}
+BENCHMARK(BM_CarouselDriftFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vemba
+
+int main(int argc, char** argv) { return vemba::runWidgetBenchmarks(argc, argv, true); }

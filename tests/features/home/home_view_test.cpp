@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include "core/remote_config/remote_flag_provider.h"
+#include "core/widgets/drifting_row.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/calls/presentation/call_mode.h"
+#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/conversations/presentation/conversation_links.h"
+#include "features/conversations/presentation/home_fresh_start.h"
+#include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/widgets/assistant_thinking.h"
+#include "features/conversations/presentation/widgets/message_view.h"
+#include "features/foryou/presentation/announcement_notifier.h"
+#include "features/foryou/presentation/home/home_foryou_stack.h"
+#include "features/home/presentation/home_foryou_section.h"
+#include "features/home/presentation/home_idle_view.h"
+#include "features/home/presentation/home_providers.h"
+#include "features/home/presentation/home_suggestions.h"
+#include "features/home/presentation/home_top_bar.h"
+#include "features/home/presentation/new_chat_view.h"
+#include "support/fake_clock.h"
+#include "support/home_services.h"
+#include "support/overlay_window.h"
+#include "support/widget_texts.h"
+
+namespace vemba {
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = FakeHttpClient::Reply;
+
+class HomeViewTest : public ::testing::Test {
+protected:
+  // Idle unless a test says otherwise: one app is connected.
+  HomeViewTest() { services.apps = Json::array({test::HomeServices::app("gmail", true)}); }
+
+  void open(std::vector<Override> extra = {}) {
+    services.script();
+    container = std::make_unique<Container>(services.overrides(std::move(extra)));
+    container->attachTo(&window.window);
+    window.page->show();
+    view = new NewChatView(*container, window.page);
+    view->setGeometry(window.page->rect());
+    view->show();
+    clock.advance(100ms);
+  }
+  HomeSuggestions* suggestions() const { return view->idleView()->suggestions(); }
+  QStringList chipIds() const {
+    QStringList ids;
+    for (const HomeSuggestion& s : suggestions()->suggestions()) ids.append(s.id);
+    return ids;
+  }
+  QString toast() const { return VembaToast::current() ? VembaToast::current()->accessibleName() : QString(); }
+  ThreadComposer* composerField() const { return view->findChild<ThreadComposer*>(); }
+
+  FakeClock clock;
+  test::OverlayWindow window{QSize(420, 860)};
+  test::HomeServices services;
+  std::unique_ptr<Container> container;
+  NewChatView* view = nullptr;
+};
+
+TEST_F(HomeViewTest, FirstRunWaitsForTheAppListAndAChannelCardKeepsIdle) {
+  struct Case {
+    const char* name;
+    std::optional<Json> apps;
+    Json cards;
+    HomeBody body;
+  };
+  const Json channel = test::HomeServices::card("c1", {{"kind", "gmail_connect"}, {"layout", {{"style", "connect"}}}});
+  const Case cases[] = {
+      {"apps_loading", std::nullopt, Json::array(), HomeBody::idle},
+      {"none_connected", Json::array({test::HomeServices::app("gmail", false)}), Json::array(), HomeBody::firstRun},
+      {"one_connected", Json::array({test::HomeServices::app("gmail", true)}), Json::array(), HomeBody::idle},
+      {"channel_card", Json::array(), Json::array({channel}), HomeBody::idle},
+  };
+  for (const Case& c : cases) {
+    services = test::HomeServices();
+    services.apps = c.apps;
+    services.deck = Json{{"cards", c.cards}};
+    open();
+    EXPECT_EQ(view->body(), c.body) << c.name;
+    EXPECT_EQ(view->idleView()->firstRunPage()->isVisible(), c.body == HomeBody::firstRun) << c.name;
+    delete view;
+  }
+}
+
+TEST_F(HomeViewTest, NothingOfTheUsersIsAskedForBeforeTheAccountIsLetIn) {
+  bool admitted = false;
+  open({conversationsAdmittedProvider.overrideWith([&admitted](Ref&) { return admitted; })});
+  for (const char* path : {"/v1/apps", "/v1/foryou", "/v1/announcement"})
+    EXPECT_TRUE(services.http->requestsTo("GET", QString::fromLatin1(path)).isEmpty()) << path;
+  EXPECT_EQ(view->idleView(), nullptr);
+  EXPECT_EQ(view->topBar()->announcement(), nullptr);
+  admitted = true;
+  container->invalidate(conversationsAdmittedProvider);
+  clock.advance(100ms);
+  for (const char* path : {"/v1/apps", "/v1/foryou", "/v1/announcement"})
+    EXPECT_EQ(services.http->requestsTo("GET", QString::fromLatin1(path)).size(), 1) << path;
+  EXPECT_EQ(view->body(), HomeBody::idle);
+  ASSERT_NE(view->idleView(), nullptr);
+  EXPECT_TRUE(view->idleView()->isVisible());
+}
+
+TEST_F(HomeViewTest, CallModeAsksWhoToCallAndEscapeEndsIt) {
+  open();
+  auto mode = container->read(callModeProvider(std::nullopt).notifier());
+  mode->toggle();
+  clock.advance(10ms);
+  EXPECT_EQ(view->body(), HomeBody::callQuestion);
+  ASSERT_NE(view->callQuestion(), nullptr);
+  EXPECT_TRUE(view->callQuestion()->isVisible());
+  EXPECT_TRUE(test::showsText(view, QStringLiteral("Who would you like me to call, and what should I say?")));
+  QTest::keyClick(composerField(), Qt::Key_Escape);
+  clock.advance(10ms);
+  EXPECT_FALSE(container->read(callModeProvider(std::nullopt)));
+  EXPECT_EQ(view->body(), HomeBody::idle);
+  EXPECT_FALSE(view->handleBack());  // outside call mode back is not taken
+}
+
+TEST_F(HomeViewTest, AFreshStartEmptiesTheComposer) {
+  open();
+  ThreadComposer* before = composerField();
+  ASSERT_NE(before, nullptr);
+  container->read(homeFreshStartProvider.notifier())->start();
+  clock.advance(10ms);
+  EXPECT_NE(composerField(), before);
+}
+
+TEST_F(HomeViewTest, ServedPillsEvenNoneWinOverTheComposedList) {
+  struct Case {
+    const char* name;
+    Json deck;
+    bool discover;
+    QStringList chips;
+    bool rowShown;
+  };
+  const Json served = Json::array({{{"id", "p1"}, {"label", "Plan"}, {"action", {{"type", "chat"}, {"text", "plan"}}}},
+                                   {{"id", "p2"}, {"label", "Where"}, {"action", {{"type", "open"}, {"screen", "nowhere"}}}}});
+  const QStringList composed{"summarize-emails", "plan-my-day", "whats-next"};
+  const Case cases[] = {
+      {"no_pill_field_composes", Json{{"cards", Json::array()}}, true, composed, true},
+      {"empty_pills_show_none", Json{{"cards", Json::array()}, {"pills", Json::array()}}, true, {}, true},
+      {"empty_pills_no_discover_no_row", Json{{"cards", Json::array()}, {"pills", Json::array()}}, false, {}, false},
+      {"served_unknown_screen_dropped", Json{{"cards", Json::array()}, {"pills", served}}, false, {"p1"}, true},
+  };
+  for (const Case& c : cases) {
+    services = test::HomeServices();
+    services.apps = Json::array({test::HomeServices::app("gmail", true)});
+    services.deck = c.deck;
+    const bool discover = c.discover;
+    open({discoverButtonOnProvider.overrideWith([discover](Ref&) { return discover; })});
+    EXPECT_EQ(chipIds(), c.chips) << c.name;
+    EXPECT_EQ(suggestions()->isVisible(), c.rowShown) << c.name;
+    EXPECT_EQ(suggestions()->discover()->isVisible(), c.discover) << c.name;
+    if (!c.chips.isEmpty()) {
+      EXPECT_NE(view->findChild<QWidget*>(HomeSuggestions::chipKey(c.chips.first())), nullptr) << c.name;
+    }
+    delete view;
+  }
+}
+
+TEST_F(HomeViewTest, APromptChipStartsAChatWithItsPillAndReportsTheTap) {
+  services.deck = Json{{"cards", Json::array()},
+                       {"pills", Json::array({{{"id", "p1"}, {"label", "Plan"}, {"action", {{"type", "chat"}, {"text", "plan my week"}}}}})}};
+  services.http->on("POST", "/v1/chat", Reply::never());
+  services.http->on("POST", "/v1/foryou/pills/p1/tap", Reply::json(Json::object()));
+  open();
+  auto* chip = view->findChild<QAbstractButton*>(HomeSuggestions::chipKey(QStringLiteral("p1")));
+  ASSERT_NE(chip, nullptr);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  clock.advance(50ms);
+  EXPECT_EQ(view->body(), HomeBody::starting);
+  EXPECT_TRUE(test::showsText(view->startingMessage(), QStringLiteral("plan my week")));
+  EXPECT_EQ(container->read(newChatProvider.notifier())->pillId(), QStringLiteral("p1"));
+  EXPECT_EQ(services.http->requestsTo("POST", "/v1/foryou/pills/p1/tap").size(), 1);
+  EXPECT_FALSE(composerField()->field()->isEnabled());  // one start at a time
+}
+
+TEST_F(HomeViewTest, TheDraftsChipOpensOneChatAtATimeAndSaysWhenThereIsNone) {
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card("d", {{"kind", "reply_drafts"}})})}};
+  services.http->on("POST", "/v1/foryou/drafts", Reply::json(Json{{"conversationId", nullptr}}).delay(1s));
+  open();
+  HomeSuggestion drafts;
+  for (const HomeSuggestion& s : suggestions()->suggestions())
+    if (s.id == u"show-drafts") drafts = s;
+  ASSERT_TRUE(drafts.drafts);
+  suggestions()->tap(drafts);
+  suggestions()->tap(drafts);  // still asking: ignored
+  EXPECT_TRUE(suggestions()->opening());
+  clock.advance(2s);
+  EXPECT_EQ(services.http->requestsTo("POST", "/v1/foryou/drafts").size(), 1);
+  EXPECT_EQ(toast(), QStringLiteral("There are no drafted replies right now."));
+  EXPECT_FALSE(suggestions()->opening());  // another try is allowed
+  suggestions()->tap(drafts);
+  clock.advance(2s);
+  EXPECT_EQ(services.http->requestsTo("POST", "/v1/foryou/drafts").size(), 2);
+}
+
+TEST_F(HomeViewTest, TheCarouselDriftsOnlyWhileShown) {
+  open();
+  DriftingRow* row = suggestions()->carousel();
+  ASSERT_NE(row, nullptr);
+  clock.advance(500ms);
+  EXPECT_TRUE(row->drifting());
+  window.window.hide();
+  clock.advance(100ms);
+  EXPECT_FALSE(row->drifting());
+}
+
+TEST_F(HomeViewTest, TheRoutinesRowCountsActiveRoutinesOnceKnown) {
+  open();
+  auto* row = view->findChild<HomeRoutinesRow*>();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->countText(), QString());
+  delete view;
+  auto routine = [](bool on) {
+    Routine r;
+    r.enabled = on;
+    return r;
+  };
+  const QList<Routine> five{routine(true), routine(false), routine(true), routine(true), routine(false)};
+  open({homeRoutinesProvider.overrideWith([five](Ref&) { return std::optional<QList<Routine>>(five); })});
+  EXPECT_EQ(view->findChild<HomeRoutinesRow*>()->countText(), QStringLiteral("3 active"));
+}
+
+TEST_F(HomeViewTest, TheAnnouncementStartsAChatOnceAndItsDotGoes) {
+  services.announcement = Json{{"id", "a1"}, {"label", "What's new"}, {"message", "Tell me what's new"},
+                               {"iconUrl", "https://cdn.test/a.png"}, {"tapped", false}};
+  services.http->on("POST", "/v1/announcement/a1/tapped", Reply::json(Json::object()));
+  services.http->on("POST", "/v1/chat", Reply::never());
+  open();
+  container->read(announcementProvider.notifier());
+  clock.advance(100ms);
+  HomeTopCircle* button = view->topBar()->announcement()->button();
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_TRUE(button->dotShown());
+  EXPECT_EQ(button->accessibleName(), QStringLiteral("What's new, new"));
+  button->click();
+  clock.advance(50ms);
+  EXPECT_FALSE(button->dotShown());
+  EXPECT_EQ(view->body(), HomeBody::starting);
+  button->click();  // a chat is on its way: nothing more
+  clock.advance(50ms);
+  EXPECT_EQ(services.http->requestsTo("POST", "/v1/chat").size(), 1);
+}
+
+TEST_F(HomeViewTest, TheForYouSectionCountsAndReportsTheFrontCard) {
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card("a"), test::HomeServices::card("b"),
+                                              test::HomeServices::card("c")})}};
+  services.http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  open();
+  HomeForYouSection* section = view->idleView()->forYou();
+  ASSERT_TRUE(section->isVisible());
+  EXPECT_EQ(section->counterText(), QStringLiteral("1 / 3"));
+  clock.advance(1500ms);
+  const auto seen = services.http->requestsTo("POST", "/v1/foryou/seen");
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(Json::parse(seen.first().body.toStdString())["cardIds"], Json::array({"a"}));
+  section->stack()->jumpTo(1);
+  clock.advance(10ms);
+  EXPECT_EQ(section->counterText(), QStringLiteral("2 / 3"));
+}
+
+}  // namespace
+}  // namespace vemba
