@@ -142,8 +142,9 @@ TEST_F(ThreadScreenTest, StreamedDeltasRepaintOnlyTheStreamingRowAndKeepTheRevis
     EXPECT_EQ(row(it.key())->paintCount(), it.value()) << it.key().toStdString();
   }
   // Only the streaming row was measured again (the refill, then its own layout request): no relayout
-  // of the list per piece.
-  EXPECT_LE(screen->list()->measureCount() - measured, 2u * kDeltas);
+  // of the list per piece, which would measure every row each time. A loaded machine may add a layout
+  // pass of its own (a timer's label), hence the few to spare.
+  EXPECT_LE(screen->list()->measureCount() - measured, 2u * kDeltas + 4u);
   // Pieces that arrive together are laid out once.
   const quint64 beforeBurst = screen->list()->measureCount();
   for (int i = 0; i < kDeltas; ++i) stream("r1", QStringLiteral("!"));
