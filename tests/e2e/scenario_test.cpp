@@ -465,6 +465,15 @@ void signInToHome(Program& app, ScriptedVemba& vemba, const QString& shotPrefix)
   app.shot(shotPrefix + QStringLiteral("04-home"));
 }
 
+// A fresh program in `home` against `vemba`, signed in and on home; its pictures are prefixed `shots`.
+std::unique_ptr<Program> startOnHome(const AuthEmulator& emulator, ScriptedVemba& vemba, const QTemporaryDir& home,
+                                     const QString& shots) {
+  auto app = std::make_unique<Program>(programEnvironment(home, emulator, vemba.backend));
+  EXPECT_EQ(app->next(), QStringLiteral("ready")) << app->log();
+  if (!::testing::Test::HasFailure()) signInToHome(*app, vemba, shots);
+  return app;
+}
+
 // Opens the drawer and scrolls it with the wheel until `name` is in view.
 bool openDrawerAt(Program& app, const QString& name) {
   if (!app.click(QStringLiteral("open-drawer")) || !app.shows(QStringLiteral("drawer-list"))) return false;
@@ -637,10 +646,8 @@ TEST(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
   emulator->reset();
   ScriptedVemba vemba;
   QTemporaryDir home;
-  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
-  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
-  signInToHome(*app, vemba, QStringLiteral("w"));
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("w"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
   ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
   ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
@@ -702,10 +709,8 @@ TEST(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
                {"connected", false},
                {"logo", logos.url(QStringLiteral("/notion.png")).toString().toStdString()}});
   QTemporaryDir home;
-  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
-  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
-  signInToHome(*app, vemba, QStringLiteral("a"));
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("a"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
   spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1 && vemba.backend.openConnections() > 0; });
 
   ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Connected%20apps"))) << app->log();
@@ -761,10 +766,8 @@ TEST(EndToEnd, AUserActsOnForYouCards) {
   vemba.backend.on("GET", QStringLiteral("/v1/sends/s1"), BackendReply::json({{"send", waiting}}));
   vemba.backend.on("POST", QStringLiteral("/v1/sends/s1/stop"), BackendReply::json({{"send", stopped}}));
   QTemporaryDir home;
-  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
-  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
-  signInToHome(*app, vemba, QStringLiteral("f"));
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("f"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
 
   ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-For%20You"))) << app->log();
   ASSERT_TRUE(app->click(QStringLiteral("nav-For%20You")));
@@ -835,10 +838,8 @@ TEST(EndToEnd, AUserImportsMemoryAndTeachesAFact) {
     return BackendReply::json({{"saved", saved}});
   });
   QTemporaryDir home;
-  auto app = std::make_unique<Program>(programEnvironment(home, *emulator, vemba.backend));
-  ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
-  signInToHome(*app, vemba, QStringLiteral("k"));
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("k"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
 
   ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-What%20Vemba%20knows"))) << app->log();
   ASSERT_TRUE(app->click(QStringLiteral("nav-What%20Vemba%20knows")));

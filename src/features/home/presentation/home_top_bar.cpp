@@ -17,7 +17,7 @@
 #include "core/ui/accessibility.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "features/apps/presentation/home_shortcuts_provider.h"
-#include "features/apps/presentation/widgets/home_shortcuts_row.h"
+#include "features/apps/presentation/home_shortcut_tap.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/foryou/presentation/announcement_notifier.h"
 #include "features/home/domain/home_top_bar_layout.h"

@@ -1,0 +1,24 @@
+#include "features/apps/presentation/home_shortcut_tap.h"
+
+#include "core/async/fire_and_log.h"
+#include "core/navigation/router.h"
+#include "features/apps/presentation/app_detail_screen.h"
+#include "features/apps/presentation/home_shortcuts_provider.h"
+
+namespace vemba {
+
+void openHomeShortcut(QWidget* context, Container& container, const HomeShortcuts& shown, const QString& id) {
+  if (shown.since) container.read(shortcutReporterProvider)->tapped(id, *shown.since);
+  const std::optional<ShortcutApp> app = ShortcutApp::byId(id);
+  if (!app) return;
+  if (const std::optional<QString> toolkit = app->toolkit()) {
+    openAppPage(context, container, *toolkit, AppEntry::homeShortcut);
+    return;
+  }
+  Router* router = Router::of(context);
+  if (!router) return;
+  fireAndLog(router->push(id == u"trusted_people" ? QStringLiteral("/connections") : QStringLiteral("/calls/settings")),
+             QStringLiteral("[apps] shortcut"));
+}
+
+}  // namespace vemba
