@@ -484,11 +484,19 @@ bool openDrawerAt(Program& app, const QString& name) {
   }) == QStringLiteral("ok");
 }
 
-TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
-  SecretService* keyring = SecretService::shared();
-  REQUIRE_PEER(keyring, SecretService::error());
-  REQUIRE_AUTH_EMULATOR(emulator);
-  emulator->reset();
+// Every scenario needs the keyring and the identity emulator, the emulator emptied of earlier accounts.
+class EndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_PEER(SecretService::shared(), SecretService::error());
+    REQUIRE_AUTH_EMULATOR(started);
+    started->reset();
+    emulator = started;
+  }
+  AuthEmulator* emulator = nullptr;
+};
+
+TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ScriptedVemba vemba;
   QTemporaryDir home;
   const QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
@@ -639,11 +647,7 @@ TEST(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
 
 // The account turns waitlisted while a message is on its way: the waiting list takes over, an invite code
 // lets the user back in, the chats come back without a manual retry, and the message is there to retry.
-TEST(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
-  SecretService* keyring = SecretService::shared();
-  REQUIRE_PEER(keyring, SecretService::error());
-  REQUIRE_AUTH_EMULATOR(emulator);
-  emulator->reset();
+TEST_F(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
   ScriptedVemba vemba;
   QTemporaryDir home;
   auto app = startOnHome(*emulator, vemba, home, QStringLiteral("w"));
@@ -690,11 +694,7 @@ TEST(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
 
 // Connecting an app: its consent page is visited in the browser (played by the test), the live event turns
 // it connected on the open page, and its logo comes from the app record's address on another host.
-TEST(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
-  SecretService* keyring = SecretService::shared();
-  REQUIRE_PEER(keyring, SecretService::error());
-  REQUIRE_AUTH_EMULATOR(emulator);
-  emulator->reset();
+TEST_F(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
   ScriptedVemba vemba;
   AppsBackend apps(vemba.backend);
   FakeBackend logos;
@@ -740,11 +740,7 @@ TEST(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
 
 // For You cards acted on: an action whose outcome is a task opens its thread; one whose outcome is a
 // scheduled send shows the countdown on its card, and "Stop" stops it.
-TEST(EndToEnd, AUserActsOnForYouCards) {
-  SecretService* keyring = SecretService::shared();
-  REQUIRE_PEER(keyring, SecretService::error());
-  REQUIRE_AUTH_EMULATOR(emulator);
-  emulator->reset();
+TEST_F(EndToEnd, AUserActsOnForYouCards) {
   ScriptedVemba vemba;
   ForYouBackend foryou(vemba.backend);
   const Json plan = {{"id", "plan"}, {"label", "Plan it"}, {"style", "primary"}};
@@ -801,11 +797,7 @@ TEST(EndToEnd, AUserActsOnForYouCards) {
 // What the assistant knows: memory imported from another assistant's answer (its web app opened in the
 // browser, the answer pasted back, the review saved), then a fact taught on the inputs page; the count of
 // things learned grows with each.
-TEST(EndToEnd, AUserImportsMemoryAndTeachesAFact) {
-  SecretService* keyring = SecretService::shared();
-  REQUIRE_PEER(keyring, SecretService::error());
-  REQUIRE_AUTH_EMULATOR(emulator);
-  emulator->reset();
+TEST_F(EndToEnd, AUserImportsMemoryAndTeachesAFact) {
   ScriptedVemba vemba;
   Json memories = Json::array({{{"id", "k1"}, {"text", "Prefers window seats"}, {"createdAt", isoNow(-86400).toStdString()}}});
   vemba.backend.on("GET", QStringLiteral("/v1/memories"),
