@@ -32,14 +32,13 @@
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/widgets/message_view.h"
-#include "support/fake_http_client.h"
-#include "support/fixed_token_provider.h"
+#include "open_thread_kit.h"
 #include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
 
-const QSize kWindow(480, 800);
+using namespace vemba::bench;
 
 MessageList messages(int count) {
   const QString words = QStringLiteral("lorem ipsum dolor sit amet consectetur ");
@@ -56,107 +55,6 @@ MessageList messages(int count) {
     list.push_back(std::move(m));
   }
   return MessageList(std::move(list));
-}
-
-// What a frame really painted through the window's backing store: the viewport's paint events (their
-// region is the frame's dirty area in the list; its rows are see-through) and how many widgets inside
-// it, rows and their parts, were painted.
-struct PaintCounter : QObject {
-  explicit PaintCounter(QWidget* viewport) : viewport(viewport) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The window's update request paints and flushes its dirty region: timed by delivering it here.
-    if (event->type() == QEvent::UpdateRequest && watched == viewport->window() && !inUpdate) {
-      inUpdate = true;
-      QElapsedTimer timer;
-      timer.start();
-      watched->event(event);
-      paintMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
-      inUpdate = false;
-      return true;
-    }
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-      auto* widget = static_cast<QWidget*>(watched);
-      if (widget == viewport) {
-        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
-      } else if (viewport->isAncestorOf(widget)) {
-        ++events;
-      }
-    }
-    return false;
-  }
-  QWidget* viewport;
-  qint64 events = 0;
-  qint64 pixels = 0;
-  double paintMs = 0;
-  bool inUpdate = false;
-};
-
-// One open thread in its own container and a window shown on the offscreen platform; the refresh
-// it starts never answers.
-struct OpenThread {
-  explicit OpenThread(const MessageList& seeded)
-      : container({httpClientProvider.overrideWithValue(http),
-                   authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
-                   apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                   conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })}) {
-    http->on("GET", "/v1/conversations/c1", FakeHttpClient::Reply::never());
-    http->on("GET", "/v1/conversations/c1/messages", FakeHttpClient::Reply::never());
-    Conversation conversation;
-    conversation.id = QStringLiteral("c1");
-    conversation.title = QStringLiteral("Bench");
-    conversation.status = ConversationStatus::working;
-    container.read(threadSeedsProvider)->insert(QStringLiteral("c1"), ThreadSeed{conversation, seeded});
-    window.resize(kWindow);
-    container.attachTo(&window);
-  }
-  void open() {
-    screen = new ThreadScreen(container, QStringLiteral("c1"), ThreadLayout::chat, false, &window);
-    screen->setGeometry(window.rect());
-    window.show();
-    QCoreApplication::sendPostedEvents();
-    paints = std::make_unique<PaintCounter>(screen->list()->viewport());
-  }
-  void stream(const QString& piece) {
-    container.read(threadProvider(QStringLiteral("c1")).notifier())
-        ->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"),
-                                 Json{{"id", "r1"}, {"delta", piece.toStdString()}}});
-  }
-  // One frame as the running app has it: what is due runs, then the window's update request paints
-  // the dirty region into its backing store and flushes it (a moved or grown row, a blitted scroll's
-  // exposed strip), never the whole viewport unless all of it changed.
-  void frame() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    // The update request is posted at low priority by what ran above: delivered here, as the next turn
-    // of the loop would.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    // An event loop deletes what was let go each turn; sendPostedEvents() alone never does.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
-  Container container;
-  QWidget window;
-  ThreadScreen* screen = nullptr;
-  std::unique_ptr<PaintCounter> paints;
-};
-
-// CPU time of this thread, in milliseconds: on a shared machine a frame's wall time also holds the
-// time other programs ran.
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-qint64 residentKiB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-  return 0;
 }
 
 void BM_OpenTenThousandToFirstFrame(benchmark::State& state) {
@@ -185,57 +83,9 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   thread.open();
   thread.frame();
   const qint64 opened = residentKiB();
-  QScrollBar* bar = thread.screen->list()->verticalScrollBar();
-  const int step = static_cast<int>(state.range(0));
-  std::vector<double> times;
-  std::vector<double> cpuTimes;  // the thread's own time: what a frame costs without other programs
-  double worst = 0;
-  double total = 0;
-  int frames = 0;
-  int over16 = 0;
-  qint64 pixels = 0;
-  for (auto _ : state) {
-    bar->setValue(bar->maximum());
-    thread.frame();
-    const qint64 painted = thread.paints->pixels;
-    while (bar->value() > bar->minimum()) {
-      QElapsedTimer timer;
-      timer.start();
-      const double cpuStart = threadCpuMs();
-      bar->setValue(bar->value() - step);
-      thread.frame();
-      const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-      cpuTimes.push_back(threadCpuMs() - cpuStart);
-      times.push_back(ms);
-      worst = std::max(worst, ms);
-      total += ms;
-      over16 += ms > 16 ? 1 : 0;
-      ++frames;
-    }
-    pixels += thread.paints->pixels - painted;
-  }
-  const QSize viewport = thread.screen->list()->viewport()->size();
-  // Of the viewport, the share each frame painted.
-  state.counters["painted_per_frame"] =
-      frames ? static_cast<double>(pixels) / frames / (viewport.width() * viewport.height()) : 0;
-  state.counters["frames"] = frames;
-  state.counters["worst_frame_ms"] = worst;
-  state.counters["mean_frame_ms"] = frames ? total / frames : 0;
-  state.counters["frames_over_16ms"] = over16;
-  std::sort(times.begin(), times.end());
-  std::sort(cpuTimes.begin(), cpuTimes.end());
-  auto quantile = [](const std::vector<double>& sorted, double q) {
-    return sorted.empty()
-               ? 0.0
-               : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
-  };
-  state.counters["p50_frame_ms"] = quantile(times, 0.5);
-  state.counters["p99_frame_ms"] = quantile(times, 0.99);
-  state.counters["p999_frame_ms"] = quantile(times, 0.999);
-  state.counters["cpu_p99_frame_ms"] = quantile(cpuTimes, 0.99);
-  state.counters["cpu_worst_frame_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes.back();
-  state.counters["cpu_frames_over_16ms"] =
-      static_cast<double>(cpuTimes.end() - std::upper_bound(cpuTimes.begin(), cpuTimes.end(), 16.0));
+  ScrollRun run;
+  for (auto _ : state) scrollEndToEnd(thread, static_cast<int>(state.range(0)), run);
+  reportFrames(state, std::move(run), thread.screen->list()->viewport()->size());
   state.counters["open_thread_MiB"] = static_cast<double>(opened - before) / 1024.0;
   state.counters["after_scroll_MiB"] = static_cast<double>(residentKiB() - before) / 1024.0;
 }

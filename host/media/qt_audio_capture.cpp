@@ -7,6 +7,7 @@
 #include <QMediaRecorder>
 #include <QUrl>
 
+#include "media/qt_camera_capture.h"
 #include "plugins/audio_capture.h"
 
 namespace vemba {
@@ -102,13 +103,15 @@ private:
 
 }  // namespace
 
-class QtAudioCaptureFactory : public QObject, public AudioCaptureFactory {
+// The module's root object: the microphone and the camera.
+class QtAudioCaptureFactory : public QObject, public AudioCaptureFactory, public CameraCaptureFactory {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID VembaAudioCaptureFactory_iid)
-  Q_INTERFACES(vemba::AudioCaptureFactory)
+  Q_INTERFACES(vemba::AudioCaptureFactory vemba::CameraCaptureFactory)
 
 public:
   std::unique_ptr<AudioCapture> create() override { return std::make_unique<QtAudioCapture>(); }
+  std::unique_ptr<CameraCapture> createCamera() override { return makeQtCameraCapture(); }
 };
 
 }  // namespace vemba

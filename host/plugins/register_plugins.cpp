@@ -12,6 +12,7 @@
 #include "plugins/network_connectivity_plugin.h"
 #include "plugins/package_info_plugin.h"
 #include "plugins/qt_audio_recorder_plugin.h"
+#include "plugins/qt_camera_plugin.h"
 #include "plugins/url_launcher_plugin.h"
 #include "plugins/window_activation_plugin.h"
 #include "plugins/window_lifecycle_plugin.h"
@@ -58,6 +59,9 @@ HostServices registerPlugins(PlatformRegistry& registry, QWidget& window, const 
   registry.registerPlugin(QStringLiteral("ClipboardPlugin"), std::make_shared<ClipboardPlugin>());
   registry.registerPlugin(QStringLiteral("AppLinksPlugin"), services.appLinks);
   registry.registerPlugin(QStringLiteral("AppLifecyclePlugin"), std::make_shared<WindowLifecyclePlugin>(&window));
+  // The camera of "Take a photo", in the media module beside the microphone.
+  registry.registerPlugin(QStringLiteral("CameraPlugin"),
+                          std::make_shared<QtCameraPlugin>(QtAudioRecorderPlugin::moduleFile()));
   return services;
 }
 

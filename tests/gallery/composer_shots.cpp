@@ -85,7 +85,7 @@ VEMBA_SHOT(composer) {
   c->actionButton()->click();
   shot.clock.advance(1s);
 
-  shot.sheet(QStringLiteral("composer-attach-sheet"), [] { return new AttachSourceSheet(false, nullptr); });
+  shot.sheet(QStringLiteral("composer-attach-sheet"), [] { return new AttachSourceSheet(false, false, nullptr); });
   shot.sheet(QStringLiteral("dictation-pill-transcribing"), [] {
     auto* pill = new RecordingPill(DictationState::of(DictationPhase::transcribing), [] {});
     pill->setMinimumHeight(58);

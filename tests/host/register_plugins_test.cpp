@@ -61,6 +61,7 @@ TEST_F(Registered, TheServicesAreRegisteredInTheirFixedOrder) {
       "ClipboardPlugin",
       "AppLinksPlugin",
       "AppLifecyclePlugin",
+      "CameraPlugin",  // the camera of "Take a photo"
   };
   EXPECT_EQ(registry.names(), expected);
   for (const auto& name : expected) EXPECT_NE(registry.plugin(name), nullptr) << name.toStdString();

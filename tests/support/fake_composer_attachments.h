@@ -12,6 +12,7 @@ public:
   std::optional<QString> pickError;
   QList<PickedImage> added;
   QStringList retried;
+  bool camera = false;
 
   void set(QList<DraftAttachment> drafts) {
     items = std::move(drafts);
@@ -30,6 +31,7 @@ public:
     items.removeIf([&](const DraftAttachment& d) { return d.localId == id; });
     emit changed();
   }
+  bool canTakePhoto() const override { return camera; }
   void retry(const QString& id) override { retried << id; }
   QList<MediaRef> take() override {
     QList<MediaRef> out;

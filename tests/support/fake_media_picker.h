@@ -14,7 +14,7 @@ public:
   QList<int> asked;
   bool camera = false;
 
-  bool hasCamera() const override { return camera; }
+  bool hasCamera() override { return camera; }
   QCoro::Task<std::optional<PickedImage>> takePhoto() override {
     if (failure) std::rethrow_exception(failure);
     if (files.isEmpty()) co_return std::nullopt;

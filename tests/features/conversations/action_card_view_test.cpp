@@ -14,7 +14,10 @@
 #include "features/conversations/presentation/widgets/approval_actions.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/connections/presentation/widgets/contact_step_field.h"
+#include "features/contacts/presentation/contact_picker.h"
 #include "features/tasks/presentation/task_question_card.h"
+#include "support/turns.h"
 #include "support/widget_texts.h"
 
 namespace vemba {
@@ -394,11 +397,12 @@ TEST(ActionCards, ExpiredMeetingInviteHasNoChoicesAndNoReply) {
 // ---- Task questions: every pending question takes a typed answer, beside its options and actions.
 
 struct QuestionHost : CardHost {
-  explicit QuestionHost(const MessageCard& card, bool busy = false)
-      : CardHost(card, busy, with([this](CardCallbacks& c) {
+  explicit QuestionHost(const MessageCard& card, bool busy = false, Container* container = nullptr)
+      : CardHost(card, busy, with([this, container](CardCallbacks& c) {
                    c.answerWithSave = [this](const Message&, QString text, bool save, std::optional<QString> user) {
                      logins.push_back({text, save, user});
                    };
+                   c.container = container;
                  })) {}
   AnswerField* field() const { return view->findChild<AnswerField*>(); }
   QLineEdit* line(const char* name = "answer-field") const {
@@ -477,6 +481,53 @@ TEST(TaskQuestions, TheAnswerKindFollowsTheQuestion) {
   QuestionHost password(question("What's your Amazon password?"));
   EXPECT_EQ(password.line()->echoMode(), QLineEdit::Password);
   EXPECT_TRUE(test::showsText(password.view, QStringLiteral("never shown in the chat")));
+}
+
+// The thread's cards are built before they are placed: the window's container comes with the callbacks.
+TEST(TaskQuestions, AStepAskingForAPhoneNumberOffersTheAddressBook) {
+  std::optional<PickedContact> picked;
+  Container container{std::vector<Override>{contactPickerProvider.overrideWithValue(
+      ContactPicker([&picked](QWidget*) -> QCoro::Task<std::optional<PickedContact>> {
+        co_return std::optional<PickedContact>(picked);
+      }))}};
+  struct Case {
+    const char* title;
+    bool step;
+    bool contactStep;
+  } cases[] = {
+      {"What is the cook's phone number?", true, true},
+      {"Share the number of your contact", true, true},
+      {"What is the cook's phone number?", false, false},  // not a task's step: a typed answer
+      {"What's the booking number?", true, false},
+      {"Which day suits you?", true, false},
+  };
+  for (const Case& c : cases) {
+    MessageCard card = question(c.title);
+    if (c.step) card.step = QStringLiteral("Calling the cook");
+    QuestionHost host(card, false, &container);
+    EXPECT_EQ(bool(host.view->findChild<ContactStepField*>()), c.contactStep) << c.title;
+    EXPECT_EQ(bool(host.field()), !c.contactStep) << c.title;
+  }
+
+  MessageCard card = question("What is the cook's phone number?");
+  card.step = QStringLiteral("Calling the cook");
+  QuestionHost host(card, false, &container);
+  auto* pick = host.view->findChild<QAbstractButton*>(QStringLiteral("contact-step-pick"));
+  ASSERT_TRUE(pick);
+  pick->click();  // dismissed: nothing is sent
+  test::endTurn();
+  EXPECT_TRUE(host.resolved.empty());
+  picked = PickedContact{QStringLiteral("Meena"), QStringLiteral("+91 98765 43210")};
+  pick->click();
+  test::endTurn();
+  ASSERT_EQ(host.resolved.size(), 1u);
+  EXPECT_EQ(host.resolved[0].choice, CardChoice::answer);
+  EXPECT_EQ(host.resolved[0].answer, std::optional<QString>(QStringLiteral("Meena: +91 98765 43210")));
+
+  QuestionHost busy(card, true, &container);
+  auto* busyPick = busy.view->findChild<QAbstractButton*>(QStringLiteral("contact-step-pick"));
+  ASSERT_TRUE(busyPick);
+  EXPECT_FALSE(busyPick->isEnabled());
 }
 
 TEST(TaskQuestions, OptionsAreChipsActionsAreButtonsAndSeveralCanBeTicked) {

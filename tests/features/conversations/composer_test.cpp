@@ -449,20 +449,51 @@ TEST_F(ComposerTest, CallModeAsksWhoToCallAndTurnsTheTextIntoACallRequest) {
   EXPECT_FALSE(call->isVisible());
 }
 
-TEST(AttachSourceSheetTest, RowsAreKeyedBySourceAndTheCameraHasNoDesktopForm) {
-  auto keys = [](bool allowContact) {
-    AttachSourceSheet sheet(allowContact, nullptr);
-    QStringList out;
-    for (auto* row : sheet.findChildren<QAbstractButton*>()) out << row->objectName();
-    return out;
+TEST(AttachSourceSheetTest, RowsAreKeyedBySourceAndTheCameraShowsOnlyWhereThereIsOne) {
+  struct Case {
+    bool allowContact, camera;
+    QStringList keys;
+  } cases[] = {
+      {false, false, {"attach-gallery", "attach-file"}},
+      {true, false, {"attach-gallery", "attach-file", "attach-contact"}},
+      {false, true, {"attach-camera", "attach-gallery", "attach-file"}},
+      {true, true, {"attach-camera", "attach-gallery", "attach-file", "attach-contact"}},
   };
-  EXPECT_EQ(keys(false), (QStringList{QStringLiteral("attach-gallery"), QStringLiteral("attach-file")}));
-  EXPECT_EQ(keys(true), (QStringList{QStringLiteral("attach-gallery"), QStringLiteral("attach-file"),
-                                     QStringLiteral("attach-contact")}));
+  for (const Case& c : cases) {
+    AttachSourceSheet sheet(c.allowContact, c.camera, nullptr);
+    QStringList keys;
+    for (auto* row : sheet.findChildren<QAbstractButton*>()) keys << row->objectName();
+    EXPECT_EQ(keys, c.keys) << c.allowContact << c.camera;
+  }
   std::optional<AttachSource> chosen;
-  AttachSourceSheet sheet(false, [&](AttachSource s) { chosen = s; });
+  AttachSourceSheet sheet(false, true, [&](AttachSource s) { chosen = s; });
   QTest::mouseClick(sheet.findChild<QAbstractButton*>(QStringLiteral("attach-file")), Qt::LeftButton);
   EXPECT_EQ(chosen, AttachSource::file);
+  QTest::mouseClick(sheet.findChild<QAbstractButton*>(QStringLiteral("attach-camera")), Qt::LeftButton);
+  EXPECT_EQ(chosen, AttachSource::camera);
+}
+
+TEST_F(ComposerTest, TheAttachSheetOffersTheCameraWhenOneIsConnectedAsItOpens) {
+  ThreadComposer* c = make(withSends());
+  ASSERT_TRUE(attachments);
+  auto open = [&] {
+    QTest::mouseClick(c->findChild<QAbstractButton*>(QStringLiteral("composer-attach")), Qt::LeftButton);
+    clock.flush();
+    EXPECT_TRUE(host.window.findChild<AttachSourceSheet*>());
+  };
+  auto close = [&](AttachSource source) {
+    host.window.findChild<QAbstractButton*>(AttachSourceSheet::rowKey(source))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.window.findChild<AttachSourceSheet*>(); }, 2000));
+    clock.flush();
+  };
+  open();
+  EXPECT_FALSE(host.window.findChild<QAbstractButton*>(AttachSourceSheet::rowKey(AttachSource::camera)));
+  close(AttachSource::file);
+  attachments->camera = true;  // plugged in after the composer was built
+  open();
+  ASSERT_TRUE(host.window.findChild<QAbstractButton*>(AttachSourceSheet::rowKey(AttachSource::camera)));
+  close(AttachSource::camera);
+  EXPECT_EQ(attachments->picked, (QList<AttachSource>{AttachSource::file, AttachSource::camera}));
 }
 
 TEST_F(ComposerTest, AComposerPageBuildsItsBodyClearOfThePinnedComposerAndSendsTrimmedText) {

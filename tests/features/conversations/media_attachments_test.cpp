@@ -7,6 +7,7 @@
 #include "features/media/domain/media_rules.h"
 #include "features/media/presentation/media_providers.h"
 #include "support/fake_backend.h"
+#include "support/fake_camera.h"
 #include "support/fake_media_picker.h"
 #include "support/media_backend.h"
 #include "support/scripted_tokens.h"
@@ -126,6 +127,49 @@ TEST_F(MediaAttachmentsTest, PickerFailuresBecomeMessages) {
   EXPECT_EQ(pick(AttachSource::file), QStringLiteral("That couldn't open. Try again."));
   EXPECT_EQ(pick(AttachSource::camera), QStringLiteral("The camera couldn't open on this phone."));
   EXPECT_TRUE(attachments->drafts().isEmpty());
+}
+
+TEST_F(MediaAttachmentsTest, AStillFromTheCameraGoesThroughTheSameChecksAsAPickedFile) {
+  auto camera = std::make_shared<FakeCamera>();
+  auto withCamera = std::make_unique<MediaComposerAttachments>(
+      container.read(mediaApiProvider), container.read(mediaCacheProvider), QStringLiteral("c1"),
+      std::make_shared<DeviceMediaPicker>(camera));
+  auto shoot = [&] {
+    auto out = testing::start(withCamera->pick(AttachSource::camera));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->done; }, 5000));
+    return out->value ? *out->value : std::nullopt;
+  };
+  EXPECT_TRUE(withCamera->canTakePhoto());
+  camera->connected = false;
+  EXPECT_FALSE(withCamera->canTakePhoto());
+  EXPECT_FALSE(MediaComposerAttachments(container.read(mediaApiProvider), container.read(mediaCacheProvider),
+                                        QStringLiteral("c1"), std::make_shared<DeviceMediaPicker>())
+                   .canTakePhoto());  // the host gave no camera
+
+  struct Case {
+    const char* name;
+    std::optional<PickedImage> still;
+    std::exception_ptr failure;
+    std::optional<QString> message;
+    int drafts;
+  } cases[] = {
+      {"cancelled", std::nullopt, nullptr, std::nullopt, 0},
+      {"not a picture", file("photo.jpg", QByteArray("PK\x03\x04", 4)), nullptr, MediaRules::kWrongKind, 0},
+      {"refused", std::nullopt, std::make_exception_ptr(PickerAccessDenied(PickerSource::camera)),
+       QStringLiteral("Vemba can't use the camera. Allow it in Settings."), 0},
+      {"taken", file("photo.png", kPng), nullptr, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    camera->still = c.still;
+    camera->failure = c.failure;
+    EXPECT_EQ(shoot(), c.message) << c.name;
+    EXPECT_EQ(withCamera->drafts().size(), c.drafts) << c.name;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return withCamera->ready(); }, 5000));
+  ASSERT_EQ(media.uploads(), 1);
+  ASSERT_EQ(media.stored().size(), 1);
+  EXPECT_EQ(media.stored().begin()->mime, QStringLiteral("image/png"));
+  EXPECT_EQ(media.stored().begin()->bytes, kPng);
 }
 
 TEST_F(MediaAttachmentsTest, FailedUploadsSayWhyAndRetry) {

@@ -23,6 +23,7 @@
 #include "features/conversations/presentation/thread/thread_top_bars.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/thread_stall_notifier.h"
+#include "features/contacts/presentation/contact_picker.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
@@ -315,6 +316,42 @@ TEST_F(ThreadScreenTest, TheHandledTabActsOnItsPendingCards) {
   ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k5").size(), 1);
   EXPECT_EQ(bodyOf(http->requestsTo("POST", "/v1/cards/k5").first()).value("choice", std::string()), "approve");
   EXPECT_EQ(screen->tabBar()->pending(), 0);
+}
+
+// A task step asking for someone's number, in the thread as the service sends it: the card offers the
+// address book, and the picked contact goes out as the card's answer.
+class ThreadContactStepTest : public ConversationsFixture {
+protected:
+  ThreadContactStepTest()
+      : ConversationsFixture({SettableAccountError::none(),
+                              contactPickerProvider.overrideWithValue(
+                                  ContactPicker([](QWidget*) -> QCoro::Task<std::optional<PickedContact>> {
+                                    co_return std::optional<PickedContact>(
+                                        PickedContact{QStringLiteral("Meena"), QStringLiteral("98765 43210")});
+                                  }))}) {}
+  QWidget root;
+};
+
+TEST_F(ThreadContactStepTest, APickedContactAnswersTheStep) {
+  Json card = cardJson(QStringLiteral("k7"), "question", "pending", 2);
+  card["card"]["title"] = "What is the cook's phone number?";
+  card["card"]["step"] = "Calling the cook";
+  scriptThread(conversationJson("waiting"), pageOf({std::move(card)}));
+  http->on("POST", "/v1/cards/k7", Reply::status(500));
+  container.attachTo(&root);
+  auto* screen = new ThreadScreen(container, QStringLiteral("c1"), ThreadLayout::chat, false, &root);
+  root.resize(420, 700);
+  screen->resize(420, 700);
+  root.show();
+  clock.flush();
+  auto* pick = screen->findChild<QAbstractButton*>(QStringLiteral("contact-step-pick"));
+  ASSERT_TRUE(pick);
+  pick->click();
+  clock.flush();
+  ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k7").size(), 1);
+  const Json body = bodyOf(http->requestsTo("POST", "/v1/cards/k7").first());
+  EXPECT_EQ(body.value("choice", std::string()), "answer");
+  EXPECT_EQ(body.value("answer", std::string()), "Meena: 98765 43210");
 }
 
 TEST_F(ThreadScreenTest, EditingACardEndsTheThreadsCallMode) {

@@ -14,6 +14,15 @@ namespace vemba {
 const Provider<std::shared_ptr<PhoneContacts>> phoneContactsProvider(
     "phoneContactsProvider", [](Ref&) { return std::shared_ptr<PhoneContacts>(std::make_shared<EdsPhoneContacts>()); });
 
+const AsyncProvider<AddressBookRead> addressBookProvider =
+    AsyncProvider<AddressBookRead>("addressBookProvider", [](Ref& ref) -> QCoro::Task<AddressBookRead> {
+      std::shared_ptr<PhoneContacts> book = ref.watch(phoneContactsProvider);
+      AddressBookRead read;
+      read.access = co_await book->request();
+      if (read.access == ContactsAccess::granted) read.contacts = co_await book->all();
+      co_return read;
+    }).autoDispose();
+
 namespace {
 
 QCoro::Task<std::optional<PickedContact>> pickFrom(QWidget* context, std::shared_ptr<PhoneContacts> book) {

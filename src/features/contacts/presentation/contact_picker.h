@@ -24,6 +24,15 @@ struct PickedContact {
 // The user's address book (Evolution Data Server's on the desktop).
 extern const Provider<std::shared_ptr<PhoneContacts>> phoneContactsProvider;
 
+// The address book as a reply that asks for a number sees it: access asked, then every contact read.
+// Kept while something listens (a shown reply that asks), read again once nothing did.
+struct AddressBookRead {
+  ContactsAccess access = ContactsAccess::denied;
+  QList<PhoneContact> contacts;  // empty unless granted
+  bool operator==(const AddressBookRead&) const = default;
+};
+extern const AsyncProvider<AddressBookRead> addressBookProvider;
+
 // Shows "Choose a contact" over the address book (ContactPickerSheet); nothing when dismissed. Tests
 // give their own.
 using ContactPicker = std::function<QCoro::Task<std::optional<PickedContact>>(QWidget* context)>;

@@ -119,6 +119,7 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
     if (Router* router = Router::of(this)) fireAndLog(router->push(location), QStringLiteral("open browser"));
   };
+  callbacks.container = &container;
   CardBuilder cards = actionCardBuilder(std::move(callbacks));
   cards_ = cards;
   // Home (no conversation yet): the first message starts a chat, then its thread replaces home.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "features/media/data/camera.h"
 #include "features/media/domain/media_rules.h"
 
 namespace vemba {
@@ -29,7 +30,13 @@ QStringList chooseFiles(const QString& title, const QString& folder, const QStri
 
 }  // namespace
 
-QCoro::Task<std::optional<PickedImage>> DeviceMediaPicker::takePhoto() { co_return std::nullopt; }
+bool DeviceMediaPicker::hasCamera() { return camera_ && camera_->hasCamera(); }
+
+QCoro::Task<std::optional<PickedImage>> DeviceMediaPicker::takePhoto() {
+  if (!camera_) co_return std::nullopt;
+  std::shared_ptr<Camera> camera = camera_;
+  co_return co_await camera->takePhoto();
+}
 
 QCoro::Task<QList<PickedImage>> DeviceMediaPicker::pickImages(int max) {
   if (max < 1) co_return QList<PickedImage>();

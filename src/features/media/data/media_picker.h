@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -36,7 +37,7 @@ class MediaPicker {
 public:
   virtual ~MediaPicker() = default;
   // Whether this device can take a photo at all (the sheet hides the row otherwise).
-  virtual bool hasCamera() const = 0;
+  virtual bool hasCamera() = 0;
   // None when cancelled.
   virtual QCoro::Task<std::optional<PickedImage>> takePhoto() = 0;
   // At most `max` pictures.
@@ -49,14 +50,21 @@ public:
 // file anyway, and a huge file is never read whole), the name the path's last segment.
 QList<PickedImage> readPicked(const QStringList& paths, int max);
 
+class Camera;
+
 // The desktop's pickers: the file chooser (the desktop portal's where one runs), the photo library as the
-// same chooser opened on the user's Pictures folder and limited to pictures. No camera.
+// same chooser opened on the user's Pictures folder and limited to pictures, and the host's camera when
+// it gives one.
 class DeviceMediaPicker : public MediaPicker {
 public:
-  bool hasCamera() const override { return false; }
+  explicit DeviceMediaPicker(std::shared_ptr<Camera> camera = nullptr) : camera_(std::move(camera)) {}
+  bool hasCamera() override;
   QCoro::Task<std::optional<PickedImage>> takePhoto() override;
   QCoro::Task<QList<PickedImage>> pickImages(int max) override;
   QCoro::Task<QList<PickedImage>> pickFiles(int max) override;
+
+private:
+  std::shared_ptr<Camera> camera_;
 };
 
 }  // namespace vemba

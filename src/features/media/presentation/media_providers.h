@@ -5,6 +5,7 @@
 
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "features/media/data/camera.h"
 #include "features/media/data/media_api.h"
 #include "features/media/data/media_bytes_cache.h"
 #include "features/media/data/media_files.h"
@@ -28,8 +29,13 @@ inline const auto mediaCacheProvider = Provider<std::shared_ptr<MediaBytesCache>
   return std::make_shared<MediaBytesCache>([api](QString id) { return api->bytes(std::move(id)); });
 });
 
-inline const auto mediaPickerProvider = Provider<std::shared_ptr<MediaPicker>>(
-    "mediaPickerProvider", [](Ref&) { return std::shared_ptr<MediaPicker>(std::make_shared<DeviceMediaPicker>()); });
+// The host's camera, or none.
+inline const auto cameraProvider = Provider<std::shared_ptr<Camera>>(
+    "cameraProvider", [](Ref&) { return PlatformRegistry::global().find<Camera>(); });
+
+inline const auto mediaPickerProvider = Provider<std::shared_ptr<MediaPicker>>("mediaPickerProvider", [](Ref& ref) {
+  return std::shared_ptr<MediaPicker>(std::make_shared<DeviceMediaPicker>(ref.watch(cameraProvider)));
+});
 
 // Where "Open" hands a downloaded document (the system's default application, through the desktop).
 inline const auto mediaOpenerProvider =

@@ -16,7 +16,8 @@ const CardViewRegistration taskCardViews([](CardViews& views) {
                    in.callbacks.answerWithSave(in.message, std::move(text), save, std::move(username));
                };
                return new TaskQuestionCard(
-                   in.card, in.busy, [in](QString text) { in.resolve(CardChoice::answer, std::move(text)); }, withLogin);
+                   in.card, in.busy, [in](QString text) { in.resolve(CardChoice::answer, std::move(text)); }, withLogin,
+                   nullptr, in.callbacks.container);
              }});
 });
 

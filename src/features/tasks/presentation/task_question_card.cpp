@@ -17,6 +17,8 @@
 #include "core/widgets/row_sizing.h"
 #include "core/widgets/vault_components.h"
 #include "core/widgets/widget_paint.h"
+#include "features/connections/presentation/widgets/contact_step_field.h"
+#include "features/contacts/domain/phone_number_ask.h"
 #include "features/conversations/presentation/widgets/bubble_parts.h"
 #include "features/conversations/presentation/widgets/icon_glyph.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -120,10 +122,11 @@ void AnswerField::send() {
 // ---- TaskQuestionCard
 
 TaskQuestionCard::TaskQuestionCard(const MessageCard& card, bool busy, OnAnswer onAnswer,
-                                   OnAnswerWithLogin onAnswerWithLogin, QWidget* parent)
+                                   OnAnswerWithLogin onAnswerWithLogin, QWidget* parent, Container* container)
     : QWidget(parent),
       card_(card),
       busy_(busy),
+      container_(container),
       onAnswer_(std::move(onAnswer)),
       onAnswerWithLogin_(std::move(onAnswerWithLogin)),
       kind_(answerKindFor(card.title, card.secret)),
@@ -325,9 +328,13 @@ void TaskQuestionCard::build() {
     body->addWidget(account_);
   }
 
-  // Always there: the user can type an answer of their own, also beside options and actions.
-  body->addWidget(new AnswerField(
-      kind_, busy_, [this](QString text) { answer(text); }, panel));
+  // Always there: the user can type an answer of their own, also beside options and actions. A task step
+  // that asks for a person's number also offers the address book.
+  if (card_.step && container_ && asksForPhoneNumber(card_.title))
+    body->addWidget(new ContactStepField(busy_, [this](QString text) { answer(text); }, panel, container_));
+  else
+    body->addWidget(new AnswerField(
+        kind_, busy_, [this](QString text) { answer(text); }, panel));
 
   if (card_.site && kind_ == AnswerKind::password) {
     std::function<void(bool)> onChanged;

@@ -15,6 +15,7 @@ class QLineEdit;
 namespace vemba {
 
 class ChipPill;
+class Container;
 class PillButton;
 class VembaField;
 
@@ -39,8 +40,10 @@ private:
 };
 
 // A browser task's question: pick an option, tick several, press an action, or type an answer (a code,
-// a password, card details, plain text), with the account and the keep-in-vault offer when asked. Once
-// settled, the question and the user's reply. Object name "task-question".
+// a password, card details, plain text), with the account and the keep-in-vault offer when asked. A task
+// step that asks for a person's number is answered by description or from the address book instead of
+// the typed answer (which needs `container`, the window's, for its controls). Once settled, the question
+// and the user's reply. Object name "task-question".
 class TaskQuestionCard : public QWidget {
   Q_OBJECT
 public:
@@ -48,7 +51,7 @@ public:
   using OnAnswerWithLogin = std::function<void(QString, bool save, std::optional<QString> username)>;
 
   TaskQuestionCard(const MessageCard& card, bool busy, OnAnswer onAnswer, OnAnswerWithLogin onAnswerWithLogin,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, Container* container = nullptr);
 
   AnswerKind kind() const { return kind_; }
   // Whether the account field is shown (an account is asked for a password that is not kept elsewhere).
@@ -71,6 +74,7 @@ private:
 
   MessageCard card_;
   bool busy_;
+  Container* container_;
   OnAnswer onAnswer_;
   OnAnswerWithLogin onAnswerWithLogin_;
   AnswerKind kind_;

@@ -143,8 +143,8 @@ void ConnectionRow::paintEvent(QPaintEvent*) {
 
 // --- TellVembaBox ---
 
-TellVembaBox::TellVembaBox(bool enabled, QWidget* parent)
-    : QWidget(parent), enabled_(enabled), field_(new QLineEdit(this)), watcher_(this, [this] { rebuild(); }) {
+TellVembaBox::TellVembaBox(bool enabled, QWidget* parent, Container* container)
+    : QWidget(parent), enabled_(enabled), field_(new QLineEdit(this)), watcher_(this, [this] { rebuild(); }, container) {
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(14, 4, 4, 4);
   row_->setSpacing(6);
@@ -158,7 +158,7 @@ TellVembaBox::TellVembaBox(bool enabled, QWidget* parent)
   followPalette(field_, {{QPalette::Text, role(&AppPalette::ink)}});
   connect(field_, &QLineEdit::returnPressed, this, [this] { send(); });
   button_ = new MicOrSend(field_, [this] { send(); }, enabled, false, 3, QStringLiteral("tell-vemba-mic"),
-                          QStringLiteral("tell-vemba-send"), this);
+                          QStringLiteral("tell-vemba-send"), this, container);
   row_->addWidget(field_, 1, Qt::AlignVCenter);
   row_->addWidget(button_, 0, Qt::AlignBottom);
   setMinimumHeight(52);

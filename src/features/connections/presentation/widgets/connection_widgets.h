@@ -69,7 +69,8 @@ private:
 class TellVembaBox : public QWidget {
   Q_OBJECT
 public:
-  explicit TellVembaBox(bool enabled, QWidget* parent = nullptr);
+  // `container`: the window's, for a box built before it is placed (else found through the parents).
+  explicit TellVembaBox(bool enabled, QWidget* parent = nullptr, Container* container = nullptr);
   QLineEdit* field() const { return field_; }
   void setEnabledFlag(bool enabled);
   void send();

@@ -15,14 +15,15 @@
 
 namespace vemba {
 
-ContactStepField::ContactStepField(bool busy, std::function<void(QString)> onAnswer, QWidget* parent)
-    : QWidget(parent), busy_(busy), onAnswer_(std::move(onAnswer)) {
+ContactStepField::ContactStepField(bool busy, std::function<void(QString)> onAnswer, QWidget* parent,
+                                   Container* container)
+    : QWidget(parent), busy_(busy), container_(container), onAnswer_(std::move(onAnswer)) {
   setObjectName(QStringLiteral("contact-step-field"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   column->addWidget(fieldLabel(QStringLiteral("Tell Vemba"), this));
-  box_ = new TellVembaBox(!busy_, this);
+  box_ = new TellVembaBox(!busy_, this, container_);
   connect(box_, &TellVembaBox::sent, this, [this](const QString& text) { told(text); });
   column->addWidget(box_);
   column->addWidget(orDivider(this));
@@ -34,6 +35,8 @@ ContactStepField::ContactStepField(bool busy, std::function<void(QString)> onAns
   column->addWidget(pick);
   sync();
 }
+
+Container* ContactStepField::container() const { return container_ ? container_ : Container::find(this); }
 
 void ContactStepField::sync() {
   box_->setEnabledFlag(!busy());
@@ -51,7 +54,7 @@ QCoro::Task<> ContactStepField::reading(QString text) {
   QPointer<ContactStepField> self(this);
   QString answer = text;
   try {
-    Container* container = Container::find(this);
+    Container* container = this->container();
     if (!container) throw std::runtime_error("no container");
     std::shared_ptr<ConnectionsApi> api = container->read(connectionsApiProvider);
     QCoro::Task<Json> parsing = api->parse(text);
@@ -74,7 +77,7 @@ void ContactStepField::pick() {
 
 QCoro::Task<> ContactStepField::picking() {
   QPointer<ContactStepField> self(this);
-  Container* container = Container::find(this);
+  Container* container = this->container();
   if (!container) co_return;
   QCoro::Task<std::optional<PickedContact>> choosing = showContactPickerSheet(this, *container);
   const std::optional<PickedContact> picked = co_await std::move(choosing);

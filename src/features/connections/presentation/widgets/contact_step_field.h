@@ -10,6 +10,7 @@ class QAbstractButton;
 
 namespace vemba {
 
+class Container;
 class TellVembaBox;
 
 // The answer of a task question that asks for a person's phone number: described in words ("Tell
@@ -18,7 +19,9 @@ class TellVembaBox;
 class ContactStepField : public QWidget {
   Q_OBJECT
 public:
-  ContactStepField(bool busy, std::function<void(QString)> onAnswer, QWidget* parent = nullptr);
+  // `container`: the window's, for a field built before it is placed (else found through the parents).
+  ContactStepField(bool busy, std::function<void(QString)> onAnswer, QWidget* parent = nullptr,
+                   Container* container = nullptr);
   bool busy() const { return busy_ || telling_; }
   // The describe-it box's send; acts on more than two characters while not busy.
   void told(const QString& text);
@@ -29,7 +32,10 @@ private:
   QCoro::Task<> picking();
   void sync();
 
+  Container* container() const;
+
   bool busy_;
+  Container* container_;
   bool telling_ = false;
   std::function<void(QString)> onAnswer_;
   TellVembaBox* box_;

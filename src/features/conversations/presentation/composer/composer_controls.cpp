@@ -124,19 +124,22 @@ private:
 
 }  // namespace
 
-QList<AttachSource> AttachSourceSheet::sourcesFor(bool allowContact) {
-  QList<AttachSource> out{AttachSource::gallery, AttachSource::file};
+QList<AttachSource> AttachSourceSheet::sourcesFor(bool allowContact, bool camera) {
+  QList<AttachSource> out;
+  if (camera) out << AttachSource::camera;
+  out << AttachSource::gallery << AttachSource::file;
   if (allowContact) out << AttachSource::contact;
   return out;
 }
 
-AttachSourceSheet::AttachSourceSheet(bool allowContact, std::function<void(AttachSource)> onChoose, QWidget* parent)
+AttachSourceSheet::AttachSourceSheet(bool allowContact, bool camera, std::function<void(AttachSource)> onChoose,
+                                     QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("attach-sheet"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 4, 8, 12);
   column->setSpacing(0);
-  const QList<AttachSource> shown = sourcesFor(allowContact);
+  const QList<AttachSource> shown = sourcesFor(allowContact, camera);
   for (const SourceRow& row : kRows) {
     if (!shown.contains(row.source)) continue;
     auto* button = new SourceRowButton(row, this);
@@ -147,10 +150,10 @@ AttachSourceSheet::AttachSourceSheet(bool allowContact, std::function<void(Attac
   }
 }
 
-QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(const QWidget* context, bool allowContact) {
+QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(const QWidget* context, bool allowContact, bool camera) {
   if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-  std::function<QWidget*()> build = [allowContact]() -> QWidget* {
-    auto* sheet = new AttachSourceSheet(allowContact, nullptr);
+  std::function<QWidget*()> build = [allowContact, camera]() -> QWidget* {
+    auto* sheet = new AttachSourceSheet(allowContact, camera, nullptr);
     for (auto* row : sheet->findChildren<QAbstractButton*>()) {
       QObject::connect(row, &QAbstractButton::clicked, sheet, [sheet, row] {
         if (ModalRoute* route = ModalRoute::of(sheet)) route->close(row->objectName());
@@ -185,7 +188,8 @@ QCoro::Task<> ComposerAttachButton::open() {
   if (opening_) co_return;
   opening_ = true;
   QPointer<ComposerAttachButton> self(this);
-  QCoro::Task<std::optional<AttachSource>> asked = showAttachSourceSheet(this, allowContact_);
+  const bool camera = cameraProbe_ && cameraProbe_();
+  QCoro::Task<std::optional<AttachSource>> asked = showAttachSourceSheet(this, allowContact_, camera);
   const std::optional<AttachSource> source = co_await std::move(asked);
   if (!self) co_return;
   opening_ = false;

@@ -33,18 +33,19 @@ private:
 };
 
 // The sheet that asks where an attachment comes from. Rows are keyed "attach-" + the source name.
-// Taking a photo has no desktop form (no camera picker) and is left out; the contact row shows only
-// with `allowContact`.
+// "Take a photo" shows only where a camera is connected (`camera`), the contact row only with
+// `allowContact`.
 class AttachSourceSheet : public QWidget {
   Q_OBJECT
 public:
-  explicit AttachSourceSheet(bool allowContact, std::function<void(AttachSource)> onChoose, QWidget* parent = nullptr);
+  AttachSourceSheet(bool allowContact, bool camera, std::function<void(AttachSource)> onChoose,
+                    QWidget* parent = nullptr);
   static QString rowKey(AttachSource source) { return QStringLiteral("attach-") + attachSourceName(source); }
-  static QList<AttachSource> sourcesFor(bool allowContact);
+  static QList<AttachSource> sourcesFor(bool allowContact, bool camera);
 };
 
 // Drops the focus (the field gives up its caret) and asks; nothing when the sheet is dismissed.
-QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(const QWidget* context, bool allowContact);
+QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(const QWidget* context, bool allowContact, bool camera);
 
 // The paper-clip button: opens the sheet and hands a chosen source to `onPick`.
 class ComposerAttachButton : public QAbstractButton {
@@ -53,6 +54,8 @@ public:
   ComposerAttachButton(std::function<void(AttachSource)> onPick, bool enabled, bool allowContact,
                        QWidget* parent = nullptr);
   void setOnPick(std::function<void(AttachSource)> onPick) { onPick_ = std::move(onPick); }
+  // Asked each time the sheet opens (looking for a camera loads the media libraries, so not before).
+  void setCameraProbe(std::function<bool()> probe) { cameraProbe_ = std::move(probe); }
   QSize sizeHint() const override { return QSize(36, 36); }
 
 protected:
@@ -61,6 +64,7 @@ protected:
 private:
   QCoro::Task<> open();
   std::function<void(AttachSource)> onPick_;
+  std::function<bool()> cameraProbe_;
   bool allowContact_;
   bool opening_ = false;
 };

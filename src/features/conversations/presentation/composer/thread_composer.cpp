@@ -310,6 +310,7 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
     attach_ =
         new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/true, box);
     attach_->setObjectName(QStringLiteral("composer-attach"));
+    attach_->setCameraProbe([this] { return attachments_ && attachments_->canTakePhoto(); });
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
     attachGap_ = horizontalGap(4, panel_);

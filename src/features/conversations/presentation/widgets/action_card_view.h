@@ -11,6 +11,8 @@
 
 namespace vemba {
 
+class Container;
+
 class PillButton;
 
 // What answers a card; the thread fills these. Absent actions disable their buttons.
@@ -25,6 +27,9 @@ struct CardCallbacks {
   std::function<void(const Message&, QString url)> connect;
   // The page the assistant's browser shows, for browser approvals.
   std::function<std::optional<QString>()> pageAddress;
+  // The window's container, for views whose controls need one as they are built (a dictation button);
+  // cards are built before they are placed in the window.
+  Container* container = nullptr;
 };
 
 // The thread's card builder: InfoCardView for a card with rows, else ActionCardView.

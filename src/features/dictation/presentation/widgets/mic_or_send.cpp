@@ -38,14 +38,15 @@ QCoro::Task<bool> askConsent(std::shared_ptr<AiConsentGate> gate, QString userKe
 }
 
 MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars,
-                     QString micKey, QString sendKey, QWidget* parent)
+                     QString micKey, QString sendKey, QWidget* parent, Container* container)
     : QWidget(parent),
       onSend_(std::move(onSend)),
       enabled_(enabled),
       busy_(busy),
       minChars_(minChars),
       micKey_(std::move(micKey)),
-      sendKey_(std::move(sendKey)) {
+      sendKey_(std::move(sendKey)),
+      watcher_(this, [this] { rebuild(); }, container) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   button_ = new ComposerActionButton(ComposerAction::mic, nullptr, false, false, this);

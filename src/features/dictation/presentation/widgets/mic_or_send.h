@@ -26,8 +26,9 @@ class ComposerActionButton;
 class MicOrSend : public QWidget {
   Q_OBJECT
 public:
+  // `container`: the window's, for a control built before it is placed (else found through the parents).
   MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars, QString micKey,
-            QString sendKey, QWidget* parent = nullptr);
+            QString sendKey, QWidget* parent = nullptr, Container* container = nullptr);
   ~MicOrSend() override;
 
   void setField(QLineEdit* field);
@@ -59,7 +60,7 @@ private:
   QMetaObject::Connection textListener_;
   Broadcast<AppLifecycleState>::Subscription lifecycle_;
   std::shared_ptr<DictationNotifier> dictation_;
-  Watcher watcher_{this, [this] { rebuild(); }};
+  Watcher watcher_;
 };
 
 // The key the consent is stored under: the signed-in uid, else "signed-out".
