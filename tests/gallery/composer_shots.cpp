@@ -86,6 +86,7 @@ VEMBA_SHOT(composer) {
   shot.clock.advance(1s);
 
   shot.sheet(QStringLiteral("composer-attach-sheet"), [] { return new AttachSourceSheet(false, false, nullptr); });
+  shot.sheet(QStringLiteral("composer-attach-sheet-camera"), [] { return new AttachSourceSheet(false, true, nullptr); });
   shot.sheet(QStringLiteral("dictation-pill-transcribing"), [] {
     auto* pill = new RecordingPill(DictationState::of(DictationPhase::transcribing), [] {});
     pill->setMinimumHeight(58);

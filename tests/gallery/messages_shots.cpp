@@ -221,8 +221,9 @@ QList<Message> specialCards() {
   return out;
 }
 
-CardBuilder galleryCards(QSet<QString> busy = {}) {
+CardBuilder galleryCards(QSet<QString> busy = {}, Container* container = nullptr) {
   CardCallbacks callbacks;
+  callbacks.container = container;
   callbacks.resolve = [](const Message&, CardChoice, std::optional<QString>) {};
   callbacks.edit = [] {};
   callbacks.openBrowser = [] {};
@@ -272,6 +273,15 @@ VEMBA_SHOT(cardsQuestions) {
   QList<QWidget*> views = viewsOf<MessageView>(questions, galleryCards());
   if (auto* field = views.first()->findChild<AnswerField*>()) field->setText(QStringLiteral("+44 7700 900123"));
   shootColumn(shot, QStringLiteral("cards-questions"), views, 460);
+}
+
+// A task step that asks for someone's number: describe the person, or pick them from the address book.
+VEMBA_SHOT(cardsContactStep) {
+  Container cards;
+  MessageCard ask = card(CardKind::question, CardStatus::pending, QStringLiteral("What is your cook's phone number?"));
+  ask.step = QStringLiteral("Calling the cook");
+  shootColumn(shot, QStringLiteral("cards-contact-step"),
+              viewsOf<MessageView>({cardMessage(QStringLiteral("q5"), ask)}, galleryCards({}, &cards)), 460);
 }
 
 VEMBA_SHOT(cardsBusy) {
