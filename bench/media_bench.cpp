@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "photo_jpeg.h"
 #include "widget_bench_main.h"
 #include "features/contacts/presentation/contact_picker_sheet.h"
 #include "features/media/data/image_decode.h"
@@ -19,21 +20,7 @@ namespace vemba {
 namespace {
 
 QByteArray cameraJpeg() {
-  static const QByteArray bytes = [] {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 4000, 3000);
-    g.setColorAt(0, QColor(40, 90, 160));
-    g.setColorAt(1, QColor(200, 160, 90));
-    p.fillRect(image.rect(), g);
-    for (int i = 0; i < 200; ++i) p.fillRect(QRect((i * 97) % 4000, (i * 53) % 3000, 120, 80), QColor::fromHsv(i % 360, 120, 200));
-    p.end();
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 88);
-    return out;
-  }();
+  static const QByteArray bytes = bench::photoJpeg(QSize(4000, 3000), 200, QSize(120, 80));
   return bytes;
 }
 

@@ -3,14 +3,11 @@
 // at the tile's size) against the same replies without it. Frame figures as the thread screen bench
 // reports them, and the bytes the decoded pictures hold at the end against their budget.
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
-
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "features/media/presentation/media_providers.h"
 #include "open_thread_kit.h"
+#include "photo_jpeg.h"
 #include "widget_bench_main.h"
 
 namespace vemba {
@@ -21,21 +18,7 @@ using namespace vemba::bench;
 constexpr int kReplies = 200;
 
 QByteArray photoJpeg() {
-  static const QByteArray bytes = [] {
-    QImage image(1600, 1200, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 1600, 1200);
-    g.setColorAt(0, QColor(40, 90, 160));
-    g.setColorAt(1, QColor(200, 160, 90));
-    p.fillRect(image.rect(), g);
-    for (int i = 0; i < 120; ++i) p.fillRect(QRect((i * 97) % 1600, (i * 53) % 1200, 90, 60), QColor::fromHsv(i % 360, 120, 200));
-    p.end();
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 88);
-    return out;
-  }();
+  static const QByteArray bytes = bench::photoJpeg(QSize(1600, 1200), 120, QSize(90, 60));
   return bytes;
 }
 

@@ -310,7 +310,13 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
     attach_ =
         new ComposerAttachButton([this](AttachSource s) { attach(s); }, options_.enabled, /*allowContact=*/true, box);
     attach_->setObjectName(QStringLiteral("composer-attach"));
-    attach_->setCameraProbe([this] { return attachments_ && attachments_->canTakePhoto(); });
+    attach_->setCameraProbe([this] {
+      try {
+        return attachments_ && attachments_->canTakePhoto();
+      } catch (...) {
+        return false;  // no picker to ask: the sheet opens without the camera row
+      }
+    });
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
     attachGap_ = horizontalGap(4, panel_);
