@@ -7,7 +7,10 @@
 #include "features/apps/presentation/inbox_controls_notifier.h"
 #include "features/apps/presentation/link_wallet.h"
 #include "core/async/fire_and_log.h"
+#include "features/calls/data/forward_setup.h"
+#include "features/connections/presentation/connections_notifier.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
+#include "features/signin/presentation/sign_in_entries.h"
 #include "core/ui/modal_route.h"
 #include "features/apps/presentation/home_shortcut_tap.h"
 #include "support/fake_lifecycle.h"
@@ -335,6 +338,11 @@ TEST(AppsSignedOut, NothingIsAskedForWithoutAUser) {
   keep.push_back(container.listen(inboxControlsProvider, [](const auto&) {}));
   keep.push_back(container.listen(linkWalletProvider, [](const auto&) {}));
   keep.push_back(container.listen(connectorOrderProvider, [](const auto&) {}));
+  // What the home shortcuts read of other features asks nothing either.
+  keep.push_back(container.listen(homeShortcutsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(connectionsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(forwardSetupProvider, [](const auto&) {}));
+  keep.push_back(container.listen(savedSessionsProvider, [](const auto&) {}));
   clock.flush();
   fireAndLog(container.read(appsProvider.notifier())->refresh(), "refresh");
   clock.flush();

@@ -110,8 +110,11 @@ QWidget* connectCard(const CardViewInput& in) {
   QPointer<QWidget> view(frame);
   auto connect = [in, view](QString url) {
     if (!view) return;
-    // An in-app location, or no container to run the flow in: the plain way.
-    if (in.card.opensInApp() || !in.callbacks.container) return openConnectCardUrl(view, in.message, url);
+    // An in-app location, or no container to run the flow in: the thread's plain way.
+    if (in.card.opensInApp() || !in.callbacks.container) {
+      if (in.callbacks.connect) return in.callbacks.connect(in.message, url);
+      return openConnectCardUrl(view, in.message, url);
+    }
     fireAndLog(openConnectCard(view, in.callbacks.container, in.card, url), QStringLiteral("connect card"));
   };
   body->addWidget(new ConnectCardActions(card, in.busy, resolve, connect));
