@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "eds_support/address_book_service.h"
 #include "features/auth/data/session_store.h"
@@ -235,6 +236,8 @@ public:
     backend.on("GET", QStringLiteral("/v1/conversations/c2"),
                [this](const BackendRequest&) { return BackendReply::json(started_); });
     backend.on("GET", QStringLiteral("/v1/conversations/c2/messages"), [this](const BackendRequest&) {
+      // The thread is open on the user's screen: the answer starts.
+      if (onChat) QTimer::singleShot(0, std::exchange(onChat, {}));
       return BackendReply::json({{"items", startedMessages_}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations"), [this](const BackendRequest&) {
@@ -373,6 +376,8 @@ public:
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
+  // Once, when the chat started from home is first read.
+  std::function<void()> onChat;
   // The media records of a send's "mediaIds", as the server attaches them to the message.
   std::function<Json(const Json&)> mediaOf;
   // While set, the account is on the waiting list: per-user reads and sends are refused.
@@ -562,14 +567,21 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
 
   // The first chat starts from home; its thread replaces home once the server has it, and the answer
   // streams into it.
+  // The answer starts streaming once the thread is open.
+  const QString plan = QStringLiteral("Rome in two days: the Forum on Saturday, Trastevere on Sunday.");
+  vemba.onChat = [&] { vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.left(8).toStdString()}}, "c2"); };
   ASSERT_EQ(app->ask(QStringLiteral("type composer-field Plan a weekend in Rome")), QStringLiteral("ok"));
+  QElapsedTimer homeSentAt;
+  homeSentAt.start();
   ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-r1"))) << app->log();
+  std::printf("[e2e] home send to first streamed character on screen: %lld ms\n",
+              static_cast<long long>(homeSentAt.elapsed()));
   ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
   EXPECT_NE(app->ask(QStringLiteral("find home-screen")), QStringLiteral("ok"));
   ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/chat")).size(), 1);
-  const QString plan = QStringLiteral("Rome in two days: the Forum on Saturday, Trastevere on Sunday.");
-  for (qsizetype at = 0; at < plan.size(); at += 8)
+  for (qsizetype at = 8; at < plan.size(); at += 8)
     vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.mid(at, 8).toStdString()}}, "c2");
   ASSERT_TRUE(app->textContains(QStringLiteral("message-r1"), plan)) << app->log();
   app->shot(QStringLiteral("04b-first-chat"));
