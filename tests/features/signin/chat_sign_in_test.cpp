@@ -379,6 +379,21 @@ TEST(ChatSheetCases, SignInQuestionCardShowsTheSiteAndOpensTheSheet) {
   }
 }
 
+// The thread often draws the question before the task's start address arrives.
+TEST_F(ChatSheet, ASignInCardDrawnBeforeItsTaskArrivedNamesTheSiteOnceItDoes) {
+  withTask();
+  backend.startAt(QStringLiteral("https://www.swiggy.com/"));
+  prepare("swiggy");
+  CardCallbacks callbacks;
+  callbacks.container = container.get();
+  auto* view = new ActionCardView(cardMessage("m1", questionCard("What is your mobile number?")), false, callbacks,
+                                  host.page);
+  EXPECT_TRUE(view->findChild<QWidget*>("task-question")) << "no site known yet";
+  followTask();
+  ASSERT_TRUE(view->findChild<QWidget*>("chat-sign-in-card"));
+  EXPECT_TRUE(test::showsText(view, QStringLiteral("Swiggy asks for your mobile number.")));
+}
+
 TEST_F(ChatSheet, ABusySignInCardOffersNothingAndAnAnsweredOneIsNoSignInCard) {
   withTask();
   backend.startAt(QStringLiteral("https://www.swiggy.com/"));

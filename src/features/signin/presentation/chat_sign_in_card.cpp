@@ -2,7 +2,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/container/watcher.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/row_sizing.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/section_caps.h"
 #include "features/conversations/domain/card_rules.h"
@@ -38,16 +40,7 @@ QString openLabel(SignInAsk ask) {
 
 // A pending sign-in question on a known site: the site's badge, what it asks, and a button that opens the
 // thread's sign-in sheet for this question (also after the sheet that opened by itself was closed).
-QWidget* chatSignInCard(const CardViewInput& in) {
-  const std::optional<SignInAsk> ask = signInAskOf(in.card);
-  std::optional<BrowserApp> app;
-  if (ask && in.callbacks.container) {
-    const std::optional<TaskSnapshot> task = in.callbacks.container->read(signInTaskProvider(in.message.conversationId));
-    app = signInCardApp(in.card, in.pageAddress ? in.pageAddress : lastPage(task), task);
-  }
-  // No site to sign in to: the question is answered like any other.
-  if (!app) return taskQuestionCardFor(in);
-
+QWidget* signInCardFor(const CardViewInput& in, SignInAsk ask, const BrowserApp& app) {
   auto* frame = new CardFrame(role(&AppPalette::clay));
   frame->setObjectName(QStringLiteral("chat-sign-in-card"));
   QVBoxLayout* body = frame->column();
@@ -56,13 +49,13 @@ QWidget* chatSignInCard(const CardViewInput& in) {
   auto* row = new QHBoxLayout(head);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(new BrowserAppBadge(*app, 36, head), 0, Qt::AlignTop);
+  row->addWidget(new BrowserAppBadge(app, 36, head), 0, Qt::AlignTop);
   auto* words = new QVBoxLayout();
   words->setSpacing(4);
   auto* title = cardText(cardTitle(in.card), 16, 500, role(&AppPalette::ink));
   title->setObjectName(QStringLiteral("card-title"));
   words->addWidget(title);
-  words->addWidget(cardText(askLine(*ask, app->name), 13, 400, role(&AppPalette::muted)));
+  words->addWidget(cardText(askLine(ask, app.name), 13, 400, role(&AppPalette::muted)));
   row->addLayout(words, 1);
   cardHeightForWidth(head);
   body->addWidget(head);
@@ -71,14 +64,56 @@ QWidget* chatSignInCard(const CardViewInput& in) {
   if (!in.busy) {
     QPointer<QWidget> view(frame);
     Container* container = in.callbacks.container;
-    onOpen = [view, container, app = *app, conversationId = in.message.conversationId, messageId = in.message.id] {
+    onOpen = [view, container, app, conversationId = in.message.conversationId, messageId = in.message.id] {
       if (view) openChatSignIn(view, *container, app, conversationId, messageId);
     };
   }
-  auto* open = new InkPill(openLabel(*ask), onOpen, cardPill(QStringLiteral("login")));
+  auto* open = new InkPill(openLabel(ask), onOpen, cardPill(QStringLiteral("login")));
   open->setObjectName(QStringLiteral("chat-sign-in-open"));
   body->addWidget(open, 0, Qt::AlignLeft);
   return frame;
+}
+
+// The question's view follows the conversation's task: the site is often known only once the task's start
+// address has arrived, after the thread drew the card. Without a known site it is the task question card.
+class SignInQuestionView : public QWidget {
+public:
+  explicit SignInQuestionView(CardViewInput input)
+      : in_(std::move(input)), watcher_(this, [this] { rebuild(); }, in_.callbacks.container) {
+    cardHeightForWidth(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    watcher_.rebuildNow();
+  }
+  int heightForWidth(int width) const override { return layoutHeightFor(layout(), width); }
+
+private:
+  void rebuild() {
+    const std::optional<TaskSnapshot> task = watcher_.watch(signInTaskProvider(in_.message.conversationId));
+    const std::optional<SignInAsk> ask = signInAskOf(in_.card);
+    const std::optional<BrowserApp> app =
+        ask ? signInCardApp(in_.card, in_.pageAddress ? in_.pageAddress : lastPage(task), task) : std::nullopt;
+    const QString shown = app ? app->id : QString();
+    if (content_ && shown == shownFor_) return;
+    shownFor_ = shown;
+    if (content_) {
+      content_->hide();
+      content_->deleteLater();
+    }
+    content_ = app ? signInCardFor(in_, *ask, *app) : taskQuestionCardFor(in_);
+    layout()->addWidget(content_);
+    updateGeometry();
+  }
+
+  CardViewInput in_;
+  Watcher watcher_;
+  QWidget* content_ = nullptr;
+  QString shownFor_;
+};
+
+QWidget* chatSignInCard(const CardViewInput& in) {
+  if (!in.callbacks.container) return taskQuestionCardFor(in);
+  return new SignInQuestionView(in);
 }
 
 // Ranked after the meeting invite and before the task question, which takes every other question.
