@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "eds_support/address_book_service.h"
 #include "features/auth/data/session_store.h"
@@ -235,6 +236,8 @@ public:
     backend.on("GET", QStringLiteral("/v1/conversations/c2"),
                [this](const BackendRequest&) { return BackendReply::json(started_); });
     backend.on("GET", QStringLiteral("/v1/conversations/c2/messages"), [this](const BackendRequest&) {
+      // The thread is open on the user's screen: the answer starts.
+      if (onChat) QTimer::singleShot(0, std::exchange(onChat, {}));
       return BackendReply::json({{"items", startedMessages_}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations"), [this](const BackendRequest&) {
@@ -373,6 +376,8 @@ public:
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
+  // Once, when the chat started from home is first read.
+  std::function<void()> onChat;
   // The media records of a send's "mediaIds", as the server attaches them to the message.
   std::function<Json(const Json&)> mediaOf;
   // While set, the account is on the waiting list: per-user reads and sends are refused.
@@ -438,6 +443,17 @@ QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
           out << f.fileName() + QStringLiteral(": ") + QString::fromUtf8(line);
     }
   }
+  return out;
+}
+
+// The program's files under its data, config and cache folders, relative to `home`.
+QStringList programFiles(const QTemporaryDir& home) {
+  QStringList out;
+  for (const char* sub : {"data", "config", "cache"}) {
+    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(home.path()).relativeFilePath(it.next());
+  }
+  out.sort();
   return out;
 }
 
@@ -562,14 +578,21 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
 
   // The first chat starts from home; its thread replaces home once the server has it, and the answer
   // streams into it.
+  // The answer starts streaming once the thread is open.
+  const QString plan = QStringLiteral("Rome in two days: the Forum on Saturday, Trastevere on Sunday.");
+  vemba.onChat = [&] { vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.left(8).toStdString()}}, "c2"); };
   ASSERT_EQ(app->ask(QStringLiteral("type composer-field Plan a weekend in Rome")), QStringLiteral("ok"));
+  QElapsedTimer homeSentAt;
+  homeSentAt.start();
   ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-r1"))) << app->log();
+  std::printf("[e2e] home send to first streamed character on screen: %lld ms\n",
+              static_cast<long long>(homeSentAt.elapsed()));
   ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
   EXPECT_NE(app->ask(QStringLiteral("find home-screen")), QStringLiteral("ok"));
   ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/chat")).size(), 1);
-  const QString plan = QStringLiteral("Rome in two days: the Forum on Saturday, Trastevere on Sunday.");
-  for (qsizetype at = 0; at < plan.size(); at += 8)
+  for (qsizetype at = 8; at < plan.size(); at += 8)
     vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.mid(at, 8).toStdString()}}, "c2");
   ASSERT_TRUE(app->textContains(QStringLiteral("message-r1"), plan)) << app->log();
   app->shot(QStringLiteral("04b-first-chat"));
@@ -674,6 +697,12 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_TRUE(stored.has_value());
   const QString uid = stored->uid;
 
+  QStringList perUser;
+  for (const QString& line : filesNaming(home, uid)) perUser << line.section(QLatin1Char('='), 0, 0).left(160);
+  std::printf("[e2e] files before sign-out:\n  %s\n[e2e] entries naming the user:\n  %s\n",
+              qPrintable(programFiles(home).join(QStringLiteral("\n  "))),
+              qPrintable(perUser.join(QStringLiteral("\n  "))));
+
   // Sign out → the login screen; the keyring entry and the user's caches are gone.
   ASSERT_TRUE(app->click(QStringLiteral("account-row")));  // the account card opens on its actions
   ASSERT_TRUE(app->click(QStringLiteral("drawer-sign-out")));
@@ -687,6 +716,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   std::printf("[e2e] requests of a start and a sign-out:\n  %s\n", qPrintable(restartLog.join(QStringLiteral("\n  "))));
   EXPECT_EQ(vemba.requestFaults(restartFrom, true), QStringList()) << restartLog.join(QLatin1Char('\n')).toStdString();
   app.reset();
+  std::printf("[e2e] files after sign-out:\n  %s\n", qPrintable(programFiles(home).join(QStringLiteral("\n  "))));
   EXPECT_EQ(openToOthers(home), QStringList());
   EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
   EXPECT_EQ(filesNaming(home, uid), QStringList());

@@ -111,15 +111,13 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
     runFor(this, thread()->resolveCard(m, CardChoice::answer, std::move(answer), save, std::move(username)));
   };
   callbacks.handBack = [this](const Message& m) { runFor(this, thread()->handBack(m)); };
-  callbacks.connect = [this](const Message& m, QString url) {
-    watcher_.read(chatConnectProvider)->connect(this, m, url);
-  };
+  callbacks.connect = [this](const Message& m, QString url) { openConnectCardUrl(this, m, url); };
+  callbacks.container = &container;
   callbacks.edit = [this] { startEditing(); };
   callbacks.openBrowser = [this] {
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
     if (Router* router = Router::of(this)) fireAndLog(router->push(location), QStringLiteral("open browser"));
   };
-  callbacks.container = &container;
   CardBuilder cards = actionCardBuilder(std::move(callbacks));
   cards_ = cards;
   // Home (no conversation yet): the first message starts a chat, then its thread replaces home.

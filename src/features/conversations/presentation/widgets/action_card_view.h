@@ -5,13 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "core/container/container.h"
 #include "features/conversations/domain/card_rules.h"
 #include "features/conversations/domain/message.h"
 #include "features/conversations/presentation/widgets/message_view.h"
 
 namespace vemba {
-
-class Container;
 
 class PillButton;
 
@@ -27,8 +26,9 @@ struct CardCallbacks {
   std::function<void(const Message&, QString url)> connect;
   // The page the assistant's browser shows, for browser approvals.
   std::function<std::optional<QString>()> pageAddress;
-  // The window's container, for views whose controls need one as they are built (a dictation button);
-  // cards are built before they are placed in the window.
+  // The thread's container, for card views whose owner runs a flow of its own (connecting an app,
+  // signing in to a site) or whose controls need one as they are built (a dictation button: cards are
+  // built before they are placed in the window); none where nothing runs one.
   Container* container = nullptr;
 };
 
@@ -40,7 +40,7 @@ CardBuilder actionCardBuilder(CardCallbacks callbacks);
 class ActionCardView : public QWidget {
   Q_OBJECT
 public:
-  enum class Form { taskQuestion, meetingInvite, sendCountdown, payment, browserApproval, generic };
+  enum class Form { taskQuestion, meetingInvite, sendCountdown, payment, browserApproval, chatSignIn, connect, generic };
 
   ActionCardView(const Message& message, bool busy, CardCallbacks callbacks, QWidget* parent = nullptr);
   Form form() const { return form_; }
