@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -66,6 +67,11 @@ private:
   QFont font_;
 };
 
+// The desktop form of "the keyboard closes on drag": the focused control (the composer) lets go.
+void releaseKeyboardFocus(QWidget* within) {
+  if (QWidget* focused = within->window()->focusWidget()) focused->clearFocus();
+}
+
 QWidget* makeFirstRunPage(std::function<void()> onConnect, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setObjectName(QStringLiteral("home-first-run"));
@@ -106,6 +112,8 @@ QWidget* makeFirstRunPage(std::function<void()> onConnect, QWidget* parent) {
   column->addWidget(connect, 0, Qt::AlignHCenter);
   column->addStretch(1);
   scroll->setWidget(content);
+  QObject::connect(scroll->verticalScrollBar(), &QAbstractSlider::sliderPressed, scroll,
+                   [scroll] { releaseKeyboardFocus(scroll); });
   return scroll;
 }
 
@@ -170,6 +178,7 @@ HomeIdleView::HomeIdleView(Container& container, std::function<void()> onConnect
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(forYou_);
   column->addWidget(scrollBox, 1);
+  connect(forYou_, &HomeForYouSection::dragStarted, this, [this] { releaseKeyboardFocus(this); });
   suggestions_ = new HomeSuggestions(container, std::move(onSuggestion));
   column->addWidget(new MeetingInvitesRefresher(suggestions_, idle_));
   firstRunPage_ = makeFirstRunPage(std::move(onConnect), this);
