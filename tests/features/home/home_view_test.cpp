@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/remote_config/remote_flag_provider.h"
 #include "core/widgets/drifting_row.h"
 #include "core/widgets/vemba_toast.h"
@@ -231,6 +234,24 @@ TEST_F(HomeViewTest, TheRoutinesRowCountsActiveRoutinesOnceKnown) {
   const QList<Routine> five{routine(true), routine(false), routine(true), routine(true), routine(false)};
   open({homeRoutinesProvider.overrideWith([five](Ref&) { return std::optional<QList<Routine>>(five); })});
   EXPECT_EQ(view->findChild<HomeRoutinesRow*>()->countText(), QStringLiteral("3 active"));
+}
+
+TEST_F(HomeViewTest, TheRoutinesRowCentresItsTitleCountAndButtonsOnOneLine) {
+  // Under the app's style sheet, as the app shows it: its button rule must not stretch the row's buttons.
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+  open({homeRoutinesProvider.overrideWith([](Ref&) { return std::optional<QList<Routine>>(QList<Routine>()); })});
+  auto* row = view->findChild<HomeRoutinesRow*>();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->height(), 32);
+  auto centreOf = [row](const char* key) {
+    auto* part = row->findChild<QWidget*>(QString::fromLatin1(key));
+    return part ? part->geometry().center().y() : -100;
+  };
+  const int line = row->height() / 2;
+  for (const char* key : {"home-routines-icon", "home-routines-title", "home-routines-count", "home-routines-new",
+                          "home-routines-see-all"})
+    EXPECT_LE(std::abs(centreOf(key) - line), 1) << key << " centred at " << centreOf(key) << ", the line at " << line;
 }
 
 TEST_F(HomeViewTest, TheAnnouncementStartsAChatOnceAndItsDotGoes) {
