@@ -102,8 +102,10 @@ TEST(ShortcutRotationRules, ShortcutsById) {
     const char* label;  // empty: none
     std::optional<QString> asset;
     bool site;
+    std::optional<QString> toolkit = std::nullopt;
   };
   const Case cases[] = {
+      {"gmail", "Gmail", QStringLiteral("assets/connectors/gmail.png"), false, QStringLiteral("gmail")},
       {"trusted_people", "Trusted People and Places", std::nullopt, false},
       {"call_assistant", "Call assistant", QStringLiteral("assets/connectors/call_assistant.png"), false},
       {"swiggy", "Swiggy", QStringLiteral("assets/connectors/swiggy.png"), true},
@@ -124,7 +126,7 @@ TEST(ShortcutRotationRules, ShortcutsById) {
     if (c.site) {
       EXPECT_EQ(app->browserApp->id, QString::fromUtf8(c.id));
     }
-    EXPECT_FALSE(app->toolkit()) << c.id;
+    EXPECT_EQ(app->toolkit(), c.toolkit) << c.id;
   }
 }
 
