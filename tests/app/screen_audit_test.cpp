@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/shell/app_drawer.h"
@@ -180,6 +181,46 @@ QStringList tabFaults(QWidget* window) {
   return faults;
 }
 
+// Where a control stands in the window (scrolled out of view too), for the reading order.
+QRect placeOf(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); }
+
+// Whether `a` reads before `b`: above it (with no vertical overlap), or beside it to the left on the same line.
+bool readsBefore(const QRect& a, const QRect& b) {
+  if (a.bottom() < b.top()) return true;
+  if (b.bottom() < a.top()) return false;
+  return a.center().x() < b.center().x();
+}
+
+// Tab from the control that reads first goes on in reading order once round: a step to a control that
+// reads before the one it left is a fault, except the one step that wraps to the start.
+QStringList tabOrderFaults(QWidget* window) {
+  QList<QWidget*> focusable;
+  for (QWidget* w : shownWidgets(window))
+    if (tabFocusable(w)) focusable.append(w);
+  if (focusable.size() < 2) return {};
+  QWidget* first = *std::min_element(focusable.begin(), focusable.end(), [](QWidget* a, QWidget* b) {
+    const QRect ra = placeOf(a), rb = placeOf(b);
+    return std::pair(ra.top(), ra.left()) < std::pair(rb.top(), rb.left());
+  });
+  QApplication::setActiveWindow(window);
+  first->setFocus(Qt::TabFocusReason);
+  // Each step compares the two controls where they stand once the focus moved (a page may have scrolled).
+  auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+  QList<QWidget*> chain{first};
+  QStringList faults;
+  for (int i = 0; i < focusable.size() * 2 + 8; ++i) {
+    QWidget* before = chain.last();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (!now || chain.contains(now)) break;
+    chain.append(now);
+    if (!before->isAncestorOf(now) && readsBefore(placeOf(now), placeOf(before)))
+      faults << describe(before) + QStringLiteral(" -> ") + describe(now) + QStringLiteral(": Tab goes back (") +
+                    text(placeOf(before)) + QStringLiteral(" -> ") + text(placeOf(now)) + u')';
+  }
+  return faults;
+}
+
 // Text that does not fit must wrap or end in "…": a label, a wrapped run or a one-line hint cut short
 // without one is a fault.
 QStringList clippedText(QWidget* window) {
@@ -221,6 +262,7 @@ TEST_F(ScreenAudit, EveryControlHasARoleAndANameAndTabReachesIt) {
       auto w = open(c);
       EXPECT_EQ(accessibilityFaults(&w->window.window), QStringList()) << nameOf(c).toStdString();
       EXPECT_EQ(tabFaults(&w->window.window), QStringList()) << nameOf(c).toStdString();
+      EXPECT_EQ(tabOrderFaults(&w->window.window), QStringList()) << nameOf(c).toStdString();
     }
   }
 }

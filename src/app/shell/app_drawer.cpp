@@ -84,7 +84,7 @@ protected:
     const AppPalette& palette = AppPalette::of(this);
     const QRectF r = QRectF(rect()).adjusted(12, 1, -12, -1);
     if (active_ || underMouse()) {
-      QColor fill = active_ ? palette.secondary : palette.secondary;
+      QColor fill = palette.secondary;
       if (!active_) fill.setAlphaF(fill.alphaF() * 0.5);
       p.setPen(Qt::NoPen);
       p.setBrush(fill);
@@ -319,6 +319,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location)
       location_(std::move(location)),
       watcher_(this, [this] { rebuild(); }, &container_) {
   setObjectName(QStringLiteral("app-drawer"));
+  setProperty("tabScope", true);  // Tab stays in the drawer while it is open
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("drawer-panel"));
   panel_->setAutoFillBackground(false);

@@ -11,6 +11,7 @@
 #include "core/platform/desktop_color_scheme.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/focus_ring.h"
+#include "core/ui/tab_order.h"
 
 namespace vemba {
 
@@ -66,6 +67,7 @@ qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styl
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     installThemeStyle(*app);
     FocusRing::install(*app);
+    TabOrder::install(*app);
     installAccessibility();
     if (styleControls) {
       // Setting an unchanged style sheet still re-polishes every widget: only a changed one is set.

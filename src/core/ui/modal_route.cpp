@@ -50,6 +50,7 @@ QPainterPath surfacePath(const QRectF& rect, ModalRoute::Kind kind) {
 ModalRoute::ModalRoute(QWidget* content, Kind kind)
     : content_(content), kind_(kind), motion_(Duration(kEnterMs), this) {
   setObjectName(kind == Kind::dialog ? QStringLiteral("modal-dialog") : QStringLiteral("modal-sheet"));
+  setProperty("tabScope", true);  // Tab stays in the sheet while it is open
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
   motion_.setReverseDuration(Duration(kLeaveMs));

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QScopeGuard>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include "core/design/app_theme.h"
+#include "core/design/theme_animator.h"
 #include "core/remote_config/remote_flag_provider.h"
 #include "core/widgets/drifting_row.h"
 #include "core/widgets/vemba_toast.h"
@@ -37,11 +43,14 @@ protected:
   // Idle unless a test says otherwise: one app is connected.
   HomeViewTest() { services.apps = Json::array({test::HomeServices::app("gmail", true)}); }
 
-  void open(std::vector<Override> extra = {}) {
+  void makeContainer(std::vector<Override> extra = {}) {
     services.script();
     container = std::make_unique<Container>(services.overrides(std::move(extra)));
     container->attachTo(&window.window);
     window.page->show();
+  }
+  void open(std::vector<Override> extra = {}) {
+    makeContainer(std::move(extra));
     view = new NewChatView(*container, window.page);
     view->setGeometry(window.page->rect());
     view->show();
@@ -227,6 +236,24 @@ TEST_F(HomeViewTest, TheRoutinesRowCountsActiveRoutinesOnceKnown) {
   EXPECT_EQ(view->findChild<HomeRoutinesRow*>()->countText(), QStringLiteral("3 active"));
 }
 
+TEST_F(HomeViewTest, TheRoutinesRowCentresItsTitleCountAndButtonsOnOneLine) {
+  // Under the app's style sheet, as the app shows it: its button rule must not stretch the row's buttons.
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+  open({homeRoutinesProvider.overrideWith([](Ref&) { return std::optional<QList<Routine>>(QList<Routine>()); })});
+  auto* row = view->findChild<HomeRoutinesRow*>();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->height(), 32);
+  auto centreOf = [row](const char* key) {
+    auto* part = row->findChild<QWidget*>(QString::fromLatin1(key));
+    return part ? part->geometry().center().y() : -100;
+  };
+  const int line = row->height() / 2;
+  for (const char* key : {"home-routines-icon", "home-routines-title", "home-routines-count", "home-routines-new",
+                          "home-routines-see-all"})
+    EXPECT_LE(std::abs(centreOf(key) - line), 1) << key << " centred at " << centreOf(key) << ", the line at " << line;
+}
+
 TEST_F(HomeViewTest, TheAnnouncementStartsAChatOnceAndItsDotGoes) {
   services.announcement = Json{{"id", "a1"}, {"label", "What's new"}, {"message", "Tell me what's new"},
                                {"iconUrl", "https://cdn.test/a.png"}, {"tapped", false}};
@@ -263,6 +290,74 @@ TEST_F(HomeViewTest, TheForYouSectionCountsAndReportsTheFrontCard) {
   section->stack()->jumpTo(1);
   clock.advance(10ms);
   EXPECT_EQ(section->counterText(), QStringLiteral("2 / 3"));
+}
+
+TEST_F(HomeViewTest, AForYouSectionShorterThanItsLeastHeightScrollsItsColumnInstead) {
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card("a"), test::HomeServices::card("b")})}};
+  makeContainer();
+  auto* section = new HomeForYouSection(*container, window.page);
+  section->show();
+  const int insets = HomeForYouSection::kTopInset + HomeForYouSection::kBottomInset;
+  struct Case {
+    const char* name;
+    int windowHeight;
+    int space;       // given to the section inside its insets
+    int column;      // the column's height
+    bool scrolls;
+    int stack;       // 0: the stack takes what the column leaves below the header
+  };
+  const Case cases[] = {
+      {"room_to_spare", 860, 600, 600, false, 430 + kHomeStackPeek},
+      {"tall_window_caps_the_card", 1200, 700, 700, false, 440 + kHomeStackPeek},
+      {"exactly_the_least", 860, 240, 240, false, 0},
+      {"one_under", 860, 239, 240, true, 0},
+      {"far_under", 860, 120, 240, true, 0},
+      {"short_window_small_card", 300, 200, 240, true, 150 + kHomeStackPeek},
+  };
+  for (const Case& c : cases) {
+    window.window.resize(420, c.windowHeight);
+    section->setGeometry(0, 0, 420, c.space + insets);
+    clock.advance(10ms);
+    QWidget* column = section->column();
+    QWidget* stack = section->stack();
+    EXPECT_EQ(column->height(), c.column) << c.name;
+    EXPECT_EQ(section->scroll()->verticalScrollBar()->maximum() > 0, c.scrolls) << c.name;
+    if (c.stack) {
+      EXPECT_EQ(stack->height(), c.stack) << c.name;
+    } else {
+      EXPECT_EQ(stack->geometry().bottom() + 1, column->height()) << c.name;
+    }
+    // Header, gap and stack stand centred in the column (no room: top to bottom).
+    const int above = column->findChild<QWidget*>(QStringLiteral("home-for-you-counter"))->parentWidget()->y();
+    const int below = column->height() - stack->geometry().bottom() - 1;
+    EXPECT_LE(std::abs(above - below), 1) << c.name;
+    EXPECT_TRUE(stack->isVisible()) << c.name;
+  }
+}
+
+TEST_F(HomeViewTest, DraggingTheDeckReleasesTheKeyboardFocus) {
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card("a"), test::HomeServices::card("b"),
+                                              test::HomeServices::card("c")})}};
+  open();
+  QApplication::setActiveWindow(&window.window);
+  HomeForYouStack* stack = view->idleView()->forYou()->stack();
+  struct Case {
+    const char* name;
+    int moveBy;  // pixels after the press, in four steps; 0 stays a press
+    QWidget* focusAfter;
+  };
+  // A press focuses the stack as any click focuses its control; a drag leaves nothing focused.
+  const Case cases[] = {{"press_only", 0, stack}, {"drag_up", -120, nullptr}, {"drag_down", 60, nullptr}};
+  for (const Case& c : cases) {
+    composerField()->field()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(composerField()->field()->hasFocus()) << c.name;
+    const QPoint from = stack->rect().center();
+    QTest::mousePress(stack, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4 && c.moveBy; ++step) QTest::mouseMove(stack, from + QPoint(0, c.moveBy * step / 4));
+    QTest::mouseRelease(stack, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, c.moveBy));
+    clock.advance(1s);
+    EXPECT_EQ(QApplication::focusWidget(), c.focusAfter) << c.name;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
@@ -58,19 +60,34 @@ protected:
 HomeForYouSection::HomeForYouSection(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("home-for-you"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 20, 0, 16);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, kTopInset, 0, kBottomInset);
+  outer->setSpacing(0);
+  // Below kMinSpace the column keeps that height and scrolls instead of squeezing the cards.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("home-for-you-scroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->viewport()->setAutoFillBackground(false);
+  column_ = new QWidget;
+  column_->setObjectName(QStringLiteral("home-for-you-column"));
+  column_->setAutoFillBackground(false);
+  column_->setMinimumHeight(kMinSpace);
+  auto* column = new QVBoxLayout(column_);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   column->addStretch(1);
-  auto* header = new QWidget(this);
-  auto* across = new QHBoxLayout(header);
+  header_ = new QWidget(column_);
+  auto* across = new QHBoxLayout(header_);
   across->setContentsMargins(20, 0, 20, 0);
   across->setSpacing(0);
-  auto* title = new PaletteText(QStringLiteral("For You"), {dmSans(20, 600, -0.4), role(&AppPalette::ink), 1.0, 1}, header);
+  auto* title = new PaletteText(QStringLiteral("For You"), {dmSans(20, 600, -0.4), role(&AppPalette::ink), 1.0, 1}, header_);
   setAccessibleRole(title, QAccessible::Heading, QStringLiteral("For You"));
-  counter_ = new PaletteText(QString(), {dmSans(10), role(&AppPalette::muted), 0, 1}, header);
+  counter_ = new PaletteText(QString(), {dmSans(10), role(&AppPalette::muted), 0, 1}, header_);
   counter_->setObjectName(QStringLiteral("home-for-you-counter"));
-  seeAll_ = new SeeAllLink(header);
+  seeAll_ = new SeeAllLink(header_);
   connect(seeAll_, &QAbstractButton::clicked, this, [this] {
     if (stack_->count() == 0) return;
     openDeck(cards_.value(stack_->currentIndex()));
@@ -79,12 +96,17 @@ HomeForYouSection::HomeForYouSection(Container& container, QWidget* parent)
   across->addWidget(counter_, 0, Qt::AlignVCenter);
   across->addSpacing(12);
   across->addWidget(seeAll_, 0, Qt::AlignVCenter);
-  column->addWidget(header);
-  stack_ = new HomeForYouStack(this);
+  column->addWidget(header_);
+  stack_ = new HomeForYouStack(column_);
   stack_->setObjectName(QStringLiteral("home-for-you-pager"));
   stack_->setTurnInterval(container.read(homeForYouTurnProvider));
   column->addWidget(stack_);
   column->addStretch(1);
+  scroll_->setWidget(column_);
+  outer->addWidget(scroll_);
+  // Dragging the scroll view releases the keyboard focus, as dragging the stack does.
+  connect(scroll_->verticalScrollBar(), &QAbstractSlider::sliderPressed, this, &HomeForYouSection::dragStarted);
+  connect(stack_, &HomeForYouStack::dragStarted, this, &HomeForYouSection::dragStarted);
   connect(stack_, &HomeForYouStack::pageChanged, this, &HomeForYouSection::pageChanged);
   connect(stack_, &HomeForYouStack::touchedByUser, this, &HomeForYouSection::touch);
   watcher_.rebuildNow();
@@ -108,11 +130,17 @@ int HomeForYouSection::stackHeight() const {
   return std::clamp(h / 2, 0, 440) + kHomeStackPeek;
 }
 
-QSize HomeForYouSection::sizeHint() const { return {400, 20 + 24 + 10 + stackHeight() + 16}; }
+QSize HomeForYouSection::sizeHint() const {
+  return {400, kTopInset + header_->sizeHint().height() + 10 + stackHeight() + kBottomInset};
+}
+
+QSize HomeForYouSection::minimumSizeHint() const { return {0, 0}; }
 
 void HomeForYouSection::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  stack_->setFixedHeight(std::min(stackHeight(), std::max(0, height() - 20 - 16 - 24 - 10)));
+  // The column is the space inside the insets, or kMinSpace when that is less (then it scrolls).
+  const int column = std::max(kMinSpace, height() - kTopInset - kBottomInset);
+  stack_->setFixedHeight(std::min(stackHeight(), std::max(0, column - header_->sizeHint().height() - 10)));
 }
 
 void HomeForYouSection::showEvent(QShowEvent* event) {

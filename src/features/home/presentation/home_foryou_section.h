@@ -11,6 +11,7 @@
 
 class QLabel;
 class QAbstractButton;
+class QScrollArea;
 
 namespace vemba {
 
@@ -24,14 +25,26 @@ class PaletteText;
 class HomeForYouSection : public QWidget {
   Q_OBJECT
 public:
+  // The space inside the insets below which the column is laid out at this height in a scroll view.
+  static constexpr int kMinSpace = 240;
+  static constexpr int kTopInset = 20;
+  static constexpr int kBottomInset = 16;
+
   explicit HomeForYouSection(Container& container, QWidget* parent = nullptr);
   ~HomeForYouSection() override;
 
   HomeForYouStack* stack() const { return stack_; }
+  QScrollArea* scroll() const { return scroll_; }
+  QWidget* column() const { return column_; }
   const QList<ForYouCard>& cards() const { return cards_; }
   QString counterText() const;
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return false; }
+
+signals:
+  // The user began to drag the stack or the section's scroll view.
+  void dragStarted();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -59,6 +72,9 @@ private:
   bool placed_ = false;
   bool onScreen_ = true;
   QPointer<Router> followed_;
+  QScrollArea* scroll_;
+  QWidget* column_;
+  QWidget* header_;
   PaletteText* counter_;
   QAbstractButton* seeAll_;
   HomeForYouStack* stack_;

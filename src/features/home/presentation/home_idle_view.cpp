@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <QPainter>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -31,11 +32,14 @@ namespace vemba {
 
 namespace {
 
-// A compact text button: an optional icon and a label, 30 high.
-class CompactButton : public QPushButton {
+// A compact text button: an optional icon and a label, 30 high. Not a QPushButton: the app's style sheet
+// gives those a 48 px least height, which pushed these below the middle of their 32 px row.
+class CompactButton : public QAbstractButton {
 public:
   CompactButton(const QString& icon, const QString& label, ColorRole color, QWidget* parent)
-      : QPushButton(label, parent), icon_(icon), color_(color), font_(dmSans(13)) {
+      : QAbstractButton(parent), icon_(icon), color_(color), font_(dmSans(13)) {
+    setText(label);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setProperty("focusRingRadius", 8.0);
     setAccessibleName(label);
@@ -65,6 +69,11 @@ private:
   ColorRole color_;
   QFont font_;
 };
+
+// The desktop form of "the keyboard closes on drag": the focused control (the composer) lets go.
+void releaseKeyboardFocus(QWidget* within) {
+  if (QWidget* focused = within->window()->focusWidget()) focused->clearFocus();
+}
 
 QWidget* makeFirstRunPage(std::function<void()> onConnect, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
@@ -106,6 +115,8 @@ QWidget* makeFirstRunPage(std::function<void()> onConnect, QWidget* parent) {
   column->addWidget(connect, 0, Qt::AlignHCenter);
   column->addStretch(1);
   scroll->setWidget(content);
+  QObject::connect(scroll->verticalScrollBar(), &QAbstractSlider::sliderPressed, scroll,
+                   [scroll] { releaseKeyboardFocus(scroll); });
   return scroll;
 }
 
@@ -119,10 +130,12 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   across->setContentsMargins(14, 0, 14, 0);
   across->setSpacing(0);
   auto* repeat = new ForYouGlyph(QStringLiteral("repeat_rounded"), 18, role(&AppPalette::ink), this);
+  repeat->setObjectName(QStringLiteral("home-routines-icon"));
   across->addSpacing(6);
   across->addWidget(repeat, 0, Qt::AlignVCenter);
   across->addSpacing(8);
   auto* title = new PaletteText(QStringLiteral("Routines"), {dmSans(16, 500), role(&AppPalette::ink), 0, 1}, this);
+  title->setObjectName(QStringLiteral("home-routines-title"));
   across->addWidget(title, 0, Qt::AlignVCenter);
   across->addSpacing(8);
   count_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1}, this);
@@ -132,10 +145,10 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   across->addSpacing(12);
   auto* add = new CompactButton(QStringLiteral("add"), QStringLiteral("New Routine"), role(&AppPalette::ink), this);
   add->setObjectName(QStringLiteral("home-routines-new"));
-  connect(add, &QPushButton::clicked, this, [this] { watcher_.read(newRoutineSheetProvider)(this); });
+  connect(add, &QAbstractButton::clicked, this, [this] { watcher_.read(newRoutineSheetProvider)(this); });
   auto* all = new CompactButton(QString(), QStringLiteral("See All"), role(&AppPalette::muted), this);
   all->setObjectName(QStringLiteral("home-routines-see-all"));
-  connect(all, &QPushButton::clicked, this, [this] {
+  connect(all, &QAbstractButton::clicked, this, [this] {
     if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
   });
   across->addWidget(add, 0, Qt::AlignVCenter);
@@ -170,6 +183,7 @@ HomeIdleView::HomeIdleView(Container& container, std::function<void()> onConnect
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(forYou_);
   column->addWidget(scrollBox, 1);
+  connect(forYou_, &HomeForYouSection::dragStarted, this, [this] { releaseKeyboardFocus(this); });
   suggestions_ = new HomeSuggestions(container, std::move(onSuggestion));
   column->addWidget(new MeetingInvitesRefresher(suggestions_, idle_));
   firstRunPage_ = makeFirstRunPage(std::move(onConnect), this);

@@ -276,6 +276,7 @@ void HomeForYouStack::dragTo(const QPointF& at) {
     motion_->stop();
     dragStartPosition_ = position_;
     dragFrom_ = at.y();
+    emit dragStarted();
   }
   const qreal h = std::max<qreal>(1, cardHeight());
   setPosition(std::clamp(dragStartPosition_ - (at.y() - dragFrom_) / h, qreal(0), qreal(std::max(0, count_ - 1))));

@@ -65,6 +65,8 @@ signals:
   void pageChanged(int index);
   // A pointer went down on the stack (the first touch ends turning by itself).
   void touchedByUser();
+  // A pointer drag began to move the deck (not a press that stays a tap).
+  void dragStarted();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
