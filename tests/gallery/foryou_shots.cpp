@@ -137,7 +137,7 @@ VEMBA_SHOT(forYouCardViews) {
   for (const auto& [name, json] : {std::pair{"foryou-card-tracker", trackerCardJson()}, std::pair{"foryou-card-digest", digestCardJson()}}) {
     test::OverlayWindow host(QSize(420, 760));
     host.page->show();
-    auto* view = new ForYouCardView(cardOf(json), QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), std::nullopt, std::nullopt, host.page);
+    auto* view = new ForYouCardView(cardOf(json), QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), std::nullopt, std::nullopt, false, host.page);
     view->setGeometry(16, 16, 388, 728);
     view->show();
     shot.clock.flush();

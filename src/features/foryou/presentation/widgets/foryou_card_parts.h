@@ -94,4 +94,21 @@ private:
   SourcesLine line_;
 };
 
+// A card's sources as a list under a heading: WhatsApp chats, posts on X or mails. Each row opens its
+// source; X and WhatsApp rows show the source's title under the publisher and the age of its date,
+// mail rows when it was received.
+class ForYouMailList : public QWidget {
+  Q_OBJECT
+public:
+  enum class Kind { mail, x, whatsApp };
+  ForYouMailList(const QList<ForYouSource>& sources, Kind kind, QWidget* parent = nullptr);
+  static QString headingOf(Kind kind);
+
+signals:
+  void openSource(const vemba::ForYouSource& source);
+};
+
+// Whether the full card lists its sources (ForYouMailList) rather than putting them on one line.
+bool forYouListsSources(const ForYouCard& card);
+
 }  // namespace vemba
