@@ -22,26 +22,8 @@ namespace vemba {
 
 namespace {
 
-class SoftBox : public QWidget {
-public:
-  SoftBox(qreal radius, ColorRole fill, QWidget* parent) : QWidget(parent), radius_(radius), fill_(std::move(fill)) {}
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_(AppPalette::of(this)));
-    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
-  }
-
-private:
-  qreal radius_;
-  ColorRole fill_;
-};
-
 QWidget* needsList(const QStringList& needs, QWidget* parent) {
-  auto* box = new SoftBox(16, role(&AppPalette::secondary), parent);
+  auto* box = new ForYouFillBox(16, role(&AppPalette::secondary), parent);
   box->setObjectName(QStringLiteral("foryou-reply-needs"));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(14, 14, 14, 14);
@@ -56,7 +38,7 @@ QWidget* needsList(const QStringList& needs, QWidget* parent) {
 }
 
 QWidget* factsPanel(const QString& key, const QList<ForYouFact>& facts, QWidget* parent) {
-  auto* box = new SoftBox(20, roleWithAlpha(&AppPalette::secondary, 0.5), parent);
+  auto* box = new ForYouFillBox(20, roleWithAlpha(&AppPalette::secondary, 0.5), parent);
   box->setObjectName(key);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(16, 4, 16, 4);
@@ -64,7 +46,7 @@ QWidget* factsPanel(const QString& key, const QList<ForYouFact>& facts, QWidget*
   for (int i = 0; i < int(facts.size()); ++i) {
     const ForYouFact& fact = facts[i];
     if (i > 0) {
-      auto* divider = new SoftBox(0, roleWithAlpha(&AppPalette::hairline, 0.6), box);
+      auto* divider = new ForYouFillBox(0, roleWithAlpha(&AppPalette::hairline, 0.6), box);
       divider->setFixedHeight(1);
       column->addWidget(divider);
     }
@@ -88,7 +70,7 @@ QWidget* factsPanel(const QString& key, const QList<ForYouFact>& facts, QWidget*
 }  // namespace
 
 QWidget* makeForYouDraft(const QString& text, QWidget* parent) {
-  auto* box = new SoftBox(18, role(&AppPalette::secondary), parent);
+  auto* box = new ForYouFillBox(18, role(&AppPalette::secondary), parent);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(16, 16, 16, 16);
   column->addWidget(new PaletteText(text, {dmSans(15), role(&AppPalette::ink), 1.55, 0}, box));

@@ -106,30 +106,8 @@ QWidget* point(const QString& text, const ForYouLayout& layout, bool compact, QW
   return row;
 }
 
-// A filled round or rounded box.
-class FillBox : public QWidget {
-public:
-  FillBox(qreal radius, ColorRole fill, QWidget* parent) : QWidget(parent), radius_(radius), fill_(std::move(fill)) {
-    setAttribute(Qt::WA_TranslucentBackground);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_(AppPalette::of(this)));
-    const qreal r = radius_ < 0 ? height() / 2.0 : radius_;
-    p.drawRoundedRect(QRectF(rect()), r, r);
-  }
-
-private:
-  qreal radius_;  // < 0: round
-  ColorRole fill_;
-};
-
 QWidget* appTile(const ForYouRow& row, const ForYouLayout& layout, bool compact, QWidget* parent) {
-  auto* tile = new FillBox(16, role(&AppPalette::card), parent);
+  auto* tile = new ForYouFillBox(16, role(&AppPalette::card), parent);
   tile->setObjectName(QStringLiteral("foryou-app-tile"));
   auto* column = new QVBoxLayout(tile);
   column->setContentsMargins(4, compact ? 8 : 12, 4, compact ? 8 : 12);
@@ -137,7 +115,7 @@ QWidget* appTile(const ForYouRow& row, const ForYouLayout& layout, bool compact,
   const int side = compact ? 28 : 32;
   QWidget* mark = nullptr;
   if (row.icon == QStringLiteral("more")) {
-    auto* circle = new FillBox(-1, role(&AppPalette::secondary), tile);
+    auto* circle = new ForYouFillBox(-1, role(&AppPalette::secondary), tile);
     circle->setFixedSize(side, side);
     auto* inner = new QVBoxLayout(circle);
     inner->setContentsMargins(0, 0, 0, 0);

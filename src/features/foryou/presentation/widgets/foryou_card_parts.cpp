@@ -344,6 +344,20 @@ QWidget* makeForYouListRows(const QString& text, qreal fontSize, int maxLines, s
   return column;
 }
 
+ForYouFillBox::ForYouFillBox(qreal radius, ColorRole fill, QWidget* parent)
+    : QWidget(parent), radius_(radius), fill_(std::move(fill)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ForYouFillBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill_(AppPalette::of(this)));
+  const qreal r = radius_ < 0 ? std::min(width(), height()) / 2.0 : radius_;
+  p.drawRoundedRect(QRectF(rect()), r, r);
+}
+
 ForYouSourcesLine::ForYouSourcesLine(const QList<ForYouSource>& sources, QWidget* parent)
     : QWidget(parent), line_(sourcesLineOf(sources)) {
   if (line_.shown.isEmpty()) {

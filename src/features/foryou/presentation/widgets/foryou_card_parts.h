@@ -43,6 +43,20 @@ SourcesLine sourcesLineOf(const QList<ForYouSource>& sources);
 // The rounded card panel (radius 22, card colour, hairline border) every For You card is drawn on.
 void paintForYouPanel(QWidget* widget);
 
+// A filled box with rounded corners (a negative radius rounds it fully: a circle or a stadium).
+class ForYouFillBox : public QWidget {
+  Q_OBJECT
+public:
+  ForYouFillBox(qreal radius, ColorRole fill, QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  qreal radius_;
+  ColorRole fill_;
+};
+
 // A stadium pill of text on a fill (and an optional border).
 class ForYouPill : public PaletteText {
   Q_OBJECT
