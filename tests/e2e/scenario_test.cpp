@@ -19,12 +19,16 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
+#include "eds_support/address_book_service.h"
 #include "features/auth/data/session_store.h"
 #include "support/apps_backend.h"
 #include "support/auth_emulator.h"
+#include "support/connections_backend.h"
 #include "support/foryou_backend.h"
 #include "support/fake_backend.h"
+#include "support/media_backend.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
 #include "support/secret_service.h"
@@ -106,7 +110,11 @@ public:
   }
   QString ask(const QString& command) {
     process_.write(command.toUtf8() + "\n");
-    return next();
+    const QString answer = next();
+    if (qEnvironmentVariableIsSet("VEMBA_E2E_TRACE"))
+      std::fprintf(stderr, "%6lld ms  %s -> %s\n", static_cast<long long>(started_.elapsed()), qPrintable(command),
+                   qPrintable(answer.left(60)));
+    return answer;
   }
   // Asks until `accept` holds for the answer (the app works asynchronously); the last answer.
   QString askUntil(const QString& command, const std::function<bool(const QString&)>& accept, int ms = kReplyMs) {
@@ -228,6 +236,8 @@ public:
     backend.on("GET", QStringLiteral("/v1/conversations/c2"),
                [this](const BackendRequest&) { return BackendReply::json(started_); });
     backend.on("GET", QStringLiteral("/v1/conversations/c2/messages"), [this](const BackendRequest&) {
+      // The thread is open on the user's screen: the answer starts.
+      if (onChat) QTimer::singleShot(0, std::exchange(onChat, {}));
       return BackendReply::json({{"items", startedMessages_}});
     });
     backend.on("GET", QStringLiteral("/v1/conversations"), [this](const BackendRequest&) {
@@ -244,6 +254,7 @@ public:
       const Json body = r.json();
       Json sent = message("m3", "user", body.value("text", std::string()), 0);
       sent["clientId"] = body.value("clientId", std::string());
+      if (const Json ids = body.value("mediaIds", Json::array()); !ids.empty() && mediaOf) sent["media"] = mediaOf(ids);
       messages_.push_back(sent);
       if (onSend) QTimer::singleShot(0, onSend);
       return BackendReply::json({{"message", sent}});
@@ -365,6 +376,10 @@ public:
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
+  // Once, when the chat started from home is first read.
+  std::function<void()> onChat;
+  // The media records of a send's "mediaIds", as the server attaches them to the message.
+  std::function<Json(const Json&)> mediaOf;
   // While set, the account is on the waiting list: per-user reads and sends are refused.
   bool waitlisted = false;
   // How long the account record takes to answer, and when each answer went out.
@@ -489,15 +504,30 @@ class EndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_PEER(SecretService::shared(), SecretService::error());
+    // The address book on the keyring's bus: the program finds both on its one session bus.
+    static const std::unique_ptr<AddressBookService> book = AddressBookService::startOnSessionBus();
+    REQUIRE_PEER(book, AddressBookService::error());
+    addressBook = book.get();
     REQUIRE_AUTH_EMULATOR(started);
     started->reset();
     emulator = started;
   }
   AuthEmulator* emulator = nullptr;
+  AddressBookService* addressBook = nullptr;
 };
 
 TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ScriptedVemba vemba;
+  // Home's deck: three cards for the stack and two suggestions of the server's own.
+  ForYouBackend foryou(vemba.backend);
+  foryou.setDeck(
+      {{"cards",
+        {ForYouBackend::card(QStringLiteral("trip"), {{"title", "Dinner on Friday"}, {"subtitle", "Table for four"}}),
+         ForYouBackend::card(QStringLiteral("mum"), {{"title", "Mum's birthday is on Sunday"}}),
+         ForYouBackend::card(QStringLiteral("bill"), {{"title", "The electricity bill is due"}})}},
+       {"pills",
+        {{{"id", "week"}, {"label", "Plan my week"}, {"action", {{"type", "chat"}, {"text", "Plan my week"}}}},
+         {{"id", "gift"}, {"label", "A gift for Mum"}, {"action", {{"type", "chat"}, {"text", "A gift for Mum"}}}}}}});
   QTemporaryDir home;
   const QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
 
@@ -527,16 +557,31 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   EXPECT_EQ(vemba.requestFaults(signInFrom), QStringList()) << signInLog.join(QLatin1Char('\n')).toStdString();
   vemba.meDelay = 0ms;
 
+  // Home shows the deck: its stack of cards and the server's suggestions.
+  ASSERT_TRUE(app->shows(QStringLiteral("home-foryou-trip"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("home-suggestion-week"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("home-foryou-trip"), QStringLiteral("Dinner on Friday")));
+  EXPECT_TRUE(app->textContains(QStringLiteral("home-for-you-counter"), QStringLiteral("3")))
+      << app->textOf(QStringLiteral("home-for-you-counter")).toStdString();
+  app->shot(QStringLiteral("04a-home-deck"));
+
   // The first chat starts from home; its thread replaces home once the server has it, and the answer
   // streams into it.
+  // The answer starts streaming once the thread is open.
+  const QString plan = QStringLiteral("Rome in two days: the Forum on Saturday, Trastevere on Sunday.");
+  vemba.onChat = [&] { vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.left(8).toStdString()}}, "c2"); };
   ASSERT_EQ(app->ask(QStringLiteral("type composer-field Plan a weekend in Rome")), QStringLiteral("ok"));
+  QElapsedTimer homeSentAt;
+  homeSentAt.start();
   ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-r1"))) << app->log();
+  std::printf("[e2e] home send to first streamed character on screen: %lld ms\n",
+              static_cast<long long>(homeSentAt.elapsed()));
   ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
   EXPECT_NE(app->ask(QStringLiteral("find home-screen")), QStringLiteral("ok"));
   ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/v1/chat")).size(), 1);
-  const QString plan = QStringLiteral("Rome in two days: the Forum on Saturday, Trastevere on Sunday.");
-  for (qsizetype at = 0; at < plan.size(); at += 8)
+  for (qsizetype at = 8; at < plan.size(); at += 8)
     vemba.event("message.delta", {{"id", "r1"}, {"delta", plan.mid(at, 8).toStdString()}}, "c2");
   ASSERT_TRUE(app->textContains(QStringLiteral("message-r1"), plan)) << app->log();
   app->shot(QStringLiteral("04b-first-chat"));
@@ -614,13 +659,27 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   EXPECT_FALSE(bannerSeen);
   app->shot(QStringLiteral("10-after-reconnect"));
 
-  // A restart finds the session in the keyring and the conversation in the drawer.
+  // A restart finds the session in the keyring and the conversation in the drawer. The deck answers
+  // slowly: home's first frame shows the cards kept from the last run.
   app.reset();
   const qsizetype restartFrom = vemba.backend.requests().size();
+  const int deckFetches = foryou.deckFetches();
+  foryou.delayDeck(2s);
   app = std::make_unique<Program>(env);
   ASSERT_EQ(app->next(), QStringLiteral("ready")) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
   EXPECT_NE(app->ask(QStringLiteral("find login-screen")), QStringLiteral("ok"));
+  const QString homePainted = app->askUntil(QStringLiteral("paintedat home-screen"),
+                                            [](const QString& a) { return a != QStringLiteral("no"); });
+  std::printf("[e2e] signed-in start to home painted: %s ms\n", qPrintable(homePainted));
+  const QString cardPainted = app->ask(QStringLiteral("paintedat home-foryou-trip"));
+  ASSERT_NE(cardPainted, QStringLiteral("no")) << "the kept deck is not on home";
+  EXPECT_LE(cardPainted.toLongLong() - homePainted.toLongLong(), 100)
+      << "home painted at " << homePainted.toStdString() << " ms, its first card at " << cardPainted.toStdString();
+  app->shot(QStringLiteral("10b-restarted-home"));
+  spin(kReplyMs, [&] { return foryou.deckFetches() > deckFetches; });
+  EXPECT_GT(foryou.deckFetches(), deckFetches) << "the kept deck is refreshed";
+  foryou.delayDeck(0ms);
   ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
   app->shot(QStringLiteral("11-restarted"));
   const std::optional<StoredSession> stored = runTask(KeyringSessionStore().load());
@@ -867,6 +926,166 @@ TEST_F(EndToEnd, AUserImportsMemoryAndTeachesAFact) {
       << app->log();
   EXPECT_EQ(memories.back().value("text", std::string()), "I am vegetarian");
   app->shot(QStringLiteral("k08-taught"));
+}
+
+// Attachments: a picture and a PDF dropped on a thread's composer are uploaded and sent with the message;
+// the picture opens in the viewer and the PDF is saved where the user chooses.
+TEST_F(EndToEnd, AUserSendsAPictureAndAPdfAndSavesThePdf) {
+  ScriptedVemba vemba;
+  MediaBackend media(vemba.backend);
+  vemba.mediaOf = [&](const Json& ids) {
+    Json records = Json::array();
+    for (const Json& id : ids) {
+      const auto it = media.stored().constFind(QString::fromStdString(id.get<std::string>()));
+      if (it == media.stored().constEnd()) continue;
+      records.push_back({{"id", id}, {"name", it->name.toStdString()}, {"mime", it->mime.toStdString()},
+                         {"bytes", it->bytes.size()}});
+    }
+    return records;
+  };
+  QTemporaryDir files;
+  QImage picture(800, 600, QImage::Format_RGB32);
+  picture.fill(QColor(0xe0, 0x8a, 0x3c));
+  const QString picturePath = files.filePath(QStringLiteral("terrace.png"));
+  ASSERT_TRUE(picture.save(picturePath, "PNG"));
+  const QByteArray pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+  const QString pdfPath = files.filePath(QStringLiteral("floor-plan.pdf"));
+  {
+    QFile out(pdfPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+  }
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("m"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+
+  // Dropped from the file manager: both upload.
+  ASSERT_EQ(app->ask(QStringLiteral("drop composer-field ") + picturePath + QLatin1Char('|') + pdfPath),
+            QStringLiteral("ok"));
+  spin(kReplyMs, [&] { return media.stored().size() == 2; });
+  ASSERT_EQ(media.stored().size(), 2) << app->log();
+  QString pictureId, pdfId;
+  for (auto it = media.stored().constBegin(); it != media.stored().constEnd(); ++it)
+    (it->name == QStringLiteral("terrace.png") ? pictureId : pdfId) = it.key();
+  ASSERT_FALSE(pictureId.isEmpty());
+  ASSERT_FALSE(pdfId.isEmpty());
+  EXPECT_EQ(media.stored().value(pdfId).mime, QStringLiteral("application/pdf"));
+  EXPECT_EQ(media.stored().value(pdfId).bytes, pdf);
+  spin(300);  // the chips settle from uploading to ready
+  app->shot(QStringLiteral("m05-attached"));
+
+  // Sent with the message, shown in it.
+  ASSERT_EQ(app->ask(QStringLiteral("type composer-field The terrace and the plan")), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-m3"))) << app->log();
+  const QList<BackendRequest> sends = vemba.backend.requestsTo("POST", QStringLiteral("/v1/conversations/c1/messages"));
+  ASSERT_EQ(sends.size(), 1);
+  EXPECT_EQ(sends[0].json().value("mediaIds", Json::array()),
+            Json::array({pictureId.toStdString(), pdfId.toStdString()}));
+  ASSERT_TRUE(app->shows(QStringLiteral("media-thumb-") + pictureId)) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("media-thumb-") + pdfId)) << app->log();
+  spin(300);  // the picture, kept from its upload, is decoded on a worker, then painted
+  app->shot(QStringLiteral("m06-sent"));
+
+  // The picture in the viewer; Escape closes it.
+  ASSERT_TRUE(app->click(QStringLiteral("media-thumb-") + pictureId));
+  ASSERT_TRUE(app->shows(QStringLiteral("media-viewer"))) << app->log();
+  spin(200);
+  app->shot(QStringLiteral("m07-viewer"));
+  ASSERT_EQ(app->ask(QStringLiteral("key media-viewer Key_Escape")), QStringLiteral("ok"));
+  EXPECT_EQ(app->askUntil(QStringLiteral("find media-viewer"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+
+  // "Save as…" from the PDF's menu, into a folder the user picks in the file chooser.
+  ASSERT_EQ(app->ask(QStringLiteral("menu media-thumb-") + pdfId), QStringLiteral("ok"));
+  ASSERT_EQ(app->askUntil(QStringLiteral("choose Save%20as%E2%80%A6"), [](const QString& a) { return a == QStringLiteral("ok"); }),
+            QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("fileNameEdit"))) << app->log();
+  const QString target = files.filePath(QStringLiteral("saved-plan.pdf"));
+  ASSERT_EQ(app->ask(QStringLiteral("fill fileNameEdit ") + target), QStringLiteral("ok"));
+  app->shot(QStringLiteral("m08-save-as"));
+  ASSERT_EQ(app->ask(QStringLiteral("key fileNameEdit Key_Return")), QStringLiteral("ok"));
+  spin(kReplyMs, [&] { return QFile::exists(target); });
+  QFile saved(target);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << app->log();
+  EXPECT_EQ(saved.readAll(), pdf);
+}
+
+// A trusted person taken from the address book (Evolution Data Server), edited, handed a message to send
+// (copied: this desktop has no app for texts), then deleted.
+TEST_F(EndToEnd, AUserAddsATrustedPersonFromTheAddressBook) {
+  ASSERT_TRUE(addressBook->fill(QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:Ravona Devi\n"
+                                               "TEL;TYPE=CELL:+91 98450 12345\nEND:VCARD\n"
+                                               "BEGIN:VCARD\nVERSION:3.0\nFN:Arjun Mehta\n"
+                                               "TEL;TYPE=CELL:+91 99000 11111\nEND:VCARD\n")))
+      << AddressBookService::error().toStdString();
+  ScriptedVemba vemba;
+  ConnectionsBackend people(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("p"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Trusted%20People%20and%20Places"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Trusted%20People%20and%20Places")));
+  ASSERT_TRUE(app->shows(QStringLiteral("connections-screen"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("connections-empty-add")) || app->click(QStringLiteral("connections-add")));
+  ASSERT_TRUE(app->shows(QStringLiteral("connection-form-screen"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("connection-pick-contact")));
+  const QString row = QStringLiteral("contact-picker-+91%2098450%2012345");
+  ASSERT_TRUE(app->shows(row)) << app->log();
+  app->shot(QStringLiteral("p05-address-book"));
+  ASSERT_TRUE(app->click(row));
+  ASSERT_TRUE(app->textContains(QStringLiteral("connection-name"), QStringLiteral("Ravona Devi"))) << app->log();
+  EXPECT_EQ(app->textOf(QStringLiteral("connection-phone")), QStringLiteral("+91 98450 12345"));
+  ASSERT_TRUE(app->click(QStringLiteral("connection-save")));
+  spin(kReplyMs, [&] { return people.ids().size() == 1; });
+  ASSERT_EQ(people.ids().size(), 1) << app->log();
+  const QString id = people.ids().first();
+  ASSERT_TRUE(app->shows(QStringLiteral("connection-detail-screen"))) << app->log();
+  app->shot(QStringLiteral("p06-added"));
+
+  // The assistant prepared a message for her.
+  const QString entry = people.addActivity(
+      id, Json{{"kind", "handoff"}, {"summary", "Lunch plan"}, {"request", "Dal tomorrow?"}, {"needsAttention", true}});
+
+  // Edited: a role, and texts as the way to reach her.
+  ASSERT_TRUE(app->click(QStringLiteral("connection-edit")));
+  ASSERT_TRUE(app->shows(QStringLiteral("connection-role"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill connection-role Cook")), QStringLiteral("ok"));
+  ASSERT_EQ(app->askUntil(QStringLiteral("text connection-channel"),
+                          [&](const QString& a) {
+                            if (a == QStringLiteral("ok SMS")) return true;
+                            app->ask(QStringLiteral("key connection-channel Key_Down"));
+                            return false;
+                          }),
+            QStringLiteral("ok SMS"));
+  app->shot(QStringLiteral("p07-edit"));
+  ASSERT_TRUE(app->click(QStringLiteral("connection-save")));
+  spin(kReplyMs, [&] { return people.connection(id)->value("role", std::string()) == "Cook"; });
+  EXPECT_EQ(people.connection(id)->value("role", std::string()), "Cook");
+  EXPECT_EQ(people.connection(id)->value("channel", std::string()), "sms");
+  EXPECT_EQ(people.connection(id)->value("name", std::string()), "Ravona Devi");
+
+  // Handed off: copied for the phone.
+  ASSERT_TRUE(app->click(QStringLiteral("activity-review-") + entry)) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("handoff-copy"))) << app->log();
+  spin(400);  // the sheet slides in
+  app->shot(QStringLiteral("p08-handoff"));
+  ASSERT_TRUE(app->click(QStringLiteral("handoff-copy")));
+  EXPECT_EQ(app->askUntil(QStringLiteral("clipboard"), [](const QString& a) { return a.contains(QStringLiteral("Dal")); }),
+            QStringLiteral("ok +91 98450 12345\\n\\nDal tomorrow?"));
+
+  // Deleted, confirmed.
+  ASSERT_TRUE(app->click(QStringLiteral("connection-delete")));
+  ASSERT_TRUE(app->click(QStringLiteral("dialog-action")));
+  spin(kReplyMs, [&] { return people.ids().isEmpty(); });
+  EXPECT_TRUE(people.ids().isEmpty());
+  EXPECT_EQ(vemba.backend.requestsTo("DELETE", QStringLiteral("/v1/connections/") + id).size(), 1);
+  ASSERT_TRUE(app->shows(QStringLiteral("connections-screen"))) << app->log();
+  app->shot(QStringLiteral("p09-deleted"));
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <libebook/libebook.h>
 #pragma pop_macro("signals")
 
+#include <QDBusMetaType>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -48,24 +52,38 @@ EBookClient* personalBook() {
 
 QString AddressBookService::error() { return lastError; }
 
-std::unique_ptr<AddressBookService> AddressBookService::start() {
+namespace {
+
+bool edsInstalled() {
   if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() ||
       !QFile::exists(QStringLiteral("/usr/libexec/evolution-source-registry"))) {
     lastError = QStringLiteral("dbus-daemon or evolution-data-server is not installed (run scripts/setup)");
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<AddressBookService> service(new AddressBookService);
-  const QString home = service->home_.path();
+  return true;
+}
+
+// The private folders the services find their books in.
+QMap<QString, QString> privateFolders(const QString& home) {
   for (const char* dir : {"data", "config", "cache", "runtime"}) QDir(home).mkpath(QString::fromLatin1(dir));
   QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return {{QStringLiteral("HOME"), home},
+          {QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data")},
+          {QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config")},
+          {QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache")},
+          {QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime")},
+          {QStringLiteral("GIO_USE_VFS"), QStringLiteral("local")}};
+}
+
+}  // namespace
+
+std::unique_ptr<AddressBookService> AddressBookService::start() {
+  if (!edsInstalled()) return nullptr;
+  std::unique_ptr<AddressBookService> service(new AddressBookService);
   // The services the bus starts on demand inherit its environment, and with it the private folders.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), home);
-  env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-  env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-  env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+  const QMap<QString, QString> folders = privateFolders(service->home_.path());
+  for (auto it = folders.begin(); it != folders.end(); ++it) env.insert(it.key(), it.value());
   service->bus_.setProcessEnvironment(env);
   service->bus_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -74,6 +92,26 @@ std::unique_ptr<AddressBookService> AddressBookService::start() {
     return nullptr;
   }
   qputenv("DBUS_SESSION_BUS_ADDRESS", service->bus_.readLine().trimmed());
+  EBookClient* book = personalBook();
+  if (!book) return nullptr;
+  g_object_unref(book);
+  return service;
+}
+
+std::unique_ptr<AddressBookService> AddressBookService::startOnSessionBus() {
+  if (!edsInstalled()) return nullptr;
+  std::unique_ptr<AddressBookService> service(new AddressBookService);
+  const QMap<QString, QString> paths = privateFolders(service->home_.path());
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QDBusMessage update = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+      QStringLiteral("UpdateActivationEnvironment"));
+  update << QVariant::fromValue(paths);
+  const QDBusMessage answer = QDBusConnection::sessionBus().call(update, QDBus::Block, 10000);
+  if (answer.type() == QDBusMessage::ErrorMessage) {
+    lastError = QStringLiteral("the bus refused the services' folders: ") + answer.errorMessage();
+    return nullptr;
+  }
   EBookClient* book = personalBook();
   if (!book) return nullptr;
   g_object_unref(book);

@@ -15,6 +15,9 @@ class AddressBookService {
 public:
   // Nothing when it cannot run here (see error()).
   static std::unique_ptr<AddressBookService> start();
+  // The same service on the session bus this process already uses (the keyring's, for a program that
+  // needs both): what the bus starts on demand from now on gets the private folders.
+  static std::unique_ptr<AddressBookService> startOnSessionBus();
   static QString error();
   ~AddressBookService();
 

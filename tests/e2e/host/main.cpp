@@ -25,7 +25,10 @@ public:
     TestDriver::say(QStringLiteral("event open ") + url.toString(QUrl::FullyEncoded));
     co_return true;
   }
-  QCoro::Task<bool> canOpen(QUrl) override { co_return true; }
+  // Like most desktops, no application here takes calls or texts.
+  QCoro::Task<bool> canOpen(QUrl url) override {
+    co_return url.scheme() != QStringLiteral("tel") && url.scheme() != QStringLiteral("sms");
+  }
 };
 
 QString env(const char* name) { return qEnvironmentVariable(name); }

@@ -5,10 +5,16 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMetaEnum>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QUrl>
 #include <QPlainTextEdit>
@@ -36,6 +42,7 @@ QString ownTextOf(QWidget* w) {
   if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   if (auto* t = dynamic_cast<PaletteText*>(w)) return t->text();
   return {};
 }
@@ -64,8 +71,10 @@ void TestDriver::say(const QString& line) {
 }
 
 bool TestDriver::eventFilter(QObject* watched, QEvent* event) {
-  if (loginPaintedMs_ < 0 && event->type() == QEvent::Paint && isLoginPage(watched))
-    loginPaintedMs_ = started_.elapsed();
+  if (event->type() != QEvent::Paint) return false;
+  if (loginPaintedMs_ < 0 && isLoginPage(watched)) loginPaintedMs_ = started_.elapsed();
+  if (const QString name = watched->objectName(); !name.isEmpty() && !firstPaintMs_.contains(name))
+    firstPaintMs_.insert(name, started_.elapsed());
   return false;
 }
 
@@ -93,11 +102,34 @@ QString TestDriver::run(const QString& line) {
   const QString rest = line.section(QLatin1Char(' '), 2);
   if (verb == QStringLiteral("painted"))
     return loginPaintedMs_ < 0 ? QStringLiteral("no") : QString::number(loginPaintedMs_);
+  if (verb == QStringLiteral("paintedat")) {
+    const auto at = firstPaintMs_.constFind(name);
+    return at == firstPaintMs_.constEnd() ? QStringLiteral("no") : QString::number(*at);
+  }
+  if (verb == QStringLiteral("clipboard")) return QStringLiteral("ok ") + QGuiApplication::clipboard()->text();
+  if (verb == QStringLiteral("choose")) {
+    // The open menu runs its own loop; its item is taken as the keyboard would, so the menu returns it.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* menu = qobject_cast<QMenu*>(top);
+      if (!menu || !menu->isVisible()) continue;
+      for (QAction* action : menu->actions())
+        if (action->text() == name) {
+          menu->setActiveAction(action);
+          QTest::keyClick(menu, Qt::Key_Return);
+          return QStringLiteral("ok");
+        }
+    }
+    return QStringLiteral("none");
+  }
   if (verb == QStringLiteral("quit")) {
     qApp->quit();
     return QStringLiteral("ok");
   }
-  if (verb == QStringLiteral("shot")) return window_.grab().save(name) ? QStringLiteral("ok") : QStringLiteral("error");
+  if (verb == QStringLiteral("shot")) {
+    // A dialog open over the window (a file chooser) is what the user sees.
+    QWidget* shown = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &window_;
+    return shown->grab().save(name) ? QStringLiteral("ok") : QStringLiteral("error");
+  }
   // Found in any window (a dialog is a window of its own); the last visible match wins (the newest page).
   QWidget* found = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -112,6 +144,37 @@ QString TestDriver::run(const QString& line) {
   if (verb == QStringLiteral("click")) {
     QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
     return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("menu")) {
+    // Posted: the menu's own loop must not hold this answer back.
+    QCoreApplication::postEvent(found, new QContextMenuEvent(QContextMenuEvent::Keyboard, found->rect().center(),
+                                                             found->mapToGlobal(found->rect().center())));
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("fill")) {
+    auto* edit = qobject_cast<QLineEdit*>(found);
+    if (!edit) return QStringLiteral("error not a line edit");
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, rest);
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("drop")) {
+    QWidget* target = found;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(found)) target = area->viewport();
+    QList<QUrl> urls;
+    for (const QString& path : rest.split(QLatin1Char('|'), Qt::SkipEmptyParts)) urls << QUrl::fromLocalFile(path);
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) return QStringLiteral("error the drop was refused");
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? QStringLiteral("ok") : QStringLiteral("error the drop was refused");
   }
   if (verb == QStringLiteral("type")) {
     found->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -10,9 +11,12 @@ namespace vemba {
 
 // Reads one command a line on stdin and answers one line on stdout starting with "@@ ":
 //   find <name> | click <name> | type <name> <text> | key <name> <Qt key name> | wheel <name> <notches> |
-//   text <name> |
-//   shot <png path> | painted (ms from start to the first painted login page, or "no")
-// Widgets are found by object name inside the main window.
+//   text <name> | fill <name> <text> (replaces a line edit's text) | drop <name> <path>[|<path>…] (files
+//   dragged from a file manager and dropped) | menu <name> (its context menu, as Shift+F10 opens it) |
+//   choose <item> (an item of the open menu) | clipboard |
+//   shot <png path> | painted (ms from start to the first painted login page, or "no") |
+//   paintedat <name> (ms from start to that widget's first paint, or "no")
+// Widgets are found by object name in any visible window; names with spaces come percent-encoded.
 class TestDriver : public QObject {
 public:
   TestDriver(QMainWindow& window, QElapsedTimer started);
@@ -26,6 +30,7 @@ private:
   QMainWindow& window_;
   QElapsedTimer started_;
   qint64 loginPaintedMs_ = -1;
+  QHash<QString, qint64> firstPaintMs_;
   QSocketNotifier notifier_;
   QByteArray pending_;
 };

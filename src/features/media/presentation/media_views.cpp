@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QPainter>
@@ -247,14 +249,21 @@ void FileCard::paintEvent(QPaintEvent*) {
   }
 }
 
-void FileCard::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
+namespace {
+
+// A document's menu, wherever it shows: the desktop's way to keep a copy besides opening it.
+void showFileMenu(QWidget* owner, const MediaRef& media, QPoint at) {
+  QMenu menu(owner);
   QAction* open = menu.addAction(QStringLiteral("Open"));
   QAction* save = menu.addAction(QStringLiteral("Save as…"));
-  QAction* chosen = menu.exec(event->globalPos());
-  if (chosen == open) fireAndLog(openFileFrom(this, media_), QStringLiteral("[media] open"));
-  if (chosen == save) fireAndLog(saveFileFrom(this, media_), QStringLiteral("[media] save"));
+  QAction* chosen = menu.exec(at);
+  if (chosen == open) fireAndLog(openFileFrom(owner, media), QStringLiteral("[media] open"));
+  if (chosen == save) fireAndLog(saveFileFrom(owner, media), QStringLiteral("[media] save"));
 }
+
+}  // namespace
+
+void FileCard::contextMenuEvent(QContextMenuEvent* event) { showFileMenu(this, media_, event->globalPos()); }
 
 // ---- MediaThumbnails
 
@@ -286,6 +295,9 @@ public:
     });
   }
 protected:
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!image_) showFileMenu(this, media_, event->globalPos());
+  }
   void paintEvent(QPaintEvent*) override {
     if (image_) return;
     QPainter painter(this);
@@ -550,7 +562,9 @@ QCoro::Task<> saveFileFrom(QWidget* context, MediaRef media) {
   Container* container = Container::find(context);
   if (!container) co_return;
   std::shared_ptr<MediaFiles> files = container->read(mediaFilesProvider);
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  // Without a Downloads folder the chooser would open wherever the app was started from.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
   const QString suggested = folder + QLatin1Char('/') + safeFileName(media.id, media.name, media.mime);
   const QString target = QFileDialog::getSaveFileName(context ? context->window() : nullptr, QStringLiteral("Save as"), suggested);
   if (target.isEmpty()) co_return;

@@ -75,7 +75,8 @@ private:
 };
 
 // The pictures and documents of a message or card: square tiles in wrapping rows, and, with
-// `documentsAsCards`, documents as file cards under the pictures.
+// `documentsAsCards`, documents as file cards under the pictures. A document's tile has the file card's
+// menu.
 class MediaThumbnails : public QWidget {
   Q_OBJECT
 public:
