@@ -92,7 +92,7 @@ BENCHMARK(BM_DecodeDeckReplyThroughText)->Unit(benchmark::kMillisecond);
 void BM_DecodeDeckReplyFromBytes(benchmark::State& state) {
   vemba::HttpResponse response;
   response.status = 200;
-  response.headers.append({"Content-Type", "application/json"});
+  response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
   response.body = QByteArray::fromStdString(deckBody().dump());
   for (auto _ : state) benchmark::DoNotOptimize(vemba::ApiClient::decodeReply(response));
 }
