@@ -41,7 +41,6 @@
 #include "core/remote_config/remote_config_provider.h"
 #include "core/ui/after_first_frame.h"
 #include "core/utils/debug_log.h"
-#include "features/apps/presentation/chat_connect_flow.h"
 #include "features/apps/presentation/foryou_connect.h"
 #include "features/foryou/data/pill_art_cache.h"
 #include "features/auth/data/app_auth_service.h"
@@ -184,7 +183,6 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       pillArtFolderProvider.overrideWithValue(defaultPillArtFolder()),
       accountPushOverride(),
       appsForYouConnectOverride(),
-      appsChatConnectOverride(),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
   return overrides;

@@ -446,6 +446,17 @@ QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
   return out;
 }
 
+// The program's files under its data, config and cache folders, relative to `home`.
+QStringList programFiles(const QTemporaryDir& home) {
+  QStringList out;
+  for (const char* sub : {"data", "config", "cache"}) {
+    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(home.path()).relativeFilePath(it.next());
+  }
+  out.sort();
+  return out;
+}
+
 // Every file and folder under the program's own folders that someone else could read or enter.
 QStringList openToOthers(const QTemporaryDir& home) {
   QStringList out;
@@ -686,6 +697,12 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_TRUE(stored.has_value());
   const QString uid = stored->uid;
 
+  QStringList perUser;
+  for (const QString& line : filesNaming(home, uid)) perUser << line.section(QLatin1Char('='), 0, 0).left(160);
+  std::printf("[e2e] files before sign-out:\n  %s\n[e2e] entries naming the user:\n  %s\n",
+              qPrintable(programFiles(home).join(QStringLiteral("\n  "))),
+              qPrintable(perUser.join(QStringLiteral("\n  "))));
+
   // Sign out → the login screen; the keyring entry and the user's caches are gone.
   ASSERT_TRUE(app->click(QStringLiteral("account-row")));  // the account card opens on its actions
   ASSERT_TRUE(app->click(QStringLiteral("drawer-sign-out")));
@@ -699,6 +716,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   std::printf("[e2e] requests of a start and a sign-out:\n  %s\n", qPrintable(restartLog.join(QStringLiteral("\n  "))));
   EXPECT_EQ(vemba.requestFaults(restartFrom, true), QStringList()) << restartLog.join(QLatin1Char('\n')).toStdString();
   app.reset();
+  std::printf("[e2e] files after sign-out:\n  %s\n", qPrintable(programFiles(home).join(QStringLiteral("\n  "))));
   EXPECT_EQ(openToOthers(home), QStringList());
   EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
   EXPECT_EQ(filesNaming(home, uid), QStringList());

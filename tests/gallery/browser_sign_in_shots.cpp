@@ -5,6 +5,8 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/widgets/page_kit.h"
+#include "features/apps/presentation/apps_notifier.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
 #include "features/settings/presentation/delivery_target.h"
 #include "features/signin/presentation/browser_app_manage.h"
@@ -161,6 +163,40 @@ VEMBA_SHOT(chatSignInSheet) {
     shot.clock.advance(2s);
     shot.save(&w.window.window, QStringLiteral("chat-sign-in-") + (asking ? QStringLiteral("code") : QStringLiteral("early")));
   }
+}
+
+// The thread's own cards of these flows: a sign-in question on a known site and a connect card.
+VEMBA_SHOT(chatSignInAndConnectCards) {
+  SignInShotWindow w;
+  w.backend.startAt(QStringLiteral("https://www.swiggy.com/"));
+  w.backend.handle("POST", "/v1/tasks", QUrlQuery(), Json::object());
+  w.services.http->on("GET", "/v1/apps",
+                      FakeHttpClient::Reply::json(Json{{"items", {{{"slug", "slack"}, {"name", "Slack"}, {"connected", false}}}}}));
+  w.serve();
+  Subscription task = w.container->listen(signInTaskProvider(QStringLiteral("conv-1")), [](const auto&) {});
+  Subscription apps = w.container->listen(appsProvider, [](const auto&) {});
+  w.container->read(signInTaskProvider(QStringLiteral("conv-1")).notifier())->refreshSoon(true);
+  shot.clock.advance(2s);
+  auto card = [](const char* id, Json body) {
+    return Message::fromJson(Json{{"id", id}, {"conversationId", "conv-1"}, {"role", "card"}, {"card", body}});
+  };
+  const Message signIn = card("m1", Json{{"kind", "question"}, {"status", "pending"},
+                                         {"title", "What is your mobile number?"}, {"taskId", "task-1"}});
+  const Message connect =
+      card("m2", Json{{"kind", "connect"}, {"status", "pending"}, {"title", "Connect Slack"}, {"toolkit", "slack"},
+                      {"url", "https://consent.example/slack"},
+                      {"detail", "I need Slack to read the channel you mentioned."}});
+  CardCallbacks callbacks;
+  callbacks.container = w.container.get();
+  callbacks.resolve = [](const Message&, CardChoice, std::optional<QString>) {};
+  auto* column = new QVBoxLayout(w.window.page);
+  column->setContentsMargins(20, 24, 20, 24);
+  column->setSpacing(18);
+  column->addWidget(new ActionCardView(signIn, false, callbacks));
+  column->addWidget(new ActionCardView(connect, false, callbacks));
+  column->addStretch(1);
+  shot.clock.advance(600ms);
+  shot.save(&w.window.window, QStringLiteral("chat-sign-in-and-connect-cards"));
 }
 
 VEMBA_SHOT(deliveringToBar) {

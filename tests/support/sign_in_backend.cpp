@@ -68,6 +68,7 @@ void SignInBackend::advance(Task& task) {
 Json SignInBackend::taskJson(const Task& task) const {
   Json t{{"id", str(task.id)}, {"goal", "sign in"}, {"keepSignIn", true}, {"steps", task.stage}};
   if (!task.conversationId.isEmpty()) t["conversationId"] = str(task.conversationId);
+  if (startUrl_) t["startUrl"] = str(*startUrl_);
   const SignInStage stage = stages_.isEmpty() ? SignInStage() : stages_[task.stage];
   t["status"] = str(task.finalStatus.value_or(stage.status));
   if (stage.outcome) t["outcome"] = str(*stage.outcome);

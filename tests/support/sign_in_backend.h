@@ -49,6 +49,8 @@ public:
   void serveOn(FakeHttpClient& http);
 
   void script(QList<SignInStage> stages) { stages_ = std::move(stages); }
+  // Tasks start at this address (their "startUrl").
+  void startAt(const QString& url) { startUrl_ = url; }
   // Tasks are created without a conversation.
   void withoutConversation() { conversation_ = false; }
   // POST /v1/tasks answers this status with an error body.
@@ -103,6 +105,7 @@ private:
   QList<Json> sessions_;
   bool savingEnabled_ = true;
   bool conversation_ = true;
+  std::optional<QString> startUrl_;
   std::optional<int> startFailure_;
   std::optional<int> answerFailure_;
   int answerFailures_ = 0;

@@ -258,6 +258,10 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            "QListView::item:selected, QListWidget::item:selected { background: %5; color: %2; }\n"
            "QListView::item:hover, QListWidget::item:hover { background: %6; }\n"
            "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { border: none; background: %3; max-height: 1px; }\n"
+           // The file chooser's column headers: left transparent they show through to nothing.
+           "QHeaderView { background: %7; border: none; }\n"
+           "QHeaderView::section { background: %7; color: %4; border: none; border-bottom: 1px solid %3;"
+           " padding: 6px 10px; font-size: 12px; }\n"
            "QDialog { background: %7; }\n")
            .arg(css(p.secondary), ink, css(p.hairline), css(p.muted), css(p.sunken), cssAlpha(p.ink, 0.04), card);
   s.replace(QStringLiteral("%MEDIUM%"), medium);

@@ -57,6 +57,12 @@ QString textOf(QWidget* w) {
   return parts.join(QLatin1Char('\n'));
 }
 
+// Where the pointer's events go over a widget: a scroll area's viewport takes them for it.
+QWidget* pointerTarget(QWidget* w) {
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
+  return w;
+}
+
 }  // namespace
 
 TestDriver::TestDriver(QMainWindow& window, QElapsedTimer started)
@@ -160,8 +166,7 @@ QString TestDriver::run(const QString& line) {
     return QStringLiteral("ok");
   }
   if (verb == QStringLiteral("drop")) {
-    QWidget* target = found;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(found)) target = area->viewport();
+    QWidget* target = pointerTarget(found);
     QList<QUrl> urls;
     for (const QString& path : rest.split(QLatin1Char('|'), Qt::SkipEmptyParts)) urls << QUrl::fromLocalFile(path);
     QMimeData data;
@@ -183,8 +188,7 @@ QString TestDriver::run(const QString& line) {
   }
   if (verb == QStringLiteral("wheel")) {
     // Mouse-wheel notches over the widget: positive scrolls towards the end, as a user would.
-    QWidget* target = found;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(found)) target = area->viewport();
+    QWidget* target = pointerTarget(found);
     const QPointF at = QRectF(target->rect()).center();
     QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * rest.toInt()), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

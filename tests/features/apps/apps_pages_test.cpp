@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "apps_fixture.h"
 #include "core/platform/url_launcher.h"
@@ -17,7 +18,7 @@
 #include "features/apps/presentation/widgets/inbox_controls_section.h"
 #include "core/async/fire_and_log.h"
 #include "features/apps/presentation/chat_connect_flow.h"
-#include "features/conversations/presentation/widgets/chat_connect.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "support/fake_url_launcher.h"
 #include "support/sign_in_backend.h"
@@ -181,22 +182,54 @@ TEST_F(AppsPagesTest, AConnectCardOfTheChatOpensItsConsentPageAndSaysHowItWent) 
     EXPECT_EQ(connectCardAppName(apps, card).value_or(QString()), QString::fromUtf8(name)) << title;
   }
 
-  Container withFlow(services.overrides(withAnalytics({appsChatConnectOverride(),
-                                                        urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher))})));
+  // The thread's card builder draws the card with connected apps' own view; its button runs the consent flow.
+  Container withFlow(services.overrides(
+      withAnalytics({urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher))})));
   withFlow.attachTo(&host.window);
   auto* page = show(new QWidget);
+  auto* column = new QVBoxLayout(page);
   Message message;
   message.id = QStringLiteral("m1");
   MessageCard card;
   card.kind = CardKind::connect;
   card.toolkit = QStringLiteral("slack");
   card.title = QStringLiteral("Connect Slack");
+  card.url = QStringLiteral("https://consent.example/slack");
+  card.status = CardStatus::pending;
   message.card = card;
-  withFlow.read(chatConnectProvider)->connect(page, message, QStringLiteral("https://consent.example/slack"));
+  QList<CardChoice> resolved;
+  CardCallbacks callbacks;
+  callbacks.container = &withFlow;
+  callbacks.resolve = [&](const Message&, CardChoice choice, std::optional<QString>) { resolved.append(choice); };
+  auto* view = new ActionCardView(message, false, callbacks, page);
+  column->addWidget(view);
+  EXPECT_EQ(view->form(), ActionCardView::Form::connect);
+  ASSERT_TRUE(view->findChild<QWidget*>("connect-card"));
+  EXPECT_TRUE(view->findChild<QWidget*>("connect-card-logo"));
+  EXPECT_TRUE(shows(view, QStringLiteral("Connect Slack")));
+  auto* open = view->findChild<QAbstractButton*>("card-approve");
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->text(), "Open sign-in");
+  open->click();
   clock.advance(1s);
   ASSERT_EQ(launcher->opened.size(), 1);
   EXPECT_EQ(launcher->opened[0].first, QUrl("https://consent.example/slack"));
   EXPECT_EQ(toast(), "Finish signing in to Slack in your browser, then come back.");
+  EXPECT_TRUE(resolved.isEmpty()) << "connecting answers nothing by itself";
+  auto* later = view->findChild<QAbstractButton*>("card-decline");
+  ASSERT_TRUE(later);
+  later->click();
+  EXPECT_EQ(resolved, QList<CardChoice>{CardChoice::deny});
+
+  // Once answered, the card tells which account it used and offers nothing.
+  card.status = CardStatus::answered;
+  card.accounts = ConnectAccounts{std::nullopt, {CardAccountRef{"ana@x.com", "acc-1"}}};
+  card.answer = QStringLiteral("acc-1");
+  message.card = card;
+  auto* answered = new ActionCardView(message, false, callbacks, page);
+  column->addWidget(answered);
+  EXPECT_FALSE(answered->findChild<QAbstractButton*>("card-approve"));
+  EXPECT_TRUE(shows(answered, QStringLiteral("ana@x.com")));
 }
 
 TEST_F(AppsPagesTest, ViewJoinsTheWaitingListAtOnce) {

@@ -7,7 +7,16 @@
 #include "features/apps/presentation/inbox_controls_notifier.h"
 #include "features/apps/presentation/link_wallet.h"
 #include "core/async/fire_and_log.h"
+#include "features/calls/data/forward_setup.h"
+#include "features/connections/presentation/connections_notifier.h"
+#include "features/signin/presentation/browser_sign_in_notifier.h"
+#include "features/signin/presentation/sign_in_entries.h"
+#include "core/ui/modal_route.h"
+#include "features/apps/presentation/home_shortcut_tap.h"
 #include "support/fake_lifecycle.h"
+#include "support/overlay_window.h"
+#include "support/widget_texts.h"
+#include "support/sign_in_backend.h"
 
 namespace vemba::apps_test {
 namespace {
@@ -55,7 +64,7 @@ TEST(ShortcutRotationRules, StoredFormReadsLeniently) {
   EXPECT_TRUE(ShortcutRotation::fromJson(Json::object()).shown.isEmpty());
 }
 
-TEST(ShortcutRotationRules, OnlyUnconnectedListedConnectorsAreCandidates) {
+TEST(ShortcutRotationRules, OnlyWhatTheUserHasNotSetUpIsACandidate) {
   auto app = [](const char* slug, bool connected) {
     ConnectedApp a;
     a.slug = slug;
@@ -63,11 +72,62 @@ TEST(ShortcutRotationRules, OnlyUnconnectedListedConnectorsAreCandidates) {
     return a;
   };
   const QList<ConnectedApp> apps = {app("gmail", false), app("slack", true), app("notion", false)};
-  const QStringList order{"gmail", "trusted_people", "call_assistant", "slack", "spotify", "notion", "nope"};
-  EXPECT_EQ(unlinkedConnectors(apps, {}, order), (QStringList{"gmail", "notion"}));
-  EXPECT_EQ(unlinkedConnectors(apps, {false, false}, order),
-            (QStringList{"gmail", "trusted_people", "call_assistant", "notion"}));
-  EXPECT_EQ(unlinkedConnectors(apps, {true, true}, order), (QStringList{"gmail", "notion"}));
+  const QStringList order{"gmail",  "trusted_people", "call_assistant", "swiggy", "slack",
+                          "spotify", "uber",           "notion",         "nope"};
+  const QList<SavedSession> signedInSwiggy = {{"s1", "www.swiggy.com", "vemba", t0}};
+  const QList<SavedSession> onAParent = {{"s2", "com", "vemba", t0}};
+  struct Case {
+    const char* what;
+    ShortcutInputs inputs;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"nothing known: only listed, unconnected catalogue apps", {}, {"gmail", "notion"}},
+      {"no connections, forwarding off", {false, false, std::nullopt},
+       {"gmail", "trusted_people", "call_assistant", "notion"}},
+      {"connections and forwarding set up", {true, true, std::nullopt}, {"gmail", "notion"}},
+      {"saved sign-ins known: sites without one", {std::nullopt, std::nullopt, QList<SavedSession>()},
+       {"gmail", "swiggy", "uber", "notion"}},
+      {"a site with a saved sign-in is no candidate", {std::nullopt, std::nullopt, signedInSwiggy},
+       {"gmail", "uber", "notion"}},
+      {"a sign-in saved for a parent domain signs in no site", {std::nullopt, std::nullopt, onAParent},
+       {"gmail", "swiggy", "uber", "notion"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unlinkedConnectors(apps, c.inputs, order), c.expected) << c.what;
+}
+
+TEST(ShortcutRotationRules, ShortcutsById) {
+  struct Case {
+    const char* id;
+    const char* label;  // empty: none
+    std::optional<QString> asset;
+    bool site;
+    std::optional<QString> toolkit = std::nullopt;
+  };
+  const Case cases[] = {
+      {"gmail", "Gmail", QStringLiteral("assets/connectors/gmail.png"), false, QStringLiteral("gmail")},
+      {"trusted_people", "Trusted People and Places", std::nullopt, false},
+      {"call_assistant", "Call assistant", QStringLiteral("assets/connectors/call_assistant.png"), false},
+      {"swiggy", "Swiggy", QStringLiteral("assets/connectors/swiggy.png"), true},
+      {"air_india", "Air India", QStringLiteral("assets/connectors/air_india.png"), true},
+      {"vemba_browser", "", std::nullopt, false},  // a catalogue entry without a logo
+      {"nope", "", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ShortcutApp> app = ShortcutApp::byId(QString::fromUtf8(c.id));
+    if (!*c.label) {
+      EXPECT_FALSE(app) << c.id;
+      continue;
+    }
+    ASSERT_TRUE(app) << c.id;
+    EXPECT_EQ(app->label, QString::fromUtf8(c.label)) << c.id;
+    EXPECT_EQ(app->asset, c.asset) << c.id;
+    EXPECT_EQ(app->browserApp.has_value(), c.site) << c.id;
+    if (c.site) {
+      EXPECT_EQ(app->browserApp->id, QString::fromUtf8(c.id));
+    }
+    EXPECT_EQ(app->toolkit(), c.toolkit) << c.id;
+  }
 }
 
 struct HomeShortcutsTest : AppsFixture {
@@ -101,16 +161,118 @@ TEST_F(HomeShortcutsTest, StoredRotationShowsAtOnceUnreportedThenRotatesAfter48H
   services.http->on("GET", "/v1/apps", Reply::json(Json{{"items", {{{"slug", "gmail"}, {"connected", false}}}}}));
   services.http->on("GET", "/v1/apps/priority", Reply::json(Json{{"apps", {"trusted_people", "call_assistant", "gmail"}}}));
   services.http->on("POST", "/v1/apps/shortcuts", Reply::json(Json::object()));
+  services.http->on("GET", "/v1/browser/sessions", Reply::json(Json{{"items", Json::array()}}));
+  services.http->on("GET", "/v1/calls/inbound/number", Reply::json(Json{{"phone", "9876543210"}}));
   keep.push_back(container.listen(homeShortcutsProvider, [](const auto&) {}));
   EXPECT_EQ(shownIds(), (QStringList{"trusted_people", "call_assistant"})) << "before anything loaded";
   EXPECT_EQ(shortcuts().since, stored.since);
   EXPECT_TRUE(reports().isEmpty());
   clock.flush();
-  // Neither fixed shortcut is a candidate while their inputs are unknown, so the rotation moves on to gmail.
+  // The connections failed to load (unknown) and forwarding is on: neither fixed shortcut is a candidate any
+  // more, so the rotation moves on to gmail.
   const std::optional<ShortcutRotation> written = container.read(shortcutRotationStoreProvider)->read("u1");
   ASSERT_TRUE(written);
   EXPECT_EQ(written->shown, QStringList{"gmail"});
   EXPECT_EQ(written->since, t0);
+}
+
+// What the fixed shortcuts and the sites depend on, each as the server answers it; a failed list is unknown.
+TEST_F(HomeShortcutsTest, TheFixedShortcutsAndSitesFollowWhatIsKnown) {
+  const Json oneConnection = Json{{"items", {{{"id", "c1"}, {"name", "Asha"}}}}};
+  const Json noSignIns = Json{{"items", Json::array()}};
+  const Json swiggySaved = Json{{"items", {{{"id", "s1"}, {"site", "www.swiggy.com"}, {"store", "vemba"}}}}};
+  struct Case {
+    const char* what;
+    Reply connections;
+    Reply forwarding;
+    Reply sessions;
+    QStringList shown;
+  };
+  const Case cases[] = {
+      {"no connections, no forwarding set-up", Reply::json(Json{{"items", Json::array()}}), Reply::status(404),
+       Reply::json(noSignIns), {"trusted_people", "call_assistant"}},
+      {"both set up: the sites come next", Reply::json(oneConnection), Reply::json(Json{{"phone", "9876543210"}}),
+       Reply::json(noSignIns), {"swiggy", "uber"}},
+      {"a line without the user's number is not set up; a signed-in site is skipped", Reply::status(500),
+       Reply::json(Json{{"line", "+14155550100"}}), Reply::json(swiggySaved), {"call_assistant", "uber"}},
+      {"failures and saved sign-ins switched off offer nothing", Reply::status(500), Reply::status(500),
+       Reply::json(Json{{"enabled", false}, {"items", Json::array()}}), {}},
+  };
+  for (const Case& c : cases) {
+    test::SignedInServices fresh;
+    fresh.http->on("GET", "/v1/apps", Reply::json(appsList({})));
+    fresh.http->on("GET", "/v1/apps/priority",
+                   Reply::json(Json{{"apps", {"trusted_people", "call_assistant", "swiggy", "uber"}}}));
+    fresh.http->on("POST", "/v1/apps/shortcuts", Reply::json(Json::object()));
+    fresh.http->on("GET", "/v1/connections", c.connections);
+    fresh.http->on("GET", "/v1/calls/inbound/number", c.forwarding);
+    fresh.http->on("GET", "/v1/browser/sessions", c.sessions);
+    Container home(fresh.overrides({shortcutClockProvider.overrideWithValue(std::function<QDateTime()>([this] { return now; }))}));
+    keep.push_back(home.listen(homeShortcutsProvider, [](const auto&) {}));
+    clock.advance(5s);
+    QStringList ids;
+    for (const ShortcutApp& app : home.read(homeShortcutsProvider).shortcuts) ids.append(app.id);
+    EXPECT_EQ(ids, c.shown) << c.what;
+    keep.clear();
+  }
+}
+
+// The pair stays 48 hours, then the next two in the order come up; a site leaves once its sign-in is saved.
+TEST_F(HomeShortcutsTest, SitesRotateAndLeaveOnceSignedIn) {
+  SignInBackend signIns;
+  SignInStage running;
+  SignInStage done;
+  done.after = 3s;
+  done.status = QStringLiteral("done");
+  done.savesSession = QStringLiteral("www.swiggy.com");
+  signIns.script({running, done});
+  signIns.serveOn(*services.http);
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({})));
+  services.http->on("GET", "/v1/apps/priority", Reply::json(Json{{"apps", {"zomato", "swiggy", "uber", "ola"}}}));
+  services.http->on("POST", "/v1/apps/shortcuts", Reply::json(Json::object()));
+  services.http->on("GET", "/v1/calls/inbound/number", Reply::json(Json{{"phone", "9876543210"}}));
+  keep.push_back(container.listen(homeShortcutsProvider, [](const auto&) {}));
+  clock.advance(5s);
+  EXPECT_EQ(shownIds(), (QStringList{"zomato", "swiggy"}));
+  EXPECT_EQ(shortcuts().shortcuts[1].asset, QStringLiteral("assets/connectors/swiggy.png"));
+
+  now = t0.addSecs(47 * 3600);
+  auto flow = container.read(browserSignInProvider(QStringLiteral("swiggy")).notifier());
+  testing::start(flow->start(SignInMethod::google, {}));
+  clock.advance(30s);
+  ASSERT_EQ(container.read(browserSignInProvider(QStringLiteral("swiggy"))).step, SignInStep::done);
+  clock.flush();
+  EXPECT_EQ(shownIds(), (QStringList{"zomato", "uber"})) << "swiggy's place is filled for the rest of the period";
+  EXPECT_EQ(shortcuts().since, t0);
+
+  now = t0.addSecs(48 * 3600);
+  clock.advance(std::chrono::hours(2));  // the period's timer
+  EXPECT_EQ(shownIds(), (QStringList{"ola", "zomato"})) << "after uber, wrapping round";
+  EXPECT_EQ(shortcuts().since, now);
+  const std::optional<ShortcutRotation> written = container.read(shortcutRotationStoreProvider)->read("u1");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->shown, (QStringList{"ola", "zomato"}));
+}
+
+TEST_F(HomeShortcutsTest, TappingASiteReportsItAndOpensItsSignInSheet) {
+  services.http->on("POST", "/v1/apps/shortcuts", Reply::json(Json::object()));
+  test::OverlayWindow host(QSize(440, 800));
+  container.attachTo(&host.window);
+  HomeShortcuts shown;
+  shown.since = t0;
+  shown.shortcuts = {*ShortcutApp::byId("swiggy")};
+  openHomeShortcut(host.page, container, shown, "swiggy");
+  clock.advance(1s);
+  ASSERT_EQ(reports().size(), 1);
+  EXPECT_EQ(reports()[0]["events"][0], Json::parse(R"({"app":"swiggy","kind":"tapped","since":"2026-03-01T09:00:00.000Z"})"));
+  bool opened = false;
+  for (const auto& call : captures()) opened |= call.name == "app_opened";
+  EXPECT_TRUE(opened);
+  QWidget* sheet = nullptr;
+  for (auto* route : host.window.findChildren<ModalRoute*>())
+    if (!route->isClosed()) sheet = route->content();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(test::showsText(sheet, QStringLiteral("Connect to Swiggy")));
 }
 
 TEST_F(HomeShortcutsTest, ConnectorOrderFallsBackOnlyWhereTheServerHasNone) {
@@ -178,6 +340,11 @@ TEST(AppsSignedOut, NothingIsAskedForWithoutAUser) {
   keep.push_back(container.listen(inboxControlsProvider, [](const auto&) {}));
   keep.push_back(container.listen(linkWalletProvider, [](const auto&) {}));
   keep.push_back(container.listen(connectorOrderProvider, [](const auto&) {}));
+  // What the home shortcuts read of other features asks nothing either.
+  keep.push_back(container.listen(homeShortcutsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(connectionsProvider, [](const auto&) {}));
+  keep.push_back(container.listen(forwardSetupProvider, [](const auto&) {}));
+  keep.push_back(container.listen(savedSessionsProvider, [](const auto&) {}));
   clock.flush();
   fireAndLog(container.read(appsProvider.notifier())->refresh(), "refresh");
   clock.flush();

@@ -187,10 +187,10 @@ TEST(Catalog, LooksUpByToolkitExactly) {
   EXPECT_EQ(catalogEntryById("calm")->name, "Calm");
 }
 
-TEST(Catalog, LogoAssetOnlyForPicturesTheAppCarries) {
+TEST(Catalog, EveryEntryWithALogoNamesItsAsset) {
   EXPECT_FALSE(catalogEntryById("vemba_browser")->logoAsset());
-  // No connector pictures are bundled yet: an entry shows its glyph.
-  EXPECT_FALSE(catalogEntryById("google_calendar")->logoAsset());
+  // Named whether or not the picture is bundled: the views draw the glyph when it is not.
+  EXPECT_EQ(catalogEntryById("google_calendar")->logoAsset(), "assets/connectors/google_calendar.png");
 }
 
 TEST(AppEntryWire, NamesTheAnalyticsSource) {

@@ -99,7 +99,7 @@ TEST(ActionCards, DispatchOrder) {
       {countdownWithSend, Form::sendCountdown},         {cardOf(CardKind::countdown), Form::generic},
       {cardOf(CardKind::payment), Form::payment},       {browserAction, Form::browserApproval},
       {openInBrowser, Form::browserApproval},           {cardOf(CardKind::approval), Form::generic},
-      {cardOf(CardKind::connect), Form::generic},       {cardOf(CardKind::humanCheck), Form::generic},
+      {cardOf(CardKind::connect), Form::connect},       {cardOf(CardKind::humanCheck), Form::generic},
       {cardOf(CardKind::takeover), Form::generic},
   };
   for (const Case& c : cases)

@@ -101,6 +101,19 @@ TEST_F(InputsScreenTest, MailboxesShowOneChipPerAddressElseTheDashedConnectPill)
   EXPECT_FALSE(find("inputs-connect-email"));
 }
 
+TEST_F(InputsScreenTest, AppsThatFailedToLoadEarlierAreAskedForAgain) {
+  http().on("GET", "/v1/apps", Reply::json(Json{{"error", {{"message", "down"}}}}, 500));
+  fireAndLog(w.container.read(appsProvider.notifier())->refresh(), QStringLiteral("apps refresh"));
+  clock.flush();
+  ASSERT_TRUE(w.container.read(appsProvider).hasError());
+  http().on("GET", "/v1/apps", Reply::json(Json{{"items", {app("gmail", true)}}}));
+  const qsizetype before = http().requestsTo("GET", "/v1/apps").size();
+  go();
+  EXPECT_EQ(http().requestsTo("GET", "/v1/apps").size(), before + 1);
+  EXPECT_TRUE(find("inputs-mailbox-gmail"));
+  EXPECT_FALSE(find("inputs-connect-email"));
+}
+
 TEST_F(InputsScreenTest, WithoutAMailboxTheConnectPillOpensTheConnectors) {
   http().on("GET", "/v1/apps", Reply::json(Json{{"error", {{"message", "down"}}}}, 500));
   go();

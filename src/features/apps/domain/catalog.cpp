@@ -1,6 +1,5 @@
 #include "features/apps/domain/catalog.h"
 
-#include <QFile>
 
 namespace vemba {
 
@@ -85,9 +84,8 @@ QString wireName(AppEntry entry) {
 
 std::optional<QString> CatalogApp::logoAsset() const {
   if (!logo) return std::nullopt;
-  QString path = QStringLiteral("assets/connectors/") + *logo + QStringLiteral(".png");
-  if (!QFile::exists(QStringLiteral(":/") + path)) return std::nullopt;
-  return path;
+  // The path whether or not the picture is among the resources: views fall back when it is not.
+  return QStringLiteral("assets/connectors/") + *logo + QStringLiteral(".png");
 }
 
 const QList<CatalogApp>& catalog() {

@@ -13,11 +13,13 @@ std::optional<QString> ShortcutApp::toolkit() const {
 }
 
 std::optional<ShortcutApp> ShortcutApp::byId(const QString& id) {
-  if (id == u"trusted_people") return ShortcutApp{id, QStringLiteral("Trusted People and Places"), std::nullopt};
+  if (id == u"trusted_people") return ShortcutApp{id, QStringLiteral("Trusted People and Places"), std::nullopt, std::nullopt};
   if (id == u"call_assistant")
-    return ShortcutApp{id, QStringLiteral("Call assistant"), QStringLiteral("assets/connectors/call_assistant.png")};
+    return ShortcutApp{id, QStringLiteral("Call assistant"), QStringLiteral("assets/connectors/call_assistant.png"),
+                       std::nullopt};
   if (auto entry = catalogEntryById(id))
-    if (auto asset = entry->logoAsset()) return ShortcutApp{id, entry->name, asset};
+    if (auto asset = entry->logoAsset()) return ShortcutApp{id, entry->name, asset, std::nullopt};
+  if (auto site = browserAppById(id)) return ShortcutApp{id, site->name, site->logoAsset(), site};
   return std::nullopt;
 }
 
@@ -63,6 +65,8 @@ QStringList unlinkedConnectors(const QList<ConnectedApp>& apps, const ShortcutIn
     } else if (auto entry = catalogEntryById(id)) {
       const bool connectable = entry->kind == CatalogKind::composio || entry->kind == CatalogKind::selfLinked;
       yes = connectable && entry->toolkit && bySlug.contains(*entry->toolkit) && !bySlug[*entry->toolkit].connected;
+    } else if (auto shortcut = ShortcutApp::byId(id); shortcut && shortcut->browserApp) {
+      yes = inputs.savedSessions && !shortcut->browserApp->sessionIn(*inputs.savedSessions);
     }
     if (yes) out.append(id);
   }

@@ -9,18 +9,22 @@
 
 #include "core/utils/json.h"
 #include "features/apps/domain/connected_app.h"
+#include "features/signin/domain/browser_app.h"
+#include "features/signin/domain/saved_session.h"
 
 namespace vemba {
 
-// One shortcut of the home view: a catalogue app, or one of the two fixed ones.
+// One shortcut of the home view: a catalogue app, a site of the assistant's browser, or one of the two
+// fixed ones.
 struct ShortcutApp {
   QString id;
   QString label;
   std::optional<QString> asset;
+  std::optional<BrowserApp> browserApp;  // a site to sign in to
 
   // The connector toolkit of the catalogue entry with this id.
   std::optional<QString> toolkit() const;
-  // The fixed ids, then catalogue entries that have a logo; none otherwise.
+  // The fixed ids, then catalogue entries that have a logo, then the browser apps; none otherwise.
   static std::optional<ShortcutApp> byId(const QString& id);
   bool operator==(const ShortcutApp&) const = default;
 };
@@ -49,6 +53,8 @@ const QStringList& builtInConnectorOrder();
 struct ShortcutInputs {
   std::optional<bool> hasConnections;
   std::optional<bool> forwardingOn;
+  // The saved sign-ins, known only while their list is loaded and the server's switch is on.
+  std::optional<QList<SavedSession>> savedSessions;
 };
 
 // The ids of the order that invite the user to set something up, in order.

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "core/container/container.h"
 #include "features/apps/domain/connected_app.h"
 #include "features/conversations/domain/message_card.h"
 
@@ -15,8 +14,7 @@ namespace vemba {
 // title after "Connect ".
 std::optional<QString> connectCardAppName(const std::optional<QList<ConnectedApp>>& apps, const MessageCard& card);
 
-// A thread's connect cards go through connected apps' own flow: start-up installs this override of
-// chatConnectProvider.
-Override appsChatConnectOverride();
+// A thread's connect cards are drawn by connected apps (card view "connect-card"): the app's logo and
+// name, and a connect button that runs the consent flow, checks the asked-for account and tells the outcome.
 
 }  // namespace vemba

@@ -2,8 +2,10 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/navigation/router.h"
+#include "core/widgets/run_for.h"
 #include "features/apps/presentation/app_detail_screen.h"
 #include "features/apps/presentation/home_shortcuts_provider.h"
+#include "features/signin/presentation/browser_sign_in_sheet.h"
 
 namespace vemba {
 
@@ -11,6 +13,11 @@ void openHomeShortcut(QWidget* context, Container& container, const HomeShortcut
   if (shown.since) container.read(shortcutReporterProvider)->tapped(id, *shown.since);
   const std::optional<ShortcutApp> app = ShortcutApp::byId(id);
   if (!app) return;
+  if (app->browserApp) {
+    reportAppOpened(container, app->id, AppEntry::homeShortcut);
+    runFor(context, showBrowserSignIn(context, container, *app->browserApp), [](bool) {});
+    return;
+  }
   if (const std::optional<QString> toolkit = app->toolkit()) {
     openAppPage(context, container, *toolkit, AppEntry::homeShortcut);
     return;

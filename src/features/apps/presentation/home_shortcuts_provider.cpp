@@ -12,6 +12,10 @@
 #include "core/utils/json_helpers.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/calls/data/forward_setup.h"
+#include "features/connections/presentation/connections_notifier.h"
+#include "features/signin/presentation/browser_sign_in_notifier.h"
+#include "features/signin/presentation/sign_in_entries.h"
 
 namespace vemba {
 
@@ -125,15 +129,24 @@ HomeShortcuts HomeShortcutsNotifier::build() {
   std::shared_ptr<ShortcutReporter> reporter = ref().watch(shortcutReporterProvider);
   const std::optional<ShortcutRotation> stored = store->read(*uid);
   const AsyncValue<QList<ConnectedApp>> apps = ref().watch(appsProvider);
+  const AsyncValue<SavedSessions> saved = ref().watch(savedSessionsProvider);
   const AsyncValue<QStringList> order = ref().watch(connectorOrderProvider);
+  const AsyncValue<ConnectionList> connections = ref().watch(connectionsProvider);
+  const AsyncValue<ForwardSetup> forwarding = ref().watch(forwardSetupProvider);
   // Until the inputs are in (or while they reload) the stored pair stands as it is.
-  if (!apps.hasValue() || !order.hasValue() || apps.isLoading()) return shortcutsOf(stored);
+  if (!apps.hasValue() || !order.hasValue() || apps.isLoading() || saved.isLoading() || connections.isLoading() ||
+      forwarding.isLoading())
+    return shortcutsOf(stored);
 
   const QDateTime now = ref().read(shortcutClockProvider)();
-  // Trusted connections and the call forwarding set-up are not known to this build yet: neither is offered.
-  const QStringList candidates = unlinkedConnectors(*apps.value(), ShortcutInputs{}, *order.value());
+  ShortcutInputs inputs;
+  // A failed list is as unknown as one still loading: nothing is offered on a guess.
+  if (connections.isData()) inputs.hasConnections = !connections.value()->items.isEmpty();
+  if (forwarding.isData()) inputs.forwardingOn = forwarding.value()->phone.has_value();
+  if (saved.hasValue() && saved.value()->enabled) inputs.savedSessions = saved.value()->items;
+  const QStringList candidates = unlinkedConnectors(*apps.value(), inputs, *order.value());
   const ShortcutRotation next = rotateShortcuts(stored, now, *order.value(), candidates);
-  if (!stored || !(next == *stored)) {
+  if ((!stored || !(next == *stored)) && saved.hasValue()) {
     QCoro::Task<> written = [](std::shared_ptr<ShortcutRotationStore> store, QString uid,
                                ShortcutRotation rotation) -> QCoro::Task<> {
       try {
@@ -157,6 +170,17 @@ HomeShortcuts HomeShortcutsNotifier::build() {
     ref().onDispose([sub] { sub->cancel(); });
   }
   HomeShortcuts shown = shortcutsOf(next);
+  // A site shown here drops out once its sign-in is saved: the list is read again when the sign-in ends.
+  for (const ShortcutApp& app : shown.shortcuts) {
+    if (!app.browserApp) continue;
+    ref().listen(browserSignInProvider(app.browserApp->id),
+                 [r = ref()](const std::optional<BrowserSignIn>& before, const BrowserSignIn& after) mutable {
+                   if (after.step != SignInStep::done || (before && before->step == SignInStep::done) || !r.mounted())
+                     return;
+                   fireAndLog(r.container().read(savedSessionsProvider.notifier())->refresh(),
+                              QStringLiteral("saved sign-ins refresh"));
+                 });
+  }
   if (!shown.shortcuts.isEmpty()) {
     QStringList ids;
     for (const ShortcutApp& app : shown.shortcuts) ids.append(app.id);

@@ -60,7 +60,8 @@ std::unique_ptr<WriteLanes::Turn> WriteLanes::enter(const QStringList& ids) {
 // --- list ---
 
 QCoro::Task<ConnectionList> ConnectionsNotifier::build() {
-  ref().watch(currentUidProvider);
+  // Signed out (also for the moment a sign-out takes): nothing to ask for.
+  if (!ref().watch(currentUidProvider)) co_return ConnectionList();
   auto api = ref().watch(connectionsApiProvider);
   journal_.clear();
   loads_ = 0;

@@ -111,9 +111,8 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
     runFor(this, thread()->resolveCard(m, CardChoice::answer, std::move(answer), save, std::move(username)));
   };
   callbacks.handBack = [this](const Message& m) { runFor(this, thread()->handBack(m)); };
-  callbacks.connect = [this](const Message& m, QString url) {
-    watcher_.read(chatConnectProvider)->connect(this, m, url);
-  };
+  callbacks.connect = [this](const Message& m, QString url) { openConnectCardUrl(this, m, url); };
+  callbacks.container = &container;
   callbacks.edit = [this] { startEditing(); };
   callbacks.openBrowser = [this] {
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);

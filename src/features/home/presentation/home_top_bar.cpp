@@ -16,6 +16,8 @@
 #include "core/network/api_providers.h"
 #include "core/ui/accessibility.h"
 #include "core/widgets/vemba_wordmark.h"
+#include "core/widgets/widget_paint.h"
+#include "features/apps/domain/catalog.h"
 #include "features/apps/presentation/home_shortcuts_provider.h"
 #include "features/apps/presentation/home_shortcut_tap.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
@@ -77,6 +79,11 @@ void HomeTopCircle::setDot(bool shown) {
   update();
 }
 
+void HomeTopCircle::setLetter(QString letter) {
+  letter_ = std::move(letter);
+  update();
+}
+
 void HomeTopCircle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -92,6 +99,10 @@ void HomeTopCircle::paintEvent(QPaintEvent*) {
     painter.setClipPath(clip);
     painter.drawPixmap(box.topLeft(), picture_);
     painter.restore();
+  } else if (!letter_.isEmpty()) {
+    painter.setFont(dmSans(14, 600));
+    painter.setPen(palette.ink);
+    painter.drawText(disc, Qt::AlignCenter, letter_);
   } else {
     drawIcon(painter, QRectF(disc.center() - QPointF(10, 10), QSizeF(20, 20)), icon_, palette.ink);
   }
@@ -200,9 +211,15 @@ void HomeConnectShortcuts::rebuild() {
   while (QLayoutItem* item = across->takeAt(0)) delete item;
   for (const ShortcutApp& app : next.shortcuts) {
     const QString id = app.id;
-    auto* button = new HomeTopCircle(QStringLiteral("people_outline"), app.label + QStringLiteral(", not connected"), true,
+    const QString icon = id == QStringLiteral("call_assistant") ? QStringLiteral("phone") : QStringLiteral("people_outline");
+    auto* button = new HomeTopCircle(icon, app.label + QStringLiteral(", not connected"), true,
                                      [this, id] { openHomeShortcut(this, watcher_.container(), shown_, id); }, this);
     button->setObjectName(QStringLiteral("shortcut-") + id);
+    // An app or site whose picture is not at hand shows its letter, as its logo does elsewhere.
+    if (const auto entry = catalogEntryById(id))
+      button->setLetter(entry->glyph);
+    else if (app.browserApp && !app.label.trimmed().isEmpty())
+      button->setLetter(app.label.trimmed().left(1).toUpper());
     if (app.asset) {
       const qreal ratio = devicePixelRatioF();
       const int pixels = qRound(ratio * 20);

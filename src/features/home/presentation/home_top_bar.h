@@ -19,6 +19,8 @@ public:
   // icon: a Material icon name, drawn at 20 unless a picture is given.
   HomeTopCircle(QString icon, QString label, bool showDot, std::function<void()> onTap, QWidget* parent = nullptr);
   void setPicture(QPixmap picture, qreal radius);
+  // One or two characters drawn in place of the icon (an app without its picture).
+  void setLetter(QString letter);
   void setDot(bool shown);
   bool dotShown() const { return dot_; }
   QSize sizeHint() const override { return {kSize + 2, kSize + 2}; }
@@ -28,6 +30,7 @@ protected:
 
 private:
   QString icon_;
+  QString letter_;
   QPixmap picture_;
   qreal pictureRadius_ = 0;
   bool dot_;

@@ -89,6 +89,10 @@ InputsScreen::InputsScreen(Container& container, QWidget* parent)
                            QStringLiteral("Teach Vemba how you buy\u2026"), this);
   column->addWidget(page_);
   connect(page_, &ComposerPage::sendRequested, this, [this](const QString& text) { teach(text); });
+  // A list that failed earlier (at start, say) is asked for again: without it the page would offer to
+  // connect mail that is connected.
+  if (container.read(appsProvider).hasError())
+    fireAndLog(container.read(appsProvider.notifier())->refresh(), QStringLiteral("inputs apps refresh"));
   Container* box = &container;
   PageRefresh::set(this, [box] {
     fireAndLog(box->read(memoriesProvider.notifier())->refresh(), QStringLiteral("inputs refresh"));

@@ -67,6 +67,16 @@ std::optional<QString> lastPage(const std::optional<TaskSnapshot>& task) {
   return task->task.finalUrl;
 }
 
+std::optional<BrowserApp> signInCardApp(const MessageCard& card, const std::optional<QString>& page,
+                                        const std::optional<TaskSnapshot>& task) {
+  if (auto app = browserAppAt(page)) return app;
+  if (task)
+    if (auto app = browserAppAt(task->task.startUrl)) return app;
+  if (!card.site || card.site->trimmed().isEmpty()) return std::nullopt;
+  const QString site = card.site->trimmed();
+  return browserAppAt(site.contains(QLatin1String("://")) ? site : QStringLiteral("https://") + site);
+}
+
 std::optional<ChatSignInOffer> chatSignInOffer(const MessageList& messages, const std::optional<TaskSnapshot>& task,
                                                const std::optional<QString>& page,
                                                const std::optional<QList<SavedSession>>& saved,

@@ -29,6 +29,11 @@ bool taskAskedInChat(const MessageList& messages, const QString& taskId);
 // The address the task's browser shows last: the newest step's page, else the task's final page.
 std::optional<QString> lastPage(const std::optional<TaskSnapshot>& task);
 
+// The site a sign-in question is about: the browser's page, else the task's start address, else the site the
+// card names (a host or an address); none when none of them is a known site.
+std::optional<BrowserApp> signInCardApp(const MessageCard& card, const std::optional<QString>& page,
+                                        const std::optional<TaskSnapshot>& task);
+
 // When a thread should bring up its sign-in sheet: for a pending sign-in question on a known site, or
 // early, for a starting task on a site to connect first. `opened` holds the question and task ids that
 // had their sheet already (each opens it once); `openedKey` is the one to add.

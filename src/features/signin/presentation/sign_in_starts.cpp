@@ -1,6 +1,7 @@
 #include "features/signin/presentation/sign_in_starts.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"

@@ -84,9 +84,12 @@ void AppLogoView::pick() {
   asset_.reset();
   if (auto entry = catalogEntryForToolkit(app_.slug)) {
     if (auto path = entry->logoAsset()) {
-      asset_ = path;
+      // A picture missing from the resources leaves the served logo, then the letter.
       picture_ = assetAt(*path, size_, devicePixelRatioF());
-      return;
+      if (!picture_.isNull()) {
+        asset_ = path;
+        return;
+      }
     }
   }
   if (app_.logo.isEmpty()) return;

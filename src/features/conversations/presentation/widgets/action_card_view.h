@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/container/container.h"
 #include "features/conversations/domain/card_rules.h"
 #include "features/conversations/domain/message.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -25,6 +26,9 @@ struct CardCallbacks {
   std::function<void(const Message&, QString url)> connect;
   // The page the assistant's browser shows, for browser approvals.
   std::function<std::optional<QString>()> pageAddress;
+  // The thread's container, for card views whose owner runs a flow of its own (connecting an app,
+  // signing in to a site); none where nothing runs one.
+  Container* container = nullptr;
 };
 
 // The thread's card builder: InfoCardView for a card with rows, else ActionCardView.
@@ -35,7 +39,7 @@ CardBuilder actionCardBuilder(CardCallbacks callbacks);
 class ActionCardView : public QWidget {
   Q_OBJECT
 public:
-  enum class Form { taskQuestion, meetingInvite, sendCountdown, payment, browserApproval, generic };
+  enum class Form { taskQuestion, meetingInvite, sendCountdown, payment, browserApproval, chatSignIn, connect, generic };
 
   ActionCardView(const Message& message, bool busy, CardCallbacks callbacks, QWidget* parent = nullptr);
   Form form() const { return form_; }

@@ -6,7 +6,7 @@
 
 namespace vemba {
 
-void ChatConnect::connect(QWidget* context, const Message& message, const QString& url) {
+void openConnectCardUrl(QWidget* context, const Message& message, const QString& url) {
   if (!context) return;
   if (message.card && message.card->opensInApp()) {
     if (Router* router = Router::of(context)) fireAndLog(router->push(url), QStringLiteral("connect card"));

@@ -3,23 +3,12 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
-#include "core/container/container.h"
 #include "features/conversations/domain/message.h"
 
 namespace vemba {
 
-// What a connect card's connect button does in a thread. Connected apps builds on the conversations and
-// gives its own flow (consent page, the account check, the toast) through this entry; this one opens an
-// in-app location on the router and any other address through the link opener.
-class ChatConnect {
-public:
-  virtual ~ChatConnect() = default;
-  virtual void connect(QWidget* context, const Message& message, const QString& url);
-};
-
-inline const auto chatConnectProvider =
-    Provider<std::shared_ptr<ChatConnect>>("chatConnectProvider", [](Ref&) { return std::make_shared<ChatConnect>(); });
+// A connect card's address opened plainly: an in-app location on the router, any other address through
+// the link opener. Connected apps' own card view runs its consent flow for the other addresses.
+void openConnectCardUrl(QWidget* context, const Message& message, const QString& url);
 
 }  // namespace vemba
