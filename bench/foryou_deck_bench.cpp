@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/container/container.h"
+#include "core/network/api_client.h"
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "features/auth/presentation/auth_providers.h"
@@ -79,6 +80,48 @@ void BM_DecodeDeckReply(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(bytes));
 }
 BENCHMARK(BM_DecodeDeckReply)->Unit(benchmark::kMillisecond);
+
+// The decoding the API client did before (the body as UTF-16 text, back to UTF-8, then parsed) against
+// parsing the reply's bytes as they came, paired in one run.
+void BM_DecodeDeckReplyThroughText(benchmark::State& state) {
+  const QByteArray bytes = QByteArray::fromStdString(deckBody().dump());
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(QString::fromUtf8(bytes).toUtf8().toStdString()));
+}
+BENCHMARK(BM_DecodeDeckReplyThroughText)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeDeckReplyFromBytes(benchmark::State& state) {
+  vemba::HttpResponse response;
+  response.status = 200;
+  response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+  response.body = QByteArray::fromStdString(deckBody().dump());
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::ApiClient::decodeReply(response));
+}
+BENCHMARK(BM_DecodeDeckReplyFromBytes)->Unit(benchmark::kMillisecond);
+
+// Keeping the deck: the parsed body copied and written out again, against the reply's own text.
+void BM_KeepDeckWrittenOut(benchmark::State& state) {
+  auto store = std::make_shared<vemba::InMemoryPreferenceStore>();
+  vemba::ForYouCache cache(store);
+  const Json body = deckBody();
+  for (auto _ : state) vemba::runTask(cache.write(QStringLiteral("u1"), body));
+}
+BENCHMARK(BM_KeepDeckWrittenOut)->Unit(benchmark::kMillisecond);
+
+void BM_KeepDeckAsSent(benchmark::State& state) {
+  auto store = std::make_shared<vemba::InMemoryPreferenceStore>();
+  vemba::ForYouCache cache(store);
+  const QByteArray bytes = QByteArray::fromStdString(deckBody().dump());
+  for (auto _ : state) vemba::runTask(cache.writeText(QStringLiteral("u1"), bytes));
+}
+BENCHMARK(BM_KeepDeckAsSent)->Unit(benchmark::kMillisecond);
+
+// Publishing a fresh deck equal to the one shown: the notifier compares them before anyone hears.
+void BM_CompareEqualDecks(benchmark::State& state) {
+  const vemba::ForYouDeck a = vemba::ForYouDeck::fromJson(deckBody());
+  const vemba::ForYouDeck b = vemba::ForYouDeck::fromJson(deckBody());
+  for (auto _ : state) benchmark::DoNotOptimize(a == b);
+}
+BENCHMARK(BM_CompareEqualDecks)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDecodedDeck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vemba::ForYouDeck::fromJson(deckBody()));

@@ -46,7 +46,9 @@ VEMBA_SHOT(sendCountdowns) {
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/foryou/presentation/cards/foryou_card_view.h"
+#include "features/foryou/presentation/cards/foryou_channel_card.h"
 #include "features/foryou/presentation/cards/home_foryou_card.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/foryou_screen.h"
@@ -137,7 +139,7 @@ VEMBA_SHOT(forYouCardViews) {
   for (const auto& [name, json] : {std::pair{"foryou-card-tracker", trackerCardJson()}, std::pair{"foryou-card-digest", digestCardJson()}}) {
     test::OverlayWindow host(QSize(420, 760));
     host.page->show();
-    auto* view = new ForYouCardView(cardOf(json), QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), std::nullopt, std::nullopt, host.page);
+    auto* view = new ForYouCardView(cardOf(json), QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), std::nullopt, std::nullopt, false, host.page);
     view->setGeometry(16, 16, 388, 728);
     view->show();
     shot.clock.flush();
@@ -218,6 +220,94 @@ VEMBA_SHOT(forYouConnectCard) {
     shot.clock.flush();
     shot.save(&host.window, QString::fromLatin1(name));
   }
+}
+
+}  // namespace vemba
+
+namespace vemba {
+namespace {
+
+Json replyCardJson() {
+  return Json{{"id", "reply"},
+              {"title", "Reply to Anna about Saturday"},
+              {"kind", "reply_drafts"},
+              {"category", "mail"},
+              {"status", "needs_you"},
+              {"app", "vemba"},
+              {"facts", Json::array({{{"label", "To"}, {"value", "Anna Berg"}}})},
+              {"body", "Saturday works! Shall we say 8 at Tasca? I'll book the table."},
+              {"actions", Json::array({{{"id", "auto"}, {"label", "Send replies like this without asking"}, {"style", "toggle"},
+                                        {"value", "on"}},
+                                       {{"id", "send"}, {"label", "Send"}, {"style", "primary"}},
+                                       {{"id", "edit"}, {"label", "Change it"}}})}};
+}
+
+Json xCardJson() {
+  return Json{{"id", "x"},
+              {"title", "Three posts worth a look"},
+              {"kind", "x_digest"},
+              {"category", "other"},
+              {"rows", Json::array({{{"icon", "topic"}, {"title", "#desktopapps"}, {"detail", "A thread on native toolkits"},
+                                     {"button", {{"id", "open"}, {"label", "Open"}}}},
+                                    {{"icon", "your_post"}, {"title", "Your post took off"}, {"detail", "1.2k likes since morning"},
+                                     {"button", {{"id", "see"}, {"label", "See replies"}, {"kind", "card"}, {"tone", "ready"}}}},
+                                    {{"icon", "status"}, {"title", "Two more after lunch"}}})},
+              {"sources", Json::array({{{"publisher", "@lena"}, {"title", "Native toolkits are back, here is why."},
+                                        {"url", "https://x.example/1"}, {"date", "2026-12-16T06:00:00Z"}},
+                                       {{"publisher", "@you"}, {"title", "Shipped the desktop app today."},
+                                        {"url", "https://x.example/2"}, {"date", "2026-12-15T18:00:00Z"}}})}};
+}
+
+Json tilesCardJson() {
+  return Json{{"id", "apps"},
+              {"title", "Let me read along in the apps you use"},
+              {"label", "Connect your apps"},
+              {"subtitle", "Pick any, you can change it later."},
+              {"layout", {{"style", "connect"}, {"maxRows", 3}}},
+              {"rows", Json::array({{{"icon", "app"}, {"title", "Gmail"}, {"detail", "gmail"}},
+                                    {{"icon", "app"}, {"title", "Calendar"}, {"detail", "googlecalendar"}},
+                                    {{"icon", "app"}, {"title", "Slack"}, {"detail", "slack"}},
+                                    {{"icon", "more"}, {"title", "More"}, {"badge", "+18"}},
+                                    {{"icon", "security"}, {"title", "Read only unless you say so"}},
+                                    {{"icon", "check"}, {"title", "Disconnect any time"}}})},
+              {"actions", Json::array({{{"id", "go"}, {"label", "Choose apps"}, {"style", "primary"}}})}};
+}
+
+}  // namespace
+
+VEMBA_SHOT(forYouCardParts) {
+  for (const auto& [name, json] : {std::pair{"foryou-card-reply", replyCardJson()}, std::pair{"foryou-card-x", xCardJson()}}) {
+    test::OverlayWindow host(QSize(420, 760));
+    host.page->show();
+    auto* view = new ForYouCardView(cardOf(json), QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), std::nullopt,
+                                    std::nullopt, false, host.page);
+    view->setGeometry(16, 16, 388, 728);
+    view->show();
+    shot.clock.flush();
+    shot.save(&host.window, QString::fromLatin1(name));
+  }
+  test::OverlayWindow host(QSize(420, 640));
+  host.page->show();
+  auto* channel = new ForYouChannelCard(cardOf(tilesCardJson()), false, false, host.page);
+  channel->setGeometry(16, 16, 388, 608);
+  channel->show();
+  shot.clock.flush();
+  shot.save(&host.window, QStringLiteral("foryou-connect-tiles"));
+}
+
+// A thread's information card draws its rows as digest rows.
+VEMBA_SHOT(threadInfoCard) {
+  MessageCard card;
+  card.kind = CardKind::question;
+  card.title = QStringLiteral("What I found in your inbox");
+  card.rows = {Json{{"icon", "bill"}, {"title", "Electricity bill due Friday"}, {"detail", "€84.20 from Stadtwerke"}, {"badge", "Due"}},
+               Json{{"icon", "travel"}, {"title", "Lisbon hotel confirmed"}, {"detail", "Two nights from 18 Dec, breakfast included"}},
+               Json{{"icon", "status_failed"}, {"title", "One mail could not be read"}}};
+  Message message;
+  message.id = QStringLiteral("m1");
+  message.role = MessageRole::card;
+  message.card = card;
+  shot.sheet("thread-info-card", [message] { return actionCardBuilder({})(message, false, nullptr); }, 380);
 }
 
 }  // namespace vemba

@@ -2,12 +2,14 @@
 
 #include <stdexcept>
 
+#include "app/external_links.h"
 #include "app/routing/app_router.h"
 #include "app/routing/deep_links.h"
 #include "core/async/fire_and_log.h"
 #include "core/navigation/app_routes.h"
 #include "core/network/events_connection.h"
 #include "core/network/events_providers.h"
+#include "features/foryou/presentation/foryou_mail.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
@@ -53,6 +55,13 @@ std::vector<Override> liveWiringOverrides() {
       conversationsAdmittedProvider.overrideWith([](Ref& ref) { return admittedUid(ref).has_value(); }),
       // The connection serves the signed-in user once the account is known to be admitted.
       eventsSessionProvider.overrideWith([](Ref& ref) { return admittedUid(ref); }),
+      // For You rows open their mail on the in-app mail screen while the app's setting says so.
+      forYouMailOpenerProvider.overrideWith([](Ref& ref) {
+        if (!ref.watch(mailScreenOnProvider)) return ForYouMailOpener();
+        return ForYouMailOpener([](QWidget* context, const ForYouRowMail& mail) {
+          openMailScreen(context, mail.id, mail.mailbox);
+        });
+      }),
       afterMessageSentProvider.overrideWith([](Ref& ref) {
         Container* c = &ref.container();
         return std::function<void()>([c] {

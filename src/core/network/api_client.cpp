@@ -62,8 +62,29 @@ std::optional<Json> parseJson(const QString& text) {
   return value;
 }
 
-Json decode(const HttpResponse& response) {
-  if (response.status == 204) return nullptr;
+// Whether the body is UTF-8 by its declared character set (or the lack of one).
+bool declaresUtf8(const HttpResponse& response) {
+  for (const QByteArray& param : response.header("content-type").split(';')) {
+    const QByteArray p = param.trimmed().toLower();
+    if (!p.startsWith("charset=")) continue;
+    const QByteArray charset = p.mid(8).trimmed().replace('"', "");
+    return charset.isEmpty() || charset == "utf-8" || charset == "utf8";
+  }
+  return true;
+}
+
+Json decode(const HttpResponse& response, bool* asSent = nullptr) {
+  if (asSent) *asSent = false;
+  if (response.status == 204 || response.body.isEmpty()) return nullptr;
+  // A UTF-8 body is parsed from its bytes: a large reply is not turned into UTF-16 and back first.
+  // Anything the parser refuses (stray bytes that are not UTF-8) takes the text road below.
+  if (declaresUtf8(response)) {
+    Json value = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (!value.is_discarded()) {
+      if (asSent) *asSent = true;
+      return value;
+    }
+  }
   const QString text = bodyText(response);
   if (text.isEmpty()) return nullptr;
   auto value = parseJson(text);
@@ -360,6 +381,8 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
   if (!options.abort.canAbort()) options.abort = abort_;
   return sendWith(parts_, std::move(method), std::move(path), std::move(options));
 }
+
+Json ApiClient::decodeReply(const HttpResponse& response, bool* asSent) { return decode(response, asSent); }
 
 const QString& ApiClient::baseUrl() const { return parts_->baseUrl; }
 

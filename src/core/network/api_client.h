@@ -133,6 +133,10 @@ public:
   // The whole response of a 2xx reply; every failure is thrown as described above.
   QCoro::Task<HttpResponse> send(QByteArray method, QString path, SendOptions options = {}) const;
 
+  // A 2xx reply's body decoded as getJson decodes it (an unreadable one is thrown). `asSent`, when given,
+  // says whether the body was read as it came: UTF-8 JSON whose bytes can be kept as they are.
+  static Json decodeReply(const HttpResponse& response, bool* asSent = nullptr);
+
   const QString& baseUrl() const;
 
   // A copy whose calls carry `abort` (an entry's ref.abortSignal(), a screen's controller).

@@ -278,6 +278,40 @@ TEST_F(ApiClientTest, DecodesRepliesAndRefusesUnreadableOnes) {
   EXPECT_EQ((*utf8->value)["n"], "\xc3\xa9t\xc3\xa9");
 }
 
+// UTF-8 bodies are parsed from their bytes; what is read stays what the text road read.
+TEST(ApiReplyDecodeTest, AsSentOnlyForUtf8JsonAndStrayBytesReadAsBefore) {
+  struct Case {
+    const char* what;
+    QByteArray body;
+    QByteArray contentType;
+    Json value;
+    bool asSent;
+  };
+  const Case cases[] = {
+      {"plain UTF-8", "{\"n\":\"\xc3\xa9\"}", "application/json", Json{{"n", "\xc3\xa9"}}, true},
+      {"declared utf-8, quoted", "[1]", "application/json; charset=\"UTF-8\"", Json::array({1}), true},
+      {"Latin-1 goes through the text", "{\"n\":\"\xe9\"}", "application/json; charset=ISO-8859-1", Json{{"n", "\xc3\xa9"}},
+       false},
+      {"a stray byte becomes U+FFFD", "{\"n\":\"a\xff\"}", "application/json", Json{{"n", "a\xef\xbf\xbd"}}, false},
+      {"a byte order mark", "\xef\xbb\xbf{}", "application/json", Json::object(), true},
+      {"empty", "", "application/json", Json(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpResponse response;
+    response.status = 200;
+    response.headers.append({"Content-Type", c.contentType});
+    response.body = c.body;
+    bool asSent = !c.asSent;
+    EXPECT_EQ(ApiClient::decodeReply(response, &asSent), c.value);
+    EXPECT_EQ(asSent, c.asSent);
+  }
+  HttpResponse html;
+  html.status = 200;
+  html.body = "<html></html>";
+  EXPECT_THROW(ApiClient::decodeReply(html), ApiException);
+}
+
 TEST_F(ApiClientTest, ErrorBodyMembersAreReadInOrderUntilOneIsNotText) {
   struct Case {
     QByteArray body;

@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "foryou_fixture.h"
+#include "support/run_task.h"
 
 namespace vemba::foryou_test {
 namespace {
@@ -50,6 +51,35 @@ TEST_F(ForYouNotifierTest, WithoutASessionNothingIsAskedFor) {
   clock.advance(1s);
   EXPECT_EQ(shown(), QStringList());
   EXPECT_TRUE(http->requests().isEmpty());
+}
+
+// The reply's own text is kept around its owner without writing the body out again; it reads back as
+// the written body does, for any user id and a reply that opens with a byte order mark.
+TEST(ForYouCacheTest, TheReplysTextIsKeptAsTheWrittenBodyWouldBe) {
+  const Json body = Json{{"cards", Json::array({cardJson("caf\xc3\xa9")})}, {"pills", Json::array()}};
+  struct Case {
+    const char* what;
+    QString uid;
+    QByteArray text;
+  };
+  const Case cases[] = {
+      {"plain", QStringLiteral("u1"), QByteArray::fromStdString(body.dump())},
+      {"an id that needs escaping", QStringLiteral("u\"1\\"), QByteArray::fromStdString(body.dump())},
+      {"a byte order mark", QStringLiteral("u1"), "\xEF\xBB\xBF" + QByteArray::fromStdString(body.dump(2))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto written = std::make_shared<InMemoryPreferenceStore>();
+    auto asText = std::make_shared<InMemoryPreferenceStore>(QMap<QString, PreferenceValue>{{ForYouCache::retiredKey(c.uid), QStringList{"x"}}});
+    runTask(ForYouCache(written).write(c.uid, body));
+    runTask(ForYouCache(asText).writeText(c.uid, c.text));
+    const std::optional<ForYouDeck> expected = ForYouCache(written).read(c.uid);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(ForYouCache(asText).read(c.uid), expected);
+    EXPECT_EQ(idsOf(expected->cards), QStringList{QStringLiteral("caf\u00e9")});
+    EXPECT_EQ(ForYouCache(asText).read(QStringLiteral("someone")), std::nullopt);
+    EXPECT_FALSE(asText->containsKey(ForYouCache::retiredKey(c.uid))) << "the server's deck supersedes the retired list";
+  }
 }
 
 TEST_F(ForYouNotifierTest, UnusableCopiesAreIgnored) {

@@ -14,9 +14,15 @@ QString segment(const QString& id) { return QString::fromLatin1(QUrl::toPercentE
 
 QString ForYouApi::cardPath(const QString& cardId) { return QStringLiteral("/v1/foryou/") + segment(cardId); }
 
-QCoro::Task<Json> ForYouApi::deckBody() const {
+QCoro::Task<ForYouDeckReply> ForYouApi::deckReply() const {
   auto api = api_;
-  co_return co_await api->getJson(QStringLiteral("/v1/foryou"));
+  ApiClient::SendOptions options;
+  HttpResponse response = co_await api->send(QByteArrayLiteral("GET"), QStringLiteral("/v1/foryou"), std::move(options));
+  ForYouDeckReply reply;
+  bool asSent = false;
+  reply.body = ApiClient::decodeReply(response, &asSent);
+  if (asSent) reply.text = std::move(response.body);
+  co_return reply;
 }
 
 QCoro::Task<std::optional<ForYouOutcome>> ForYouApi::act(QString cardId, QString actionId, bool without) const {

@@ -17,6 +17,13 @@
 
 namespace vemba {
 
+// The deck reply: its decoded body and, when the bytes were read as they came (UTF-8 JSON), those bytes,
+// which the cache keeps without writing the body out again.
+struct ForYouDeckReply {
+  Json body;
+  QByteArray text;  // empty when the body was not read as sent
+};
+
 // The client of the "/v1/foryou" endpoints. Ids in paths are one percent-encoded segment. Failures
 // reach the caller unless said otherwise.
 class ForYouApi {
@@ -25,8 +32,8 @@ public:
 
   static QString cardPath(const QString& cardId);
 
-  // The reply body of GET "/v1/foryou", unparsed.
-  QCoro::Task<Json> deckBody() const;
+  // The reply of GET "/v1/foryou", not yet read as a deck.
+  QCoro::Task<ForYouDeckReply> deckReply() const;
   // The action's outcome, or none when the reply reads as no outcome.
   QCoro::Task<std::optional<ForYouOutcome>> act(QString cardId, QString actionId, bool without = false) const;
   QCoro::Task<> seen(QStringList cardIds, bool read = false) const;

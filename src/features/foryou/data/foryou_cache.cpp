@@ -39,6 +39,22 @@ QCoro::Task<> ForYouCache::write(QString uid, Json body) const {
   co_await store->remove(retiredKey(uid));
 }
 
+QCoro::Task<> ForYouCache::writeText(QString uid, QByteArray body) const {
+  auto store = store_;
+  if (!store) co_return;
+  // The same object write() keeps, put together around the server's own text.
+  const Json owner = uid.toStdString();
+  QByteArray kept = QByteArrayLiteral("{\"deck\":");
+  kept.reserve(body.size() + 64);
+  // A byte order mark may open a reply; inside the kept object it would make it unreadable.
+  kept += body.startsWith("\xEF\xBB\xBF") ? QByteArrayView(body).sliced(3) : QByteArrayView(body);
+  kept += QByteArrayLiteral(",\"uid\":");
+  kept += QByteArray::fromStdString(owner.dump());
+  kept += '}';
+  co_await store->setString(deckKey(uid), QString::fromUtf8(kept));
+  co_await store->remove(retiredKey(uid));
+}
+
 QSet<QString> ForYouCache::retired(const QString& uid) const {
   if (!store_) return {};
   const QStringList ids = store_->getStringList(retiredKey(uid)).value_or(QStringList());

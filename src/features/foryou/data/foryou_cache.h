@@ -33,6 +33,8 @@ public:
   std::optional<ForYouDeck> read(const QString& uid) const;
   // Keeps the body and forgets the user's retired cards (the server's deck supersedes them).
   QCoro::Task<> write(QString uid, Json body) const;
+  // As write, for a body still in the UTF-8 JSON text it came in: kept as it is, not written out again.
+  QCoro::Task<> writeText(QString uid, QByteArray body) const;
   QCoro::Task<> retire(QString uid, QString cardId) const;
   QCoro::Task<> unretire(QString uid, QString cardId) const;
   // Every user's copies.

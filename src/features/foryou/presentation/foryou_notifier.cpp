@@ -43,16 +43,20 @@ bool ForYouNotifier::stillFor(const Token& token, const std::optional<QString>& 
 QCoro::Task<ForYouDeck> ForYouNotifier::fetch(std::shared_ptr<ForYouApi> api, std::shared_ptr<ForYouCache> cache,
                                               std::optional<QString> uid, Token token) {
   auto alive = lifetime().guard();
-  Json body = co_await api->deckBody();
+  ForYouDeckReply reply = co_await api->deckReply();
   if (uid && alive && stillFor(token, uid)) {
     try {
-      co_await cache->write(*uid, body);
+      // The reply's own text is kept when it came as UTF-8 JSON: no copy of the body, no writing it out.
+      if (!reply.text.isEmpty())
+        co_await cache->writeText(*uid, std::move(reply.text));
+      else
+        co_await cache->write(*uid, reply.body);
     } catch (const std::exception& error) {
       // A copy that could not be kept costs the next start its instant deck, not this deck.
       debugLog(QStringLiteral("[foryou] deck not kept: ") + QString::fromUtf8(error.what()));
     }
   }
-  co_return ForYouDeck::fromJson(body);
+  co_return ForYouDeck::fromJson(reply.body);
 }
 
 QCoro::Task<> ForYouNotifier::replaceWithFresh(std::shared_ptr<ForYouApi> api, std::shared_ptr<ForYouCache> cache,

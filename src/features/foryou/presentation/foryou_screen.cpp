@@ -41,6 +41,7 @@
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/foryou/presentation/widgets/foryou_tracker_view.h"
+#include "features/foryou/presentation/foryou_mail.h"
 
 namespace vemba {
 
@@ -341,8 +342,12 @@ QWidget* ForYouScreen::buildPage(int i) {
     return page;
   }
   const QMap<QString, PendingSend> sends = container_.read(cardSendsProvider);
+  const ForYouMailOpener openMail = container_.read(forYouMailOpenerProvider);
   auto* view = new ForYouCardView(card, container_.read(forYouClockProvider), acting_,
-                                  sends.contains(card.id) ? std::optional(sends.value(card.id)) : std::nullopt, page);
+                                  sends.contains(card.id) ? std::optional(sends.value(card.id)) : std::nullopt,
+                                  bool(openMail), page);
+  if (openMail)
+    connect(view, &ForYouCardView::mail, this, [this, openMail](const ForYouRowMail& mail) { openMail(this, mail); });
   connect(view, &ForYouCardView::action, this,
           [this, card](const ForYouAction& action) { fireAndLog(act(card, action), QStringLiteral("[foryou] act")); });
   connect(view, &ForYouCardView::openSource, this, [this](const ForYouSource& source) {
@@ -362,6 +367,8 @@ void ForYouScreen::rebuild() {
   watcher_.watch(forYouClockProvider);
   watcher_.watch(forYouIndexProvider);
   const QMap<QString, PendingSend> sends = watcher_.watch(cardSendsProvider);
+  // Rows with a mail become tappable, or stop being so, when the mail setting changes.
+  const QString mailKey = watcher_.watch(forYouMailOpenerProvider) ? QStringLiteral("|m") : QString();
   if (deck.hasValue()) {
     cards_ = cards.value_or(QList<ForYouCard>());
     clampToDeck();
@@ -378,7 +385,7 @@ void ForYouScreen::rebuild() {
         // A card that starts or ends following a send shows its countdown in place of the buttons.
         const QString sending = sends.contains(c.id) ? QStringLiteral("|s") : QString();
         keys.append(c.id + QStringLiteral("#") + QString::number(it->second) + QStringLiteral("|") +
-                    acting_.value_or(QString()) + sending);
+                    acting_.value_or(QString()) + sending + mailKey);
       }
       pager_->setPages(keys, [this](int i) { return buildPage(i); });
       body_->setCurrentWidget(pager_);

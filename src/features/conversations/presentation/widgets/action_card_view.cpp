@@ -59,7 +59,7 @@ HeaderLook headerLook(const MessageCard& card) {
   return {QStringLiteral("check_circle_outline"), role(&AppPalette::ink)};
 }
 
-// Cards whose own views come with their subsystems (payments, send countdowns)
+// Cards whose own views come with their subsystems (payments)
 // show their title and status here until then, and answer offered options as plain pills.
 QWidget* interimCard(const Message& message, bool busy, const CardCallbacks& callbacks, const QString& caption,
                      const QString& objectName) {
@@ -221,7 +221,10 @@ InfoCardView::InfoCardView(const MessageCard& card, QWidget* parent) : QWidget(p
   auto* title = cardText(card.title, 16, 500, role(&AppPalette::ink));
   title->setObjectName(QStringLiteral("card-title"));
   frame->column()->addWidget(title);
-  // The rows are drawn by the For You digest rows once that feed lands; until then the title alone.
+  if (QWidget* rows = CardViews::registered().buildRows(card.rows)) {
+    frame->column()->addSpacing(12);
+    frame->column()->addWidget(rows);
+  }
   column->addWidget(frame);
 }
 
@@ -231,7 +234,7 @@ int InfoCardView::heightForWidth(int width) const { return layoutHeightFor(layou
 
 namespace {
 
-// Before the owners of payments and scheduled sends bring their views, theirs are interim cards here.
+// Before the owner of payments brings its view, the payment card is an interim card here.
 const CardViewRegistration conversationCardViews([](CardViews& views) {
   views.add({.rank = 10,
              .form = ActionCardView::Form::meetingInvite,
@@ -245,14 +248,6 @@ const CardViewRegistration conversationCardViews([](CardViews& views) {
                                             in.card.secret ? std::nullopt : in.card.answer,
                                             in.card.status == CardStatus::expired, in.busy,
                                             [in](QString option) { in.resolve(CardChoice::answer, option); });
-             }});
-  views.add({.rank = 30,
-             .form = ActionCardView::Form::sendCountdown,
-             .takes = [](const MessageCard& card,
-                         const std::optional<QString>&) { return card.kind == CardKind::countdown && card.send; },
-             .build = [](const CardViewInput& in) -> QWidget* {
-               return interimCard(in.message, in.busy, in.callbacks, QStringLiteral("Sending"),
-                                  QStringLiteral("send-countdown"));
              }});
   views.add({.rank = 40,
              .form = ActionCardView::Form::payment,

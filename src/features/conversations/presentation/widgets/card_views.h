@@ -32,6 +32,9 @@ struct CardView {
   std::function<QWidget*(const CardViewInput& input)> build;
 };
 
+// The view of an information card's rows (the JSON objects as the server sent them); nullptr draws none.
+using CardRowsView = std::function<QWidget*(const QList<Json>& rows)>;
+
 // The card views of this build. Features add theirs from their own folder through a CardViewRegistration.
 class CardViews {
 public:
@@ -39,10 +42,15 @@ public:
   // The view for a card, or nullptr for the generic card.
   const CardView* find(const MessageCard& card, const std::optional<QString>& pageAddress) const;
 
+  // The owner of the row records draws an information card's rows; without it the card shows its title.
+  void setRows(CardRowsView rows) { rows_ = std::move(rows); }
+  QWidget* buildRows(const QList<Json>& rows) const { return rows_ ? rows_(rows) : nullptr; }
+
   static CardViews& registered();
 
 private:
   std::vector<CardView> views_;  // by rank
+  CardRowsView rows_;
 };
 
 // A feature's registration, made once as the program loads: a namespace-scope

@@ -13,6 +13,7 @@
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
+#include "features/foryou/presentation/widgets/foryou_app_logos.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/foryou/presentation/widgets/foryou_digest_rows.h"
 #include "features/foryou/presentation/widgets/foryou_tracker_view.h"
@@ -21,26 +22,8 @@ namespace vemba {
 
 namespace {
 
-class SoftBox : public QWidget {
-public:
-  SoftBox(qreal radius, ColorRole fill, QWidget* parent) : QWidget(parent), radius_(radius), fill_(std::move(fill)) {}
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_(AppPalette::of(this)));
-    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
-  }
-
-private:
-  qreal radius_;
-  ColorRole fill_;
-};
-
 QWidget* needsList(const QStringList& needs, QWidget* parent) {
-  auto* box = new SoftBox(16, role(&AppPalette::secondary), parent);
+  auto* box = new ForYouFillBox(16, role(&AppPalette::secondary), parent);
   box->setObjectName(QStringLiteral("foryou-reply-needs"));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(14, 14, 14, 14);
@@ -55,7 +38,7 @@ QWidget* needsList(const QStringList& needs, QWidget* parent) {
 }
 
 QWidget* factsPanel(const QString& key, const QList<ForYouFact>& facts, QWidget* parent) {
-  auto* box = new SoftBox(20, roleWithAlpha(&AppPalette::secondary, 0.5), parent);
+  auto* box = new ForYouFillBox(20, roleWithAlpha(&AppPalette::secondary, 0.5), parent);
   box->setObjectName(key);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(16, 4, 16, 4);
@@ -63,7 +46,7 @@ QWidget* factsPanel(const QString& key, const QList<ForYouFact>& facts, QWidget*
   for (int i = 0; i < int(facts.size()); ++i) {
     const ForYouFact& fact = facts[i];
     if (i > 0) {
-      auto* divider = new SoftBox(0, roleWithAlpha(&AppPalette::hairline, 0.6), box);
+      auto* divider = new ForYouFillBox(0, roleWithAlpha(&AppPalette::hairline, 0.6), box);
       divider->setFixedHeight(1);
       column->addWidget(divider);
     }
@@ -87,7 +70,7 @@ QWidget* factsPanel(const QString& key, const QList<ForYouFact>& facts, QWidget*
 }  // namespace
 
 QWidget* makeForYouDraft(const QString& text, QWidget* parent) {
-  auto* box = new SoftBox(18, role(&AppPalette::secondary), parent);
+  auto* box = new ForYouFillBox(18, role(&AppPalette::secondary), parent);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(16, 16, 16, 16);
   column->addWidget(new PaletteText(text, {dmSans(15), role(&AppPalette::ink), 1.55, 0}, box));
@@ -95,7 +78,7 @@ QWidget* makeForYouDraft(const QString& text, QWidget* parent) {
 }
 
 ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> nowIn, std::optional<QString> busyId,
-                               std::optional<PendingSend> sending, QWidget* parent)
+                               std::optional<PendingSend> sending, bool opensMail, QWidget* parent)
     : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   const QDateTime now = nowIn.value_or(QDateTime::currentDateTime());
@@ -140,10 +123,7 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
     chip->setObjectName(tierKey(card.id));
     chips->addWidget(chip);
   }
-  const bool logo = card.layout.icon.has_value();
-  chips->addWidget(new ForYouPill(logo ? forYouChip(card) : categoryEmoji(card.category) + QStringLiteral(" ") + forYouChip(card),
-                                  chipText, role(&AppPalette::card), QMargins(14, 7, 14, 7), role(&AppPalette::hairline),
-                                  chipsBox));
+  chips->addWidget(makeForYouCategoryChip(card, chipsBox));
   column->addWidget(chipsBox);
 
   column->addSpacing(22);
@@ -166,6 +146,13 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
       column->addWidget(makeForYouFactLine(fact, content));
     }
     column->addWidget(card.isPendingReply() ? needsList(card.needs, content) : makeForYouDraft(card.body, content));
+    if (const auto toggle = card.toggle()) {
+      column->addSpacing(14);
+      auto* row = new ForYouSwitchRow(*toggle, busy, content);
+      row->setObjectName(ForYouSwitchRow::switchKey(card.id));
+      connect(row, &ForYouSwitchRow::triggered, this, &ForYouCardView::action);
+      column->addWidget(row);
+    }
   } else if (card.isWhatsAppReply()) {
     column->addSpacing(18);
     for (const ForYouFact& fact : card.facts) column->addWidget(makeForYouFactLine(fact, content));
@@ -203,10 +190,12 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
     options.large = true;
     options.busyId = busyId;
     options.opensTracks = true;
+    options.opensMail = opensMail;
     options.runsButtons = true;
     auto* rows = new ForYouDigestRows(card.rows, options, content);
     connect(rows, &ForYouDigestRows::action, this, &ForYouCardView::action);
     connect(rows, &ForYouDigestRows::track, this, &ForYouCardView::track);
+    connect(rows, &ForYouDigestRows::mail, this, &ForYouCardView::mail);
     column->addWidget(rows);
   } else if (listLike) {
     column->addSpacing(16);
@@ -248,10 +237,22 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
   }
   if (!card.sources.isEmpty()) {
     column->addSpacing(22);
-    auto* sources = new ForYouSourcesLine(card.sources, content);
-    sources->setObjectName(sourcesKey(card.id));
-    connect(sources, &ForYouSourcesLine::openSource, this, &ForYouCardView::openSource);
-    column->addWidget(sources);
+    QWidget* shown = nullptr;
+    if (forYouListsSources(card)) {
+      const bool x = card.isKind("x_digest") || card.isKind("x_topics") || card.isKind("x_bookmarks");
+      const auto kind = card.isKind("wa_summary") ? ForYouMailList::Kind::whatsApp
+                        : x                       ? ForYouMailList::Kind::x
+                                                  : ForYouMailList::Kind::mail;
+      auto* list = new ForYouMailList(card.sources, kind, content);
+      connect(list, &ForYouMailList::openSource, this, &ForYouCardView::openSource);
+      shown = list;
+    } else {
+      auto* line = new ForYouSourcesLine(card.sources, content);
+      connect(line, &ForYouSourcesLine::openSource, this, &ForYouCardView::openSource);
+      shown = line;
+    }
+    shown->setObjectName(sourcesKey(card.id));
+    column->addWidget(shown);
   }
   scroll_->setWidget(content);
 }

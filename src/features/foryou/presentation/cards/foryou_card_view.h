@@ -19,8 +19,9 @@ class ForYouCardView : public QWidget {
   Q_OBJECT
 public:
   // `sending`: the send the card started and is following; its countdown stands in for the buttons.
+  // `opensMail`: rows with a mail open it (the in-app mail screen is on).
   ForYouCardView(const ForYouCard& card, std::optional<QDateTime> now, std::optional<QString> busyId,
-                 std::optional<PendingSend> sending = std::nullopt, QWidget* parent = nullptr);
+                 std::optional<PendingSend> sending = std::nullopt, bool opensMail = false, QWidget* parent = nullptr);
 
   static QString statusKey(const QString& id) { return QStringLiteral("foryou-status-") + id; }
   static QString tierKey(const QString& id) { return QStringLiteral("foryou-tier-") + id; }
@@ -35,6 +36,7 @@ signals:
   void action(const vemba::ForYouAction& action);
   void openSource(const vemba::ForYouSource& source);
   void track(const vemba::ForYouRowTrack& track);
+  void mail(const vemba::ForYouRowMail& mail);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

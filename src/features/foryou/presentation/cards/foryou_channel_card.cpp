@@ -8,13 +8,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/design/app_palette.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/one_password_mark.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/foryou/presentation/fit/fit_layouts.h"
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
+#include "features/foryou/presentation/widgets/foryou_app_logos.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/foryou/presentation/widgets/foryou_icon_view.h"
 
@@ -102,7 +106,100 @@ QWidget* point(const QString& text, const ForYouLayout& layout, bool compact, QW
   return row;
 }
 
+QWidget* appTile(const ForYouRow& row, const ForYouLayout& layout, bool compact, QWidget* parent) {
+  auto* tile = new ForYouFillBox(16, role(&AppPalette::card), parent);
+  tile->setObjectName(QStringLiteral("foryou-app-tile"));
+  auto* column = new QVBoxLayout(tile);
+  column->setContentsMargins(4, compact ? 8 : 12, 4, compact ? 8 : 12);
+  column->setSpacing(0);
+  const int side = compact ? 28 : 32;
+  QWidget* mark = nullptr;
+  if (row.icon == QStringLiteral("more")) {
+    auto* circle = new ForYouFillBox(-1, role(&AppPalette::secondary), tile);
+    circle->setFixedSize(side, side);
+    auto* inner = new QVBoxLayout(circle);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(new PaletteText(row.badge.value_or(QString()),
+                                     {dmSans(scaled(13, layout.body), 600), role(&AppPalette::ink), 0, 1, Qt::AlignCenter},
+                                     circle),
+                     0, Qt::AlignCenter);
+    mark = circle;
+  } else {
+    const ForYouAppLogos& logos = ForYouAppLogos::registered();
+    const std::optional<QString> asset = logos.byShortcut && row.detail ? logos.byShortcut(*row.detail) : std::nullopt;
+    if (asset) {
+      mark = new ForYouAppLogo(asset, side, tile);
+    } else {
+      mark = new QWidget(tile);  // no such shortcut or picture: an empty square of the logo's size
+      mark->setFixedSize(side, side);
+    }
+  }
+  column->addWidget(mark, 0, Qt::AlignHCenter);
+  column->addSpacing(compact ? 6 : 8);
+  column->addWidget(new PaletteText(row.title, {dmSans(scaled(12, layout.caption)), role(&AppPalette::ink), 0, 1, Qt::AlignHCenter}, tile));
+  return tile;
+}
+
+// The "more" tiles and the first "maxRows" app tiles, in the card's order, equally wide; the subtitle under them.
+QWidget* appTiles(const ForYouCard& card, bool compact, QWidget* parent) {
+  auto* panel = new PanelBox(parent);
+  panel->setObjectName(QStringLiteral("foryou-app-tiles"));
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(compact ? QMargins(8, 8, 8, 8) : QMargins(10, 10, 10, 12));
+  column->setSpacing(0);
+  auto* tiles = new QHBoxLayout;
+  tiles->setSpacing(6);
+  int apps = 0;
+  for (const ForYouRow& row : card.rows) {
+    if (row.icon == QStringLiteral("app")) {
+      if (card.layout.maxRows && apps >= *card.layout.maxRows) continue;
+      ++apps;
+    } else if (row.icon != QStringLiteral("more")) {
+      continue;
+    }
+    tiles->addWidget(appTile(row, card.layout, compact, panel), 1);
+  }
+  column->addLayout(tiles);
+  if (card.subtitle) {
+    column->addSpacing(compact ? 6 : 10);
+    auto* caption = new PaletteText(*card.subtitle, {dmSans(scaled(12, card.layout.caption)), role(&AppPalette::muted), 0, 0}, panel);
+    caption->setContentsMargins(4, 0, 0, 0);
+    column->addWidget(caption);
+  }
+  return panel;
+}
+
+QWidget* pointIcon(const QString& name, qreal size) {
+  if (name == QStringLiteral("onepassword")) return new OnePasswordMark(size);
+  return new ForYouGlyph(name == QStringLiteral("security") ? QStringLiteral("shield_outlined") : QStringLiteral("verified_user_outlined"),
+                         size, role(&AppPalette::ink));
+}
+
+// One line per row that is not a tile: its art (else the point icon of its name) and its title.
+QWidget* appPoints(const ForYouCard& card, bool compact, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("foryou-app-points"));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const qreal size = compact ? 16 : 18;
+  for (const ForYouRow& row : card.rows) {
+    if (row.icon == QStringLiteral("app") || row.icon == QStringLiteral("more")) continue;
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, compact ? 3 : 5, 0, compact ? 3 : 5);
+    line->setSpacing(compact ? 8 : 10);
+    line->addWidget(new ForYouIconView(row.art, size, pointIcon(row.icon, size), role(&AppPalette::ink), box), 0, Qt::AlignTop);
+    line->addWidget(new PaletteText(row.title, {dmSans(scaled(14, card.layout.body)), role(&AppPalette::ink), 1.35, 0}, box), 1);
+    column->addLayout(line);
+  }
+  return box;
+}
+
 }  // namespace
+
+bool forYouHasAppTiles(const ForYouCard& card) {
+  return std::any_of(card.rows.begin(), card.rows.end(), [](const ForYouRow& row) { return row.icon == QStringLiteral("app"); });
+}
 
 bool ForYouChannelCard::isCallCard(const ForYouCard& card) {
   if (card.layout.style) return *card.layout.style == ForYouStyle::call;
@@ -124,10 +221,12 @@ ForYouChannelCard::ForYouChannelCard(const ForYouCard& card, bool busy, bool fit
   // Header: icon, label and badge, close.
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  header->addWidget(new ForYouIconView(card.layout.icon, 18,
-                                       new ForYouGlyph(forYouNamedIcon(card.app).value_or(ForYouNamedIcon{QStringLiteral("phone_outlined"), {}}).material,
-                                                       18, role(&AppPalette::ink)),
-                                       role(&AppPalette::ink), content));
+  QWidget* headerFallback =
+      forYouHasLogo(card.app)
+          ? static_cast<QWidget*>(new ForYouAppLogo(forYouLogoAsset(card.app), 18))
+          : new ForYouGlyph(forYouNamedIcon(card.app).value_or(ForYouNamedIcon{QStringLiteral("phone_outlined"), {}}).material, 18,
+                            role(&AppPalette::ink));
+  header->addWidget(new ForYouIconView(card.layout.icon, 18, headerFallback, role(&AppPalette::ink), content));
   const std::optional<QString> label = card.layout.chip ? card.layout.chip : card.label;
   if (label) header->addWidget(new PaletteText(*label, {dmSans(13), role(&AppPalette::muted), 0, 1}, content));
   if (card.badge) header->addWidget(makeForYouStatusPill(*card.badge, false, true, content));
@@ -212,7 +311,7 @@ ForYouChannelCard::ForYouChannelCard(const ForYouCard& card, bool busy, bool fit
       column->addWidget(composer);
     }
   } else {
-    const bool tiles = false;  // app tiles need the shortcut logos of connected apps
+    const bool tiles = forYouHasAppTiles(card);
     const bool example = tiles || !card.rows.isEmpty();
     sections_ = card.layout.sections.value_or(
         example ? QList<ForYouSection>{ForYouSection::example, ForYouSection::points, ForYouSection::actions, ForYouSection::about}
@@ -225,17 +324,25 @@ ForYouChannelCard::ForYouChannelCard(const ForYouCard& card, bool busy, bool fit
             auto* part = new QWidget;
             auto* box = new QVBoxLayout(part);
             box->setContentsMargins(0, compact ? 12 : 20, 0, 0);
-            box->addWidget(examplePanel(card, compact, part));
+            box->addWidget(tiles ? appTiles(card, compact, part) : examplePanel(card, compact, part));
             column->addWidget(foldable(part));
           }
           break;
         case ForYouSection::points:
-          if (!card.chips.isEmpty()) {
+          if (tiles || !card.chips.isEmpty()) {
             auto* part = new QWidget;
             auto* box = new QVBoxLayout(part);
             box->setContentsMargins(0, compact ? 10 : 16, 0, 0);
             box->setSpacing(0);
-            if (example) {
+            if (tiles) {
+              box->addWidget(appPoints(card, compact, part));
+            } else if (example && card.layout.inlinePoints) {
+              auto* run = new QWidget(part);
+              auto* flow = new FlowLayout(run, compact ? 20 : 24, 0);
+              flow->setContentsMargins(0, 0, 0, 0);
+              for (const QString& chip : card.chips) flow->addWidget(point(chip, card.layout, compact, run));
+              box->addWidget(run);
+            } else if (example) {
               for (const QString& chip : card.chips) box->addWidget(point(chip, card.layout, compact, part));
             } else {
               box->addWidget(makeForYouTags(card.chips, part));

@@ -6,6 +6,9 @@
 
 namespace vemba {
 
+// Whether a connect card's example is its app tiles: a row has the icon "app".
+bool forYouHasAppTiles(const ForYouCard& card);
+
 // Cards about a channel of the assistant rather than news: connect offers (an example of what it would
 // do, points, body, actions) and call summaries. Fitted (the home stack), a connect card that is too
 // tall hides its example, points and body and keeps its actions; otherwise the content scrolls.

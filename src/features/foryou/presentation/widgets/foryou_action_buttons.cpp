@@ -9,6 +9,8 @@
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
+#include "core/ui/accessibility.h"
+#include "core/widgets/toggle_switch.h"
 #include "core/widgets/widget_paint.h"
 #include "features/foryou/presentation/send_countdown.h"
 #include "features/foryou/presentation/widgets/foryou_icon_view.h"
@@ -81,6 +83,23 @@ QAbstractButton* makeForYouActionButton(const ForYouAction& action, const QStrin
   button->setEnabled(tappable);
   if (action.about) button->setToolTip(*action.about);
   return button;
+}
+
+ForYouSwitchRow::ForYouSwitchRow(const ForYouAction& action, bool disabled, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  row->addWidget(new PaletteText(action.label, {dmSans(15), role(&AppPalette::ink), 1.35, 2}, this), 1);
+  auto* toggle = new ToggleSwitch(this);
+  toggle->setOn(action.isOn());
+  toggle->setEnabled(!disabled);
+  setAccessibleRole(toggle, QAccessible::CheckBox, action.label);
+  setAccessibleChecked(toggle, action.isOn());
+  // The switch shows the state the server gave; the flip is the action, whose answer rebuilds the card.
+  connect(toggle, &QAbstractButton::clicked, this, [this, action] { emit triggered(action); });
+  row->addWidget(toggle, 0, Qt::AlignVCenter);
+  if (action.about) setToolTip(*action.about);
+  switch_ = toggle;
 }
 
 QList<ForYouAction> forYouButtonActions(const QList<ForYouAction>& actions, std::optional<int> limit) {

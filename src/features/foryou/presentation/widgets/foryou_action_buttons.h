@@ -79,6 +79,22 @@ private:
   QList<QAbstractButton*> buttons_;
 };
 
+// A toggle action as a row: its label and a switch in its on state; flipping runs the action unless
+// disabled. Keyed "foryou-switch-" + the card id; announced as a check box in the action's state.
+class ForYouSwitchRow : public QWidget {
+  Q_OBJECT
+public:
+  ForYouSwitchRow(const ForYouAction& action, bool disabled, QWidget* parent = nullptr);
+  static QString switchKey(const QString& cardId) { return QStringLiteral("foryou-switch-") + cardId; }
+  QAbstractButton* toggle() const { return switch_; }
+
+signals:
+  void triggered(const vemba::ForYouAction& action);
+
+private:
+  QAbstractButton* switch_;
+};
+
 // The actions a row of pills shows: no fill or toggle actions, then the first `limit`.
 QList<ForYouAction> forYouButtonActions(const QList<ForYouAction>& actions, std::optional<int> limit);
 

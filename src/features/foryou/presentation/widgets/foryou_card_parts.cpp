@@ -4,15 +4,22 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
 #include "core/text/readable_text.h"
 #include "core/text/time_labels.h"
 #include "core/ui/accessibility.h"
+#include "core/utils/json_helpers.h"
+#include "core/widgets/section_caps.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/widget_paint.h"
+#include "features/foryou/presentation/widgets/foryou_icon_view.h"
 
 namespace vemba {
 
@@ -337,6 +344,20 @@ QWidget* makeForYouListRows(const QString& text, qreal fontSize, int maxLines, s
   return column;
 }
 
+ForYouFillBox::ForYouFillBox(qreal radius, ColorRole fill, QWidget* parent)
+    : QWidget(parent), radius_(radius), fill_(std::move(fill)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ForYouFillBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill_(AppPalette::of(this)));
+  const qreal r = radius_ < 0 ? std::min(width(), height()) / 2.0 : radius_;
+  p.drawRoundedRect(QRectF(rect()), r, r);
+}
+
 ForYouSourcesLine::ForYouSourcesLine(const QList<ForYouSource>& sources, QWidget* parent)
     : QWidget(parent), line_(sourcesLineOf(sources)) {
   if (line_.shown.isEmpty()) {
@@ -366,6 +387,87 @@ void ForYouSourcesLine::paintEvent(QPaintEvent*) {
   if (line_.shown.isEmpty()) return;
   QPainter p(this);
   drawIcon(p, QRectF(0, 2, 14, 14), QStringLiteral("link"), AppPalette::of(this).muted);
+}
+
+namespace {
+
+// One source of the list: a tappable row (click, Enter or Space).
+class MailListRow : public QWidget {
+public:
+  MailListRow(const ForYouSource& source, ForYouMailList::Kind kind, ForYouMailList* owner)
+      : QWidget(owner), source_(source), owner_(owner) {
+    const bool mail = kind == ForYouMailList::Kind::mail;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(10);
+    const Qt::Alignment align = mail ? Qt::AlignVCenter : Qt::AlignTop;
+    const QString icon = kind == ForYouMailList::Kind::whatsApp ? QStringLiteral("chat_bubble_outline")
+                         : kind == ForYouMailList::Kind::x     ? QStringLiteral("alternate_email")
+                                                               : QStringLiteral("mail_outline");
+    row->addWidget(new ForYouGlyph(icon, 16, role(&AppPalette::muted), this), 0, align);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    QFont publisher = dmSans(13);
+    publisher.setUnderline(true);
+    texts->addWidget(new PaletteText(source.publisher, {publisher, role(&AppPalette::ink), 1.4, 1}, this));
+    if (!mail && !source.title.isEmpty())
+      texts->addWidget(new PaletteText(source.title, {dmSans(13), role(&AppPalette::muted), 1.4, 8}, this));
+    row->addLayout(texts, 1);
+    if (const auto at = source.date ? parseIsoDateTime(*source.date) : std::nullopt) {
+      auto* when = new PaletteText(mail ? receivedLabel(*at) : ageLabel(*at), {dmSans(13), role(&AppPalette::muted), 1.4, 1}, this);
+      when->setObjectName(QStringLiteral("foryou-source-date"));
+      row->addSpacing(2);
+      row->addWidget(when, 0, align);
+    }
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRole(this, QAccessible::Link, source.publisher);
+    setProperty("focusRingRadius", 10);
+  }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit owner_->openSource(source_);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+      emit owner_->openSource(source_);
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+private:
+  ForYouSource source_;
+  ForYouMailList* owner_;
+};
+
+}  // namespace
+
+QString ForYouMailList::headingOf(Kind kind) {
+  switch (kind) {
+    case Kind::whatsApp: return QStringLiteral("Open in WhatsApp");
+    case Kind::x: return QStringLiteral("Posts on X");
+    case Kind::mail: break;
+  }
+  return QStringLiteral("From your mail");
+}
+
+ForYouMailList::ForYouMailList(const QList<ForYouSource>& sources, Kind kind, QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new SectionCaps(headingOf(kind), {}, 0.25, this));
+  column->addSpacing(8);
+  for (const ForYouSource& source : sources) column->addWidget(new MailListRow(source, kind, this));
+}
+
+bool forYouListsSources(const ForYouCard& card) {
+  if (card.isReplyDraft() || card.sources.isEmpty()) return false;
+  if (card.isKind("x_digest") || card.isKind("x_topics") || card.isKind("x_bookmarks") || card.isKind("wa_summary"))
+    return true;
+  if (expandedListBody(card).count(QLatin1Char('\n')) < 1) return false;
+  return std::any_of(card.sources.begin(), card.sources.end(), [](const ForYouSource& s) { return s.date.has_value(); });
 }
 
 }  // namespace vemba

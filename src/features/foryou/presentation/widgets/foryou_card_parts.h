@@ -43,6 +43,20 @@ SourcesLine sourcesLineOf(const QList<ForYouSource>& sources);
 // The rounded card panel (radius 22, card colour, hairline border) every For You card is drawn on.
 void paintForYouPanel(QWidget* widget);
 
+// A filled box with rounded corners (a negative radius rounds it fully: a circle or a stadium).
+class ForYouFillBox : public QWidget {
+  Q_OBJECT
+public:
+  ForYouFillBox(qreal radius, ColorRole fill, QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  qreal radius_;
+  ColorRole fill_;
+};
+
 // A stadium pill of text on a fill (and an optional border).
 class ForYouPill : public PaletteText {
   Q_OBJECT
@@ -93,5 +107,22 @@ protected:
 private:
   SourcesLine line_;
 };
+
+// A card's sources as a list under a heading: WhatsApp chats, posts on X or mails. Each row opens its
+// source; X and WhatsApp rows show the source's title under the publisher and the age of its date,
+// mail rows when it was received.
+class ForYouMailList : public QWidget {
+  Q_OBJECT
+public:
+  enum class Kind { mail, x, whatsApp };
+  ForYouMailList(const QList<ForYouSource>& sources, Kind kind, QWidget* parent = nullptr);
+  static QString headingOf(Kind kind);
+
+signals:
+  void openSource(const vemba::ForYouSource& source);
+};
+
+// Whether the full card lists its sources (ForYouMailList) rather than putting them on one line.
+bool forYouListsSources(const ForYouCard& card);
 
 }  // namespace vemba

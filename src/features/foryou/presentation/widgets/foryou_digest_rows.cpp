@@ -15,6 +15,9 @@
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/foryou/presentation/widgets/foryou_icon_view.h"
+#include "features/foryou/presentation/widgets/foryou_tracker_view.h"
+
+#include <cmath>
 
 namespace vemba {
 
@@ -25,6 +28,68 @@ ForYouAction forYouRowAction(const ForYouRowButton& button) {
   action.style = ForYouActionStyle::secondary;
   action.about = button.about;
   return action;
+}
+
+std::optional<QColor> forYouRowButtonTint(const AppPalette& palette, const ForYouRowButton& button) {
+  if (auto ink = forYouPairInk(palette, button.color)) return ink;
+  if (button.tone == QStringLiteral("ready")) return palette.deepGreen;
+  if (button.tone == QStringLiteral("pending")) return palette.orange;
+  return std::nullopt;
+}
+
+namespace {
+
+PillOptions rowButtonOptions(const ForYouRowButton& button, bool running, bool large) {
+  PillOptions options;
+  options.expand = false;
+  options.fontSize = large ? 13 : 12;
+  options.height = large ? 32 : 28;
+  const qreal side = options.fontSize + 2;
+  const ForYouRowButton b = button;
+  const ColorRole tint = [b](const AppPalette& p) { return forYouRowButtonTint(p, b).value_or(p.ink); };
+  if (running) {
+    options.leading = new ForYouSpinner(side, false);
+  } else if (button.art) {
+    auto* art = new ForYouIconView(button.art, side, nullptr, tint);
+    art->setObjectName(QStringLiteral("for-you-row-button-art"));
+    options.leading = art;
+  }
+  const bool mark = !running && !button.art && button.kind == QStringLiteral("link");
+  options.padding = QMargins(12, 0, mark ? 12 + 4 + int(std::ceil(options.fontSize + 1)) : 12, 0);
+  return options;
+}
+
+}  // namespace
+
+ForYouRowButtonPill::ForYouRowButtonPill(const ForYouRowButton& button, std::function<void()> onTap, bool disabled,
+                                         bool running, bool large, QWidget* parent)
+    : PillButton(button.label, disabled || running ? std::function<void()>() : std::move(onTap),
+                 rowButtonOptions(button, running, large), parent),
+      button_(button) {
+  setObjectName(keyFor(button.id));
+  if (button.about) setToolTip(*button.about);
+  if (!running && !button.art && button.kind == QStringLiteral("link")) {
+    const ForYouRowButton b = button;
+    trailing_ = new ForYouGlyph(QStringLiteral("open_in_new_rounded"), options().fontSize + 1,
+                                [b, this](const AppPalette& p) {
+                                  return isEnabled() ? forYouRowButtonTint(p, b).value_or(p.ink) : p.muted;
+                                },
+                                this);
+    trailing_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+}
+
+PillButton::Colors ForYouRowButtonPill::colors() const {
+  const AppPalette& p = AppPalette::of(this);
+  const std::optional<QColor> tint = forYouRowButtonTint(p, button_);
+  return {p.card, tint.value_or(p.hairline), isEnabled() ? tint.value_or(p.ink) : p.muted};
+}
+
+void ForYouRowButtonPill::resizeEvent(QResizeEvent* event) {
+  PillButton::resizeEvent(event);
+  if (!trailing_) return;
+  const int side = int(std::ceil(options().fontSize + 1));
+  trailing_->setGeometry(width() - 12 - side, (height() - side) / 2, side, side);
 }
 
 namespace {
@@ -81,14 +146,11 @@ public:
     box->addLayout(column, 1);
 
     if (row.button && options.runsButtons) {
-      ForYouButtonLook look;
-      look.compact = true;
-      look.disabled = options.disabled || options.busyId.has_value();
-      look.busy = options.busyId == row.button->id;
       const ForYouAction action = forYouRowAction(*row.button);
       box->addSpacing(8);
-      box->addWidget(makeForYouActionButton(action, QStringLiteral("for-you-row-button-") + row.button->id, look,
-                                            [owner, action] { emit owner->action(action); }, this),
+      box->addWidget(new ForYouRowButtonPill(*row.button, [owner, action] { emit owner->action(action); },
+                                             options.disabled || options.busyId.has_value(),
+                                             options.busyId == row.button->id, options.large, this),
                      0, Qt::AlignTop);
     } else if (!row.button && row.badge) {
       box->addSpacing(8);

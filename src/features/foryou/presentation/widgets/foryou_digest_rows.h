@@ -5,15 +5,42 @@
 
 #include <optional>
 
+#include "core/widgets/pill_button.h"
 #include "features/foryou/domain/foryou_card.h"
 
 namespace vemba {
+
+struct AppPalette;
 
 class ForYouFitBudget;
 class ForYouFitRows;
 
 // The action a row button runs: its id, label and about, secondary.
 ForYouAction forYouRowAction(const ForYouRowButton& button);
+
+// A row button's tint: its colour pair for the theme, else "ready" deep green and "pending" orange.
+std::optional<QColor> forYouRowButtonTint(const AppPalette& palette, const ForYouRowButton& button);
+
+// A row's button: an outlined stadium on the card colour, border and content in its tint (hairline and
+// ink without one, muted when disabled); its art before the label, an open-in-new mark after the label
+// of a link without art, a spinner in place of the art while it runs. Keyed "for-you-row-button-" + id.
+class ForYouRowButtonPill : public PillButton {
+  Q_OBJECT
+public:
+  ForYouRowButtonPill(const ForYouRowButton& button, std::function<void()> onTap, bool disabled, bool running,
+                      bool large, QWidget* parent = nullptr);
+  static QString keyFor(const QString& id) { return QStringLiteral("for-you-row-button-") + id; }
+  Colors colors() const override;
+  // The open-in-new mark after the label, when there is one.
+  QWidget* trailing() const { return trailing_; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  ForYouRowButton button_;
+  QWidget* trailing_ = nullptr;
+};
 
 // A card's digest rows: icon, title, detail, a button or badge each; a row with a track (when tracks
 // open here) or a mail (when mails open here) is tappable. Fitted into the height on a home card, where
