@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -111,6 +113,22 @@ TEST(DrawerSearch, RulesAndTexts) {
   EXPECT_TRUE(drawerSearchMatches(QStringLiteral("Trip"), QString(), QStringLiteral("   ")));
   EXPECT_EQ(drawerEmptyNote(QStringLiteral(" rome ")), QStringLiteral("No chats found."));
   EXPECT_EQ(drawerEmptyNote(QStringLiteral("  ")), QStringLiteral("Nothing here yet."));
+}
+
+// Contrast of two colours as the accessibility guidelines reckon it.
+double contrastOf(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(DrawerCurrentRow, StandsOutFromTheDrawerInBothThemes) {
+  EXPECT_EQ(drawerCurrentRowFill(AppPalette::light()), AppPalette::light().secondary);
+  EXPECT_GE(contrastOf(drawerCurrentRowFill(AppPalette::dark()), AppPalette::dark().background), 1.4);
+  EXPECT_LT(contrastOf(AppPalette::dark().secondary, AppPalette::dark().background), 1.3) << "the palette's own row";
 }
 
 TEST(BuildLineText, VersionAndEnvironment) {

@@ -14,6 +14,7 @@
 #include "app/shell/drawer_account_card.h"
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
+#include "core/design/box_shadow.h"
 #include "core/design/icons.h"
 #include "core/design/theme_mode.h"
 #include "core/design/theme_mode_controller.h"
@@ -84,7 +85,7 @@ protected:
     const AppPalette& palette = AppPalette::of(this);
     const QRectF r = QRectF(rect()).adjusted(12, 1, -12, -1);
     if (active_ || underMouse()) {
-      QColor fill = palette.secondary;
+      QColor fill = drawerCurrentRowFill(palette);
       if (!active_) fill.setAlphaF(fill.alphaF() * 0.5);
       p.setPen(Qt::NoPen);
       p.setBrush(fill);
@@ -219,7 +220,7 @@ protected:
     const QRectF r = QRectF(rect()).adjusted(12, 1, -12, -1);
     if (active_) {
       p.setPen(Qt::NoPen);
-      p.setBrush(palette.secondary);
+      p.setBrush(drawerCurrentRowFill(palette));
       p.drawRoundedRect(r, 16, 16);
     }
     const bool dot = recent_->status != RecentConversation::Status::idle;
@@ -291,6 +292,11 @@ bool drawerSearchMatches(const QString& displayTitle, const QString& lastMessage
   const QString q = query.trimmed().toLower();
   if (q.isEmpty()) return true;
   return displayTitle.toLower().contains(q) || lastMessage.toLower().contains(q);
+}
+
+QColor drawerCurrentRowFill(const AppPalette& palette) {
+  // 1.2:1 against the dark background becomes about 1.5:1; light keeps the palette's own row.
+  return palette.isDark() ? lerpColor(palette.secondary, palette.ink, 0.08) : palette.secondary;
 }
 
 QString drawerEmptyNote(const QString& query) {

@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace vemba {
 
+struct AppPalette;
 class AppShell;
 class DrawerSlot;
 class PaletteText;
@@ -35,6 +36,9 @@ struct AppNavDestination {
 bool drawerSearchMatches(const QString& displayTitle, const QString& lastMessage, const QString& query);
 // The note of the recents when nothing is listed.
 QString drawerEmptyNote(const QString& query);
+// The fill of the row of the page shown: the palette's `secondary`, lifted with a little ink in dark,
+// where `secondary` alone all but vanishes on the background.
+QColor drawerCurrentRowFill(const AppPalette& palette);
 
 // The application's version as the build line shows it: "1.2.0 (42)" with the build number when there is
 // one; none without a version.
