@@ -84,6 +84,9 @@ bool AuthEmulator::start() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("CI"), QStringLiteral("true"));
   env.insert(QStringLiteral("HOME"), dir_.path());  // no user config, no update check
+  // The emulator hub keeps a locator file per project in the temporary folder: one of its own, so a
+  // file left cut short by an earlier run (a full disk, a kill) cannot stop this one.
+  env.insert(QStringLiteral("TMPDIR"), dir_.path());
   process_.setProcessEnvironment(env);
   process_.setWorkingDirectory(dir_.path());
   process_.setProcessChannelMode(QProcess::MergedChannels);
