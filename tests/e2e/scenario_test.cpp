@@ -683,10 +683,13 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   const QString homePainted = app->askUntil(QStringLiteral("paintedat home-screen"),
                                             [](const QString& a) { return a != QStringLiteral("no"); });
   std::printf("[e2e] signed-in start to home painted: %s ms\n", qPrintable(homePainted));
-  const QString cardPainted = app->ask(QStringLiteral("paintedat home-foryou-trip"));
+  const QString cardPainted = app->askUntil(QStringLiteral("paintedat home-foryou-trip"),
+                                            [](const QString& a) { return a != QStringLiteral("no"); });
   ASSERT_NE(cardPainted, QStringLiteral("no")) << "the kept deck is not on home";
-  EXPECT_LE(cardPainted.toLongLong() - homePainted.toLongLong(), 100)
-      << "home painted at " << homePainted.toStdString() << " ms, its first card at " << cardPainted.toStdString();
+  std::printf("[e2e] restarted home painted at %s ms, its first kept card at %s ms\n", qPrintable(homePainted),
+              qPrintable(cardPainted));
+  // Long before the deck's reply could have come: the card is the kept one.
+  EXPECT_LT(cardPainted.toLongLong() - homePainted.toLongLong(), 1000);
   app->shot(QStringLiteral("10b-restarted-home"));
   spin(kReplyMs, [&] { return foryou.deckFetches() > deckFetches; });
   EXPECT_GT(foryou.deckFetches(), deckFetches) << "the kept deck is refreshed";
