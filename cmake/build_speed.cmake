@@ -15,6 +15,10 @@ if(CCACHE_PROGRAM)
   endif()
 endif()
 
+# __FILE__ (gtest's and Qt's messages, asserts) names files from the checkout, as the unity batches include
+# them by absolute path: otherwise every file using it would differ between two checkouts for ccache.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # mold links the many test programs in a fraction of ld.bfd's time (scripts/setup installs it).
 option(VEMBA_MOLD "Link with mold when the compiler accepts -fuse-ld=mold" ON)
 if(VEMBA_MOLD)

@@ -174,12 +174,12 @@ QUrl uriOf(const Parts& parts, const QString& path, const ApiQuery& query) {
   if (query.isEmpty()) return url;
   ApiQuery merged;
   for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) merged.append(std::pair(key, value));
-  for (const auto& [key, value] : query) {
-    auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& item) { return item.first == key; });
+  for (const auto& item : query) {
+    auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& kept) { return kept.first == item.first; });
     if (it != merged.end())
-      it->second = value;
+      it->second = item.second;
     else
-      merged.append(std::pair(key, value));
+      merged.append(item);
   }
   // Encoded by hand: QUrlQuery leaves "+" and other sub-delimiters as they are, which servers
   // read differently.
