@@ -14,7 +14,8 @@ namespace vemba {
 namespace {
 
 PendingSend sample(FakeClock& clock, SendState state, const char* note = nullptr) {
-  Json json{{"id", "s1"},
+  // One send per state: sends of one id share one watch, and so one state.
+  Json json{{"id", "s" + std::to_string(int(state))},
             {"at", iso(clock.now().addSecs(12)).toStdString()},
             {"seconds", 30},
             {"to", "Mum"},
@@ -36,7 +37,8 @@ VEMBA_SHOT(sendCountdowns) {
   Container container{std::vector<Override>{
       httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
       authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
-      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test"))}};
+      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
   for (bool compact : {false, true}) {
     shot.sheet(compact ? "send-countdown-compact" : "send-countdown", [&shot, &container, compact] {
       auto* column = new QWidget;
@@ -116,6 +118,7 @@ Json textCardJson() {
   return Json{{"id", "idea"},
               {"title", "Book the table for Anna's birthday"},
               {"category", "goals"},
+              {"app", "vemba"},
               {"status", "watching"},
               {"body", "Last year you went to Tasca on the 20th. They take bookings two weeks ahead and Saturday evenings go fast."},
               {"actions", Json::array({{{"id", "book"}, {"label", "Book it"}, {"style", "primary"}},
