@@ -14,7 +14,7 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/calls/presentation/call_mode.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 #include "features/conversations/presentation/thread/group_tabs.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"

@@ -14,7 +14,7 @@
 #include "core/widgets/page_kit.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "features/conversations/presentation/home_fresh_start.h"
+#include "features/composer/presentation/composer_prefill.h"
 #include "features/foryou/presentation/actions/foryou_actions.h"
 #include "features/foryou/presentation/actions/foryou_connect_flow.h"
 #include "features/foryou/presentation/foryou_notifier.h"

@@ -23,7 +23,7 @@
 #include "features/apps/presentation/app_detail_screen.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
-#include "features/conversations/presentation/composer/composer_page.h"
+#include "features/composer/presentation/composer_page.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
 #include "features/settings/presentation/memories_provider.h"
 
