@@ -19,11 +19,11 @@
 #include "features/apps/domain/catalog.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/apps_screen.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/run_task.h"
 #include "widget_bench_main.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 namespace {

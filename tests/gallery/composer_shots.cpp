@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "core/network/connection_supervisor.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/composer/presentation/chat_call_composer.h"
 #include "features/composer/presentation/composer_controls.h"
 #include "features/dictation/presentation/dictation_providers.h"

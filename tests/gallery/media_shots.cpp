@@ -9,7 +9,7 @@
 #include "core/network/api_providers.h"
 #include "core/network/connection_supervisor.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/composer/presentation/chat_call_composer.h"
 #include "features/contacts/presentation/contact_picker_sheet.h"
 #include "features/conversations/presentation/conversation_links.h"

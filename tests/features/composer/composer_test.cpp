@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "core/network/connection_supervisor.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/calls/presentation/call_mode.h"
 #include "features/composer/presentation/chat_call_composer.h"
 #include "features/composer/presentation/composer_controls.h"

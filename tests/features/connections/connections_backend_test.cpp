@@ -5,7 +5,7 @@
 
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/connections/presentation/connection_detail_screen.h"
 #include "features/connections/presentation/connection_form_screen.h"
 #include "features/connections/presentation/connections_notifier.h"

@@ -13,7 +13,7 @@
 #include "core/ui/modal_route.h"
 #include "core/widgets/page_kit.h"
 #include "core/widgets/vemba_toast.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/composer/presentation/composer_prefill.h"
 #include "features/foryou/presentation/actions/foryou_actions.h"
 #include "features/foryou/presentation/actions/foryou_connect_flow.h"
