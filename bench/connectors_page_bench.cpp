@@ -95,7 +95,7 @@ void BM_ConnectorsFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new AppsScreen(loaded.container);
+    auto* page = new AppsScreen(loaded.container, nullptr);
     loaded.window.layout()->addWidget(page);
     page->show();
     loaded.frame();
@@ -109,7 +109,7 @@ BENCHMARK(BM_ConnectorsFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_ConnectorsSearchKey(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   Loaded loaded;
-  auto* page = new AppsScreen(loaded.container);
+  auto* page = new AppsScreen(loaded.container, nullptr);
   loaded.window.layout()->addWidget(page);
   page->show();
   loaded.frame();

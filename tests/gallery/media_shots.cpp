@@ -141,7 +141,7 @@ VEMBA_SHOT(mediaThread) {
   cache->put(QStringLiteral("p3"), photo(QSize(1600, 1000), QColor(120, 170, 220), QColor(80, 150, 110)));
   test::OverlayWindow host(QSize(420, 640));
   container->attachTo(&host.window);
-  auto* screen = new ThreadScreen(*container, QStringLiteral("c1"), ThreadLayout::chat, false, &host.window);
+  auto* screen = new ThreadScreen(*container, nullptr, QStringLiteral("c1"), ThreadLayout::chat, false, &host.window);
   screen->setGeometry(host.window.rect());
   screen->show();
   screen->raise();

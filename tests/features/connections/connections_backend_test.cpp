@@ -59,7 +59,7 @@ protected:
   template <class S, class... A>
   S* show(A&&... args) {
     delete page;
-    auto* screen = new S(container, std::forward<A>(args)..., window.page);
+    auto* screen = new S(container, nullptr, std::forward<A>(args)..., window.page);
     screen->setGeometry(window.page->rect());
     screen->show();
     window.page->show();
