@@ -58,7 +58,7 @@ VEMBA_SHOT(sendCountdowns) {
 #include "core/navigation/router.h"
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/foryou/presentation/cards/foryou_card_view.h"
 #include "features/foryou/presentation/cards/foryou_channel_card.h"

@@ -13,7 +13,7 @@
 #include "core/widgets/drifting_row.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/calls/presentation/call_mode.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
