@@ -3,7 +3,7 @@
 
 #include "core/network/api_providers.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/presentation/send_countdown.h"
 #include "gallery.h"
 #include "support/fake_clock.h"
