@@ -10,7 +10,6 @@
 #include <ctime>
 
 #include "core/widgets/drifting_row.h"
-#include "features/foryou/data/foryou_cache.h"
 #include "features/home/presentation/home_idle_view.h"
 #include "features/home/presentation/home_suggestions.h"
 #include "features/home/presentation/new_chat_view.h"
@@ -47,11 +46,8 @@ double homeToFirstFrame(FakeClock& clock, bool withDeck) {
   test::HomeServices services;
   services.apps = Json::array({test::HomeServices::app("gmail", true)});
   if (withDeck) {
-    const Json body = benchDeck();
-    services.deck = body;
-    const Json kept{{"uid", "u1"}, {"deck", body}};
-    services.store = std::make_shared<InMemoryPreferenceStore>(
-        QMap<QString, PreferenceValue>{{ForYouCache::deckKey(QStringLiteral("u1")), QString::fromStdString(kept.dump())}});
+    services.deck = benchDeck();
+    services.keepDeck(services.deck);
   }
   services.script();
   QWidget window;
