@@ -103,14 +103,55 @@ void BM_CarouselDriftFrame(benchmark::State& state) {
   DriftingRow* drifting = row->carousel();
   QImage frame(QSize(430, 48) * 2, QImage::Format_ARGB32_Premultiplied);
   frame.setDevicePixelRatio(2);
+  Duration elapsed{0};
   for (auto _ : state) {
-    drifting->tick(16ms);
+    elapsed += 16ms;  // the row's clock: each frame moves it on
+    drifting->tick(elapsed);
     row->render(&frame);
     benchmark::DoNotOptimize(frame.constBits());
   }
   state.counters["drifting"] = drifting->drifting() ? 1 : 0;
 }
-BENCHMARK(BM_CarouselDriftFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarouselDriftFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The drifting row of the same twelve pills alone, its chips painting themselves every frame (0) against
+// the row drawing its picture of them (1), the two in one run.
+void BM_CarouselRowFrame(benchmark::State& state) {
+  FakeClock clock;
+  test::HomeServices services;
+  services.apps = Json::array({test::HomeServices::app("gmail", true)});
+  services.deck = benchDeck();
+  services.script();
+  Container container(services.overrides());
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.resize(430, 60);
+  container.attachTo(&window);
+  auto* source = new HomeSuggestions(container, {}, &window);
+  source->hide();
+  clock.advance(200ms);
+  const QList<HomeSuggestion> pills = source->suggestions();
+  DriftingRow::Options options;
+  options.leadIn = 8;
+  options.pictured = state.range(0) != 0;
+  auto* drifting = new DriftingRow(
+      int(pills.size()), [pills](int i, bool, QWidget* parent) { return new HomeSuggestionChip(pills.at(i), parent); },
+      options, &window);
+  drifting->setGeometry(0, 0, 430, 48);
+  window.show();
+  clock.advance(200ms);
+  QImage frame(QSize(430, 48) * 2, QImage::Format_ARGB32_Premultiplied);
+  frame.setDevicePixelRatio(2);
+  Duration elapsed{0};
+  for (auto _ : state) {
+    elapsed += 16ms;
+    drifting->tick(elapsed);
+    drifting->render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.counters["pills"] = double(pills.size());
+}
+BENCHMARK(BM_CarouselRowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace vemba
