@@ -67,8 +67,7 @@ void DriftingRow::refreshPicture() {
   update();
 }
 
-void DriftingRow::makePicture() {
-  const qreal dpr = devicePixelRatioF();
+void DriftingRow::makePicture(qreal dpr) {
   const qreal left = items_.front().x;
   const qreal right = items_.back().x + items_.back().width;
   QPixmap picture(QSize(int(std::ceil((right - left) * dpr)), int(std::ceil(height() * dpr))));
@@ -85,12 +84,13 @@ void DriftingRow::makePicture() {
 
 void DriftingRow::paintEvent(QPaintEvent*) {
   if (!options_.pictured || items_.empty() || width() <= 0 || height() <= 0) return;
-  const qreal dpr = devicePixelRatioF();
+  QPainter painter(this);
+  // The density of what is painted on (a screen's, or a picture's when the row is rendered into one).
+  const qreal dpr = std::max<qreal>(1, painter.deviceTransform().m11());
   if (pictureStale_ || picture_.isNull() || picture_.devicePixelRatio() != dpr ||
       picture_.height() != int(std::ceil(height() * dpr)))
-    makePicture();
+    makePicture(dpr);
   // Items sit at whole logical pixels (place()); the picture moves with them.
-  QPainter painter(this);
   painter.drawPixmap(QPointF(qRound(pictureX_ - offset_), 0), picture_);
 }
 

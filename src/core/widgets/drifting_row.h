@@ -88,7 +88,7 @@ private:
   static int widthOf(QWidget* item);
   void clear();
   void sync();
-  void makePicture();
+  void makePicture(qreal dpr);
 
   int count_;
   ItemBuilder builder_;
