@@ -19,11 +19,11 @@
 #include "features/apps/domain/catalog.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/apps_screen.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/run_task.h"
 #include "widget_bench_main.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 namespace {
@@ -95,7 +95,7 @@ void BM_ConnectorsFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new AppsScreen(loaded.container);
+    auto* page = new AppsScreen(loaded.container, nullptr);
     loaded.window.layout()->addWidget(page);
     page->show();
     loaded.frame();
@@ -109,7 +109,7 @@ BENCHMARK(BM_ConnectorsFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_ConnectorsSearchKey(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   Loaded loaded;
-  auto* page = new AppsScreen(loaded.container);
+  auto* page = new AppsScreen(loaded.container, nullptr);
   loaded.window.layout()->addWidget(page);
   page->show();
   loaded.frame();

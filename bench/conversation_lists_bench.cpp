@@ -89,11 +89,11 @@ struct Page {
     subscription = container.listen(conversationsProvider, [](const AsyncValue<QList<Conversation>>&) {});
     settle();
     if (intents) {
-      intentsPage = new IntentsScreen(container, &window);
+      intentsPage = new IntentsScreen(container, nullptr, &window);
       screen = intentsPage;
       list = intentsPage->list();
     } else {
-      auto* page = new ConversationsScreen(container, &window);
+      auto* page = new ConversationsScreen(container, nullptr, &window);
       screen = page;
       list = page->list();
     }

@@ -5,8 +5,9 @@
 #include "core/container/container.h"
 #include "core/network/api_client.h"
 #include "core/network/api_providers.h"
+#include "core/network/json_dom.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
@@ -73,6 +74,13 @@ void BM_ReadDeckReply(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDeckReply)->Unit(benchmark::kMillisecond);
 
+// The same through the decoding the API client does now.
+void BM_ReadDeckReplyThroughDom(benchmark::State& state) {
+  const std::string bytes = deckBody().dump();
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::ForYouDeck::fromJson(vemba::decodeJson(bytes)));
+}
+BENCHMARK(BM_ReadDeckReplyThroughDom)->Unit(benchmark::kMillisecond);
+
 // The two halves of the above: the JSON decoding (which the API client does for every reply) and the
 // lenient reading of the decoded body.
 void BM_DecodeDeckReply(benchmark::State& state) {
@@ -80,6 +88,14 @@ void BM_DecodeDeckReply(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(bytes));
 }
 BENCHMARK(BM_DecodeDeckReply)->Unit(benchmark::kMillisecond);
+
+// What the API client does for a UTF-8 reply: simdjson's document turned into the same value,
+// paired with Json::parse above.
+void BM_DecodeDeckReplyThroughDom(benchmark::State& state) {
+  const std::string bytes = deckBody().dump();
+  for (auto _ : state) benchmark::DoNotOptimize(vemba::parseJsonFast(bytes));
+}
+BENCHMARK(BM_DecodeDeckReplyThroughDom)->Unit(benchmark::kMillisecond);
 
 // The decoding the API client did before (the body as UTF-16 text, back to UTF-8, then parsed) against
 // parsing the reply's bytes as they came, paired in one run.

@@ -87,7 +87,7 @@ struct OpenThread {
     container.attachTo(&window);
   }
   void open() {
-    screen = new ThreadScreen(container, QStringLiteral("c1"), ThreadLayout::chat, false, &window);
+    screen = new ThreadScreen(container, nullptr, QStringLiteral("c1"), ThreadLayout::chat, false, &window);
     screen->setGeometry(window.rect());
     window.show();
     QCoreApplication::sendPostedEvents();

@@ -8,7 +8,7 @@
 #include "core/async/clock.h"
 #include "core/async/fire_and_log.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 namespace {

@@ -42,12 +42,12 @@
 #include "core/ui/after_first_frame.h"
 #include "core/utils/debug_log.h"
 #include "features/apps/presentation/foryou_connect.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/data/pill_art_cache.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/google_sign_in_flow.h"
 #include "features/auth/data/session_store.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/mail/presentation/mail_view_on_provider.h"
 #include "features/push/push_controller.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/container/container.h"
 #include "core/utils/json.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

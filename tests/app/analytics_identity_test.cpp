@@ -11,12 +11,12 @@
 #include "core/analytics/posthog_analytics.h"
 #include "core/network/qt_http_client.h"
 #include "core/utils/debug_log.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/recording_analytics.h"
 #include "support/scripted_auth_service.h"
 #include "support/task_outcome.h"
+#include "features/auth/domain/auth_providers.h"
 
 using namespace std::chrono_literals;
 

@@ -28,7 +28,7 @@
 #include "core/remote_config/remote_flag_provider.h"
 #include "core/utils/debug_log.h"
 #include "core/widgets/vemba_toast.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/mail/presentation/mail_view_on_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"

@@ -21,7 +21,7 @@
 #include "features/auth/data/pending_invite.h"
 #include "core/network/api_providers.h"
 #include "core/ui/virtual_list.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"

@@ -16,7 +16,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/pill_button.h"
 #include "core/widgets/vemba_toast.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/settings/presentation/me_provider.h"
 #include "features/settings/presentation/offline_message.h"

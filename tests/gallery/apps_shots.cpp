@@ -71,7 +71,7 @@ struct AppsShotWindow {
 
 VEMBA_SHOT(appsConnectors) {
   AppsShotWindow w;
-  w.show(new AppsScreen(w.container));
+  w.show(new AppsScreen(w.container, nullptr));
   shot.clock.advance(400ms);
   shot.save(&w.window.window, QStringLiteral("apps-connectors"));
 }

@@ -1,9 +1,9 @@
 #include <QApplication>
 
 #include "core/network/connection_supervisor.h"
-#include "features/auth/presentation/auth_providers.h"
-#include "features/conversations/presentation/composer/chat_call_composer.h"
-#include "features/conversations/presentation/composer/composer_controls.h"
+#include "features/auth/domain/auth_providers.h"
+#include "features/composer/presentation/chat_call_composer.h"
+#include "features/composer/presentation/composer_controls.h"
 #include "features/dictation/presentation/dictation_providers.h"
 #include "features/dictation/presentation/widgets/ai_consent_sheet.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"

@@ -1,21 +1,27 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/network/api_providers.h"
 #include "core/utils/json_helpers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/presentation/send_countdown.h"
 #include "gallery.h"
 #include "support/fake_clock.h"
+#include "support/fake_http_client.h"
+#include "support/fixed_token_provider.h"
 
 namespace vemba {
 namespace {
 
 PendingSend sample(FakeClock& clock, SendState state, const char* note = nullptr) {
-  Json json{{"id", "s1"},
+  // One send per state: sends of one id share one watch, and so one state.
+  Json json{{"id", "s" + std::to_string(int(state))},
             {"at", iso(clock.now().addSecs(12)).toStdString()},
             {"seconds", 30},
             {"to", "Mum"},
             {"text", "Running ten minutes late, start without me. I'll bring the cake."},
-            {"app", "WhatsApp"}};
+            {"app", "WhatsApp"},
+            {"toolkit", "whatsapp"}};
   if (note) json["note"] = note;
   PendingSend send = *PendingSend::parse(json);
   send.state = state;
@@ -24,17 +30,24 @@ PendingSend sample(FakeClock& clock, SendState state, const char* note = nullptr
 
 }  // namespace
 
-// Without a container the countdowns show the sends as given (no poll, no requests).
+// The card form draws the app's badge with the thread's container; the sends are shown as given (the
+// fake client answers no poll).
 VEMBA_SHOT(sendCountdowns) {
+  auto http = std::make_shared<FakeHttpClient>();
+  Container container{std::vector<Override>{
+      httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
+      authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
+      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
   for (bool compact : {false, true}) {
-    shot.sheet(compact ? "send-countdown-compact" : "send-countdown", [&shot, compact] {
+    shot.sheet(compact ? "send-countdown-compact" : "send-countdown", [&shot, &container, compact] {
       auto* column = new QWidget;
       auto* layout = new QVBoxLayout(column);
       layout->setContentsMargins(0, 0, 0, 0);
       layout->setSpacing(16);
       for (SendState state : {SendState::waiting, SendState::stopped, SendState::failed})
         layout->addWidget(new SendCountdown(sample(shot.clock, state, state == SendState::failed ? "No signal" : nullptr),
-                                            compact, [] {}));
+                                            compact, [] {}, &container));
       return column;
     }, 380);
   }
@@ -45,7 +58,7 @@ VEMBA_SHOT(sendCountdowns) {
 #include "core/navigation/router.h"
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/foryou/presentation/cards/foryou_card_view.h"
 #include "features/foryou/presentation/cards/foryou_channel_card.h"
@@ -90,6 +103,7 @@ Json digestCardJson() {
               {"title", "4 mails worth a look this morning"},
               {"kind", "daily_digest"},
               {"category", "mail"},
+              {"app", "gmail"},
               {"status", "needs_you"},
               {"rows", Json::array({{{"icon", "bill"}, {"title", "Electricity bill due Friday"}, {"detail", "€84.20 from Stadtwerke"},
                                      {"badge", "Due"}},
@@ -104,6 +118,7 @@ Json textCardJson() {
   return Json{{"id", "idea"},
               {"title", "Book the table for Anna's birthday"},
               {"category", "goals"},
+              {"app", "vemba"},
               {"status", "watching"},
               {"body", "Last year you went to Tasca on the 20th. They take bookings two weeks ahead and Saturday evenings go fast."},
               {"actions", Json::array({{{"id", "book"}, {"label", "Book it"}, {"style", "primary"}},
@@ -293,6 +308,44 @@ VEMBA_SHOT(forYouCardParts) {
   channel->show();
   shot.clock.flush();
   shot.save(&host.window, QStringLiteral("foryou-connect-tiles"));
+}
+
+// A connect card whose example mixes numbered, avatar, faded and icon rows; and a call card with its recording.
+VEMBA_SHOT(forYouChannelPanels) {
+  const Json example{
+      {"id", "todo"},
+      {"title", "Let me keep your day's to-dos in order"},
+      {"label", "Reminders"},
+      {"subtitle", "From yesterday's chats and mails"},
+      {"layout", {{"style", "connect"}}},
+      {"rows", Json::array({{{"icon", "number"}, {"title", "Pay the electricity bill"}, {"detail", "€84.20, due Friday"}, {"badge", "Today"}},
+                            {{"icon", "number"}, {"title", "Book the dentist"}, {"detail", "Dr Alves has Tuesday free"}},
+                            {{"icon", "number"}, {"title", "Send Anna the photos"}},
+                            {{"icon", "avatar"}, {"title", "émile"}, {"detail", "Lunch on Friday?"}, {"badge", "Reply"}},
+                            {{"icon", "faded"}, {"title", "Climbing crew"}, {"detail", "nothing new since Sunday"}},
+                            {{"icon", "bill"}, {"title", "Water bill"}, {"detail", "Paid by direct debit"}}})},
+      {"actions", Json::array({{{"id", "go"}, {"label", "Turn on reminders"}, {"style", "primary"}}})}};
+  const Json call{
+      {"id", "call"},
+      {"title", "Called Tasca about Saturday"},
+      {"kind", "call_summary"},
+      {"label", "Call assistant"},
+      {"app", "call_assistant"},
+      {"subtitle", "Today, 09:12 · 2 min"},
+      {"body", "Table for four at 20:00 is booked.\nThey asked for a card to hold it.\nCancel until Friday noon at no cost."},
+      {"actions", Json::array({{{"id", "listen"}, {"label", "Listen"}, {"url", "https://api.test/v1/calls/c-42"}, {"value", "135"}},
+                               {{"id", "details"}, {"label", "See the transcript"}},
+                               {{"id", "calendar"}, {"label", "Add to calendar"}},
+                               {{"id", "ask"}, {"label", "Ask about this call"}}})}};
+  for (const auto& [name, json] : {std::pair{"foryou-connect-example", example}, std::pair{"foryou-call-card", call}}) {
+    test::OverlayWindow host(QSize(420, 720));
+    host.page->show();
+    auto* view = new ForYouChannelCard(cardOf(json), false, false, host.page);
+    view->setGeometry(16, 16, 388, 688);
+    view->show();
+    shot.clock.flush();
+    shot.save(&host.window, QString::fromLatin1(name));
+  }
 }
 
 // A thread's information card draws its rows as digest rows.

@@ -9,9 +9,9 @@
 #include "core/network/api_providers.h"
 #include "core/network/connection_supervisor.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
+#include "features/composer/presentation/chat_call_composer.h"
 #include "features/contacts/presentation/contact_picker_sheet.h"
-#include "features/conversations/presentation/composer/chat_call_composer.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/dictation/presentation/dictation_providers.h"
@@ -141,7 +141,7 @@ VEMBA_SHOT(mediaThread) {
   cache->put(QStringLiteral("p3"), photo(QSize(1600, 1000), QColor(120, 170, 220), QColor(80, 150, 110)));
   test::OverlayWindow host(QSize(420, 640));
   container->attachTo(&host.window);
-  auto* screen = new ThreadScreen(*container, QStringLiteral("c1"), ThreadLayout::chat, false, &host.window);
+  auto* screen = new ThreadScreen(*container, nullptr, QStringLiteral("c1"), ThreadLayout::chat, false, &host.window);
   screen->setGeometry(host.window.rect());
   screen->show();
   screen->raise();

@@ -11,7 +11,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "core/design/theme_mode_controller.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/settings/presentation/me_provider.h"
 #include "features/settings/presentation/offline_message.h"
 #include "gallery/gallery.h"

@@ -29,7 +29,9 @@ struct ScreenWindow {
   template <class S>
   S* show() {
     S* screen = nullptr;
-    if constexpr (std::is_constructible_v<S, Container&>)
+    if constexpr (std::is_constructible_v<S, Container&, Router*>)
+      screen = new S(container, nullptr);
+    else if constexpr (std::is_constructible_v<S, Container&>)
       screen = new S(container);
     else
       screen = new S();

@@ -55,7 +55,7 @@ void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name, T
                        conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
   test::OverlayWindow host(QSize(420, 720));
   container.attachTo(&host.window);
-  auto* screen = new ThreadScreen(container, QStringLiteral("c1"), layout, false, &host.window);
+  auto* screen = new ThreadScreen(container, nullptr, QStringLiteral("c1"), layout, false, &host.window);
   screen->setGeometry(host.window.rect());
   screen->show();
   screen->raise();

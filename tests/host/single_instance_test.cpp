@@ -7,8 +7,8 @@
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
 #include "features/auth/data/app_auth_service.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "plugins/app_links_plugin.h"
+#include "features/auth/domain/auth_providers.h"
 
 #include <QFileInfo>
 #include <QLockFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/conversations/presentation/composer/composer_attachments.h"
+#include "features/composer/presentation/composer_attachments.h"
 
 namespace vemba {
 

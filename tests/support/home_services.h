@@ -7,7 +7,7 @@
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/foryou/data/foryou_cache.h"
 #include "support/fake_http_client.h"

@@ -59,7 +59,7 @@ Route keyed(Route r, QString prefix, QString param) {
 }
 
 ScreenFactory appsScreen() {
-  return [](const ScreenContext& c) -> QWidget* { return new AppsScreen(c.container()); };
+  return [](const ScreenContext& c) -> QWidget* { return new AppsScreen(c.container(), &c.router); };
 }
 
 Route onRoot(Route r) {
@@ -107,7 +107,7 @@ RouterConfig appRouterConfig() {
           QStringLiteral("/waitlist"), [](const ScreenContext& c) -> QWidget* { return new WaitlistScreen(c.container()); },
           PageKind::platformDefault),
       page(
-          QStringLiteral("/onboarding"), [](const ScreenContext& c) -> QWidget* { return new OnboardingScreen(c.container()); },
+          QStringLiteral("/onboarding"), [](const ScreenContext& c) -> QWidget* { return new OnboardingScreen(c.container(), &c.router); },
           PageKind::platformDefault),
       redirect(QStringLiteral("/settings"), QStringLiteral("/memory")),
       mailRoute(),
@@ -126,12 +126,12 @@ RouterConfig appRouterConfig() {
             QStringLiteral("new-chat"), QString()),
       keyed(page(QStringLiteral("/c/:id"),
                  [](const ScreenContext& c) -> QWidget* {
-                   return new ThreadScreen(c.container(), c.route.param(QStringLiteral("id")), ThreadLayout::chat,
+                   return new ThreadScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")), ThreadLayout::chat,
                                            c.route.query(QStringLiteral("at")) == QStringLiteral("start"));
                  },
                  PageKind::noTransition, {browser}),
             QStringLiteral("thread-"), QStringLiteral("id")),
-      page(QStringLiteral("/chats"), [](const ScreenContext& c) -> QWidget* { return new ConversationsScreen(c.container()); }),
+      page(QStringLiteral("/chats"), [](const ScreenContext& c) -> QWidget* { return new ConversationsScreen(c.container(), &c.router); }),
       page(QStringLiteral("/apps"), appsScreen(), PageKind::noTransition,
            {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
             pushedPage(QStringLiteral(":slug"),
@@ -143,15 +143,15 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
       page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
       page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
-      page(QStringLiteral("/intents"), [](const ScreenContext& c) -> QWidget* { return new IntentsScreen(c.container()); },
+      page(QStringLiteral("/intents"), [](const ScreenContext& c) -> QWidget* { return new IntentsScreen(c.container(), &c.router); },
            PageKind::noTransition,
            {page(QStringLiteral("new"),
                  [](const ScreenContext& c) -> QWidget* {
-                   return new NewIntentScreen(c.container(), c.route.query(QStringLiteral("outcome")).value_or(QString()));
+                   return new NewIntentScreen(c.container(), &c.router, c.route.query(QStringLiteral("outcome")).value_or(QString()));
                  }),
             keyed(page(QStringLiteral(":id"),
                        [](const ScreenContext& c) -> QWidget* {
-                         return new ThreadScreen(c.container(), c.route.param(QStringLiteral("id")), ThreadLayout::group, false);
+                         return new ThreadScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")), ThreadLayout::group, false);
                        },
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
@@ -167,7 +167,7 @@ RouterConfig appRouterConfig() {
       connectionsRoute(),
       discoverRoute(),
       page(QStringLiteral("/wallet"), [](const ScreenContext& c) -> QWidget* { return new WalletScreen(c.container()); }),
-      page(QStringLiteral("/inputs"), [](const ScreenContext& c) -> QWidget* { return new InputsScreen(c.container()); },
+      page(QStringLiteral("/inputs"), [](const ScreenContext& c) -> QWidget* { return new InputsScreen(c.container(), &c.router); },
            PageKind::noTransition,
            {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),

@@ -10,9 +10,9 @@
 #include "core/platform/shared_preferences_provider.h"
 #include "features/auth/data/pending_invite.h"
 #include "features/auth/domain/account_access.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/domain/auth_session.h"
 #include "features/auth/presentation/account_access_provider.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/onboarding/presentation/onboarded_provider.h"
 
 namespace vemba {

@@ -16,8 +16,8 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_actions.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/settings/presentation/me_provider.h"
 
 namespace vemba {

@@ -7,6 +7,7 @@
 
 #include "core/async/clock.h"
 #include "core/network/api_exception.h"
+#include "core/network/json_dom.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
 
@@ -79,7 +80,7 @@ Json decode(const HttpResponse& response, bool* asSent = nullptr) {
   // A UTF-8 body is parsed from its bytes: a large reply is not turned into UTF-16 and back first.
   // Anything the parser refuses (stray bytes that are not UTF-8) takes the text road below.
   if (declaresUtf8(response)) {
-    Json value = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, /*allow_exceptions=*/false);
+    Json value = decodeJson(std::string_view(response.body.constData(), size_t(response.body.size())));
     if (!value.is_discarded()) {
       if (asSent) *asSent = true;
       return value;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/network/event_data_node.h"
+#include "core/network/json_dom.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json_helpers.h"
 
@@ -26,7 +27,7 @@ const char* typeName(element_type type) {
 }
 
 // The rare shapes go through the record readers, so both read a value alike.
-Json asRecord(const element& value) { return Json::parse(simdjson::minify(value)); }
+Json asRecord(const element& value) { return jsonFromDom(value); }
 
 std::optional<element> memberOf(const EventData::Node* node, std::string_view key) {
   if (!node) return std::nullopt;
@@ -118,7 +119,7 @@ EventData EventData::object(std::string_view key) const {
 
 Json EventData::json() const {
   if (!node_) return Json::object();
-  return Json::parse(simdjson::minify(node_->object));
+  return jsonFromDom(node_->object);
 }
 
 bool operator==(const EventData& a, const EventData& b) { return a.json() == b.json(); }

@@ -11,8 +11,8 @@
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/json_helpers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_access_provider.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/onboarding/presentation/onboarded_provider.h"
 

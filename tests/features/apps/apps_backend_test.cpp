@@ -8,12 +8,12 @@
 #include "core/platform/url_launcher.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/inbox_controls_notifier.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "support/apps_backend.h"
 #include "support/fake_backend.h"
 #include "support/in_memory_preference_store.h"
 #include "support/scripted_tokens.h"
 #include "support/task_outcome.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 namespace {

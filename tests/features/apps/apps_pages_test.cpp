@@ -81,7 +81,7 @@ TEST_F(AppsPagesTest, ConnectorsPageShowsEachRowsStateAndFiltersBySearch) {
                     Reply::json(Json{{"items", {pageApp("gmail", true, "Gmail"), pageApp("slack", false, "Slack"),
                                                 pageApp("github", true, "GitHub"), pageApp("googlecalendar", true, "Calendar")}},
                                      {"waitlisted", {"whoop"}}}));
-  auto* page = show(new AppsScreen(container));
+  auto* page = show(new AppsScreen(container, nullptr));
   struct Case {
     const char* row;
     const char* status;
@@ -126,7 +126,7 @@ TEST_F(AppsPagesTest, BrowserRowsFollowSavedSignInsAndRunningSignIns) {
   signIns.script({running, failed});
   signIns.serveOn(*services.http);
   services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("gmail", true, "Gmail")})));
-  auto* page = show(new AppsScreen(container));
+  auto* page = show(new AppsScreen(container, nullptr));
   struct Case {
     const char* row;
     const char* status;
@@ -235,7 +235,7 @@ TEST_F(AppsPagesTest, AConnectCardOfTheChatOpensItsConsentPageAndSaysHowItWent) 
 TEST_F(AppsPagesTest, ViewJoinsTheWaitingListAtOnce) {
   services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("gmail", false, "Gmail")})));
   services.http->on("POST", "/v1/apps/fitbit/interest", Reply::json(Json::object()));
-  auto* page = show(new AppsScreen(container));
+  auto* page = show(new AppsScreen(container, nullptr));
   ConnectorRow* fitbit = page->catalogRow("fitbit");
   QTest::keyClick(fitbit, Qt::Key_Return);
   clock.flush();
@@ -247,7 +247,7 @@ TEST_F(AppsPagesTest, ViewJoinsTheWaitingListAtOnce) {
 
 TEST_F(AppsPagesTest, AFailedFirstLoadShowsTheFriendlyErrorAndRetries) {
   services.http->on("GET", "/v1/apps", {Reply::status(400), Reply::json(appsList({pageApp("gmail", true, "Gmail")}))});
-  auto* page = show(new AppsScreen(container));
+  auto* page = show(new AppsScreen(container, nullptr));
   EXPECT_TRUE(shows(page, QStringLiteral("Couldn't load your apps right now. Please try again in a bit.")));
   QAbstractButton* retry = nullptr;
   for (auto* b : page->findChildren<QAbstractButton*>())

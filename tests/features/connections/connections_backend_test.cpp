@@ -5,7 +5,7 @@
 
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/connections/presentation/connection_detail_screen.h"
 #include "features/connections/presentation/connection_form_screen.h"
 #include "features/connections/presentation/connections_notifier.h"
@@ -59,7 +59,7 @@ protected:
   template <class S, class... A>
   S* show(A&&... args) {
     delete page;
-    auto* screen = new S(container, std::forward<A>(args)..., window.page);
+    auto* screen = new S(container, nullptr, std::forward<A>(args)..., window.page);
     screen->setGeometry(window.page->rect());
     screen->show();
     window.page->show();

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "core/network/connection_supervisor.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/connections/presentation/widgets/connection_widgets.h"
 #include "features/dictation/presentation/dictation_providers.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"

@@ -132,18 +132,18 @@ protected:
     container.attachTo(&host.window);
     RouterConfig config;
     auto stub = [](const ScreenContext&) -> QWidget* { return new QWidget(); };
-    Route chats = route("/chats", [](const ScreenContext& c) -> QWidget* { return new ConversationsScreen(c.container()); });
+    Route chats = route("/chats", [](const ScreenContext& c) -> QWidget* { return new ConversationsScreen(c.container(), &c.router); });
     Route thread = route("/c/:id", stub);
     Route intentNew = route("new", [](const ScreenContext& c) -> QWidget* {
-      return new NewIntentScreen(c.container(), c.route.query(QStringLiteral("outcome")).value_or(QString()));
+      return new NewIntentScreen(c.container(), &c.router, c.route.query(QStringLiteral("outcome")).value_or(QString()));
     });
     // "g…" ids open the real intent screen.
     auto intent = [](const ScreenContext& c) -> QWidget* {
       if (c.route.param(QStringLiteral("id")).startsWith(u'g'))
-        return new ThreadScreen(c.container(), c.route.param(QStringLiteral("id")), ThreadLayout::group);
+        return new ThreadScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")), ThreadLayout::group);
       return new QWidget();
     };
-    Route intents = route("/intents", [](const ScreenContext& c) -> QWidget* { return new IntentsScreen(c.container()); },
+    Route intents = route("/intents", [](const ScreenContext& c) -> QWidget* { return new IntentsScreen(c.container(), &c.router); },
                           {intentNew, route(":id", intent)});
     config.routes = {route("/", stub), chats, thread, intents};
     router = std::make_shared<Router>(config);

@@ -14,7 +14,7 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/calls/presentation/call_mode.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 #include "features/conversations/presentation/thread/group_tabs.h"
 #include "features/conversations/presentation/thread/thread_autoscroll.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
@@ -61,7 +61,7 @@ protected:
   ThreadScreen* openScreen(ThreadLayout layout = ThreadLayout::chat, bool atStart = false,
                            QSize size = QSize(420, 700)) {
     container.attachTo(&root);
-    screen = new ThreadScreen(container, QStringLiteral("c1"), layout, atStart, &root);
+    screen = new ThreadScreen(container, nullptr, QStringLiteral("c1"), layout, atStart, &root);
     root.resize(size);
     screen->resize(size);
     root.show();
@@ -339,7 +339,7 @@ TEST_F(ThreadContactStepTest, APickedContactAnswersTheStep) {
   scriptThread(conversationJson("waiting"), pageOf({std::move(card)}));
   http->on("POST", "/v1/cards/k7", Reply::status(500));
   container.attachTo(&root);
-  auto* screen = new ThreadScreen(container, QStringLiteral("c1"), ThreadLayout::chat, false, &root);
+  auto* screen = new ThreadScreen(container, nullptr, QStringLiteral("c1"), ThreadLayout::chat, false, &root);
   root.resize(420, 700);
   screen->resize(420, 700);
   root.show();

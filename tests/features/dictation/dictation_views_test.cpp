@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "core/network/connection_supervisor.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/dictation/presentation/dictation_providers.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "features/dictation/presentation/widgets/mic_or_send.h"

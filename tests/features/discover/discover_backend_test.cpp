@@ -6,7 +6,7 @@
 
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/discover/presentation/discover_notifier.h"
 #include "features/discover/presentation/discover_screen.h"
 #include "support/discover_backend.h"

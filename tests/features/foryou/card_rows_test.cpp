@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QTest>
 
 #include "core/design/app_palette.h"
 #include "core/widgets/app_logo.h"
+#include "features/calls/presentation/recording_player.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/foryou/domain/send_texts.h"
 #include "features/foryou/presentation/cards/foryou_card_view.h"
 #include "features/foryou/presentation/cards/foryou_channel_card.h"
+#include "features/foryou/presentation/cards/home_foryou_card.h"
 #include "features/foryou/presentation/send_countdown.h"
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
 #include "features/foryou/presentation/widgets/foryou_app_logos.h"
@@ -86,20 +89,30 @@ TEST_F(ForYouThreadCountdownTest, AScheduledSendInAThreadCountsDownWithEditOnlyW
   MessageCard card;
   card.kind = CardKind::countdown;
   card.title = QStringLiteral("Texting Mum");
-  card.send = PendingSend::parse(Json{{"id", "s1"}, {"at", "2030-01-01T08:00:00Z"}, {"seconds", 30},
-                                      {"text", "On my way"}, {"state", "waiting"}});
-  ASSERT_TRUE(card.send);
+  const Json send{{"id", "s1"}, {"at", "2030-01-01T08:00:00Z"}, {"seconds", 30}, {"text", "On my way"}, {"state", "waiting"}};
+  Json viaApp = send;
+  viaApp["app"] = "Acme Chat";
+  viaApp["toolkit"] = "acme_chat";
   int edits = 0;
   CardCallbacks withEdit;
   withEdit.edit = [&edits] { ++edits; };
+  withEdit.container = &container;
   struct Case {
     const char* what;
+    Json send;
     CardCallbacks callbacks;
     bool edit;
+    bool badge;
   };
-  const Case cases[] = {{"the thread's edit", withEdit, true}, {"no edit", CardCallbacks{}, false}};
+  const Case cases[] = {
+      {"the thread's edit, no app", send, withEdit, true, false},
+      {"no edit", send, CardCallbacks{}, false, false},
+      {"through an app: its badge leads", viaApp, withEdit, true, true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    card.send = PendingSend::parse(c.send);
+    ASSERT_TRUE(card.send);
     QWidget* built = actionCardBuilder(c.callbacks)(cardMessage(card), false, &host);
     auto* countdown = built->findChild<SendCountdown*>(QStringLiteral("send-countdown"));
     ASSERT_NE(countdown, nullptr);
@@ -107,7 +120,16 @@ TEST_F(ForYouThreadCountdownTest, AScheduledSendInAThreadCountsDownWithEditOnlyW
     EXPECT_TRUE(test::showsText(built, QStringLiteral("On my way")));
     EXPECT_NE(built->findChild<QWidget*>(QStringLiteral("send-now")), nullptr);
     EXPECT_EQ(built->findChild<QWidget*>(QStringLiteral("send-edit")) != nullptr, c.edit);
+    QWidget* badge = built->findChild<QWidget*>(QStringLiteral("send-app-badge"));
+    EXPECT_EQ(badge != nullptr, c.badge);
+    if (badge) {
+      EXPECT_EQ(badge->accessibleName(), QStringLiteral("Acme Chat"));
+      EXPECT_EQ(badge->size(), QSize(28, 28));
+    }
   }
+  // The one-line form on a For You card never shows the badge.
+  SendCountdown compact(*PendingSend::parse(viaApp), true, {}, &container);
+  EXPECT_EQ(compact.findChild<QWidget*>(QStringLiteral("send-app-badge")), nullptr);
   EXPECT_EQ(edits, 0);
 }
 
@@ -212,6 +234,24 @@ TEST(ForYouDigestRowsTest, AMailOpensOnlyWithTheOpenerAndATrackWinsOverIt) {
     EXPECT_EQ(view.rowTappable(0), c.first);
     EXPECT_EQ(view.rowTappable(1), c.second);
     EXPECT_EQ(underlined(&view, QStringLiteral("Ann wrote")), c.first);
+  }
+
+  // The home card's rows open mail only with the opener too, and always open tracks.
+  const Json rowsJson = Json::array({{{"icon", "person"}, {"title", "Ann wrote"}, {"mail", {{"id", "m-1"}}}},
+                                     {{"icon", "delivery"}, {"title", "Parcel"}, {"track", {{"tracker", tracker}}}}});
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "home, mail opens in the app" : "home, mail elsewhere");
+    HomeForYouCard home(rowsCard("h", {{"rows", rowsJson}}), std::nullopt, std::nullopt, false, opens);
+    home.resize(360, 420);
+    auto* rowsView = home.findChild<ForYouDigestRows*>();
+    ASSERT_NE(rowsView, nullptr);
+    EXPECT_EQ(rowsView->rowTappable(0), opens);
+    EXPECT_TRUE(rowsView->rowTappable(1));
+    QStringList opened;
+    QObject::connect(&home, &HomeForYouCard::mail, [&opened](const ForYouRowMail& m) { opened.append(m.id); });
+    for (QWidget* w : rowsView->findChildren<QWidget*>())
+      if (w->focusPolicy() == Qt::StrongFocus && w->accessibleName().contains(QStringLiteral("Ann wrote"))) QTest::keyClick(w, Qt::Key_Space);
+    EXPECT_EQ(opened, opens ? QStringList{QStringLiteral("m-1")} : QStringList());
   }
 
   ForYouDigestRows::Options both;
@@ -336,11 +376,141 @@ TEST(ForYouLogosTest, TheCategoryChipLeadsWithTheLogosThatApplyElseTheCategorysE
     EXPECT_EQ(chip->findChild<QWidget*>(QStringLiteral("foryou-chip-taxi")) != nullptr, c.shown == Shown::cab);
     EXPECT_EQ(chip->findChild<AppLogo*>() != nullptr, c.shown == Shown::vemba);
     delete chip;
+    // The home card's topic leads with the same logos when the card has any, and never with the emoji.
+    HomeForYouCard home(card, std::nullopt, std::nullopt, false);
+    QWidget* topic = home.findChild<QWidget*>(QStringLiteral("home-foryou-topic"));
+    ASSERT_NE(topic, nullptr);
+    auto* homeLogos = topic->findChild<ForYouChipLogos*>();
+    ASSERT_EQ(homeLogos != nullptr, !c.emoji);
+    if (homeLogos) {
+      EXPECT_EQ(homeLogos->shown(), c.shown);
+    }
+    EXPECT_TRUE(test::showsText(topic, forYouChip(card)));
+    EXPECT_FALSE(test::showsText(topic, categoryEmoji(card.category)));
+  }
+  struct Topic {
+    const char* what;
+    Json card;
+    bool hasAnswer;
+    bool label;
+    bool pill;
+  };
+  const Topic topics[] = {
+      {"an answered meeting with logos shows the logos alone", {{"app", "vemba"}}, true, false, true},
+      {"an answered meeting without logos keeps its label", {{"category", "calendar"}}, true, true, true},
+      {"a badge takes the pill away", {{"app", "vemba"}, {"badge", "New"}}, false, true, false},
+  };
+  for (const Topic& t : topics) {
+    SCOPED_TRACE(t.what);
+    const ForYouCard card = rowsCard("t", t.card);
+    std::unique_ptr<QWidget> topic(makeHomeForYouTopicChip(card, t.hasAnswer));
+    EXPECT_EQ(test::showsText(topic.get(), forYouChip(card)), t.label);
+    EXPECT_EQ(qobject_cast<ForYouFillBox*>(topic.get()) != nullptr, t.pill);
   }
   ForYouAppLogo missing(QStringLiteral("assets/connectors/none.png"), 32);
   EXPECT_EQ(missing.sizeHint(), QSize(32, 32)) << "a picture that fails leaves its square";
   EXPECT_FALSE(missing.drawn());
   EXPECT_EQ(ForYouAppLogo(std::nullopt, 32).sizeHint(), QSize(0, 0));
+}
+
+// ---- connect cards: the example panel
+
+TEST(ForYouExamplePanelTest, EachRowIsDrawnByItsIconAndNumberedRowsInARunAreDivided) {
+  const Json rows = Json::array({
+      {{"icon", "number"}, {"title", "Pay rent"}, {"badge", "Today"}},
+      {{"icon", "number"}, {"title", "Book the dentist"}},
+      {{"icon", "number"}, {"title", "Call Sam"}},
+      {{"icon", "bill"}, {"title", "Gas"}, {"detail", "£40"}, {"badge", "Due"}},
+      {{"icon", "number"}, {"title", "After the icon"}},
+      {{"icon", "avatar"}, {"title", "émile"}, {"detail", "Lunch on Friday?"}, {"badge", "Reply"}},
+      {{"icon", "faded"}, {"title", "Old thread"}, {"detail", "last week"}},
+      {{"icon", "faded"}, {"title", "Past maxRows"}},
+  });
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "roomy");
+    Json layout{{"style", "connect"}, {"maxRows", 7}};
+    if (compact) layout["density"] = "compact";
+    ForYouChannelCard view(rowsCard("x", {{"layout", layout}, {"rows", rows}}), false, false);
+    QWidget* panel = view.findChild<QWidget*>(QStringLiteral("foryou-example"));
+    ASSERT_NE(panel, nullptr);
+    QStringList drawn;
+    for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w->objectName().startsWith(QStringLiteral("foryou-example-"))) drawn.append(w->objectName().mid(15));
+    EXPECT_EQ(drawn, (QStringList{"number", "divider", "number", "divider", "number", "icon", "number", "avatar", "faded"}))
+        << "dividers only between numbered rows that follow one another; maxRows keeps seven";
+    for (const char* digits : {"01", "02", "03", "04"}) EXPECT_TRUE(test::showsText(panel, QString::fromLatin1(digits))) << digits;
+    EXPECT_FALSE(test::showsText(panel, QStringLiteral("Past maxRows")));
+
+    auto* light = panel->findChild<ForYouPill*>(QStringLiteral("foryou-example-pill-light"));
+    auto* dark = panel->findChild<ForYouPill*>(QStringLiteral("foryou-example-pill-dark"));
+    ASSERT_TRUE(light && dark);
+    EXPECT_EQ(light->text(), QStringLiteral("Today")) << "a numbered row's badge is a light pill";
+    EXPECT_EQ(dark->text(), QStringLiteral("Reply")) << "an avatar's badge is a dark pill";
+    EXPECT_EQ(dark->style().color(AppPalette::light()), AppPalette::light().onPrimary);
+    EXPECT_FALSE(test::showsText(panel, QStringLiteral("Due"))) << "an icon row shows no badge";
+
+    QWidget* avatar = panel->findChild<QWidget*>(QStringLiteral("foryou-example-avatar"));
+    auto* initial = avatar->findChild<PaletteText*>(QStringLiteral("foryou-example-initial"));
+    ASSERT_NE(initial, nullptr);
+    EXPECT_EQ(initial->text(), QStringLiteral("É"));
+    EXPECT_EQ(initial->parentWidget()->size(), compact ? QSize(28, 28) : QSize(32, 32));
+
+    QWidget* faded = panel->findChild<QWidget*>(QStringLiteral("foryou-example-faded"));
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(faded->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_DOUBLE_EQ(fade->opacity(), 0.45);
+    EXPECT_TRUE(test::showsText(faded, QStringLiteral("Old thread · last week")));
+  }
+}
+
+// ---- call cards: the recording
+
+TEST(ForYouCallCardTest, TheListenActionGivesTheRecordingPlayerItsCallAndLength) {
+  struct Case {
+    const char* what;
+    Json listen;
+    std::optional<QString> call;
+    std::optional<int> seconds;
+  };
+  const Case cases[] = {
+      {"a call and its length", {{"url", "https://api.test/v1/calls/c-42"}, {"value", "135"}}, QStringLiteral("c-42"), 135},
+      {"a length that is not whole", {{"url", "https://api.test/v1/calls/c-42"}, {"value", "2.5"}}, QStringLiteral("c-42"), std::nullopt},
+      {"a url ending in a slash", {{"url", "https://api.test/v1/calls/"}, {"value", "135"}}, std::nullopt, std::nullopt},
+      {"a url that does not parse", {{"url", "http://[bad/c-1"}}, std::nullopt, std::nullopt},
+      {"no url", {{"value", "135"}}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json listen = c.listen;
+    listen["id"] = "listen";
+    listen["label"] = "Listen";
+    const Json actions = Json::array({listen, {{"id", "details"}, {"label", "Details"}}, {{"id", "ask"}, {"label", "Ask about the call"}},
+                                      {{"id", "callback"}, {"label", "Call back"}}});
+    const ForYouCard card = rowsCard("call", {{"kind", "call_summary"}, {"body", "Booked a table"}, {"actions", actions}});
+    const ForYouAction action = card.actions.front();
+    EXPECT_EQ(forYouRecordingCallId(action), c.call);
+    if (c.call) {
+      EXPECT_EQ(forYouRecordingSeconds(action), c.seconds);
+    }
+    ForYouChannelCard view(card, false, false);
+    auto* player = view.findChild<RecordingPlayer*>();
+    ASSERT_EQ(player != nullptr, c.call.has_value());
+    EXPECT_EQ(view.findChild<QWidget*>(ForYouCardView::actionKey("call", "listen")), nullptr) << "never a button";
+    EXPECT_NE(view.findChild<QWidget*>(ForYouCardView::actionKey("call", "callback")), nullptr);
+    if (!player) continue;
+    EXPECT_EQ(player->callId(), *c.call);
+    EXPECT_EQ(player->seconds(), c.seconds);
+    EXPECT_EQ(player->findChild<QWidget*>(QStringLiteral("recording-length")) != nullptr, c.seconds.has_value());
+    QStringList ran;
+    QObject::connect(&view, &ForYouChannelCard::action, [&ran](const ForYouAction& a) { ran.append(a.id); });
+    player->findChild<QAbstractButton*>(QStringLiteral("recording-play"))->click();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("listen")}) << "played where the listen action leads";
+    ForYouChannelCard busy(card, true, false);
+    EXPECT_FALSE(busy.findChild<RecordingPlayer*>()->isEnabled());
+  }
+  const std::pair<std::optional<int>, const char*> lengths[] = {
+      {0, "0:00"}, {59, "0:59"}, {135, "2:15"}, {3723, "1:02:03"}, {std::nullopt, ""}, {-1, ""}};
+  for (const auto& [seconds, label] : lengths) EXPECT_EQ(RecordingPlayer::lengthLabel(seconds), QString::fromLatin1(label));
 }
 
 // ---- connect cards: app tiles and points

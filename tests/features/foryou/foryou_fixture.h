@@ -8,7 +8,7 @@
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/data/foryou_cache.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "support/fake_clock.h"

@@ -13,7 +13,7 @@
 #include "core/widgets/drifting_row.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/calls/presentation/call_mode.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/home_fresh_start.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
@@ -21,6 +21,8 @@
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "features/foryou/presentation/announcement_notifier.h"
 #include "features/foryou/presentation/cards/home_foryou_card.h"
+#include "features/foryou/presentation/foryou_mail.h"
+#include "features/foryou/presentation/widgets/foryou_digest_rows.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
 #include "features/home/presentation/home_foryou_section.h"
 #include "features/home/presentation/home_idle_view.h"
@@ -360,6 +362,46 @@ TEST_F(HomeViewTest, AForYouSectionShorterThanItsLeastHeightScrollsItsColumnInst
     const int below = column->height() - stack->geometry().bottom() - 1;
     EXPECT_LE(std::abs(above - below), 1) << c.name;
     EXPECT_TRUE(stack->isVisible()) << c.name;
+  }
+}
+
+TEST_F(HomeViewTest, TheFrontCardsRowsOpenTheirMailThroughTheOpenerAndTheirTrackInTheSheet) {
+  const Json tracker{{"progress", {{"total", 2}}}};
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card(
+                                     "m", {{"rows", Json::array({{{"icon", "person"}, {"title", "Ann wrote"}, {"mail", {{"id", "m-1"}}}},
+                                                                 {{"icon", "delivery"},
+                                                                  {"title", "Parcel"},
+                                                                  {"track", {{"title", "Your parcel"}, {"tracker", tracker}}}}})}})})}};
+  for (const bool inApp : {true, false}) {
+    SCOPED_TRACE(inApp ? "mail opens in the app" : "mail opens elsewhere");
+    QStringList opened;
+    const ForYouMailOpener opener = [&opened](QWidget*, const ForYouRowMail& mail) { opened.append(mail.id); };
+    makeContainer({forYouMailOpenerProvider.overrideWithValue(inApp ? opener : ForYouMailOpener())});
+    auto section = std::make_unique<HomeForYouSection>(*container, window.page);
+    section->setGeometry(window.page->rect());
+    section->show();
+    clock.advance(100ms);
+    QWidget* front = section->stack()->frontCard();
+    ASSERT_NE(front, nullptr);
+    auto* rows = front->findChild<ForYouDigestRows*>();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->rowTappable(0), inApp);
+    auto rowNamed = [rows](const QString& title) -> QWidget* {
+      for (QWidget* w : rows->findChildren<QWidget*>())
+        if (w->focusPolicy() == Qt::StrongFocus && w->accessibleName().contains(title)) return w;
+      return nullptr;
+    };
+    if (QWidget* mailRow = rowNamed(QStringLiteral("Ann wrote"))) QTest::keyClick(mailRow, Qt::Key_Space);
+    EXPECT_EQ(opened, inApp ? QStringList{QStringLiteral("m-1")} : QStringList());
+    QWidget* trackRow = rowNamed(QStringLiteral("Parcel"));
+    ASSERT_NE(trackRow, nullptr);
+    QTest::keyClick(trackRow, Qt::Key_Space);
+    clock.advance(500ms);
+    QWidget* sheet = window.window.findChild<QWidget*>(QStringLiteral("for-you-track-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(test::showsText(sheet, QStringLiteral("Your parcel")));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    clock.advance(1s);
   }
 }
 

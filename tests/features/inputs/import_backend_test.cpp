@@ -9,7 +9,7 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/platform/url_opener_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
 #include "support/discover_backend.h"
 #include "support/fake_backend.h"

@@ -2,7 +2,7 @@
 
 #include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/onboarding/presentation/onboarded_provider.h"
 #include "support/fake_auth_service.h"
 #include "support/in_memory_preference_store.h"

@@ -17,7 +17,7 @@ struct OnboardingFixture : ::testing::Test {
   OnboardingFixture() : container(services.overrides()) {
     services.http->on("POST", "/v1/memories", FakeHttpClient::Reply::json(Json::object()));
     container.attachTo(&window.window);
-    screen = new OnboardingScreen(container, window.page);
+    screen = new OnboardingScreen(container, nullptr, window.page);
     screen->resize(window.page->size());
     screen->show();
     window.page->show();
@@ -87,7 +87,7 @@ TEST(OnboardingSaveTest, AFailedMemoryPostStillOnboards) {
   test::OverlayWindow window{QSize(900, 720)};
   Container container(services.overrides());
   container.attachTo(&window.window);
-  auto* screen = new OnboardingScreen(container, window.page);
+  auto* screen = new OnboardingScreen(container, nullptr, window.page);
   screen->show();
   window.page->show();
   for (const char* name : {"onboarding-next", "onboarding-area-Health", "onboarding-next"}) {

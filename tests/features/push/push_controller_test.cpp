@@ -5,7 +5,7 @@
 #include "core/network/connection_supervisor.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/onboarding/presentation/onboarded_provider.h"
 #include "features/push/push_controller.h"

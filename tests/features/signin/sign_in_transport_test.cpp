@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "core/network/api_providers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "features/signin/presentation/sign_in_entries.h"
 #include "support/fake_backend.h"

@@ -82,9 +82,9 @@ void reportAppOpened(Container& container, const QString& slug, AppEntry entry) 
   track(*container.read(analyticsProvider), QStringLiteral("app_opened"), appOpenedProperties(slug, connected, entry));
 }
 
-void openAppPage(QWidget* context, Container& container, const QString& slug, AppEntry entry) {
+void openAppPage(Router* router, Container& container, const QString& slug, AppEntry entry) {
   reportAppOpened(container, slug, entry);
-  if (Router* router = Router::of(context))
+  if (router)
     fireAndLog(router->push(AppRoutes::app(slug)), QStringLiteral("[apps] open page"));
 }
 

@@ -17,13 +17,14 @@ namespace vemba {
 class AccountsSection;
 class AppLogoCircle;
 class PaletteText;
+class Router;
 
 // The "app_opened" properties: the app list's two only while it is known.
 Json appOpenedProperties(const QString& slug, const std::optional<QStringList>& connectedSlugs, AppEntry entry);
 // Reports that an app page was opened from `entry`, from the app list as it stands.
 void reportAppOpened(Container& container, const QString& slug, AppEntry entry);
 // The one way to open an app's page.
-void openAppPage(QWidget* context, Container& container, const QString& slug, AppEntry entry);
+void openAppPage(Router* router, Container& container, const QString& slug, AppEntry entry);
 
 // The page of one app the back-end lists: what Vemba can do with it, its account or accounts, the Gmail
 // switches, and connecting or disconnecting it.

@@ -4,7 +4,7 @@
 #include "core/analytics/track_product_event.h"
 #include "features/apps/data/apps_api.h"
 #include "features/apps/domain/app_errors.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/settings/presentation/me_provider.h"
 
 namespace vemba {

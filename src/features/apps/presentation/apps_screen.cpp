@@ -35,8 +35,8 @@
 
 namespace vemba {
 
-AppsScreen::AppsScreen(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+AppsScreen::AppsScreen(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("apps-screen"));
   QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   QWidget* host = column->parentWidget();
@@ -117,7 +117,7 @@ AppsScreen::AppsScreen(Container& container, QWidget* parent)
 
   connect(this, &AppsScreen::rowActivated, this, &AppsScreen::activate);
   connect(this, &AppsScreen::appRowActivated, this, [this](const QString& slug) {
-    openAppPage(this, watcher_.container(), slug, AppEntry::appsList);
+    openAppPage(router_, watcher_.container(), slug, AppEntry::appsList);
   });
   // The desktop's form of pulling the list down.
   PageRefresh::set(this, [this] { refresh(); });
@@ -267,7 +267,7 @@ void AppsScreen::activate(const QString& catalogId) {
   switch (state.action) {
     case CatalogRowState::Action::none: return;
     case CatalogRowState::Action::openPage:
-      openAppPage(this, watcher_.container(), *entry->toolkit, AppEntry::appsList);
+      openAppPage(router_, watcher_.container(), *entry->toolkit, AppEntry::appsList);
       return;
     case CatalogRowState::Action::joinWaitlist: joinWaitlist(*entry); return;
   }
@@ -331,7 +331,7 @@ void AppsScreen::signInMoved(const BrowserApp& app, SignInStep step) {
   switch (step) {
     case SignInStep::needsCode:
     case SignInStep::needsYou: {
-      const Router* router = Router::of(this);
+      const Router* router = router_.data();
       const bool onTop = isVisible() && router &&
                          (router->path() == QLatin1String("/connectors") || router->path() == QLatin1String("/apps"));
       if (onTop) connectBrowser(app);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ namespace vemba {
 
 class ConnectorRow;
 class PaletteText;
+class Router;
 class SearchPill;
 
 // "Connected Apps": every catalogue app by section with its state and one action, the other apps the
@@ -24,7 +26,7 @@ class SearchPill;
 class AppsScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit AppsScreen(Container& container, QWidget* parent = nullptr);
+  AppsScreen(Container& container, Router* router, QWidget* parent = nullptr);
 
   void setSearch(const QString& text);
   ConnectorRow* catalogRow(const QString& id) const { return catalogRows_.value(id); }
@@ -50,6 +52,7 @@ private:
   void refreshSavedSessions();
   QList<SavedSession> savedSessions();
 
+  QPointer<Router> router_;
   Watcher watcher_;
   std::unique_ptr<ResumeListener> resume_;
   QString search_;

@@ -19,7 +19,7 @@ void openHomeShortcut(QWidget* context, Container& container, const HomeShortcut
     return;
   }
   if (const std::optional<QString> toolkit = app->toolkit()) {
-    openAppPage(context, container, *toolkit, AppEntry::homeShortcut);
+    openAppPage(Router::of(context), container, *toolkit, AppEntry::homeShortcut);
     return;
   }
   Router* router = Router::of(context);

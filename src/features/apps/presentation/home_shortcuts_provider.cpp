@@ -11,7 +11,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/json_helpers.h"
 #include "features/apps/presentation/apps_notifier.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/calls/data/forward_setup.h"
 #include "features/connections/presentation/connections_notifier.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"

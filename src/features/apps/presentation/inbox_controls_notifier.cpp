@@ -5,7 +5,7 @@
 #include "core/async/fire_and_log.h"
 #include "features/apps/data/apps_api.h"
 #include "features/apps/data/inbox_controls_api.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 
 namespace vemba {

@@ -6,7 +6,7 @@
 
 #include "core/container/container.h"
 #include "features/apps/data/apps_api.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

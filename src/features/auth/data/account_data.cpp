@@ -3,8 +3,8 @@
 #include "core/async/fire_and_log.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_access_provider.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/browser/data/frame_stores.h"
 
 namespace vemba {

@@ -9,7 +9,7 @@
 #include "core/utils/debug_log.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/data/pending_invite.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 namespace {

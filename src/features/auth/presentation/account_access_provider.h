@@ -8,9 +8,9 @@
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "features/auth/domain/app_user.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "core/network/session_rejection.h"
 #include "features/auth/domain/account_access.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

@@ -7,13 +7,27 @@
 #include "features/auth/data/account_api.h"
 #include "features/auth/data/account_data.h"
 #include "features/auth/domain/account_push.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
+#include "features/auth/presentation/account_access_provider.h"
 #include "features/browser/data/frame_stores.h"
 
 namespace vemba {
 namespace {
 
 constexpr Duration kPushLimit = std::chrono::seconds(10);
+
+// A refused session signs out; an account the server holds back keeps its session and shows why.
+void applySessionRejection(Container& container, SessionRejection rejection) {
+  if (rejection == SessionRejection::unauthorized) {
+    debugLog(QStringLiteral("[auth] the server refused this session; signing out"));
+    fireAndLog(container.read(accountActionsProvider)->signOut(SignOutReason::sessionRejected),
+               QStringLiteral("[auth] sign-out"));
+    return;
+  }
+  container.read(accountAccessProvider.notifier())->heldBack(rejection);
+}
+
+const SessionRejectionRules sessionRejectionRules(&applySessionRejection);
 
 }  // namespace
 

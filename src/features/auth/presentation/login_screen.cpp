@@ -20,7 +20,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_wordmark.h"
 #include "core/widgets/widget_paint.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/widgets/circular_spinner.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
 #include "features/auth/presentation/widgets/text_button.h"

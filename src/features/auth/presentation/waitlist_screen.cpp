@@ -23,9 +23,9 @@
 #include "core/widgets/widget_paint.h"
 #include "features/auth/data/pending_invite.h"
 #include "features/auth/domain/account_push.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/auth/presentation/account_actions.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
 #include "features/auth/presentation/widgets/text_button.h"
 

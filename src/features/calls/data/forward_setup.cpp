@@ -5,7 +5,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/api_providers.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

@@ -89,8 +89,8 @@ QList<QPair<QString, QString>> aboutBlocks(const Connection& c) {
 
 }  // namespace
 
-ConnectionDetailScreen::ConnectionDetailScreen(Container& container, QString id, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), id_(std::move(id)) {
+ConnectionDetailScreen::ConnectionDetailScreen(Container& container, Router* router, QString id, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container), id_(std::move(id)) {
   setObjectName(QStringLiteral("connection-detail-screen"));
   QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   slot_ = new QWidget(column->parentWidget());
@@ -151,7 +151,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
                     (c.draft.isBusiness() ? QStringLiteral("Business or place") : QStringLiteral("Person"));
   const QString id = id_;
   auto* edit = new IconTap(QStringLiteral("edit"), QStringLiteral("Edit ") + name, [this, id] {
-    if (Router* router = Router::of(this)) fireAndLog(router->push(AppRoutes::editConnection(id)), QStringLiteral("edit"));
+    if (Router* router = router_.data()) fireAndLog(router->push(AppRoutes::editConnection(id)), QStringLiteral("edit"));
   });
   edit->setObjectName(QStringLiteral("connection-edit"));
   header.trailing = edit;
@@ -208,7 +208,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     auto* setUp = new OutlinePill(QStringLiteral("Set it up"), [this] {
-      if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
+      if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
     }, smallPill(), card);
     setUp->setObjectName(QStringLiteral("connection-suggestion-set-up"));
     auto* notNow = new TextButton(QStringLiteral("Not now"), role(&AppPalette::muted), 13, [this] { dismissSuggestion(); }, card);
@@ -259,7 +259,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
         if (a.conversationId) {
           const QString conversation = *a.conversationId;
           auto* chat = new OutlinePill(QStringLiteral("Open chat"), [this, conversation] {
-            if (Router* router = Router::of(this))
+            if (Router* router = router_.data())
               fireAndLog(router->push(AppRoutes::thread(conversation)), QStringLiteral("open chat"));
           }, smallPill(QStringLiteral("chat_bubble_outline")), page);
           chat->setObjectName(QStringLiteral("activity-chat-") + a.id);
@@ -281,7 +281,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
                               : c.disconnected ? QStringLiteral("Paused · reconnect them to turn it on")
                                                : QStringLiteral("Paused");
         auto* row = new LinkRow(r.name, state, [this] {
-          if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
+          if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
         });
         row->setObjectName(QStringLiteral("connection-routine-row-") + r.id);
         row->setAccessibleName(r.name + QStringLiteral(", ") + state);
@@ -293,11 +293,11 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
     auto* routineActions = new QHBoxLayout;
     routineActions->setSpacing(8);
     auto* newRoutine = new OutlinePill(QStringLiteral("New routine"), [this] {
-      if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
+      if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
     }, smallPill(QStringLiteral("add"), 40, 14), page);
     newRoutine->setObjectName(QStringLiteral("connection-routine-add"));
     auto* all = new TextButton(QStringLiteral("See all routines"), role(&AppPalette::ink), 14, [this] {
-      if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
+      if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
     }, page);
     all->setObjectName(QStringLiteral("connection-routine-see-all"));
     routineActions->addWidget(newRoutine);
@@ -366,7 +366,7 @@ void ConnectionDetailScreen::ask() {
     if (!alive) co_return;
     alive->askText_.clear();
     if (alive->ask_) alive->ask_->setText(QString());
-    if (Router* router = Router::of(alive)) fireAndLog(router->push(AppRoutes::thread(conversation)), QStringLiteral("open chat"));
+    if (Router* router = alive->router_.data()) fireAndLog(router->push(AppRoutes::thread(conversation)), QStringLiteral("open chat"));
   });
 }
 

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vemba {
 
+class Router;
 class VembaField;
 
 // "/connections/:id": one trusted person or place, with what to ask Vemba, their history, routines and
@@ -23,7 +24,7 @@ class VembaField;
 class ConnectionDetailScreen : public QWidget {
   Q_OBJECT
 public:
-  ConnectionDetailScreen(Container& container, QString id, QWidget* parent = nullptr);
+  ConnectionDetailScreen(Container& container, Router* router, QString id, QWidget* parent = nullptr);
 
   bool busy() const { return busy_; }
   int tab() const { return tab_; }
@@ -45,6 +46,7 @@ private:
   void refreshDetail();
   void setBusy(bool busy);
 
+  QPointer<Router> router_;
   Watcher watcher_;
   QString id_;
   int tab_ = 0;

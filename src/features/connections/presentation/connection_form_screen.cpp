@@ -243,8 +243,9 @@ QCoro::Task<> ConnectionPreferences::pick(bool start) {
 
 // --- ConnectionForm ---
 
-ConnectionForm::ConnectionForm(Container& container, std::optional<Connection> edited, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { showBase(); }, &container), editing_(std::move(edited)) {
+ConnectionForm::ConnectionForm(Container& container, Router* router, std::optional<Connection> edited,
+                               QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { showBase(); }, &container), editing_(std::move(edited)) {
   setObjectName(QStringLiteral("connection-form"));
   base_ = editing_ ? editing_->draft : ConnectionDraft();
   name_ = base_.name;
@@ -460,7 +461,7 @@ void ConnectionForm::showExtras() {
     } else {
       const QString id = d.id;
       pill = new OutlinePill(QStringLiteral("Open ") + d.draft.name, [this, id] {
-        if (Router* router = Router::of(this)) {
+        if (Router* router = router_.data()) {
           router->pop();
           fireAndLog(router->push(AppRoutes::connection(id)), QStringLiteral("open duplicate"));
         }
@@ -527,7 +528,7 @@ void ConnectionForm::save(bool keepBoth) {
     run([notifier, d, alive]() -> QCoro::Task<> {
       const Connection added = co_await notifier->add(d);
       if (!alive) co_return;
-      if (Router* router = Router::of(alive)) {
+      if (Router* router = alive->router_.data()) {
         router->pop();
         fireAndLog(router->push(AppRoutes::connection(added.id)), QStringLiteral("open new connection"));
       }
@@ -562,7 +563,7 @@ void ConnectionForm::mergeInto(const Connection& target) {
       co_await notifier->edit(editedId, d);
       co_await notifier->merge(targetId, editedId);
       if (alive)
-        if (Router* router = Router::of(alive)) router->go(AppRoutes::connection(targetId));
+        if (Router* router = alive->router_.data()) router->go(AppRoutes::connection(targetId));
     });
   };
   fireAndLog(keptWhileRunning(ask), QStringLiteral("merge"));
@@ -638,15 +639,16 @@ void ConnectionForm::tellVemba(const QString& text) {
 
 // --- ConnectionFormScreen ---
 
-ConnectionFormScreen::ConnectionFormScreen(Container& container, std::optional<QString> id, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), id_(std::move(id)) {
+ConnectionFormScreen::ConnectionFormScreen(Container& container, Router* router, std::optional<QString> id,
+                                           QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container), id_(std::move(id)) {
   setObjectName(QStringLiteral("connection-form-screen"));
   // The dictation button inside finds its container through its parents while the page is still
   // being built, before the router places it in the window.
   container.attachTo(this);
   column_ = scrollingColumn(this, pagePadding(this));
   if (!id_) {
-    form_ = new ConnectionForm(container, std::nullopt, column_->parentWidget());
+    form_ = new ConnectionForm(container, router_, std::nullopt, column_->parentWidget());
     column_->addWidget(form_);
     column_->addStretch(1);
     return;
@@ -666,7 +668,7 @@ void ConnectionFormScreen::rebuild() {
   waiting_ = nullptr;
   QWidget* host = column_->parentWidget();
   if (detail.hasValue()) {
-    form_ = new ConnectionForm(watcher_.container(), detail.value()->connection, host);
+    form_ = new ConnectionForm(watcher_.container(), router_, detail.value()->connection, host);
     column_->addWidget(form_);
     column_->addStretch(1);
     return;

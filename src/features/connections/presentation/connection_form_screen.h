@@ -24,6 +24,7 @@ class IconTap;
 class InkPill;
 class PaletteText;
 class PillDropdown;
+class Router;
 class TellVembaBox;
 class TextButton;
 class TimeField;
@@ -80,7 +81,7 @@ private:
 class ConnectionForm : public QWidget {
   Q_OBJECT
 public:
-  ConnectionForm(Container& container, std::optional<Connection> editing, QWidget* parent = nullptr);
+  ConnectionForm(Container& container, Router* router, std::optional<Connection> editing, QWidget* parent = nullptr);
 
   // The draft as the form holds it now: the fields without a text box and what the boxes hold.
   ConnectionDraft draft() const;
@@ -105,6 +106,7 @@ private:
   void rebuildPreferences();
   void run(std::function<QCoro::Task<>()> action);
 
+  QPointer<Router> router_;
   Watcher watcher_;
   std::optional<Connection> editing_;
   ConnectionDraft base_;
@@ -136,12 +138,13 @@ private:
 class ConnectionFormScreen : public QWidget {
   Q_OBJECT
 public:
-  ConnectionFormScreen(Container& container, std::optional<QString> id, QWidget* parent = nullptr);
+  ConnectionFormScreen(Container& container, Router* router, std::optional<QString> id, QWidget* parent = nullptr);
   ConnectionForm* form() const { return form_; }
 
 private:
   void rebuild();
 
+  QPointer<Router> router_;
   Watcher watcher_;
   std::optional<QString> id_;
   ConnectionForm* form_ = nullptr;

@@ -4,7 +4,7 @@
 #include "core/analytics/track_product_event.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

@@ -43,8 +43,8 @@ QStringList usedCategories(const QStringList& categories, const QList<Connection
 
 }  // namespace
 
-ConnectionsScreen::ConnectionsScreen(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+ConnectionsScreen::ConnectionsScreen(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("connections-screen"));
   QVBoxLayout* column = scrollingColumn(this, pagePadding(this));
   QWidget* host = column->parentWidget();
@@ -95,7 +95,7 @@ void ConnectionsScreen::setSort(ConnectionSort sort) {
 QStringList ConnectionsScreen::shownIds() const { return shown_; }
 
 void ConnectionsScreen::open(const QString& location) {
-  if (Router* router = Router::of(this)) fireAndLog(router->push(location), QStringLiteral("open connection page"));
+  if (router_) fireAndLog(router_->push(location), QStringLiteral("open connection page"));
 }
 
 void ConnectionsScreen::rebuild() {
@@ -211,21 +211,21 @@ Route connectionsRoute() {
     return r;
   };
   Route edit = pushed(QStringLiteral("edit"), [](const ScreenContext& c) -> QWidget* {
-    return new ConnectionFormScreen(c.container(), c.route.param(QStringLiteral("id")));
+    return new ConnectionFormScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")));
   });
   Route detail = pushed(
       QStringLiteral(":id"),
       [](const ScreenContext& c) -> QWidget* {
-        return new ConnectionDetailScreen(c.container(), c.route.param(QStringLiteral("id")));
+        return new ConnectionDetailScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")));
       },
       {edit});
   // "new" is matched before ":id": no connection opens under the id "new".
   Route add = pushed(QStringLiteral("new"), [](const ScreenContext& c) -> QWidget* {
-    return new ConnectionFormScreen(c.container(), std::nullopt);
+    return new ConnectionFormScreen(c.container(), &c.router, std::nullopt);
   });
   Route list;
   list.pattern = QStringLiteral("/connections");
-  list.screen = [](const ScreenContext& c) -> QWidget* { return new ConnectionsScreen(c.container()); };
+  list.screen = [](const ScreenContext& c) -> QWidget* { return new ConnectionsScreen(c.container(), &c.router); };
   list.kind = PageKind::noTransition;
   list.children = {add, detail};
   return list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,13 +15,14 @@ class QVBoxLayout;
 
 namespace vemba {
 
+class Router;
 class SearchPill;
 
 // "/connections": the user's trusted people and places, searchable, filtered by category and sorted.
 class ConnectionsScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit ConnectionsScreen(Container& container, QWidget* parent = nullptr);
+  ConnectionsScreen(Container& container, Router* router, QWidget* parent = nullptr);
 
   void setQuery(const QString& query);
   void selectCategory(const std::optional<QString>& category);
@@ -33,6 +35,7 @@ private:
   void open(const QString& location);
   QWidget* bodyFor(const ConnectionList& list);
 
+  QPointer<Router> router_;
   Watcher watcher_;
   QString query_;
   std::optional<QString> category_;

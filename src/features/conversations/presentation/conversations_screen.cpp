@@ -24,8 +24,8 @@
 
 namespace vemba {
 
-ConversationsScreen::ConversationsScreen(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+ConversationsScreen::ConversationsScreen(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("conversations-screen"));
   setAttribute(Qt::WA_TranslucentBackground);
   const QMargins pad = screenListPadding(this);
@@ -126,7 +126,7 @@ void ConversationsScreen::fillRow(QWidget* row, int index) const {
 }
 
 void ConversationsScreen::open(const QString& id) {
-  if (Router* router = Router::of(this)) router->go(AppRoutes::thread(id));
+  if (router_) router_->go(AppRoutes::thread(id));
 }
 
 void ConversationsScreen::refreshNow() {

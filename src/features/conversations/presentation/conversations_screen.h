@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/container/watcher.h"
@@ -12,6 +13,7 @@ class QStackedLayout;
 namespace vemba {
 
 class RoundIconButton;
+class Router;
 class VirtualList;
 
 // "/chats": every conversation as a tile, newest first; refreshed by its button or F5, a tile's
@@ -19,7 +21,7 @@ class VirtualList;
 class ConversationsScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit ConversationsScreen(Container& container, QWidget* parent = nullptr);
+  ConversationsScreen(Container& container, Router* router, QWidget* parent = nullptr);
 
   VirtualList* list() const { return list_; }
   AsyncShown shown() const;
@@ -45,6 +47,7 @@ private:
   VirtualList* list_;
   QWidget* listPage_;
   QWidget* empty_;
+  QPointer<Router> router_;
   Watcher watcher_;
 };
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QString>
-
-#include <optional>
-
 #include "core/container/container.h"
 
 namespace vemba {
@@ -17,9 +13,5 @@ public:
 };
 
 inline const auto homeFreshStartProvider = NotifierProvider<HomeFreshStart>("homeFreshStartProvider");
-
-// Text waiting to be put into the composer.
-inline const auto composerPrefillProvider =
-    StateProvider<std::optional<QString>>("composerPrefillProvider", [](Ref&) { return std::optional<QString>(); });
 
 }  // namespace vemba

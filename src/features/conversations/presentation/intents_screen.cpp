@@ -33,10 +33,6 @@ namespace {
 
 const QString kNewIntent = QStringLiteral("/intents/new");
 
-void goTo(QWidget* from, const QString& location) {
-  if (Router* router = Router::of(from)) router->go(location);
-}
-
 // A soft circle holding the target glyph.
 class TargetCircle : public QWidget {
 public:
@@ -87,13 +83,13 @@ EmptyIntents::EmptyIntents(QWidget* parent) : QWidget(parent) {
   options.leading = new TargetGlyph(17, role(&AppPalette::onPrimary));
   options.expand = false;
   auto* start = new InkPill(
-      QStringLiteral("New Intent"), [this] { goTo(this, kNewIntent); }, options, this);
+      QStringLiteral("New Intent"), [this] { emit newIntentRequested(); }, options, this);
   start->setObjectName(QStringLiteral("intents-empty-new"));
   column->addWidget(start, 0, Qt::AlignHCenter);
 }
 
-IntentsScreen::IntentsScreen(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+IntentsScreen::IntentsScreen(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("intents-screen"));
   setAttribute(Qt::WA_TranslucentBackground);
   const QMargins pad = screenListPadding(this);
@@ -112,7 +108,7 @@ IntentsScreen::IntentsScreen(Container& container, QWidget* parent)
   auto* add = new RoundIconButton(QStringLiteral("add"), QStringLiteral("New intent"),
                                   {role(&AppPalette::primary), role(&AppPalette::onPrimary)}, 36, 20, actions);
   add->setObjectName(QStringLiteral("intents-new"));
-  connect(add, &QAbstractButton::clicked, this, [this] { goTo(this, kNewIntent); });
+  connect(add, &QAbstractButton::clicked, this, [this] { goTo(kNewIntent); });
   actionRow->addWidget(refresh_);
   actionRow->addWidget(add);
 
@@ -154,7 +150,9 @@ IntentsScreen::IntentsScreen(Container& container, QWidget* parent)
         return row;
       },
       [this](QWidget* row, int index) { fillRow(row, index); });
-  empty_ = below(new EmptyIntents(content), 32, content);
+  auto* empty = new EmptyIntents(content);
+  connect(empty, &EmptyIntents::newIntentRequested, this, [this] { goTo(kNewIntent); });
+  empty_ = below(empty, 32, content);
   noMatchText_ = new PaletteText(QString(), {dmSans(14), role(&AppPalette::muted), 1.4, 0, Qt::AlignHCenter}, content);
   noMatchText_->setObjectName(QStringLiteral("intents-no-match"));
   noMatch_ = below(noMatchText_, 32, content);
@@ -215,7 +213,11 @@ void IntentsScreen::fillRow(QWidget* row, int index) const {
   static_cast<IntentRow*>(row)->setConversation(matches_.at(index));
 }
 
-void IntentsScreen::open(const QString& id) { goTo(this, AppRoutes::intent(id)); }
+void IntentsScreen::open(const QString& id) { goTo(AppRoutes::intent(id)); }
+
+void IntentsScreen::goTo(const QString& location) {
+  if (router_) router_->go(location);
+}
 
 void IntentsScreen::refreshNow() {
   if (refreshing_) return;

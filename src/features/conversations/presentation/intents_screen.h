@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/container/watcher.h"
@@ -12,6 +13,7 @@ class QStackedLayout;
 namespace vemba {
 
 class PaletteText;
+class Router;
 class RoundIconButton;
 class SearchPill;
 class VirtualList;
@@ -22,7 +24,7 @@ class VirtualList;
 class IntentsScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit IntentsScreen(Container& container, QWidget* parent = nullptr);
+  IntentsScreen(Container& container, Router* router, QWidget* parent = nullptr);
 
   VirtualList* list() const { return list_; }
   SearchPill* search() const { return search_; }
@@ -40,6 +42,7 @@ private:
   void applySearch();
   void fillRow(QWidget* row, int index) const;
   void open(const QString& id);
+  void goTo(const QString& location);
 
   bool refreshing_ = false;
   QString query_;
@@ -54,6 +57,7 @@ private:
   QWidget* empty_;
   QWidget* noMatch_;
   PaletteText* noMatchText_;
+  QPointer<Router> router_;
   Watcher watcher_;
 };
 
@@ -62,6 +66,9 @@ class EmptyIntents : public QWidget {
   Q_OBJECT
 public:
   explicit EmptyIntents(QWidget* parent = nullptr);
+
+signals:
+  void newIntentRequested();
 };
 
 }  // namespace vemba

@@ -135,8 +135,8 @@ const QStringList& NewIntentScreen::suggestions() {
   return list;
 }
 
-NewIntentScreen::NewIntentScreen(Container& container, QString outcome, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { watcher_.watch(newChatProvider); }, &container) {
+NewIntentScreen::NewIntentScreen(Container& container, Router* router, QString outcome, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { watcher_.watch(newChatProvider); }, &container) {
   setObjectName(QStringLiteral("new-intent-screen"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
@@ -260,7 +260,7 @@ void NewIntentScreen::continueNow() {
       this, notifier->start(text),
       [this](std::optional<QString> id) {
         if (id) {
-          if (Router* router = Router::of(this)) router->go(AppRoutes::intent(*id));
+          if (router_) router_->go(AppRoutes::intent(*id));
           return;
         }
         starting_ = false;

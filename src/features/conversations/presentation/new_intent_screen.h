@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class InkPill;
 class NewIntentScreen : public QWidget, public LocatedScreen {
   Q_OBJECT
 public:
-  explicit NewIntentScreen(Container& container, QString outcome = {}, QWidget* parent = nullptr);
+  NewIntentScreen(Container& container, Router* router, QString outcome = {}, QWidget* parent = nullptr);
 
   // Opened again with another outcome while the form shows: that text replaces the field's.
   void locationChanged(const RouteState& state) override;
@@ -44,6 +45,7 @@ private:
   InkPill* continue_;
   QList<ChipPill*> chips_;
   // Keeps the new chat's entry alive while the form is open.
+  QPointer<Router> router_;
   Watcher watcher_;
 };
 

@@ -53,12 +53,13 @@ QWidget* column(QWidget* top, QWidget* bottom, QWidget* parent) {
 
 }  // namespace
 
-ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadLayout layout, bool atStart,
-                           QWidget* parent)
+ThreadScreen::ThreadScreen(Container& container, Router* router, QString conversationId, ThreadLayout layout,
+                           bool atStart, QWidget* parent)
     : QWidget(parent),
       id_(std::move(conversationId)),
       layout_(layout),
       atStart_(atStart),
+      router_(router),
       watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("thread-screen"));
   const bool group = layout_ == ThreadLayout::group;
@@ -116,7 +117,7 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
   callbacks.edit = [this] { startEditing(); };
   callbacks.openBrowser = [this] {
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
-    if (Router* router = Router::of(this)) fireAndLog(router->push(location), QStringLiteral("open browser"));
+    if (router_) fireAndLog(router_->push(location), QStringLiteral("open browser"));
   };
   CardBuilder cards = actionCardBuilder(std::move(callbacks));
   cards_ = cards;
@@ -124,7 +125,7 @@ ThreadScreen::ThreadScreen(Container& container, QString conversationId, ThreadL
   auto startChat = [this](QCoro::Task<std::optional<QString>> started) {
     runFor(this, std::move(started), [this](std::optional<QString> id) {
       if (id && !id->isEmpty())
-        if (Router* router = Router::of(this)) router->go(AppRoutes::thread(*id));
+        if (router_) router_->go(AppRoutes::thread(*id));
     });
   };
   auto retry = [this, startChat](const Message& m) {
@@ -245,8 +246,7 @@ void ThreadScreen::openActions() {
 }
 
 bool ThreadScreen::isCurrentRoute() const {
-  Router* router = Router::of(this);
-  QWidget* page = router ? router->currentPage() : nullptr;
+  QWidget* page = router_ ? router_->currentPage() : nullptr;
   return page && (page == this || page->isAncestorOf(this));
 }
 
@@ -255,7 +255,7 @@ void ThreadScreen::leaveTo(const QString& location) {
   QMetaObject::invokeMethod(
       this,
       [this, location] {
-        if (Router* router = Router::of(this)) router->go(location);
+        if (router_) router_->go(location);
       },
       Qt::QueuedConnection);
 }
@@ -270,7 +270,7 @@ void ThreadScreen::stop(bool thenLeave) {
       this, thread()->stop(),
       [this, button, thenLeave](bool) {
         if (button) button->setBusy(false);
-        if (thenLeave && (isCurrentRoute() || !Router::of(this))) leaveTo(QStringLiteral("/"));
+        if (thenLeave && (isCurrentRoute() || !router_)) leaveTo(QStringLiteral("/"));
       },
       [this, button](std::exception_ptr error) {
         stopping_ = false;
@@ -294,7 +294,7 @@ void ThreadScreen::react(const ThreadState& state) {
     lastCheck_ = check;
     if (isCurrentRoute()) {
       const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
-      fireAndLog(Router::of(this)->push(location), QStringLiteral("open browser"));
+      fireAndLog(router_->push(location), QStringLiteral("open browser"));
     }
   }
 }

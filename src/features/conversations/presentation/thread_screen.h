@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ class GroupTabBar;
 class GroupTopBar;
 class JumpToLatestButton;
 class ReconnectingHint;
+class Router;
 class ThreadAutoscroll;
 class ThreadComposerSlot;
 class ThreadFrame;
@@ -32,7 +34,8 @@ class WorkingOrbRow;
 class ThreadScreen : public QWidget {
   Q_OBJECT
 public:
-  ThreadScreen(Container& container, QString conversationId, ThreadLayout layout = ThreadLayout::chat,
+  // `router` is the window's (none for a screen shown alone): where the thread's links and moves go.
+  ThreadScreen(Container& container, Router* router, QString conversationId, ThreadLayout layout = ThreadLayout::chat,
                bool atStart = false, QWidget* parent = nullptr);
   ~ThreadScreen() override;
 
@@ -123,6 +126,7 @@ private:
   ReconnectingHint* hint_;
   ThreadAutoscroll* autoscroll_;
   ThreadComposerSlot* composer_;
+  QPointer<Router> router_;
   Watcher watcher_;
 };
 

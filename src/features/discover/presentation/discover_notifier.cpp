@@ -1,7 +1,7 @@
 #include "features/discover/presentation/discover_notifier.h"
 
 #include "core/platform/clipboard.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/async/clock.h"
+#include "core/network/json_dom.h"
 
 namespace vemba {
 
@@ -12,7 +13,7 @@ std::optional<ForYouDeck> ForYouCache::read(const QString& uid) const {
   if (!store_) return std::nullopt;
   const std::optional<QString> text = store_->getString(deckKey(uid));
   if (!text) return std::nullopt;
-  const Json kept = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+  const Json kept = decodeJson(text->toStdString());
   if (!kept.is_object()) return std::nullopt;
   auto owner = kept.find("uid");
   if (owner == kept.end() || !owner->is_string() || QString::fromStdString(owner->get<std::string>()) != uid)

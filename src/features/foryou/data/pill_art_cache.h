@@ -16,7 +16,7 @@
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/network/http_client.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

@@ -11,7 +11,7 @@
 #include "core/async/clock.h"
 #include "core/async/completer.h"
 #include "core/container/container.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/data/foryou_api.h"
 
 namespace vemba {

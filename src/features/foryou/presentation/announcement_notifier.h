@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/container/container.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/data/foryou_api.h"
 #include "features/foryou/domain/announcement.h"
 

@@ -26,7 +26,7 @@ const CardViewRegistration forYouCardViews([](CardViews& views) {
              .takes = [](const MessageCard& card,
                          const std::optional<QString>&) { return card.kind == CardKind::countdown && card.send; },
              .build = [](const CardViewInput& in) -> QWidget* {
-               return new SendCountdown(*in.card.send, false, in.callbacks.edit);
+               return new SendCountdown(*in.card.send, false, in.callbacks.edit, in.callbacks.container);
              }});
   views.setRows(&forYouInfoCardRows);
 });

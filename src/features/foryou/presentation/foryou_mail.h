@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QWidget>
 
 #include <functional>
@@ -14,5 +15,25 @@ namespace vemba {
 using ForYouMailOpener = std::function<void(QWidget* context, const ForYouRowMail& mail)>;
 inline const auto forYouMailOpenerProvider =
     Provider<ForYouMailOpener>("forYouMailOpenerProvider", [](Ref&) { return ForYouMailOpener(); });
+
+// The mail opener for the rows of one build, shared by every card that shows digest rows: whether rows
+// with a mail open it, and the wiring of a card's `mail` signal to the opener.
+class ForYouMailRows {
+public:
+  explicit ForYouMailRows(ForYouMailOpener opener) : opener_(std::move(opener)) {}
+
+  bool opens() const { return bool(opener_); }
+
+  // Opens the mails `view` asks for from `context` (the screen that holds it); nothing without an opener.
+  template <class View>
+  void follow(View* view, QWidget* context) const {
+    if (!opener_) return;
+    QObject::connect(view, &View::mail, context,
+                     [opener = opener_, context](const ForYouRowMail& mail) { opener(context, mail); });
+  }
+
+private:
+  ForYouMailOpener opener_;
+};
 
 }  // namespace vemba

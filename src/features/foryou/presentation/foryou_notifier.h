@@ -13,7 +13,7 @@
 
 #include "core/container/container.h"
 #include "core/async/clock.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/foryou/data/foryou_api.h"
 #include "features/foryou/data/foryou_cache.h"
 #include "features/foryou/domain/foryou_deck.h"

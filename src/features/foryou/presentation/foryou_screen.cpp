@@ -342,12 +342,11 @@ QWidget* ForYouScreen::buildPage(int i) {
     return page;
   }
   const QMap<QString, PendingSend> sends = container_.read(cardSendsProvider);
-  const ForYouMailOpener openMail = container_.read(forYouMailOpenerProvider);
+  const ForYouMailRows mail(container_.read(forYouMailOpenerProvider));
   auto* view = new ForYouCardView(card, container_.read(forYouClockProvider), acting_,
                                   sends.contains(card.id) ? std::optional(sends.value(card.id)) : std::nullopt,
-                                  bool(openMail), page);
-  if (openMail)
-    connect(view, &ForYouCardView::mail, this, [this, openMail](const ForYouRowMail& mail) { openMail(this, mail); });
+                                  mail.opens(), page);
+  mail.follow(view, this);
   connect(view, &ForYouCardView::action, this,
           [this, card](const ForYouAction& action) { fireAndLog(act(card, action), QStringLiteral("[foryou] act")); });
   connect(view, &ForYouCardView::openSource, this, [this](const ForYouSource& source) {

@@ -16,6 +16,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/foryou/domain/send_texts.h"
+#include "features/foryou/presentation/widgets/foryou_app_logos.h"
 
 namespace vemba {
 
@@ -59,8 +60,9 @@ PillOptions pill(const QString& icon = {}) {
 
 }  // namespace
 
-SendCountdown::SendCountdown(PendingSend send, bool compact, std::function<void()> onEdit, QWidget* parent)
-    : QWidget(parent), input_(send), send_(std::move(send)), compact_(compact), onEdit_(std::move(onEdit)) {
+SendCountdown::SendCountdown(PendingSend send, bool compact, std::function<void()> onEdit, Container* container,
+                             QWidget* parent)
+    : QWidget(parent), input_(send), send_(std::move(send)), compact_(compact), onEdit_(std::move(onEdit)), container_(container) {
   setObjectName(QStringLiteral("send-countdown"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(compact_ ? QMargins() : QMargins(16, 16, 16, 16));
@@ -68,6 +70,13 @@ SendCountdown::SendCountdown(PendingSend send, bool compact, std::function<void(
 
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
+  const ForYouAppLogos& logos = ForYouAppLogos::registered();
+  if (!compact_ && !send_.toolkit.isEmpty() && container_ && logos.badge) {
+    QWidget* badge = logos.badge(*container_, send_.toolkit, send_.app, 28);
+    badge->setParent(this);
+    badge->setObjectName(QStringLiteral("send-app-badge"));
+    row->addWidget(badge, 0, Qt::AlignVCenter);
+  }
   PaletteText::Style statusStyle;
   statusStyle.font = TextStyle().withSize(compact_ ? 14.0 : 15.0).withWeight(compact_ ? 400 : 500).font();
   statusStyle.color = role(&AppPalette::ink);
@@ -135,7 +144,7 @@ void SendCountdown::showEvent(QShowEvent* event) {
 }
 
 void SendCountdown::attach() {
-  Container* container = Container::find(this);
+  Container* container = container_ ? container_ : Container::find(this);
   if (!container) return;
   api_ = container->read(sendsApiProvider);
   watch_ = container->read(sendWatchesProvider)->watch(send_);

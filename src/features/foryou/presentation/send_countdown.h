@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace vemba {
 
+class Container;
 class PaletteText;
 class PillButton;
 class SendBar;
@@ -31,7 +32,10 @@ public:
   static constexpr Duration kTick{200};
   static inline const QString kNotStopped = QStringLiteral("It could not be stopped, so it may still go out.");
 
-  SendCountdown(PendingSend send, bool compact, std::function<void()> onEdit = {}, QWidget* parent = nullptr);
+  // `container`: the one the send's requests go through and its app's badge is drawn with; found from
+  // the parents once shown when not given (then the card form shows no badge).
+  SendCountdown(PendingSend send, bool compact, std::function<void()> onEdit = {}, Container* container = nullptr,
+                QWidget* parent = nullptr);
   ~SendCountdown() override;
 
   // A send that differs from the last one given starts the countdown over.
@@ -70,6 +74,7 @@ private:
   QWidget* messageBox_ = nullptr;
   SendBar* bar_ = nullptr;
   QWidget* buttons_ = nullptr;
+  Container* container_ = nullptr;
   PillButton* now_ = nullptr;
   PillButton* again_ = nullptr;
   PillButton* editButton_ = nullptr;

@@ -21,7 +21,9 @@
 #include "features/foryou/presentation/card_seen_reporter.h"
 #include "features/foryou/presentation/cards/foryou_channel_card.h"
 #include "features/foryou/presentation/cards/home_foryou_card.h"
+#include "features/foryou/presentation/foryou_mail.h"
 #include "features/foryou/presentation/foryou_notifier.h"
+#include "features/foryou/presentation/foryou_screen.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/home/presentation/home_press.h"
@@ -167,10 +169,13 @@ void HomeForYouSection::hideEvent(QHideEvent* event) {
 
 void HomeForYouSection::rebuild() {
   const std::optional<QList<ForYouCard>> shown = watcher_.watch(forYouCardsProvider);
-  watcher_.watch(cardSendsProvider);
+  const QStringList sending = watcher_.watch(cardSendsProvider).keys();
+  const bool opensMail = bool(watcher_.watch(forYouMailOpenerProvider));
   const QList<ForYouCard> next = shown.value_or(QList<ForYouCard>());
-  const bool changed = next != cards_ || !placed_;
+  const bool changed = next != cards_ || !placed_ || opensMail != opensMail_ || sending != sending_;
   cards_ = next;
+  opensMail_ = opensMail;
+  sending_ = sending;
   setVisible(!cards_.isEmpty());
   if (changed) {
     if (!placed_) {
@@ -213,8 +218,13 @@ QWidget* HomeForYouSection::buildCard(int index) {
     const QMap<QString, PendingSend> sends = watcher_.read(cardSendsProvider);
     std::optional<PendingSend> sending;
     if (sends.contains(card.id)) sending = sends.value(card.id);
-    auto* view = new HomeForYouCard(card, sending, watcher_.read(forYouClockProvider), busy, box);
+    const ForYouMailRows mail(watcher_.read(forYouMailOpenerProvider));
+    auto* view = new HomeForYouCard(card, sending, watcher_.read(forYouClockProvider), busy, mail.opens(), box);
     view->setObjectName(HomeForYouCard::cardKey(card.id));
+    mail.follow(view, this);
+    connect(view, &HomeForYouCard::track, this, [this, card](const ForYouRowTrack& track) {
+      fireAndLog(showForYouTrackSheet(this, card, track), QStringLiteral("home track"));
+    });
     connect(view, &HomeForYouCard::tapped, this, [this, card] { tap(card); });
     connect(view, &HomeForYouCard::action, this, [this, card](const ForYouAction& a) { act(card, a); });
     connect(view, &HomeForYouCard::closed, this,

@@ -69,6 +69,9 @@ private:
   std::shared_ptr<CardSeenReporter> seen_;
   QList<ForYouCard> cards_;
   std::optional<QString> busy_;
+  // What the cards were last built with besides the deck: the mail setting, the cards following a send.
+  bool opensMail_ = false;
+  QStringList sending_;
   bool placed_ = false;
   bool onScreen_ = true;
   QPointer<Router> followed_;

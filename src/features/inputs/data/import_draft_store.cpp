@@ -3,7 +3,7 @@
 #include "core/platform/shared_preferences_provider.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

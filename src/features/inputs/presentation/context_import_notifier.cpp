@@ -9,7 +9,7 @@
 #include "core/platform/url_opener_provider.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/inputs/data/memory_import_api.h"
 #include "features/settings/presentation/memories_provider.h"
 

@@ -23,7 +23,7 @@
 #include "features/apps/presentation/app_detail_screen.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
-#include "features/conversations/presentation/composer/composer_page.h"
+#include "features/composer/presentation/composer_page.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
 #include "features/settings/presentation/memories_provider.h"
 
@@ -80,8 +80,8 @@ QString InputsScreen::countLine(int count) {
   return count == 1 ? QStringLiteral("1 thing learned about you") : QString::number(count) + QStringLiteral(" things learned about you");
 }
 
-InputsScreen::InputsScreen(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+InputsScreen::InputsScreen(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("inputs-screen"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +156,7 @@ void InputsScreen::rebuild() {
   QPointer<InputsScreen> self(this);
   if (mailboxes.isEmpty()) {
     auto* connect = new ConnectEmailPill([self] {
-      if (Router* router = self ? Router::of(self) : nullptr) fireAndLog(router->push(QStringLiteral("/connectors")), QStringLiteral("open connectors"));
+      if (Router* router = self ? self->router_.data() : nullptr) fireAndLog(router->push(QStringLiteral("/connectors")), QStringLiteral("open connectors"));
     }, mailboxes_);
     mailboxColumn_->addWidget(connect, 0, Qt::AlignLeft);
     return;
@@ -170,7 +170,7 @@ void InputsScreen::rebuild() {
     for (const QString& address : addresses) {
       const QString slug = app.slug;
       auto* chip = new ChipPill(address, false, [self, box, slug] {
-        if (self) openAppPage(self, *box, slug, AppEntry::inputs);
+        if (self) openAppPage(self->router_, *box, slug, AppEntry::inputs);
       }, nullptr, 13, chips);
       chip->setObjectName(QStringLiteral("inputs-mailbox-") + address);
       chip->setAccessibleName(address);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ namespace vemba {
 
 class ComposerPage;
 class PaletteText;
+class Router;
 
 // The connected mail apps (Gmail, Outlook) of the app list, in its order; none while it loads.
 extern const Provider<QList<ConnectedApp>> connectedMailboxesProvider;
@@ -24,7 +26,7 @@ extern const Provider<QList<ConnectedApp>> connectedMailboxesProvider;
 class InputsScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit InputsScreen(Container& container, QWidget* parent = nullptr);
+  InputsScreen(Container& container, Router* router, QWidget* parent = nullptr);
 
   static QString countLine(int count);
   static QString sourceKey(const ImportAssistant& assistant) { return QStringLiteral("inputs-source-") + assistant.id; }
@@ -36,6 +38,7 @@ private:
   void teach(const QString& text);
   QWidget* body(QWidget* parent, QMargins insets);
 
+  QPointer<Router> router_;
   Watcher watcher_;
   ComposerPage* page_ = nullptr;
   PaletteText* count_ = nullptr;

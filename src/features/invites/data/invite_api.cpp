@@ -3,7 +3,7 @@
 #include "core/container/state_error.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json_helpers.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

@@ -2,8 +2,8 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/network/connection_supervisor.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_access_provider.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 
 namespace vemba {

@@ -1,6 +1,6 @@
 #include "features/notifications/presentation/notification_prefs_provider.h"
 
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

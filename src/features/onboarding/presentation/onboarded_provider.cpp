@@ -1,7 +1,7 @@
 #include "features/onboarding/presentation/onboarded_provider.h"
 
 #include "core/platform/shared_preferences_provider.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 

@@ -180,8 +180,8 @@ PaletteText* centredText(const QString& text, const TextStyle& style, QColor App
 
 }  // namespace
 
-OnboardingScreen::OnboardingScreen(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [] {}, &container) {
+OnboardingScreen::OnboardingScreen(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [] {}, &container) {
   setObjectName(QStringLiteral("onboarding-screen"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(20, 0, 20, 0);
@@ -317,7 +317,7 @@ void OnboardingScreen::finish() {
   finishing_ = true;
   skip_->setEnabled(false);
   runFor(this, watcher_.read(onboardedProvider.notifier())->complete(), [this] {
-    if (Router* router = Router::of(this)) router->go(QStringLiteral("/"));
+    if (router_) router_->go(QStringLiteral("/"));
   });
 }
 

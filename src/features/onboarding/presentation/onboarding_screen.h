@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@ namespace vemba {
 
 class ChipPill;
 class InkPill;
+class Router;
 class TextButton;
 
 // First run on this machine: a greeting, then the areas the assistant should help with most. Done
@@ -18,7 +20,7 @@ class TextButton;
 class OnboardingScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit OnboardingScreen(Container& container, QWidget* parent = nullptr);
+  OnboardingScreen(Container& container, Router* router, QWidget* parent = nullptr);
 
   int step() const { return step_; }
   bool finishing() const { return finishing_; }
@@ -36,6 +38,7 @@ private:
   void saveAreas();
   void finish();
 
+  QPointer<Router> router_;
   Watcher watcher_;
   int step_ = 0;
   QSet<QString> selected_;

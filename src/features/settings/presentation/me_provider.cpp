@@ -5,8 +5,8 @@
 #include "core/network/api_providers.h"
 #include "core/network/connection_supervisor.h"
 #include "core/network/network_exception.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_access_provider.h"
-#include "features/auth/presentation/auth_providers.h"
 
 namespace vemba {
 

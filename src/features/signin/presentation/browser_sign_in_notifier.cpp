@@ -5,7 +5,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/signin/data/sign_in_apis.h"
 #include "features/signin/presentation/sign_in_entries.h"

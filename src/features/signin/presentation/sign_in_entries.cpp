@@ -6,7 +6,7 @@
 #include "core/network/api_exception.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/signin/data/sign_in_apis.h"
 

@@ -3,7 +3,7 @@
 #include <QFocusEvent>
 #include <QVBoxLayout>
 
-#include "features/conversations/presentation/composer/chat_call_composer.h"
+#include "features/composer/presentation/chat_call_composer.h"
 
 namespace vemba {
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "features/composer/presentation/voice_transcript.h"
 #include "features/media/domain/media_ref.h"
-#include "features/conversations/presentation/composer/voice_transcript.h"
 
 namespace vemba {
 

@@ -8,7 +8,7 @@
 #include "core/async/scheduler.h"
 #include "core/network/connection_supervisor.h"
 #include "core/widgets/vemba_toast.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/dictation/presentation/dictation_providers.h"
 #include "features/dictation/presentation/widgets/ai_consent_sheet.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"

@@ -27,7 +27,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
-#include "features/conversations/presentation/home_fresh_start.h"
+#include "features/composer/presentation/composer_prefill.h"
 #include "features/foryou/data/send_watch.h"
 #include "features/foryou/presentation/actions/foryou_connect_flow.h"
 #include "features/foryou/presentation/follow_card_send.h"

@@ -1,21 +1,27 @@
 #include "features/foryou/presentation/cards/foryou_channel_card.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/design/app_palette.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/one_password_mark.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
+#include "core/widgets/shadow_halo.h"
 #include "core/widgets/widget_paint.h"
+#include "features/calls/presentation/recording_player.h"
 #include "features/foryou/presentation/fit/fit_layouts.h"
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
 #include "features/foryou/presentation/widgets/foryou_app_logos.h"
@@ -45,7 +51,168 @@ protected:
   }
 };
 
-// The example of what the assistant would do: the card's rows, each with its glyph and lines.
+// The example panel's row parts: the title (and the detail under it), a circle holding a glyph or an
+// initial, a badge pill.
+QWidget* exampleLines(const ForYouRow& row, const ForYouLayout& layout, int detailLines, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* texts = new QVBoxLayout(box);
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(0);
+  texts->addWidget(new PaletteText(row.title, {dmSans(scaled(14, layout.body), 600), role(&AppPalette::ink), 0, 1}, box));
+  if (row.detail)
+    texts->addWidget(
+        new PaletteText(*row.detail, {dmSans(scaled(13, layout.body)), role(&AppPalette::muted), 0, detailLines}, box));
+  return box;
+}
+
+QWidget* exampleCircle(QWidget* child, bool compact, QWidget* parent) {
+  auto* circle = new ForYouFillBox(-1, role(&AppPalette::hairline), parent);
+  const int side = compact ? 28 : 32;
+  circle->setFixedSize(side, side);
+  auto* inner = new QVBoxLayout(circle);
+  inner->setContentsMargins(0, 0, 0, 0);
+  if (child) {
+    child->setParent(circle);
+    inner->addWidget(child, 0, Qt::AlignCenter);
+  }
+  return circle;
+}
+
+QWidget* exampleInitial(const ForYouRow& row, const ForYouLayout& layout, bool compact, QWidget* parent) {
+  // The first grapheme, so a flag or an accented letter stays whole.
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, row.title);
+  const qsizetype end = graphemes.toNextBoundary();
+  const QString initial = row.title.left(end > 0 ? end : 0).toUpper();
+  auto* letter = new PaletteText(initial, {dmSans(scaled(14, layout.body), 600), role(&AppPalette::ink), 0, 1, Qt::AlignCenter});
+  letter->setObjectName(QStringLiteral("foryou-example-initial"));
+  return exampleCircle(letter, compact, parent);
+}
+
+QWidget* examplePill(const QString& text, const ForYouLayout& layout, bool dark, bool compact, QWidget* parent) {
+  auto* pill = new ForYouPill(text, {dmSans(scaled(12, layout.caption), 500), role(dark ? &AppPalette::onPrimary : &AppPalette::ink), 0, 1},
+                              role(dark ? &AppPalette::primary : &AppPalette::card), QMargins(10, compact ? 4 : 5, 10, compact ? 4 : 5),
+                              dark ? std::nullopt : std::optional<ColorRole>(role(&AppPalette::hairline)), parent);
+  pill->setObjectName(dark ? QStringLiteral("foryou-example-pill-dark") : QStringLiteral("foryou-example-pill-light"));
+  return pill;
+}
+
+// A faded row's one line: the title in weight 600, then " · " and the detail in weight 400, cut with an
+// ellipsis where the line ends.
+class FadedLine : public QWidget {
+public:
+  FadedLine(const ForYouRow& row, qreal size, QWidget* parent)
+      : QWidget(parent), title_(row.title), detail_(row.detail ? QStringLiteral(" · ") + *row.detail : QString()),
+        bold_(dmSans(size, 600)), plain_(dmSans(size)) {
+    setAccessibleName(title_ + detail_);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override {
+    const QFontMetricsF bold(bold_);
+    return {int(std::ceil(bold.horizontalAdvance(title_) + QFontMetricsF(plain_).horizontalAdvance(detail_))),
+            int(std::ceil(std::max(bold.height(), QFontMetricsF(plain_).height())))};
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(AppPalette::of(this).ink);
+    const QFontMetricsF bold(bold_);
+    const qreal baseline = (height() + bold.ascent() - bold.descent()) / 2;
+    const QString title = bold.elidedText(title_, Qt::ElideRight, width());
+    p.setFont(bold_);
+    p.drawText(QPointF(0, baseline), title);
+    const qreal used = bold.horizontalAdvance(title);
+    if (title != title_ || detail_.isEmpty()) return;
+    p.setFont(plain_);
+    p.drawText(QPointF(used, baseline), QFontMetricsF(plain_).elidedText(detail_, Qt::ElideRight, width() - used));
+  }
+
+private:
+  QString title_;
+  QString detail_;
+  QFont bold_;
+  QFont plain_;
+};
+
+// A raised tile on the card colour with the card's shadow.
+class AvatarTile : public ForYouFillBox {
+public:
+  explicit AvatarTile(QWidget* parent) : ForYouFillBox(14, role(&AppPalette::card), parent) {
+    ShadowHalo::attach(this, 14, &AppPalette::cardShadow);
+  }
+};
+
+QWidget* exampleRow(const ForYouRow& row, int number, const ForYouLayout& layout, bool compact, QWidget* parent) {
+  const bool numbered = row.icon == QStringLiteral("number");
+  const bool faded = row.icon == QStringLiteral("faded");
+  const bool avatar = row.icon == QStringLiteral("avatar");
+  auto* holder = new QWidget(parent);
+  holder->setObjectName(faded ? QStringLiteral("foryou-example-faded")
+                        : avatar ? QStringLiteral("foryou-example-avatar")
+                        : numbered ? QStringLiteral("foryou-example-number")
+                                   : QStringLiteral("foryou-example-icon"));
+  auto* outer = new QVBoxLayout(holder);
+  outer->setSpacing(0);
+  auto* line = new QHBoxLayout;
+  QWidget* body = holder;
+  if (avatar) {
+    // A raised tile that stands apart from the rows around it.
+    outer->setContentsMargins(0, compact ? 4 : 8, 0, compact ? 4 : 8);
+    body = new AvatarTile(holder);
+    line->setContentsMargins(compact ? 10 : 12, compact ? 7 : 10, compact ? 10 : 12, compact ? 7 : 10);
+    body->setLayout(line);
+    outer->addWidget(body);
+  } else {
+    const int pad = faded ? (compact ? 5 : 9) : numbered ? (compact ? 7 : 12) : (compact ? 6 : 10);
+    outer->setContentsMargins(0, pad, 0, pad);
+    outer->addLayout(line);
+  }
+  line->setSpacing(0);
+  if (faded) {
+    line->addWidget(exampleCircle(nullptr, compact, body), 0, Qt::AlignVCenter);
+    line->addSpacing(10);
+    line->addWidget(new FadedLine(row, scaled(13, layout.body), body), 1, Qt::AlignVCenter);
+    auto* fade = new QGraphicsOpacityEffect(holder);
+    fade->setOpacity(0.45);
+    holder->setGraphicsEffect(fade);
+    return holder;
+  }
+  if (avatar) {
+    line->addWidget(exampleInitial(row, layout, compact, body), 0, Qt::AlignTop);
+    line->addSpacing(10);
+    line->addWidget(exampleLines(row, layout, 1, body), 1);
+    if (row.badge) {
+      line->addSpacing(8);
+      line->addWidget(examplePill(*row.badge, layout, true, compact, body), 0, Qt::AlignVCenter);
+    }
+    return holder;
+  }
+  if (numbered) {
+    auto* digits = new PaletteText(QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')),
+                                   {dmSans(scaled(13, layout.body), 600), role(&AppPalette::muted), 0, 1}, body);
+    digits->setFixedWidth(compact ? 24 : 28);
+    line->addWidget(digits, 0, Qt::AlignTop);
+    line->addWidget(exampleLines(row, layout, 1, body), 1);
+    if (row.badge) {
+      line->addSpacing(8);
+      line->addWidget(examplePill(*row.badge, layout, false, compact, body), 0, Qt::AlignVCenter);
+    }
+    return holder;
+  }
+  const qreal size = compact ? 16 : 18;
+  const ForYouNamedIcon fallback = forYouRowIcon(row.icon);
+  line->addWidget(exampleCircle(new ForYouIconView(row.glyph(), size, new ForYouGlyph(fallback.material, size, role(&AppPalette::ink)),
+                                                   role(&AppPalette::ink)),
+                                compact, body),
+                  0, Qt::AlignTop);
+  line->addSpacing(compact ? 10 : 14);
+  line->addWidget(exampleLines(row, layout, layout.rowLines.value_or(compact ? 1 : 2), body), 1);
+  return holder;
+}
+
+// The example of what the assistant would do: the first "maxRows" rows, each drawn by its icon (faded,
+// avatar, numbered, or a glyph in a circle), a hairline between two numbered rows in a row, the
+// subtitle as the caption.
 QWidget* examplePanel(const ForYouCard& card, bool compact, QWidget* parent) {
   auto* panel = new PanelBox(parent);
   panel->setObjectName(QStringLiteral("foryou-example"));
@@ -53,37 +220,20 @@ QWidget* examplePanel(const ForYouCard& card, bool compact, QWidget* parent) {
   column->setContentsMargins(compact ? 12 : 14, compact ? 4 : 6, compact ? 12 : 14, compact ? 4 : 6);
   column->setSpacing(0);
   const ForYouLayout& layout = card.layout;
-  const QList<ForYouRow> rows = card.rows.mid(0, layout.maxRows.value_or(int(card.rows.size())));
+  const QList<ForYouRow> rows = card.rows.mid(0, std::max(0, layout.maxRows.value_or(int(card.rows.size()))));
   int number = 0;
+  bool afterNumber = false;
   for (const ForYouRow& row : rows) {
-    auto* line = new QHBoxLayout;
-    const int pad = compact ? 6 : 10;
-    line->setContentsMargins(0, pad, 0, pad);
-    line->setSpacing(compact ? 10 : 14);
-    if (row.icon == QStringLiteral("number")) {
-      ++number;
-      line->addWidget(new PaletteText(QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')),
-                                      {dmSans(scaled(13, layout.body), 600), role(&AppPalette::muted), 0, 1}, panel),
-                      0, Qt::AlignTop);
-    } else {
-      const qreal size = compact ? 16 : 18;
-      const ForYouNamedIcon fallback = forYouRowIcon(row.icon);
-      line->addWidget(new ForYouIconView(row.glyph(), size, new ForYouGlyph(fallback.material, size, role(&AppPalette::ink)),
-                                         role(&AppPalette::ink), panel),
-                      0, Qt::AlignTop);
+    const bool numbered = row.icon == QStringLiteral("number");
+    if (numbered && afterNumber) {
+      auto* divider = new ForYouFillBox(0, role(&AppPalette::hairline), panel);
+      divider->setObjectName(QStringLiteral("foryou-example-divider"));
+      divider->setFixedHeight(1);
+      column->addWidget(divider);
     }
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(new PaletteText(row.title, {dmSans(scaled(14, layout.body), 600), role(&AppPalette::ink), 0, 1}, panel));
-    if (row.detail)
-      texts->addWidget(new PaletteText(*row.detail, {dmSans(scaled(13, layout.body)), role(&AppPalette::muted), 0,
-                                                     layout.rowLines.value_or(compact ? 1 : 2)},
-                                       panel));
-    line->addLayout(texts, 1);
-    if (row.badge)
-      line->addWidget(new ForYouPill(*row.badge, {dmSans(scaled(12, layout.caption), 500), role(&AppPalette::ink), 0, 1},
-                                     role(&AppPalette::card), QMargins(10, 4, 10, 4), role(&AppPalette::hairline), panel));
-    column->addLayout(line);
+    if (numbered) ++number;
+    afterNumber = numbered;
+    column->addWidget(exampleRow(row, number, layout, compact, panel));
   }
   if (card.subtitle) {
     auto* caption = new PaletteText(*card.subtitle, {dmSans(scaled(12, layout.caption)), role(&AppPalette::muted), 0, 0}, panel);
@@ -197,6 +347,21 @@ QWidget* appPoints(const ForYouCard& card, bool compact, QWidget* parent) {
 
 }  // namespace
 
+std::optional<QString> forYouRecordingCallId(const ForYouAction& listen) {
+  if (!listen.url) return std::nullopt;
+  const QUrl url(*listen.url);
+  if (!url.isValid()) return std::nullopt;
+  const QString last = url.path().section(QLatin1Char('/'), -1);
+  return last.isEmpty() ? std::nullopt : std::optional<QString>(last);
+}
+
+std::optional<int> forYouRecordingSeconds(const ForYouAction& listen) {
+  if (!listen.value) return std::nullopt;
+  bool whole = false;
+  const int seconds = listen.value->trimmed().toInt(&whole);
+  return whole ? std::optional<int>(seconds) : std::nullopt;
+}
+
 bool forYouHasAppTiles(const ForYouCard& card) {
   return std::any_of(card.rows.begin(), card.rows.end(), [](const ForYouRow& row) { return row.icon == QStringLiteral("app"); });
 }
@@ -277,14 +442,16 @@ ForYouChannelCard::ForYouChannelCard(const ForYouCard& card, bool busy, bool fit
       else if (a.id == QStringLiteral("ask")) ask = a;
       else others.append(a);
     }
-    if (listen && listen->url && !QUrl(*listen->url).path().section(QLatin1Char('/'), -1).isEmpty()) {
-      // The recording player belongs to calls; until it is here the recording opens through its action.
+    if (const std::optional<QString> callId = listen ? forYouRecordingCallId(*listen) : std::nullopt) {
       column->addSpacing(18);
-      ForYouButtonLook look;
-      look.disabled = busy;
+      auto* player = new RecordingPlayer(*callId, forYouRecordingSeconds(*listen), content);
+      // Played where the listen action leads while the player cannot play itself.
       const ForYouAction play = *listen;
-      column->addWidget(makeForYouActionButton(play, QStringLiteral("foryou-action-") + card.id + QStringLiteral("-listen"), look,
-                                               [this, play] { emit action(play); }, content));
+      connect(player, &RecordingPlayer::playRequested, this, [this, play, busy] {
+        if (!busy) emit action(play);
+      });
+      player->setEnabled(!busy);
+      column->addWidget(player);
     }
     if (details) {
       ForYouButtonLook look;

@@ -2,9 +2,17 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "features/foryou/domain/foryou_card.h"
 
 namespace vemba {
+
+// A call card's recording, from its listen action: the call id is the last segment of the url's path
+// (none when the url is absent, does not parse or ends in a slash); the length is the value read as
+// whole seconds (none when it is not a whole number).
+std::optional<QString> forYouRecordingCallId(const ForYouAction& listen);
+std::optional<int> forYouRecordingSeconds(const ForYouAction& listen);
 
 // Whether a connect card's example is its app tiles: a row has the icon "app".
 bool forYouHasAppTiles(const ForYouCard& card);

@@ -14,6 +14,7 @@
 #include "core/widgets/widget_paint.h"
 #include "features/foryou/presentation/fit/fit_layouts.h"
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
+#include "features/foryou/presentation/widgets/foryou_app_logos.h"
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/foryou/presentation/widgets/foryou_digest_rows.h"
 #include "features/foryou/presentation/widgets/foryou_tracker_view.h"
@@ -56,9 +57,33 @@ QWidget* makeForYouQuoted(const QString& text, QWidget* parent) {
   return box;
 }
 
+QWidget* makeHomeForYouTopicChip(const ForYouCard& card, bool hasAnswer, QWidget* parent) {
+  const bool pill = !card.badge;
+  QWidget* chip = pill ? new ForYouFillBox(-1, role(&AppPalette::secondary), parent) : new QWidget(parent);
+  chip->setObjectName(QStringLiteral("home-foryou-topic"));
+  chip->setAttribute(Qt::WA_TranslucentBackground);
+  auto* row = new QHBoxLayout(chip);
+  row->setContentsMargins(pill ? QMargins(12, 6, 12, 6) : QMargins());
+  row->setSpacing(0);
+  const bool logos = forYouChipHasLogo(card);
+  if (logos) {
+    row->addWidget(new ForYouChipLogos(card, chip), 0, Qt::AlignVCenter);
+    if (!hasAnswer) row->addSpacing(7);
+  }
+  if (!(hasAnswer && logos))
+    row->addWidget(new PaletteText(forYouChip(card), {dmSans(13, 500), role(&AppPalette::ink), 0, 1}, chip), 1, Qt::AlignVCenter);
+  chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return chip;
+}
+
 HomeForYouCard::HomeForYouCard(const ForYouCard& card, std::optional<PendingSend> sending, std::optional<QDateTime> now,
-                               bool busy, QWidget* parent)
-    : QWidget(parent), card_(card), sending_(std::move(sending)), now_(now.value_or(QDateTime::currentDateTime())), busy_(busy) {
+                               bool busy, bool opensMail, QWidget* parent)
+    : QWidget(parent),
+      card_(card),
+      sending_(std::move(sending)),
+      now_(now.value_or(QDateTime::currentDateTime())),
+      busy_(busy),
+      opensMail_(opensMail) {
   setObjectName(cardKey(card.id));
   setAccessibleRole(this, QAccessible::ListItem, card.title);
   setFocusPolicy(Qt::StrongFocus);
@@ -166,13 +191,8 @@ void HomeForYouCard::build(bool compact) {
   // Top row: topic chip, status, close.
   auto* top = new QHBoxLayout;
   top->setSpacing(8);
-  const bool hasBadge = card_.badge.has_value();
-  auto* chip = new ForYouPill(forYouChip(card_), {dmSans(13, 500), role(&AppPalette::ink), 0, 1},
-                              hasBadge ? fixedColor(Qt::transparent) : role(&AppPalette::secondary),
-                              hasBadge ? QMargins() : QMargins(12, 6, 12, 6), std::nullopt, content_);
-  chip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  top->addWidget(chip, 0, Qt::AlignVCenter);
   const auto status = MeetingCard::statusAt(card_, now_);
+  top->addWidget(makeHomeForYouTopicChip(card_, status && MeetingCard::inviteAnswer(card_), content_), 0, Qt::AlignVCenter);
   if (status) top->addWidget(makeForYouStatusPill(*status, MeetingCard::phaseAt(card_, now_) == MeetingPhase::live, true, content_));
   if (const auto answer = MeetingCard::inviteAnswer(card_)) {
     top->addWidget(makeForYouAnswerPill(*answer, true, content_));
@@ -229,10 +249,12 @@ void HomeForYouCard::build(bool compact) {
       options.adaptive = card_.isWhatsAppSummary();
       options.disabled = busy_;
       options.opensTracks = true;
+      options.opensMail = opensMail_;
       options.runsButtons = true;
       auto* rows = new ForYouDigestRows(card_.rows, options, content_);
       connect(rows, &ForYouDigestRows::action, this, &HomeForYouCard::action);
       connect(rows, &ForYouDigestRows::track, this, &HomeForYouCard::track);
+      connect(rows, &ForYouDigestRows::mail, this, &HomeForYouCard::mail);
       body = rows;
       break;
     }

@@ -20,8 +20,9 @@ public:
   enum class Body { tracker, rows, text };
   static constexpr int kCompactBelow = 300;
 
+  // `opensMail`: rows with a mail open it (the in-app mail screen is on).
   HomeForYouCard(const ForYouCard& card, std::optional<PendingSend> sending, std::optional<QDateTime> now, bool busy,
-                 QWidget* parent = nullptr);
+                 bool opensMail = false, QWidget* parent = nullptr);
 
   static Body bodyFor(const ForYouCard& card);
   bool compact() const { return compact_; }
@@ -38,6 +39,7 @@ signals:
   void action(const vemba::ForYouAction& action);
   void closed();
   void track(const vemba::ForYouRowTrack& track);
+  void mail(const vemba::ForYouRowMail& mail);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,10 +57,15 @@ private:
   std::optional<PendingSend> sending_;
   QDateTime now_;
   bool busy_;
+  bool opensMail_;
   bool compact_ = false;
   bool built_ = false;
   QWidget* content_ = nullptr;
 };
+
+// The topic at the head of a home card: the chip logos when the card has any, then its chip label (left
+// out for an answered meeting that shows logos); a pill on the soft fill unless the card has a badge.
+QWidget* makeHomeForYouTopicChip(const ForYouCard& card, bool hasAnswer, QWidget* parent = nullptr);
 
 // Text quoted behind a hairline rule, as many whole lines as fit.
 QWidget* makeForYouQuoted(const QString& text, QWidget* parent = nullptr);

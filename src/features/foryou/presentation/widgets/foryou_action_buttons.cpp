@@ -117,7 +117,7 @@ ForYouActionButtons::ForYouActionButtons(const ForYouCard& card, Options options
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   if (options.sending) {
-    column->addWidget(new SendCountdown(*options.sending, true, {}, this));
+    column->addWidget(new SendCountdown(*options.sending, true, {}, nullptr, this));
     return;
   }
   shown_ = forYouButtonActions(options.actions.value_or(card.actions), options.limit);

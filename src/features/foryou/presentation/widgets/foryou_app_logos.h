@@ -10,6 +10,8 @@
 
 namespace vemba {
 
+class Container;
+
 // Logos of connected apps, whose catalogue For You shows but does not own: connected apps fills these
 // from its own folder (a namespace-scope ForYouAppLogosRegistration). Paths are under ":/".
 struct ForYouAppLogos {
@@ -17,6 +19,8 @@ struct ForYouAppLogos {
   std::function<std::optional<QString>(const QString& toolkit)> byToolkit;
   // The logo of the home shortcut with that id.
   std::function<std::optional<QString>(const QString& shortcutId)> byShortcut;
+  // The square badge of a connected app known only by its slug and name (no served logo).
+  std::function<QWidget*(Container& container, const QString& slug, const QString& name, int size)> badge;
 
   static ForYouAppLogos& registered();
 };

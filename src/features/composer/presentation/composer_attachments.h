@@ -11,9 +11,9 @@
 #include <QCoro/QCoroTask>
 
 #include "core/container/container.h"
+#include "features/composer/presentation/composer_controls.h"
 #include "features/media/data/media_picker.h"
 #include "features/media/domain/media_ref.h"
-#include "features/conversations/presentation/composer/composer_controls.h"
 
 namespace vemba {
 

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/composer_controls.h"
+#include "features/composer/presentation/composer_controls.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -11,7 +11,7 @@
 #include "core/design/text_style.h"
 #include "core/ui/modal_route.h"
 #include "core/widgets/page_kit.h"
-#include "features/conversations/presentation/composer/lucide_icon.h"
+#include "features/composer/presentation/lucide_icon.h"
 
 namespace vemba {
 

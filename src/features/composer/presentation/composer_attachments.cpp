@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/composer_attachments.h"
+#include "features/composer/presentation/composer_attachments.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/media_attachments.h"
+#include "features/composer/presentation/media_attachments.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,6 @@
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/domain/auth_providers.h"
 
-#include "core/async/fire_and_log.h"
 #include "core/network/api_providers.h"
-#include "core/utils/debug_log.h"
-#include "features/auth/presentation/account_access_provider.h"
-#include "features/auth/presentation/account_actions.h"
 
 namespace vemba {
 
@@ -24,14 +20,20 @@ std::optional<AuthSession> AuthSessionNotifier::build() {
 
 void AuthSessionNotifier::onRejected(SessionRejection rejection) {
   if (!hasState() || !state()) return;
-  Container& container = ref().container();
-  if (rejection == SessionRejection::unauthorized) {
-    debugLog(QStringLiteral("[auth] the server refused this session; signing out"));
-    fireAndLog(container.read(accountActionsProvider)->signOut(SignOutReason::sessionRejected),
-               QStringLiteral("[auth] sign-out"));
-    return;
-  }
-  container.read(accountAccessProvider.notifier())->heldBack(rejection);
+  if (SessionRejectionRules::Apply apply = SessionRejectionRules::registered()) apply(ref().container(), rejection);
 }
+
+namespace {
+
+SessionRejectionRules::Apply& rejectionRules() {
+  static SessionRejectionRules::Apply apply = nullptr;
+  return apply;
+}
+
+}  // namespace
+
+SessionRejectionRules::SessionRejectionRules(Apply apply) { rejectionRules() = apply; }
+
+SessionRejectionRules::Apply SessionRejectionRules::registered() { return rejectionRules(); }
 
 }  // namespace vemba

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/container/watcher.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/dictation_ownership.h"
+#include "features/composer/presentation/dictation_ownership.h"
 
 namespace vemba {
 

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -24,7 +24,7 @@
 #include "core/widgets/shadow_halo.h"
 #include "core/widgets/theme_colors.h"
 #include "core/widgets/vemba_toast.h"
-#include "features/conversations/presentation/home_fresh_start.h"
+#include "features/composer/presentation/composer_prefill.h"
 #include "features/contacts/domain/phone_contacts.h"
 #include "features/contacts/presentation/contact_picker.h"
 #include "features/dictation/presentation/dictation_providers.h"

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/lucide_icon.h"
+#include "features/composer/presentation/lucide_icon.h"
 
 #include <QHash>
 #include <QPaintDevice>

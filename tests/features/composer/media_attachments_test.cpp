@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "core/network/api_providers.h"
-#include "features/conversations/presentation/composer/media_attachments.h"
+#include "features/composer/presentation/media_attachments.h"
 #include "features/media/domain/media_rules.h"
 #include "features/media/presentation/media_providers.h"
 #include "support/fake_backend.h"

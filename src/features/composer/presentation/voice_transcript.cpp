@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/voice_transcript.h"
+#include "features/composer/presentation/voice_transcript.h"
 
 namespace vemba {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "features/conversations/presentation/composer/composer_attachments.h"
+#include "features/composer/presentation/composer_attachments.h"
 #include "features/media/data/media_api.h"
 #include "features/media/data/media_bytes_cache.h"
 #include "features/media/data/media_picker.h"

@@ -16,13 +16,21 @@ namespace vemba {
 inline const auto authServiceProvider = Provider<std::shared_ptr<AuthService>>::mustOverride("authServiceProvider");
 
 // The session as observable state: the service's current session, then every change; server
-// rejections of the session go to the account rules.
+// rejections of the session go to the account rules (`SessionRejectionRules`).
 class AuthSessionNotifier : public Notifier<std::optional<AuthSession>> {
 public:
   std::optional<AuthSession> build() override;
 
 private:
   void onRejected(SessionRejection rejection);
+};
+
+// What the account rules do when the server refuses a live session. They sit above the session (sign-out,
+// the access state), so they hand themselves in from there with a namespace-scope registration.
+struct SessionRejectionRules {
+  using Apply = void (*)(Container& container, SessionRejection rejection);
+  explicit SessionRejectionRules(Apply apply);
+  static Apply registered();
 };
 
 inline const auto authSessionProvider = NotifierProvider<AuthSessionNotifier>("authSessionProvider");

@@ -13,10 +13,10 @@
 #include "core/async/broadcast.h"
 #include "core/container/watcher.h"
 #include "core/platform/app_lifecycle.h"
+#include "features/composer/presentation/composer_attachments.h"
+#include "features/composer/presentation/dictation_ownership.h"
+#include "features/composer/presentation/voice_transcript.h"
 #include "features/media/domain/media_ref.h"
-#include "features/conversations/presentation/composer/composer_attachments.h"
-#include "features/conversations/presentation/composer/dictation_ownership.h"
-#include "features/conversations/presentation/composer/voice_transcript.h"
 #include "features/dictation/presentation/dictation_notifier.h"
 
 class QShortcut;

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/composer/chat_call_composer.h"
+#include "features/composer/presentation/chat_call_composer.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "features/conversations/presentation/composer/composer_page.h"
+#include "features/composer/presentation/composer_page.h"
 
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "core/widgets/page_kit.h"
-#include "features/conversations/presentation/composer/thread_composer.h"
+#include "features/composer/presentation/thread_composer.h"
 
 namespace vemba {
 
