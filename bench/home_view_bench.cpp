@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "core/widgets/drifting_row.h"
-#include "features/foryou/data/foryou_cache.h"
 #include "features/home/presentation/home_idle_view.h"
 #include "features/home/presentation/home_suggestions.h"
 #include "features/home/presentation/new_chat_view.h"
@@ -47,11 +47,8 @@ double homeToFirstFrame(FakeClock& clock, bool withDeck) {
   test::HomeServices services;
   services.apps = Json::array({test::HomeServices::app("gmail", true)});
   if (withDeck) {
-    const Json body = benchDeck();
-    services.deck = body;
-    const Json kept{{"uid", "u1"}, {"deck", body}};
-    services.store = std::make_shared<InMemoryPreferenceStore>(
-        QMap<QString, PreferenceValue>{{ForYouCache::deckKey(QStringLiteral("u1")), QString::fromStdString(kept.dump())}});
+    services.deck = benchDeck();
+    services.keepDeck(services.deck);
   }
   services.script();
   QWidget window;
@@ -88,33 +85,69 @@ void BM_HomeFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// One frame of the carousel: the drift step and the row painted again.
-void BM_CarouselDriftFrame(benchmark::State& state) {
+// The suggestions row of home with the bench deck's twelve pills, shown off screen.
+struct CarouselScene {
+  CarouselScene() {
+    services.apps = Json::array({test::HomeServices::app("gmail", true)});
+    services.deck = benchDeck();
+    services.script();
+    container = std::make_unique<Container>(services.overrides());
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(430, 60);
+    container->attachTo(&window);
+    row = new HomeSuggestions(*container, {}, &window);
+    row->setGeometry(0, 0, 430, 48);
+    window.show();
+    clock.advance(200ms);
+  }
+
+  // Frames of the drift: the row moved on by 16 ms of its clock, then `painted` drawn at 2x.
+  static void frames(benchmark::State& state, DriftingRow* drifting, QWidget* painted) {
+    QImage frame(QSize(430, 48) * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    Duration elapsed{0};
+    for (auto _ : state) {
+      elapsed += 16ms;
+      drifting->tick(elapsed);
+      painted->render(&frame);
+      benchmark::DoNotOptimize(frame.constBits());
+    }
+  }
+
   FakeClock clock;
   test::HomeServices services;
-  services.apps = Json::array({test::HomeServices::app("gmail", true)});
-  services.deck = benchDeck();
-  services.script();
-  Container container(services.overrides());
+  std::unique_ptr<Container> container;
   QWidget window;
-  window.setAttribute(Qt::WA_DontShowOnScreen);
-  window.resize(430, 60);
-  container.attachTo(&window);
-  auto* row = new HomeSuggestions(container, {}, &window);
-  row->setGeometry(0, 0, 430, 48);
-  window.show();
-  clock.advance(200ms);
-  DriftingRow* drifting = row->carousel();
-  QImage frame(QSize(430, 48) * 2, QImage::Format_ARGB32_Premultiplied);
-  frame.setDevicePixelRatio(2);
-  for (auto _ : state) {
-    drifting->tick(16ms);
-    row->render(&frame);
-    benchmark::DoNotOptimize(frame.constBits());
-  }
-  state.counters["drifting"] = drifting->drifting() ? 1 : 0;
+  HomeSuggestions* row = nullptr;
+};
+
+// One frame of the carousel: the drift step and the whole row (Discover, the fades, the chips) painted again.
+void BM_CarouselDriftFrame(benchmark::State& state) {
+  CarouselScene scene;
+  CarouselScene::frames(state, scene.row->carousel(), scene.row);
+  state.counters["drifting"] = scene.row->carousel()->drifting() ? 1 : 0;
 }
-BENCHMARK(BM_CarouselDriftFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarouselDriftFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The drifting row of the same twelve pills alone, its chips painting themselves every frame (0) against
+// the row drawing its picture of them (1), the two in one run.
+void BM_CarouselRowFrame(benchmark::State& state) {
+  CarouselScene scene;
+  scene.row->hide();
+  const QList<HomeSuggestion> pills = scene.row->suggestions();
+  DriftingRow::Options options;
+  options.leadIn = 8;
+  options.pictured = state.range(0) != 0;
+  auto* drifting = new DriftingRow(
+      int(pills.size()), [pills](int i, bool, QWidget* parent) { return new HomeSuggestionChip(pills.at(i), parent); },
+      options, &scene.window);
+  drifting->setGeometry(0, 0, 430, 48);
+  drifting->show();
+  scene.clock.advance(200ms);
+  CarouselScene::frames(state, drifting, drifting);
+  state.counters["pills"] = double(pills.size());
+}
+BENCHMARK(BM_CarouselRowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace vemba

@@ -688,8 +688,8 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   ASSERT_NE(cardPainted, QStringLiteral("no")) << "the kept deck is not on home";
   std::printf("[e2e] restarted home painted at %s ms, its first kept card at %s ms\n", qPrintable(homePainted),
               qPrintable(cardPainted));
-  // Long before the deck's reply could have come: the card is the kept one.
-  EXPECT_LT(cardPainted.toLongLong() - homePainted.toLongLong(), 1000);
+  // The kept card reaches the screen in home's first frame, long before the deck's reply could come.
+  EXPECT_EQ(app->ask(QStringLiteral("paintedframe home-foryou-trip")), app->ask(QStringLiteral("paintedframe home-screen")));
   app->shot(QStringLiteral("10b-restarted-home"));
   spin(kReplyMs, [&] { return foryou.deckFetches() > deckFetches; });
   EXPECT_GT(foryou.deckFetches(), deckFetches) << "the kept deck is refreshed";

@@ -9,6 +9,7 @@
 #include "core/platform/shared_preferences_provider.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
+#include "features/foryou/data/foryou_cache.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/in_memory_preference_store.h"
@@ -33,6 +34,13 @@ struct HomeServices {
     Json c{{"id", id}, {"title", std::string("Card ") + id}, {"body", "Something worth a look today."}};
     for (auto it = extra.begin(); it != extra.end(); ++it) c[it.key()] = it.value();
     return c;
+  }
+
+  // The deck kept on this machine from an earlier run, as the deck's cache writes it.
+  void keepDeck(const Json& body) {
+    const Json kept{{"uid", "u1"}, {"deck", body}};
+    store = std::make_shared<InMemoryPreferenceStore>(
+        QMap<QString, PreferenceValue>{{ForYouCache::deckKey(QStringLiteral("u1")), QString::fromStdString(kept.dump())}});
   }
 
   void script() const {

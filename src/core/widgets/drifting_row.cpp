@@ -1,8 +1,12 @@
 #include "core/widgets/drifting_row.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
+#include <cmath>
+
+#include "core/design/theme_animator.h"
 #include "core/ui/animation_controller.h"
 
 namespace vemba {
@@ -17,6 +21,7 @@ DriftingRow::DriftingRow(int count, ItemBuilder builder, Options options, QWidge
     : QWidget(parent), count_(count), builder_(std::move(builder)), options_(options), offset_(-options.leadIn) {
   setObjectName(QStringLiteral("drifting-row"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, &DriftingRow::refreshPicture);
   fill();
 }
 
@@ -38,7 +43,8 @@ QWidget* DriftingRow::build(qint64 position) {
   QWidget* w = builder_(indexAt(position, count_), firstPassAt(position, count_), this);
   if (!w) w = new QWidget(this);
   w->setParent(this);
-  // A press on any item holds the row.
+  refreshPicture();
+  // A press on any item holds the row, and the row sees what changes an item's look.
   w->installEventFilter(this);
   for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
   w->show();
@@ -53,6 +59,39 @@ int DriftingRow::widthOf(QWidget* item) {
 void DriftingRow::clear() {
   for (auto& p : items_) delete p.widget;
   items_.clear();
+  refreshPicture();
+}
+
+void DriftingRow::refreshPicture() {
+  pictureStale_ = true;
+  update();
+}
+
+void DriftingRow::makePicture(qreal dpr) {
+  const qreal left = items_.front().x;
+  const qreal right = items_.back().x + items_.back().width;
+  QPixmap picture(QSize(int(std::ceil((right - left) * dpr)), int(std::ceil(height() * dpr))));
+  picture.setDevicePixelRatio(dpr);
+  picture.fill(Qt::transparent);
+  drawingItems_ = true;
+  for (const auto& p : items_)
+    p.widget->render(&picture, QPoint(int(p.x - left), p.widget->y()), QRegion(), QWidget::DrawChildren);
+  drawingItems_ = false;
+  picture_ = std::move(picture);
+  pictureX_ = left;
+  pictureStale_ = false;
+}
+
+void DriftingRow::paintEvent(QPaintEvent*) {
+  if (!options_.pictured || items_.empty() || width() <= 0 || height() <= 0) return;
+  QPainter painter(this);
+  // The density of what is painted on (a screen's, or a picture's when the row is rendered into one).
+  const qreal dpr = std::max<qreal>(1, painter.deviceTransform().m11());
+  if (pictureStale_ || picture_.isNull() || picture_.devicePixelRatio() != dpr ||
+      picture_.height() != int(std::ceil(height() * dpr)))
+    makePicture(dpr);
+  // Items sit at whole logical pixels (place()); the picture moves with them.
+  painter.drawPixmap(QPointF(qRound(pictureX_ - offset_), 0), picture_);
 }
 
 void DriftingRow::fill() {
@@ -80,10 +119,12 @@ void DriftingRow::fill() {
   while (items_.size() > 1 && items_.front().x + items_.front().width < left - kMargin) {
     delete items_.front().widget;
     items_.pop_front();
+    refreshPicture();
   }
   while (items_.size() > 1 && items_.back().x > right + kMargin) {
     delete items_.back().widget;
     items_.pop_back();
+    refreshPicture();
   }
   int tallest = 0;
   for (const auto& p : items_) tallest = std::max(tallest, p.widget->sizeHint().height());
@@ -170,6 +211,7 @@ void DriftingRow::leaveEvent(QEvent* event) {
 
 void DriftingRow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  refreshPicture();
   fill();
 }
 
@@ -210,9 +252,39 @@ void DriftingRow::wheelEvent(QWheelEvent* event) {
 }
 
 bool DriftingRow::eventFilter(QObject* watched, QEvent* event) {
-  // Items keep their own clicks; the row only notices the press and the release.
-  if (event->type() == QEvent::MouseButtonPress) hold();
-  if (event->type() == QEvent::MouseButtonRelease) letGo();
+  switch (event->type()) {
+    case QEvent::Paint:
+      // On screen the row's picture stands for the items.
+      if (options_.pictured && !drawingItems_) return true;
+      break;
+    // Items keep their own clicks; the row only notices the press and the release.
+    case QEvent::MouseButtonPress:
+      hold();
+      refreshPicture();
+      break;
+    case QEvent::MouseButtonRelease:
+      letGo();
+      refreshPicture();
+      break;
+    // What may change how an item looks.
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+      refreshPicture();
+      break;
+    default:
+      break;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <deque>
@@ -11,6 +12,9 @@ namespace vemba {
 
 // An endless horizontal row that drifts left by itself and stops while the user holds, drags or
 // scrolls it or the pointer rests over it, resuming a while after they let go (or the pointer leaves). Items are built only for the positions in view.
+// The items stay live widgets (clicks, focus, accessibility) but do not paint on screen: the row draws one
+// picture of them, made again when their look may change (theme, size, pointer, focus, the built items),
+// and only moves it while it drifts.
 class DriftingRow : public QWidget {
   Q_OBJECT
 public:
@@ -23,6 +27,8 @@ public:
     qreal speed = 24;  // logical pixels a second
     Duration resumeDelay = std::chrono::seconds(3);
     int padding = 4;  // above and below
+    // Draw the items from one picture of them (see above); off, each item paints itself every frame.
+    bool pictured = true;
   };
 
   DriftingRow(int count, ItemBuilder builder, Options options, QWidget* parent = nullptr);
@@ -49,12 +55,15 @@ public:
 
   void hold();
   void letGo();
+  // An item's look changed in a way the row cannot see (its artwork arrived): draw the items again.
+  void refreshPicture();
   // Motion was switched on or off for the app (reduce motion, accessible navigation).
   void syncMotion();
 
   QSize sizeHint() const override;
 
 protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -79,6 +88,7 @@ private:
   static int widthOf(QWidget* item);
   void clear();
   void sync();
+  void makePicture(qreal dpr);
 
   int count_;
   ItemBuilder builder_;
@@ -94,6 +104,10 @@ private:
   bool dragging_ = false;
   qreal dragX_ = 0;
   int rowHeight_ = 0;
+  QPixmap picture_;
+  qreal pictureX_ = 0;  // where the picture's left edge lies on the row, as an item's x
+  bool pictureStale_ = true;
+  bool drawingItems_ = false;
 };
 
 }  // namespace vemba

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -127,6 +128,71 @@ TEST_F(DriftingRowTest, ReducedMotionNeverDriftsButTheRowStillScrollsByHand) {
   Motion::setReduceMotion(false);
   row->syncMotion();
   EXPECT_TRUE(row->drifting());
+}
+
+// An item of one colour: the shared one while it is valid, else its palette's.
+class Swatch : public QWidget {
+public:
+  Swatch(const QColor* shared, QWidget* parent) : QWidget(parent), shared_(shared) { setFixedSize(sizeHint()); }
+  QSize sizeHint() const override { return {100, 30}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), shared_->isValid() ? *shared_ : palette().color(QPalette::Window));
+  }
+
+private:
+  const QColor* shared_;
+};
+
+struct DriftingRowPictureTest : ::testing::Test {
+  FakeClock clock;
+  QWidget window;
+  QColor shared = Qt::red;
+  DriftingRow* row = nullptr;
+
+  void SetUp() override {
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(400, 60);
+    row = new DriftingRow(
+        3, [this](int, bool, QWidget* parent) -> QWidget* { return new Swatch(&shared, parent); }, DriftingRow::Options{},
+        &window);
+    row->setGeometry(0, 0, 400, 40);
+    window.show();
+    clock.flush();
+  }
+  // What the row shows at a point, drawn at twice the pixel density on white.
+  QColor shownAt(int x) const {
+    QImage image(row->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.pixelColor(x * 2, 20 * 2);
+  }
+};
+
+// The items stand still in the row's picture while it moves; a change of their look shows once the row
+// sees it (their palette) or is told (anything it cannot see).
+TEST_F(DriftingRowPictureTest, DrawsTheItemsWhereTheySitAndRedrawsThemWhenTheirLookChanges) {
+  // Item 0 spans 20..120, the one before it ends at 12.
+  EXPECT_EQ(shownAt(70), QColor(Qt::red));
+  EXPECT_EQ(shownAt(16), QColor(Qt::white));
+  row->scrollBy(5);  // the gap is now 7..15
+  EXPECT_EQ(shownAt(16), QColor(Qt::red));
+  EXPECT_EQ(shownAt(10), QColor(Qt::white));
+
+  shared = Qt::green;
+  EXPECT_EQ(shownAt(70), QColor(Qt::red)) << "the items are not painted again on every frame";
+  row->refreshPicture();
+  EXPECT_EQ(shownAt(70), QColor(Qt::green));
+
+  shared = QColor();
+  row->refreshPicture();
+  QWidget* first = row->itemAt(0);
+  QPalette yellow = first->palette();
+  yellow.setColor(QPalette::Window, Qt::yellow);
+  first->setPalette(yellow);
+  EXPECT_EQ(shownAt(70), QColor(Qt::yellow));
 }
 
 TEST(KeyboardFadeTest, FadesBy60PercentOfTheTallestKeyboardRisingAndLinearlyFalling) {

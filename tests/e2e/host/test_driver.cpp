@@ -66,7 +66,7 @@ QWidget* pointerTarget(QWidget* w) {
 }  // namespace
 
 TestDriver::TestDriver(QMainWindow& window, QElapsedTimer started)
-    : window_(window), started_(started), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+    : window_(window), started_(started), firstPaints_(&window, started), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
   connect(&notifier_, &QSocketNotifier::activated, this, [this] { readLine(); });
   qApp->installEventFilter(this);
 }
@@ -79,8 +79,6 @@ void TestDriver::say(const QString& line) {
 bool TestDriver::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Paint) return false;
   if (loginPaintedMs_ < 0 && isLoginPage(watched)) loginPaintedMs_ = started_.elapsed();
-  if (const QString name = watched->objectName(); !name.isEmpty() && !firstPaintMs_.contains(name))
-    firstPaintMs_.insert(name, started_.elapsed());
   return false;
 }
 
@@ -109,8 +107,12 @@ QString TestDriver::run(const QString& line) {
   if (verb == QStringLiteral("painted"))
     return loginPaintedMs_ < 0 ? QStringLiteral("no") : QString::number(loginPaintedMs_);
   if (verb == QStringLiteral("paintedat")) {
-    const auto at = firstPaintMs_.constFind(name);
-    return at == firstPaintMs_.constEnd() ? QStringLiteral("no") : QString::number(*at);
+    const qint64 at = firstPaints_.msOf(name);
+    return at < 0 ? QStringLiteral("no") : QString::number(at);
+  }
+  if (verb == QStringLiteral("paintedframe")) {
+    const int frame = firstPaints_.frameOf(name);
+    return frame == 0 ? QStringLiteral("no") : QString::number(frame);
   }
   if (verb == QStringLiteral("clipboard")) return QStringLiteral("ok ") + QGuiApplication::clipboard()->text();
   if (verb == QStringLiteral("choose")) {

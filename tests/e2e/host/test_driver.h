@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include "support/first_paints.h"
+
 class QMainWindow;
 
 namespace vemba {
@@ -15,7 +17,8 @@ namespace vemba {
 //   dragged from a file manager and dropped) | menu <name> (its context menu, as Shift+F10 opens it) |
 //   choose <item> (an item of the open menu) | clipboard |
 //   shot <png path> | painted (ms from start to the first painted login page, or "no") |
-//   paintedat <name> (ms from start to that widget's first paint, or "no")
+//   paintedat <name> (ms from start to that widget's first paint, or "no") |
+//   paintedframe <name> (the window's frame of that first paint, counted from 1, or "no")
 // Widgets are found by object name in any visible window; names with spaces come percent-encoded.
 class TestDriver : public QObject {
 public:
@@ -30,7 +33,7 @@ private:
   QMainWindow& window_;
   QElapsedTimer started_;
   qint64 loginPaintedMs_ = -1;
-  QHash<QString, qint64> firstPaintMs_;
+  test::FirstPaints firstPaints_;
   QSocketNotifier notifier_;
   QByteArray pending_;
 };

@@ -20,6 +20,7 @@
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "features/foryou/presentation/announcement_notifier.h"
+#include "features/foryou/presentation/cards/home_foryou_card.h"
 #include "features/foryou/presentation/foryou_mail.h"
 #include "features/foryou/presentation/widgets/foryou_digest_rows.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
@@ -30,6 +31,7 @@
 #include "features/home/presentation/home_top_bar.h"
 #include "features/home/presentation/new_chat_view.h"
 #include "support/fake_clock.h"
+#include "support/first_paints.h"
 #include "support/home_services.h"
 #include "support/overlay_window.h"
 #include "support/widget_texts.h"
@@ -292,6 +294,32 @@ TEST_F(HomeViewTest, TheForYouSectionCountsAndReportsTheFrontCard) {
   section->stack()->jumpTo(1);
   clock.advance(10ms);
   EXPECT_EQ(section->counterText(), QStringLiteral("2 / 3"));
+}
+
+// A signed-in start: the deck kept from the last run is on screen in home's first frame, its front card
+// painted with home, while the deck's reply has not come; the pictures of the cards behind come later.
+TEST_F(HomeViewTest, TheKeptDeckIsInHomesFirstFrameAndTheCardsBehindComeLater) {
+  services.keepDeck(Json{{"cards", Json::array({test::HomeServices::card("a"), test::HomeServices::card("b"),
+                                                test::HomeServices::card("c")})}});
+  services.script();
+  services.http->on("GET", "/v1/foryou", Reply::never());
+  container = std::make_unique<Container>(services.overrides());
+  // A window the platform paints (the fixture's is never shown on a screen, so nothing paints it).
+  QWidget screen;
+  screen.resize(420, 860);
+  container->attachTo(&screen);
+  screen.show();
+  QCoreApplication::processEvents();  // the platform's exposure
+  test::FirstPaints paints(&screen);
+  view = new NewChatView(*container, &screen);
+  view->setGeometry(screen.rect());
+  view->show();
+  clock.advance(100ms);
+  const int home = paints.frameOf(QStringLiteral("new-chat-view"));
+  ASSERT_GT(home, 0);
+  EXPECT_EQ(paints.frameOf(HomeForYouCard::cardKey(QStringLiteral("a"))), home);
+  for (const char* behind : {"b", "c"})
+    EXPECT_GT(paints.frameOf(HomeForYouCard::cardKey(QString::fromLatin1(behind))), home) << behind;
 }
 
 TEST_F(HomeViewTest, AForYouSectionShorterThanItsLeastHeightScrollsItsColumnInstead) {

@@ -80,7 +80,9 @@ HomeSuggestionChip::HomeSuggestionChip(const HomeSuggestion& suggestion, QWidget
   auto* glyph = new ForYouGlyph(suggestion.icon, 16, tint);
   if (suggestion.art) {
     ForYouIcon icon{ForYouIcon::Form::url, suggestion.art->url, suggestion.art->tint};
-    art_ = new ForYouIconView(icon, 16, glyph, tint, this);
+    auto* art = new ForYouIconView(icon, 16, glyph, tint, this);
+    connect(art, &ForYouIconView::loaded, this, &HomeSuggestionChip::artChanged);
+    art_ = art;
   } else {
     glyph->setParent(this);
     art_ = glyph;
@@ -243,6 +245,7 @@ void HomeSuggestions::rebuild() {
     // Only the first forward copy carries the key, so keys stay unique.
     if (firstPass) chip->setObjectName(chipKey(s.id));
     connect(chip, &QAbstractButton::clicked, this, [this, s] { tap(s); });
+    if (auto* row = qobject_cast<DriftingRow*>(parent)) connect(chip, &HomeSuggestionChip::artChanged, row, &DriftingRow::refreshPicture);
     return chip;
   };
   if (count == 0) {

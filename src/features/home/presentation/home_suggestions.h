@@ -24,6 +24,10 @@ public:
   const HomeSuggestion& suggestion() const { return suggestion_; }
   QSize sizeHint() const override;
 
+signals:
+  // Its artwork arrived (or fell back): the row's picture of it is out of date.
+  void artChanged();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
 

@@ -135,13 +135,22 @@ void HomeForYouStack::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const qreal w = width();
   const qreal h = cardHeight();
+  const bool first = !paintedOnce_;
+  paintedOnce_ = true;
+  bool later = false;
   for (const HomeStackPlacement& placed : placements()) {
     if (placed.index <= position_ + 1e-6 || placed.opacity <= 0) continue;
+    if (first && !pictures_.contains(placed.index)) {
+      later = true;
+      continue;
+    }
     const QPixmap& picture = pictureOf(placed.index);
     const QRectF target((w - w * placed.scale) / 2, placed.dy + h * (1 - placed.scale), w * placed.scale, h * placed.scale);
     p.setOpacity(placed.opacity);
     p.drawPixmap(target, picture, QRectF(picture.rect()));
   }
+  // The cards behind are drawn once this frame is on screen.
+  if (later) QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 void HomeForYouStack::resizeEvent(QResizeEvent* event) {

@@ -22,7 +22,8 @@ class AnimationController;
 // cards placed from it (placeHomeStack), turned by a vertical drag, the mouse wheel, the arrow keys and
 // Page Up/Down, and by itself every interval while nobody touches it, the pointer is not over it and
 // the window is active. From the last card it fades out, jumps to the first and fades in. Only the
-// front card is a live widget; the ones behind are drawn from pictures of themselves.
+// front card is a live widget; the ones behind are drawn from pictures of themselves, which the stack's
+// first frame leaves for the next one (so the front card shows as early as it can).
 class HomeForYouStack : public QWidget {
   Q_OBJECT
 public:
@@ -112,6 +113,7 @@ private:
   std::optional<Duration> interval_{kDefaultInterval};
   TimerHandle timer_;
   bool touched_ = false;
+  bool paintedOnce_ = false;
   bool hovered_ = false;
   // Until the window says otherwise it counts as active (an off-screen window is never "active").
   bool windowActive_ = true;
