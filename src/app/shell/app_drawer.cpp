@@ -422,7 +422,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location)
       note_);
   noteRow->addWidget(retry_);
   rows->addWidget(note_);
-  list_->setRows([this](int, QWidget* parent) -> QWidget* { return new DrawerSlot(parent); },
+  list_->setRows([](int, QWidget* parent) -> QWidget* { return new DrawerSlot(parent); },
                  [this](QWidget* row, int index) { fillSlot(static_cast<DrawerSlot*>(row), index); });
   column->addWidget(list_, 1);
 

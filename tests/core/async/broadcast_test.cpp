@@ -76,7 +76,7 @@ TEST(Broadcast, NextAwaitsTheNextValueOrTheClose) {
   stream.add(5);
   stream.add(6);  // the waiter is subscribed for one value only: this one is lost to it
   clock.flush();
-  EXPECT_EQ(got, QList<std::optional<int>>({5}));
+  EXPECT_EQ(got, QList<std::optional<int>>{std::optional<int>(5)});
   stream.close();
   clock.flush();
   EXPECT_EQ(got, QList<std::optional<int>>({5, std::nullopt}));

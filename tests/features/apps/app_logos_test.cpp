@@ -98,12 +98,15 @@ TEST_F(AppLogosBackendTest, ABodyPastTheCapFailsWithoutReadingIt) {
   for (int i = 0; i < 40; ++i) endless.write(QByteArray(64 * 1024, 'y'));
   endless.holdOpen();
   backend.on("GET", "/endless.png", endless);
+  // A deadline far past the cap's reach: under a sanitizer on a busy machine a megabyte can take longer
+  // than the fixture's 400 ms, and this is about the cap.
+  AppLogos roomy{http, AppLogos::Limits{AppLogos::kMaxBytes, 4000ms}};
   for (const char* path : {"/big.png", "/endless.png"}) {
-    auto out = finish(logos.load(at(path)));
+    auto out = finish(roomy.load(at(path)));
     const auto* error = out->errorAs<TransportError>();
     ASSERT_TRUE(error) << path;
     EXPECT_EQ(error->kind(), TransportErrorKind::tooLarge) << path;
-    EXPECT_FALSE(logos.logo(at(path)));
+    EXPECT_FALSE(roomy.logo(at(path)));
   }
   EXPECT_TRUE(QTest::qWaitFor([&] { return backend.openConnections() == 0; }, 3000)) << "connections are closed";
 }

@@ -15,7 +15,7 @@ class QPainter;
 
 namespace vemba {
 
-class AppPalette;
+struct AppPalette;
 
 // A document's tile: its kind's icon, the name (two lines) and the caption, on the soft fill.
 void paintFileMark(QPainter& painter, const QRectF& box, const QString& name, const QString& mime, qint64 bytes,
