@@ -73,7 +73,12 @@ TEST(JsonDomTest, LeavesToJsonParseWhatSimdjsonRefuses) {
 std::string randomJson(std::mt19937& rng, int depth) {
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   switch (depth > 4 ? pick(5) : pick(7)) {
-    case 0: return std::to_string(int64_t(rng()) - int64_t(rng()) * 4'000'000'000LL);
+    case 0: {
+      // Every size of integer, signed and unsigned, up to 64 bits.
+      const uint64_t bits = (uint64_t(rng()) << 32 | rng()) >> pick(64);
+      if (pick(3) == 0) return std::to_string(bits);
+      return std::to_string(pick(2) ? int64_t(bits) : -int64_t(bits >> 1));
+    }
     case 1: return std::to_string(pick(1000)) + "." + std::to_string(pick(1000)) + (pick(2) ? "e-" + std::to_string(pick(30)) : "");
     case 2: {
       static const char* const pieces[] = {"a", "\\n", "\\\"", "\\u00e9", "\xC3\xA9", "\\ud83d\\ude00", " ", "key"};
