@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/network/event_data_node.h"
-#include "core/network/json_dom.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json_helpers.h"
 

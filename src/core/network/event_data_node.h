@@ -25,4 +25,10 @@ struct ParsedEvent {
 };
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member = {});
 
+// simdjson's document turned into the value Json::parse gives for the same text: numbers keep
+// nlohmann's kinds (a non-negative integer is unsigned), a repeated key keeps its last value.
+// One difference is left: "-0" reads as unsigned 0 where nlohmann keeps a signed 0 (equal values).
+Json jsonFromDom(const simdjson::dom::element& value);
+Json jsonFromDom(const simdjson::dom::object& value);
+
 }  // namespace vemba

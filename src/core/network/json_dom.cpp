@@ -1,5 +1,7 @@
 #include "core/network/json_dom.h"
 
+#include "core/network/event_data_node.h"
+
 namespace vemba {
 
 Json jsonFromDom(const simdjson::dom::object& value) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <simdjson.h>
-
 #include <optional>
 #include <string_view>
 
@@ -9,13 +7,8 @@
 
 namespace vemba {
 
-// simdjson's document turned into the value Json::parse gives for the same text: numbers keep
-// nlohmann's kinds (a non-negative integer is unsigned), a repeated key keeps its last value.
-// One difference is left: "-0" reads as unsigned 0 where nlohmann keeps a signed 0 (equal values).
-Json jsonFromDom(const simdjson::dom::element& value);
-Json jsonFromDom(const simdjson::dom::object& value);
-
-// UTF-8 JSON text parsed through simdjson, several times faster than Json::parse for a large reply.
+// UTF-8 JSON text parsed through simdjson's document (jsonFromDom, event_data_node.h), about a quarter
+// faster than Json::parse for a large reply.
 // None where simdjson refuses the text (not JSON, bad UTF-8, a number it cannot hold, nesting past
 // 1024): the caller then parses with Json::parse, which has the final word on such text.
 std::optional<Json> parseJsonFast(std::string_view text);
