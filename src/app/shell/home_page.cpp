@@ -15,3 +15,4 @@ HomePage::HomePage(Container& container, QWidget* parent) : QWidget(parent) {
 }
 
 }  // namespace vemba
+#include "moc_home_page.cpp"

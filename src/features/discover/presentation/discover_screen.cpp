@@ -397,3 +397,4 @@ Route discoverRoute() {
 }
 
 }  // namespace vemba
+#include "moc_discover_screen.cpp"

@@ -181,3 +181,4 @@ QCoro::Task<> startDiscoverChat(QWidget* page, Container& container, QString tex
 }
 
 }  // namespace vemba
+#include "moc_discover_try.cpp"

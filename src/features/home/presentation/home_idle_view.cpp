@@ -224,3 +224,4 @@ void HomeLiveTask::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_home_idle_view.cpp"

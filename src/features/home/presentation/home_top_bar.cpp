@@ -272,3 +272,4 @@ void HomeTopBar::setAdmitted(bool admitted) {
 }
 
 }  // namespace vemba
+#include "moc_home_top_bar.cpp"
