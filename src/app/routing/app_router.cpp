@@ -225,3 +225,4 @@ NotBuiltPage::NotBuiltPage(const QString& screenName, const QString& location, Q
 }
 
 }  // namespace vemba
+#include "moc_app_router.cpp"

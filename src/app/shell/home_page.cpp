@@ -15,3 +15,4 @@ HomePage::HomePage(Container& container, Router* router, QWidget* parent) : QWid
 }
 
 }  // namespace vemba
+#include "moc_home_page.cpp"

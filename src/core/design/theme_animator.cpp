@@ -51,3 +51,4 @@ void ThemeAnimator::show(const AppPalette& palette, bool styleControls) {
 }
 
 }  // namespace vemba
+#include "moc_theme_animator.cpp"

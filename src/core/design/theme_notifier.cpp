@@ -98,3 +98,4 @@ void onThemeChange(QObject* receiver, std::function<void()> onChange) {
 }
 
 }  // namespace vemba
+#include "moc_theme_notifier.cpp"

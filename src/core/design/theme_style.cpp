@@ -330,3 +330,4 @@ void installThemeStyle(QApplication& app) {
 }
 
 }  // namespace vemba
+#include "moc_theme_style.cpp"

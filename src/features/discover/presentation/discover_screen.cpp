@@ -398,3 +398,4 @@ Route discoverRoute() {
 }
 
 }  // namespace vemba
+#include "moc_discover_screen.cpp"

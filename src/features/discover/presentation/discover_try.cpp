@@ -181,3 +181,4 @@ QCoro::Task<> startDiscoverChat(QWidget* page, Container& container, Router* rou
 }
 
 }  // namespace vemba
+#include "moc_discover_try.cpp"

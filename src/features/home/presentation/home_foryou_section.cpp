@@ -294,3 +294,4 @@ void HomeForYouSection::remember(std::optional<QString> cardId, std::optional<in
 }
 
 }  // namespace vemba
+#include "moc_home_foryou_section.cpp"

@@ -226,3 +226,4 @@ void HomeLiveTask::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_home_idle_view.cpp"

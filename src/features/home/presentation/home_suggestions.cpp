@@ -338,3 +338,4 @@ QCoro::Task<> HomeSuggestions::openChat(std::function<QCoro::Task<std::optional<
 }
 
 }  // namespace vemba
+#include "moc_home_suggestions.cpp"

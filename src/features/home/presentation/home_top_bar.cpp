@@ -274,3 +274,4 @@ void HomeTopBar::setAdmitted(bool admitted) {
 }
 
 }  // namespace vemba
+#include "moc_home_top_bar.cpp"

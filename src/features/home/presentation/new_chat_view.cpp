@@ -194,3 +194,4 @@ void NewChatView::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_new_chat_view.cpp"

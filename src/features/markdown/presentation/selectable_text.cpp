@@ -187,3 +187,4 @@ void SelectableText::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_selectable_text.cpp"

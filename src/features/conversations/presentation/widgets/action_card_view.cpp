@@ -282,3 +282,4 @@ CardBuilder actionCardBuilder(CardCallbacks callbacks) {
 }
 
 }  // namespace vemba
+#include "moc_action_card_view.cpp"
