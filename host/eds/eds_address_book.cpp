@@ -1,4 +1,4 @@
-#include "features/contacts/data/eds_phone_contacts.h"
+#include "features/contacts/data/eds_address_book.h"
 
 // Qt's `signals` keyword would break the GLib headers.
 #pragma push_macro("signals")
@@ -6,13 +6,7 @@
 #include <libebook/libebook.h>
 #pragma pop_macro("signals")
 
-#include <QCoreApplication>
-#include <QThreadPool>
-
-#include <functional>
 #include <stdexcept>
-
-#include "core/async/completer.h"
 
 namespace vemba {
 
@@ -28,31 +22,6 @@ struct GErrorText {
   }
   std::string text() const { return error && error->message ? error->message : "unknown error"; }
 };
-
-template <class T>
-QCoro::Task<T> onWorker(std::function<T()> work) {
-  Completer<T> done;
-  QThreadPool::globalInstance()->start([work = std::move(work), done]() mutable {
-    std::exception_ptr failure;
-    std::optional<T> value;
-    try {
-      value = work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [done, value = std::move(value), failure]() mutable {
-          if (failure)
-            done.completeError(failure);
-          else
-            done.complete(std::move(*value));
-        },
-        Qt::QueuedConnection);
-  });
-  Future<T> pending = done.future();
-  co_return co_await pending;
-}
 
 QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
@@ -111,16 +80,14 @@ ESourceRegistry* registryOrNull() {
   return registry;
 }
 
-}  // namespace
-
-bool EdsPhoneContacts::serviceRuns() {
+bool serviceRuns() {
   ESourceRegistry* registry = registryOrNull();
   if (!registry) return false;
   g_object_unref(registry);
   return true;
 }
 
-QList<StoredContact> EdsPhoneContacts::readAll() {
+QList<StoredContact> readAll() {
   ESourceRegistry* registry = registryOrNull();
   if (!registry) throw std::runtime_error("no address-book service");
   QList<StoredContact> out;
@@ -156,20 +123,12 @@ QList<StoredContact> EdsPhoneContacts::readAll() {
   return out;
 }
 
-QCoro::Task<ContactsAccess> EdsPhoneContacts::request() {
-  QCoro::Task<bool> asking = onWorker<bool>([] { return serviceRuns(); });
-  const bool runs = co_await std::move(asking);
-  co_return runs ? ContactsAccess::granted : ContactsAccess::denied;
-}
-
-QCoro::Task<QList<PhoneContact>> EdsPhoneContacts::all() {
-  QCoro::Task<QList<StoredContact>> reading = onWorker<QList<StoredContact>>([] { return readAll(); });
-  const QList<StoredContact> stored = co_await std::move(reading);
-  QList<PhoneContact> out;
-  out.reserve(stored.size());
-  for (const StoredContact& s : stored)
-    if (std::optional<PhoneContact> c = phoneContactFrom(s)) out.append(std::move(*c));
-  co_return out;
-}
+}  // namespace
 
 }  // namespace vemba
+
+// The module's one entry point, looked up by name when the contacts load it.
+extern "C" __attribute__((visibility("default"))) const vemba::EdsAddressBook* vemba_eds_address_book() {
+  static const vemba::EdsAddressBook book{&vemba::serviceRuns, &vemba::readAll};
+  return &book;
+}
