@@ -139,11 +139,7 @@ std::optional<QStringList> readStringListOrNull(const Json& object, std::string_
 
 int readInt(const Json& object, std::string_view key, int fallback) {
   const Json* v = member(object, key);
-  return v ? readIntValue(*v, fallback) : fallback;
-}
-
-int readIntValue(const Json& value, int fallback) {
-  const Json* v = &value;
+  if (!v) return fallback;
   if (v->is_number_unsigned()) return saturate(static_cast<long double>(v->get<std::uint64_t>()));
   if (v->is_number_integer()) return saturate(static_cast<long double>(v->get<std::int64_t>()));
   if (v->is_number_float()) {

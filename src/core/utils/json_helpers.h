@@ -35,8 +35,6 @@ std::optional<QStringList> readStringListOrNull(const Json& object, std::string_
 // hexadecimal digits, surrounding white space ignored); otherwise the fallback. Values beyond the
 // range of int saturate.
 int readInt(const Json& object, std::string_view key, int fallback = 0);
-// readInt of a value rather than of a member.
-int readIntValue(const Json& value, int fallback = 0);
 // Only a real boolean; the texts "true"/"false" and the numbers 1/0 read as the fallback.
 bool readBool(const Json& object, std::string_view key, bool fallback = false);
 

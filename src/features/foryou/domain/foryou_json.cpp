@@ -80,7 +80,9 @@ int intAt(const Node& object, std::string_view key, int fallback) {
   const Node value = at(object, key);
   // readInt reads nothing but numbers and texts; only those are worth a Json of their own.
   if (!value.isNumber() && !value.isString()) return fallback;
-  return readIntValue(value.toJson(), fallback);
+  Json holder = Json::object();
+  holder[std::string(key)] = value.toJson();
+  return readInt(holder, key, fallback);
 }
 
 bool boolAt(const Node& object, std::string_view key, bool fallback) {
