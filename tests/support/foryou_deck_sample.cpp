@@ -7,10 +7,12 @@ namespace vemba {
 Json fullForYouCard(int i) {
   const std::string id = "card_" + std::to_string(i);
   Json facts = Json::array();
-  for (int f = 0; f < 4; ++f) facts.push_back({{"label", "Fact " + std::to_string(f)}, {"value", "Tuesday 9:30 at the office"}});
+  for (int f = 0; f < 4; ++f)
+    facts.push_back({{"label", "Fact " + std::to_string(f)}, {"value", "Tuesday 9:30 at the office"}});
   Json actions = Json::array();
   for (const char* style : {"primary", "secondary", "dismiss", "snooze"})
-    actions.push_back({{"id", std::string(style) + "_" + id}, {"label", "Do it"}, {"style", style}, {"about", "Why this helps"}});
+    actions.push_back(
+        {{"id", std::string(style) + "_" + id}, {"label", "Do it"}, {"style", style}, {"about", "Why this helps"}});
   Json rows = Json::array();
   for (int r = 0; r < 8; ++r)
     rows.push_back({{"icon", "mail"},

@@ -28,10 +28,18 @@ public:
     if (isDom_) return dom_.type() == simdjson::dom::element_type::NULL_VALUE;
     return !json_ || json_->is_null() || json_->is_discarded();
   }
-  bool isString() const { return isDom_ ? dom_.type() == simdjson::dom::element_type::STRING : json_ && json_->is_string(); }
-  bool isObject() const { return isDom_ ? dom_.type() == simdjson::dom::element_type::OBJECT : json_ && json_->is_object(); }
-  bool isArray() const { return isDom_ ? dom_.type() == simdjson::dom::element_type::ARRAY : json_ && json_->is_array(); }
-  bool isBool() const { return isDom_ ? dom_.type() == simdjson::dom::element_type::BOOL : json_ && json_->is_boolean(); }
+  bool isString() const {
+    return isDom_ ? dom_.type() == simdjson::dom::element_type::STRING : json_ && json_->is_string();
+  }
+  bool isObject() const {
+    return isDom_ ? dom_.type() == simdjson::dom::element_type::OBJECT : json_ && json_->is_object();
+  }
+  bool isArray() const {
+    return isDom_ ? dom_.type() == simdjson::dom::element_type::ARRAY : json_ && json_->is_array();
+  }
+  bool isBool() const {
+    return isDom_ ? dom_.type() == simdjson::dom::element_type::BOOL : json_ && json_->is_boolean();
+  }
   bool isNumber() const {
     if (!isDom_) return json_ && json_->is_number();
     const auto type = dom_.type();
