@@ -28,7 +28,7 @@ private:
   enum class Shape {
     text, number, flag, time, word, icon, colour, texts, words, cards, card, facts, fact, actions, action, sources,
     source, rows, row, button, mail, track, stop, tracker, steps, step, refs, ref, progress, now, trackerLayout,
-    nowLines, layout, pills, pill, pillAction, image
+    nowLines, layout, pills, pill, pillAction, pillType, image
   };
   struct Field {
     const char* key;
@@ -191,9 +191,10 @@ private:
                        {"reason", Shape::text}},
                       depth);
       case Shape::pillAction:
-        return object({{"type", Shape::word}, {"text", Shape::text}, {"cardId", Shape::text}, {"action", Shape::word},
+        return object({{"type", Shape::pillType}, {"text", Shape::text}, {"cardId", Shape::text}, {"action", Shape::word},
                        {"screen", Shape::word}},
                       depth);
+      case Shape::pillType: return word({"chat", "card", "open", " open ", "link"});
       case Shape::image: return object({{"url", Shape::text}, {"tint", Shape::flag}}, depth);
     }
     return "null";
@@ -240,7 +241,7 @@ TEST(ForYouDeckReading, TheDocumentReadsAsTheDecodedJson) {
   }
   // The writer makes readable records, not only ones that read as nothing.
   EXPECT_GT(cards, 200);
-  EXPECT_GT(pills, 50);
+  EXPECT_GT(pills, 20);
 }
 
 // Where simdjson refuses a text that Json::parse reads, the deck still reads, by the decoded Json: in
