@@ -1,5 +1,6 @@
 #include "core/text/readable_text.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1028,8 +1029,55 @@ QString readableLine(const QString& line, bool reference) {
   return cleaned ? std::move(*cleaned) : line;
 }
 
+namespace {
+
+// True when readableText would give the text back as it is, told by one scan: no line opens JSON or
+// starts with a quote (there is no bracket or quote at all), none is only blanks and `},]:`, and none
+// holds an underscore or eight hexadecimal digits in a row (what every id and slug step needs).
+bool readsAsItIs(QStringView text) {
+  enum : uint8_t { kStop = 1, kHex = 2, kBlank = 4, kPunctuation = 8, kNewline = 16 };
+  static constexpr auto kinds = [] {
+    std::array<uint8_t, 128> k{};
+    for (const char c : std::string_view("{[_\"")) k[size_t(c)] = kStop;
+    for (const char c : std::string_view("0123456789abcdefABCDEF")) k[size_t(c)] = kHex;
+    for (const char c : std::string_view("},]:")) k[size_t(c)] = kPunctuation;
+    for (const char c : std::string_view(" \t\v\f\r")) k[size_t(c)] = kBlank;
+    k[size_t('\n')] = kNewline;
+    return k;
+  }();
+  int hexRun = 0;
+  bool lineHasAny = false;   // a character other than white space
+  bool lineHasText = false;  // one that is not punctuation either: the line is no garbage
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const uint8_t kind = u < 128 ? kinds[u] : (isSpace(c) ? uint8_t(kBlank) : uint8_t(0));
+    if (kind == 0) {
+      hexRun = 0;
+      lineHasAny = lineHasText = true;
+      continue;
+    }
+    if (kind == kStop) return false;
+    if (kind == kHex) {
+      if (++hexRun >= 8) return false;
+      lineHasAny = lineHasText = true;
+      continue;
+    }
+    hexRun = 0;
+    if (kind == kPunctuation) {
+      lineHasAny = true;
+    } else if (kind == kNewline) {
+      if (lineHasAny && !lineHasText) return false;
+      lineHasAny = lineHasText = false;
+    }
+  }
+  return !lineHasAny || lineHasText;
+}
+
+}  // namespace
+
 QString readableText(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return QString();
+  if (readsAsItIs(*text)) return *text;
   // The non-blank output lines joined by '\n', built as they come.
   QString kept;
   kept.reserve(text->size());
