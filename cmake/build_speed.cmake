@@ -29,6 +29,53 @@ if(VEMBA_MOLD)
   endif()
 endif()
 
+# moc through a cache (cmake/moc_cache.py). AUTOMOC runs moc on every Q_OBJECT header in each new build
+# folder, and moc reads some 400 headers for each, Qt's and the C++ library's (a second or more a header:
+# minutes of a fresh build); the cache gives back what moc wrote when nothing it read has changed, in
+# another build folder or checkout as well.
+option(VEMBA_MOC_CACHE "Reuse moc's output when nothing it read has changed" ON)
+# Not under the app's own cache folder (~/.cache/vemba), which the app walks.
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(vemba_user_cache "$ENV{XDG_CACHE_HOME}")
+else()
+  set(vemba_user_cache "$ENV{HOME}/.cache")
+endif()
+set(VEMBA_MOC_CACHE_DIR "${vemba_user_cache}/vemba-build/moc" CACHE PATH "Where moc's outputs are kept")
+
+function(vemba_cached_moc_in dir wrapper)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    vemba_cached_moc_in(${subdir} ${wrapper})
+  endforeach()
+endfunction()
+
+# Once every target exists (deferred to the end of the top-level list).
+# The system's Python where there is one: a version manager's shim takes half a second to start, ten
+# times what moc's cache takes for a header.
+find_program(VEMBA_MOC_PYTHON NAMES python3 HINTS /usr/bin NO_CACHE)
+function(vemba_cached_moc)
+  set(wrapper ${CMAKE_BINARY_DIR}/moc-cached)
+  file(GENERATE OUTPUT ${wrapper}
+    CONTENT "#!/bin/sh\nexec '${VEMBA_MOC_PYTHON}' '${PROJECT_SOURCE_DIR}/cmake/moc_cache.py' \
+'$<TARGET_FILE:Qt6::moc>' '${PROJECT_SOURCE_DIR}' '${CMAKE_BINARY_DIR}' '${VEMBA_MOC_CACHE_DIR}' -- \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  vemba_cached_moc_in(${PROJECT_SOURCE_DIR} ${wrapper})
+endfunction()
+if(VEMBA_MOC_CACHE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vemba_cached_moc)
+endif()
+
 # Precompiled headers: the standard, Qt, QCoro and JSON headers that most files include are parsed once
 # per kind of target instead of once per file. gcc takes a precompiled header only where it was built with
 # the same -fPIC/-fPIE setting, so the libraries share one (built with vemba_core_base) and the programs another
