@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include "app/analytics_settings.h"
 #include "app/app_config.h"
@@ -209,9 +210,14 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
                         ServiceAddresses addresses) {
   QPointer<QMainWindow> window(&windowRef);
   // Per-user data (preferences, caches, kept switches) is the user's only, also in folders made by
-  // earlier versions.
+  // earlier versions: the folders at once (nobody else reaches inside them), what is in them on a worker
+  // after the first screen (a cache may hold thousands of entries).
   PrivateFiles::restrictNewFiles();
-  PrivateFiles::restrictExisting(PrivateFiles::appFolders());
+  const QStringList appFolders = PrivateFiles::appFolders();
+  PrivateFiles::restrictFolders(appFolders);
+  afterFirstFrame(*window, [appFolders] {
+    QThreadPool::globalInstance()->start([appFolders] { PrivateFiles::restrictExisting(appFolders); });
+  });
 
   if (const std::optional<QString> error = AppConfig::configError(settings)) {
     qCCritical(vembaConfig).noquote() << "StateError:" << *error;
