@@ -17,8 +17,9 @@
 // Leaves on this machine what an earlier signed-in run leaves, for the start-up benchmark's signed-in
 // rounds: the session in the keyring of the session bus it runs on and its hint in the preferences, first
 // run done, the account's access as last read (active), and with "--deck" a kept For You deck of 30 cards
-// and 12 pills (the home view bench's deck). The program measured after it runs with the same bus and folders. The back-end the
-// session names is never reached: the benchmark checks that nothing goes out before the first frame.
+// and 12 pills (the home view bench's deck). The program measured after it runs with the same bus and
+// folders. The back-end the session names is never reached: the benchmark checks that nothing goes out before
+// the first frame.
 namespace vemba {
 namespace {
 

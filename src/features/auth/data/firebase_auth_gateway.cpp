@@ -142,7 +142,6 @@ QCoro::Task<> FirebaseAuthGateway::restore() {
   if (failure) std::rethrow_exception(failure);
 }
 
-
 QCoro::Task<> FirebaseAuthGateway::confirmRestored() {
   auto self = shared_from_this();
   if (!tokens_ || !user_) co_return;
