@@ -15,10 +15,11 @@
 #include "plugins/ini_preference_store.h"
 
 // Leaves on this machine what an earlier signed-in run leaves, for the start-up benchmark's signed-in
-// rounds: the session in the keyring of the session bus it runs on, first run done, the account's access
-// as last read (active), and with "--deck" a kept For You deck of 30 cards and 12 pills (the home view
-// bench's deck). The program measured after it runs with the same bus and folders. The back-end the
-// session names is never reached: the benchmark checks that nothing goes out before the first frame.
+// rounds: the session in the keyring of the session bus it runs on and its hint in the preferences, first
+// run done, the account's access as last read (active), and with "--deck" a kept For You deck of 30 cards
+// and 12 pills (the home view bench's deck). The program measured after it runs with the same bus and
+// folders. The back-end the session names is never reached: the benchmark checks that nothing goes out before
+// the first frame.
 namespace vemba {
 namespace {
 
@@ -50,6 +51,8 @@ QCoro::Task<> keep(bool withDeck) {
   if (!keyring.usingKeyring()) throw std::runtime_error("no keyring answers on this session bus");
   PreferencesPlugin preferences;
   std::shared_ptr<PreferenceStore> store = co_await preferences.open();
+  SessionHint hint(store);
+  co_await hint.keep(kUid);
   co_await store->setBool(OnboardedNotifier::keyFor(kUid), true);
   co_await store->setString(AccountAccessNotifier::storageKey(kUid),
                             QString::fromStdString(AccountAccess::active().toJson().dump()));

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include "app/analytics_settings.h"
 #include "app/app_config.h"
@@ -87,13 +88,26 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> openPreferences(PlatformRegistry& 
   }
 }
 
-// The identity gateway of this build, with the kept session restored from the keyring; none when the
-// build carries no Firebase API key (the app then runs signed out). The session is checked with the
-// identity service once `confirmWhen` calls back: the first screen (home when a session is kept) waits
-// for no request.
+// Reads the keyring (the hinted session's token, or a session kept by an install from before the hint),
+// then checks the session with the identity service.
+QCoro::Task<> restoreThenConfirm(std::shared_ptr<FirebaseAuthGateway> gateway) {
+  try {
+    co_await gateway->restore();
+  } catch (...) {
+    debugLog(QStringLiteral("[bootstrap] the kept session could not be restored: ") +
+             errorText(std::current_exception()));
+  }
+  co_await gateway->confirmRestored();
+}
+
+// The identity gateway of this build, signed in as the session the preferences' hint names; none when the
+// build carries no Firebase API key (the app then runs signed out). The keyring is read, and the session
+// checked with the identity service, once `restoreWhen` calls back: the first screen (home when a session is
+// kept, else login) waits for neither the keyring nor the network.
 QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& registry, BuildSettings settings,
                                                         ServiceAddresses addresses,
-                                                        std::function<void(std::function<void()>)> confirmWhen) {
+                                                        std::shared_ptr<PreferenceStore> preferences,
+                                                        std::function<void(std::function<void()>)> restoreWhen) {
   const FirebaseOptions options = DefaultFirebaseOptions::forFlavor(Flavor::resolve(settings), settings);
   if (options.apiKey.isEmpty()) {
     debugLog(QStringLiteral("[bootstrap] Firebase did not start: this build has no Firebase API key"));
@@ -103,7 +117,8 @@ QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& regist
   FirebaseAuthConfig config{.apiKey = options.apiKey};
   if (!addresses.identityToolkitBase.isEmpty()) config.identityToolkitBase = addresses.identityToolkitBase;
   if (!addresses.secureTokenBase.isEmpty()) config.secureTokenBase = addresses.secureTokenBase;
-  auto gateway = std::make_shared<FirebaseAuthGateway>(config, http, std::make_shared<KeyringSessionStore>());
+  auto gateway =
+      std::make_shared<FirebaseAuthGateway>(config, http, std::make_shared<KeyringSessionStore>(), preferences);
   if (!options.desktopClientId.isEmpty()) {
     std::shared_ptr<UrlLauncher> launcher = registry.find<UrlLauncher>();
     auto open = [launcher](QUrl url) -> QCoro::Task<bool> {
@@ -117,19 +132,12 @@ QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& regist
     gateway->setGoogleFlow(std::make_shared<GoogleSignInFlow>(
         std::make_shared<LoopbackGoogleSteps>(google, http, open, std::weak_ptr<FirebaseAuthGateway>(gateway))));
   }
-  try {
-    co_await gateway->restore();
-  } catch (...) {
-    debugLog(QStringLiteral("[bootstrap] the kept session could not be restored: ") +
-             errorText(std::current_exception()));
-  }
-  if (gateway->currentUser()) {
-    std::weak_ptr<FirebaseAuthGateway> weak = gateway;
-    confirmWhen([weak] {
-      if (auto g = weak.lock())
-        fireAndLog(g->confirmRestored(), QStringLiteral("[bootstrap] the kept session could not be checked"));
-    });
-  }
+  gateway->restoreFromHint();
+  std::weak_ptr<FirebaseAuthGateway> weak = gateway;
+  restoreWhen([weak] {
+    if (auto g = weak.lock())
+      fireAndLog(restoreThenConfirm(g), QStringLiteral("[bootstrap] the kept session could not be checked"));
+  });
   co_return std::shared_ptr<AuthGateway>(gateway);
 }
 
@@ -202,9 +210,14 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
                         ServiceAddresses addresses) {
   QPointer<QMainWindow> window(&windowRef);
   // Per-user data (preferences, caches, kept switches) is the user's only, also in folders made by
-  // earlier versions.
+  // earlier versions: the folders at once (nobody else reaches inside them), what is in them on a worker
+  // after the first screen (a cache may hold thousands of entries).
   PrivateFiles::restrictNewFiles();
-  PrivateFiles::restrictExisting(PrivateFiles::appFolders());
+  const QStringList appFolders = PrivateFiles::appFolders();
+  PrivateFiles::restrictFolders(appFolders);
+  afterFirstFrame(*window, [appFolders] {
+    QThreadPool::globalInstance()->start([appFolders] { PrivateFiles::restrictExisting(appFolders); });
+  });
 
   if (const std::optional<QString> error = AppConfig::configError(settings)) {
     qCCritical(vembaConfig).noquote() << "StateError:" << *error;
@@ -258,8 +271,8 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   if (!window) co_return;
 
   QCoro::Task<std::shared_ptr<AuthGateway>> startingIdentity =
-      startIdentity(registry, settings, addresses, [window](std::function<void()> confirm) {
-        if (window) afterFirstFrame(*window, std::move(confirm));
+      startIdentity(registry, settings, addresses, preferences, [window](std::function<void()> restore) {
+        if (window) afterFirstFrame(*window, std::move(restore));
       });
   std::shared_ptr<AuthGateway> gateway = co_await std::move(startingIdentity);
   if (!window) co_return;

@@ -1,6 +1,7 @@
 #include "app/vemba_app.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/analytics_identity.h"
@@ -15,6 +16,7 @@
 #include "core/platform/app_links.h"
 #include "core/platform/desktop_color_scheme.h"
 #include "core/platform/platform_registry.h"
+#include "core/ui/after_first_frame.h"
 #include "core/ui/overlay_layer.h"
 #include "features/auth/data/account_data.h"
 #include "features/notifications/presentation/app_badge.h"
@@ -39,7 +41,11 @@ VembaApp::VembaApp(QWidget* parent) : QWidget(parent) {
   // Invisible: they keep the analytics person in step with the signed-in user.
   Container& container = Container::of(this);
   AnalyticsIdentity::install(container, this);
-  new AnalyticsProfile(container, this);
+  // The person's properties read the app list (a request that needs a token): after the first screen.
+  QPointer<VembaApp> self(this);
+  afterFirstFrame(*window(), [self] {
+    if (self) new AnalyticsProfile(Container::of(self), self);
+  });
   watcher_.rebuildNow();
   showServerNotices(watcher_, this);
   router_ = watcher_.read(routerProvider);

@@ -515,6 +515,9 @@ class EndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_PEER(SecretService::shared(), SecretService::error());
+    // The keyring is shared by the scenarios: none starts with a session an earlier one kept (a start with no
+    // hint brings such a session back after its first frame, under the login screen the scenario is using).
+    runTask(KeyringSessionStore().clear());
     // The address book on the keyring's bus: the program finds both on its one session bus.
     static const std::unique_ptr<AddressBookService> book = AddressBookService::startOnSessionBus();
     REQUIRE_PEER(book, AddressBookService::error());

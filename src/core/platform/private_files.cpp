@@ -32,16 +32,26 @@ bool isShared(const QString& folder) {
   return false;
 }
 
+// The folder itself when it is the app's own, existing and no link.
+bool restrictFolder(const QString& folder) {
+  if (folder.isEmpty() || isShared(folder)) return false;
+  const QFileInfo root(folder);
+  if (root.isSymLink() || !root.isDir()) return false;
+  restrict(folder);
+  return true;
+}
+
 }  // namespace
 
 unsigned restrictNewFiles() { return ::umask(077); }
 
+void restrictFolders(const QStringList& folders) {
+  for (const QString& folder : folders) restrictFolder(folder);
+}
+
 void restrictExisting(const QStringList& folders) {
   for (const QString& folder : folders) {
-    if (folder.isEmpty() || isShared(folder)) continue;
-    const QFileInfo root(folder);
-    if (root.isSymLink() || !root.isDir()) continue;
-    restrict(folder);
+    if (!restrictFolder(folder)) continue;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) restrict(it.next());

@@ -13,6 +13,9 @@ unsigned restrictNewFiles();
 // from before. Links are neither followed nor changed; a folder that is not the app's own (empty, a
 // shared location such as ~/.config itself) is left alone.
 void restrictExisting(const QStringList& folders);
+// The same for the folders themselves only: nobody else reaches what is inside them from then on. Cheap,
+// where restrictExisting visits every entry (a cache may hold thousands).
+void restrictFolders(const QStringList& folders);
 
 // The folders the app writes to: its configuration, data and cache folders.
 QStringList appFolders();

@@ -38,6 +38,9 @@ TEST(PrivateFiles, AnEarlierInstallIsMadeTheUsersOnlyWithoutFollowingLinks) {
   writeFile(outside, 0644);
   ASSERT_TRUE(QFile::link(outside, app + QStringLiteral("/link")));
 
+  // Start-up closes the folders first: from then on nobody else reaches what is inside.
+  PrivateFiles::restrictFolders({app, QString()});
+  EXPECT_EQ(modeOf(app), 0700u);
   PrivateFiles::restrictExisting({app, QString()});
   EXPECT_EQ(modeOf(app), 0700u);
   EXPECT_EQ(modeOf(app + QStringLiteral("/cache")), 0700u);

@@ -36,8 +36,8 @@ qint64 seconds(const QJsonValue& v) {
 }  // namespace
 
 FirebaseAuthGateway::FirebaseAuthGateway(FirebaseAuthConfig config, std::shared_ptr<HttpClient> http,
-                                         std::shared_ptr<SessionStore> store)
-    : config_(std::move(config)), http_(std::move(http)), store_(std::move(store)) {}
+                                         std::shared_ptr<SessionStore> store, std::shared_ptr<PreferenceStore> hints)
+    : config_(std::move(config)), http_(std::move(http)), store_(std::move(store)), hint_(std::move(hints)) {}
 
 FirebaseAuthGateway::~FirebaseAuthGateway() { changes_.close(); }
 
@@ -87,12 +87,59 @@ QCoro::Task<QJsonObject> FirebaseAuthGateway::toolkit(QString method, QJsonObjec
   return post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
 }
 
+void FirebaseAuthGateway::restoreFromHint() {
+  if (user_) return;
+  const std::optional<QString> uid = hint_.uid();
+  if (!uid) return;
+  user_ = GatewayUser{*uid, std::nullopt, std::nullopt, std::nullopt};
+  keyringWait_.emplace();
+}
+
+void FirebaseAuthGateway::endKeyringWait() {
+  if (!keyringWait_) return;
+  Completer<> wait = *keyringWait_;
+  keyringWait_.reset();
+  wait.complete();
+}
+
 QCoro::Task<> FirebaseAuthGateway::restore() {
   auto self = shared_from_this();
-  const std::optional<StoredSession> stored = co_await store_->load();
-  if (!stored || stored->uid.isEmpty() || stored->refreshToken.isEmpty()) co_return;
-  tokens_ = Tokens{QString(), stored->refreshToken, QDateTime()};
-  user_ = GatewayUser{stored->uid, std::nullopt, std::nullopt, std::nullopt};
+  const quint64 epoch = epoch_;
+  std::optional<StoredSession> stored;
+  std::exception_ptr failure;
+  try {
+    stored = co_await store_->load();
+  } catch (...) {
+    failure = std::current_exception();  // read as no session, then reported
+  }
+  if (stored && (stored->uid.isEmpty() || stored->refreshToken.isEmpty())) stored.reset();
+  // A sign-in or sign-out while the keyring was read settled the session already.
+  if (epoch != epoch_) {
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  if (keyringWait_) {
+    if (stored && user_ && stored->uid == user_->uid) {
+      tokens_ = Tokens{QString(), stored->refreshToken, QDateTime()};
+      endKeyringWait();
+    } else {
+      // The hint was wrong (the keyring lost the session, is locked away, or keeps someone else's): signed
+      // out as the refused session is, but what the keyring holds stays there.
+      debugLog(QStringLiteral("[auth] the keyring holds no session for the user of the last run; signing out"));
+      ++epoch_;
+      user_.reset();
+      tokens_.reset();
+      endKeyringWait();
+      changes_.add(std::nullopt);
+      co_await hint_.drop();
+    }
+  } else if (stored && !user_) {
+    ++epoch_;
+    tokens_ = Tokens{QString(), stored->refreshToken, QDateTime()};
+    setUser(GatewayUser{stored->uid, std::nullopt, std::nullopt, std::nullopt});
+    if (store_->lasting()) co_await hint_.keep(stored->uid);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> FirebaseAuthGateway::confirmRestored() {
@@ -182,10 +229,13 @@ QCoro::Task<> FirebaseAuthGateway::lookup() {
 
 QCoro::Task<> FirebaseAuthGateway::dropSession() {
   auto self = shared_from_this();
+  ++epoch_;
   tokens_.reset();
   const bool hadUser = user_.has_value();
   user_.reset();
+  endKeyringWait();
   if (hadUser) changes_.add(std::nullopt);
+  co_await hint_.drop();  // before the keyring: a hint never names a session that was cleared
   try {
     co_await store_->clear();
   } catch (const std::exception& e) {
@@ -195,6 +245,11 @@ QCoro::Task<> FirebaseAuthGateway::dropSession() {
 
 QCoro::Task<std::optional<QString>> FirebaseAuthGateway::idToken(bool forceRefresh) {
   auto self = shared_from_this();
+  if (keyringWait_) {
+    // Home came from the hint: the token comes from the keyring, read once the first screen is painted.
+    const Future<> read = keyringWait_->future();
+    co_await read;
+  }
   if (!user_ || !tokens_) co_return std::nullopt;
   const bool fresh = !tokens_->idToken.isEmpty() && tokens_->expiresAt.isValid() &&
                      Clock::current().now().addSecs(
@@ -229,14 +284,22 @@ QCoro::Task<> FirebaseAuthGateway::signedIn(QJsonObject reply) {
   if (user.uid.isEmpty() || idToken.isEmpty() || refresh.isEmpty())
     throw FirebaseAuthError(QStringLiteral("INVALID_RESPONSE"),
                             QStringLiteral("The sign-in service sent an incomplete reply."));
+  ++epoch_;
   tokens_ = Tokens{idToken, refresh, Clock::current().now().addSecs(seconds(reply.value(QStringLiteral("expiresIn"))))};
   setUser(user);
+  endKeyringWait();
   try {
     StoredSession kept{user.uid, refresh};
     co_await store_->save(kept);
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("[auth] the session could not be kept for the next start: ") + QString::fromUtf8(e.what()));
+    co_return;
   }
+  if (!user_ || user_->uid != user.uid) co_return;  // signed out (or in as another) meanwhile
+  if (store_->lasting())
+    co_await hint_.keep(user.uid);
+  else
+    co_await hint_.drop();  // the keyring went away: the next start has nothing to restore
 }
 
 QCoro::Task<> FirebaseAuthGateway::updateDisplayName(QString name) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/async/clock.h"
+#include "core/async/completer.h"
 #include "core/async/single_flight.h"
 #include "core/network/http_client.h"
 #include "features/auth/data/session_store.h"
@@ -37,11 +38,18 @@ public:
 // refresh. The refresh token is kept through the session store; tokens never reach a log line.
 class FirebaseAuthGateway : public AuthGateway, public std::enable_shared_from_this<FirebaseAuthGateway> {
 public:
-  FirebaseAuthGateway(FirebaseAuthConfig config, std::shared_ptr<HttpClient> http, std::shared_ptr<SessionStore> store);
+  // `hints` (the preferences) keeps whose session the keyring holds; without it every start reads the keyring
+  // to know.
+  FirebaseAuthGateway(FirebaseAuthConfig config, std::shared_ptr<HttpClient> http, std::shared_ptr<SessionStore> store,
+                      std::shared_ptr<PreferenceStore> hints = nullptr);
   ~FirebaseAuthGateway() override;
 
-  // Brings back the kept session, if any, from the keyring alone: signed in as its uid with no request,
-  // so that the first screen waits for nothing on the network.
+  // Signed in as the uid the session hint names, with no token yet: neither the keyring nor the network is
+  // asked, so the first screen (home) is chosen at once. Requests that need a token wait for restore().
+  void restoreFromHint();
+  // Reads the keyring. After restoreFromHint it takes the hinted session's token, or signs out when the
+  // keyring holds no session or another user's (the keyring itself is left as it is); with no hint it brings
+  // back the session kept there, if any (an install from before the hint), as a sign-in would. Sends nothing.
   QCoro::Task<> restore();
   // Then checks it with the identity service: refreshes its token and reads the user. A session the
   // service refuses is forgotten; a network failure keeps it for the next start.
@@ -83,11 +91,18 @@ private:
   QCoro::Task<> signedIn(QJsonObject reply);
   QCoro::Task<> dropSession();
   void setUser(std::optional<GatewayUser> user);
+  // The hinted session is settled (read, replaced or dropped): requests waiting for its token go on.
+  void endKeyringWait();
   static bool refusesSession(const QString& code);
 
   FirebaseAuthConfig config_;
   std::shared_ptr<HttpClient> http_;
   std::shared_ptr<SessionStore> store_;
+  SessionHint hint_;
+  // Set while the hinted session waits for its token from the keyring.
+  std::optional<Completer<>> keyringWait_;
+  // Moves on every sign-in and sign-out: a keyring answer read before one of them is stale.
+  quint64 epoch_ = 0;
   std::shared_ptr<GoogleSignInFlow> google_;
   std::shared_ptr<AppleSignInFlow> apple_;
   std::optional<GatewayUser> user_;

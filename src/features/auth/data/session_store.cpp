@@ -7,7 +7,9 @@
 #include <qt6keychain/keychain.h>
 #include <QCoro/QCoroSignal>
 
+#include "core/platform/preference_store.h"
 #include "core/utils/debug_log.h"
+#include "core/utils/error_text.h"
 
 namespace vemba {
 namespace {
@@ -85,6 +87,35 @@ QCoro::Task<> KeyringSessionStore::clear() {
   co_await run(job);
   if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound) co_return;
   fallBack(job.errorString());
+}
+
+std::optional<QString> SessionHint::uid() const {
+  if (!store_) return std::nullopt;
+  std::optional<QString> uid = store_->getString(key);
+  if (uid && uid->isEmpty()) return std::nullopt;
+  return uid;
+}
+
+QCoro::Task<> SessionHint::keep(QString uid) {
+  auto store = store_;
+  if (!store || store->getString(key) == uid) co_return;
+  try {
+    co_await store->setString(key, uid);
+  } catch (...) {
+    debugLog(QStringLiteral("[auth] the kept session's hint could not be written: ") +
+             errorText(std::current_exception()));
+  }
+}
+
+QCoro::Task<> SessionHint::drop() {
+  auto store = store_;
+  if (!store || !store->containsKey(key)) co_return;
+  try {
+    co_await store->remove(key);
+  } catch (...) {
+    debugLog(QStringLiteral("[auth] the kept session's hint could not be removed: ") +
+             errorText(std::current_exception()));
+  }
 }
 
 }  // namespace vemba
