@@ -237,6 +237,59 @@ BENCHMARK(BM_StreamTwentyKilobytes)
     ->Args({20, oneParagraph})
     ->Unit(benchmark::kMillisecond);
 
+// A 10 MB reply arriving in one piece: the longest the window's thread is held at once, from the piece's
+// arrival through the frames that follow until the whole text has been read and 50 more frames.
+void BM_TenMegabyteMessage(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const MessageList seeded = messages(500);
+  const QString paragraph =
+      QStringLiteral("A very long answer goes on and on, paragraph after paragraph. ").repeated(12) +
+      QStringLiteral("\n\n");
+  const QString text = paragraph.repeated((10 << 20) / paragraph.size());
+  double worst = 0;
+  double arrival = 0;
+  double readMs = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto thread = std::make_unique<OpenThread>(seeded);
+    thread->open();
+    thread->frame();
+    state.ResumeTiming();
+    QElapsedTimer all;
+    all.start();
+    QElapsedTimer timer;
+    timer.start();
+    thread->stream(text);
+    thread->frame();
+    arrival = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    worst = arrival;
+    steps = 1;
+    const AssistantMarkdown* markdown = nullptr;
+    for (int after = 0; after < 50 && steps < 100000; ++steps) {
+      if (!markdown)
+        for (const AssistantMarkdown* m : thread->screen->findChildren<AssistantMarkdown*>())
+          if (m->shown().size() > 1000) markdown = m;
+      if (markdown && markdown->shown().size() >= text.size() / 2) {
+        if (after == 0) readMs = static_cast<double>(all.nsecsElapsed()) / 1e6;
+        ++after;
+      }
+      timer.restart();
+      thread->frame();
+      worst = std::max(worst, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    state.PauseTiming();
+    thread.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["longest_stall_ms"] = worst;
+  state.counters["arrival_frame_ms"] = arrival;
+  state.counters["read_ms"] = readMs;
+  state.counters["frames"] = steps;
+}
+BENCHMARK(BM_TenMegabyteMessage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_FinalTextOnce(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   const MessageList seeded = messages(500);

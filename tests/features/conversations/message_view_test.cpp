@@ -505,6 +505,29 @@ TEST(AssistantMarkdown, DeepOrHugeTextIsLaidOutInBoundedTurns) {
   EXPECT_LT(residentBytes() - memory, qint64(200) << 20);
 }
 
+TEST(AssistantMarkdown, ATenMegabyteMessageIsReadOnAWorkerAndShownAsItComes) {
+  Host host;
+  const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
+  const QString paragraph = QStringLiteral("Words of a very long message go on and on. ").repeated(16) + QStringLiteral("\n\n");
+  const QString text = paragraph.repeated((10 << 20) / paragraph.size()) + QStringLiteral("The last words.");
+  const qint64 memory = residentBytes();
+  auto* markdown = host.put(new AssistantMarkdown(text, base), 360);
+  // The window's thread reads only the beginning, and lays out one turn of it.
+  EXPECT_FALSE(markdown->shown().isEmpty());
+  EXPECT_LE(markdown->shown().size(), AssistantMarkdown::kReadOnUiThread);
+  const qsizetype perTurn = AssistantMarkdown::kCharsPerTurn + 2 * AssistantMarkdown::kMaxBlockChars;
+  EXPECT_LE(shownChars(markdown), perTurn);
+  // The whole text comes back from the worker; the turns go on laying out a bounded part each.
+  QTRY_VERIFY_WITH_TIMEOUT(markdown->shown().endsWith(QStringLiteral("The last words.")), 120000);
+  qsizetype before = shownChars(markdown);
+  for (int turn = 0; turn < 3; ++turn) {
+    QApplication::processEvents();
+    EXPECT_LE(shownChars(markdown) - before, perTurn);
+    before = shownChars(markdown);
+  }
+  EXPECT_LT(residentBytes() - memory, qint64(300) << 20);
+}
+
 TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOneLabel) {
   // Streamed a sentence at a time: a paragraph of plain words is cut into labels (each frame then
   // lays out only its last lines and the new words), one with markup or another kind of block is not.
