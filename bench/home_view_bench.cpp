@@ -59,7 +59,7 @@ double homeToFirstFrame(FakeClock& clock, bool withDeck) {
   const double start = cpuMs();
   Container container(services.overrides());
   container.attachTo(&window);
-  auto* view = new NewChatView(container, &window);
+  auto* view = new NewChatView(container, nullptr, &window);
   view->resize(window.size());
   window.show();
   clock.flush();
@@ -95,7 +95,7 @@ struct CarouselScene {
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(430, 60);
     container->attachTo(&window);
-    row = new HomeSuggestions(*container, {}, &window);
+    row = new HomeSuggestions(*container, nullptr, {}, &window);
     row->setGeometry(0, 0, 430, 48);
     window.show();
     clock.advance(200ms);

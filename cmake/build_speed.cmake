@@ -52,10 +52,20 @@ set(VEMBA_PCH_HEADERS
 
 # Libraries: the first layer (vemba_core_base) builds the header, the others reuse it; the shared
 # vemba_app is built after all layers, so it cannot be the one.
+# clang writes the headers' modification times into a precompiled header and refuses it when they differ,
+# which they do in every fresh clone: without them a header from ccache fits any checkout. It also refuses
+# a header built without -pthread in a target that has it (the address book's flags bring it), so every
+# target that shares one compiles with it.
+set(VEMBA_PCH_OPTIONS -pthread)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND VEMBA_PCH_OPTIONS "SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
 function(vemba_library_pch target)
   if(NOT VEMBA_PCH)
     return()
   endif()
+  target_compile_options(${target} PRIVATE ${VEMBA_PCH_OPTIONS})
   if(target STREQUAL "vemba_core_base")
     target_precompile_headers(vemba_core_base PRIVATE ${VEMBA_PCH_HEADERS})
   else()
@@ -75,22 +85,34 @@ function(vemba_programs_pch_host support_target printers_header)
   add_executable(vemba_programs_pch EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/vemba_programs_pch.cpp)
   target_link_libraries(vemba_programs_pch PRIVATE ${support_target})
   vemba_warnings(vemba_programs_pch)
+  target_compile_options(vemba_programs_pch PRIVATE ${VEMBA_PCH_OPTIONS})
   target_precompile_headers(vemba_programs_pch PRIVATE ${VEMBA_PCH_HEADERS}
     <gtest/gtest.h> <gmock/gmock.h> <QTest> ${printers_header})
 endfunction()
 
+# Qt's test library defines the program's folder (QT_TESTCASE_BUILDDIR), and a precompiled header holds only
+# one: programs of other folders (the benchmarks) compile without it.
 function(vemba_program_pch target)
-  if(VEMBA_PCH)
+  if(NOT VEMBA_PCH)
+    return()
+  endif()
+  get_target_property(folder ${target} BINARY_DIR)
+  get_target_property(host_folder vemba_programs_pch BINARY_DIR)
+  if(folder STREQUAL host_folder)
+    target_compile_options(${target} PRIVATE ${VEMBA_PCH_OPTIONS})
     target_precompile_headers(${target} REUSE_FROM vemba_programs_pch)
   endif()
 endfunction()
 
-# Unity builds: a folder's files are compiled in batches of VEMBA_UNITY_BATCH as one unit each, so the
-# Qt, QCoro and JSON headers most of them include are parsed once a batch instead of once a file (compile
-# time measured in docs/performance.md). Batches never mix folders: a file added to one folder moves no
-# other folder's batches, and file-local names need only differ within a folder.
+# Unity builds: a target's files are compiled in batches of VEMBA_UNITY_BATCH as one unit each, so the
+# Qt, QCoro and JSON headers most of them include are parsed, and the templates they share instantiated,
+# once a batch instead of once a file (compile time measured in docs/performance.md). With
+# VEMBA_UNITY_SCOPE=folder (developers' default) batches never mix folders, so a file added to one folder
+# moves no other folder's batches; =target (CI) lets a batch span the target's folders, which is what
+# pays on a cold build. Either way file-local names must differ across a whole target.
 option(VEMBA_UNITY "Compile each folder's files in batches (unity build)" ON)
 set(VEMBA_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+set(VEMBA_UNITY_SCOPE folder CACHE STRING "What a batch may span: folder or target")
 
 function(vemba_unity target)
   if(NOT VEMBA_UNITY)
@@ -112,6 +134,9 @@ function(vemba_unity target)
     endif()
     get_filename_component(folder ${path} DIRECTORY)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    if(VEMBA_UNITY_SCOPE STREQUAL "target")
+      set(folder ${target})
+    endif()
     string(MAKE_C_IDENTIFIER "${folder}" key)
     if(NOT DEFINED count_${key})
       set(count_${key} 0)

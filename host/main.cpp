@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   // Installed last, so that its filter sees the first paint before the deferred start-up work does. The
   // frame that counts is the first page the router shows (login, or home when signed in), not the empty
   // window painted while start-up is still under way.
-  new FirstFrameQuit(&window, [](const QWidget* page) { return page->property(kPageNameProperty).isValid(); });
+  new FirstFrameQuit(&window, [](const QWidget* page) { return page->property(kPageNameProperty).toString(); });
 #endif
   return app.exec();
 }

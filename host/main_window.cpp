@@ -29,3 +29,4 @@ void MainWindow::setUp(QScreen* screen, const BundleInfo& info) {
 }
 
 }  // namespace vemba
+#include "moc_main_window.cpp"

@@ -112,3 +112,4 @@ bool SingleInstance::handOff(const std::optional<QUrl>& link, int timeoutMs) {
 }
 
 }  // namespace vemba
+#include "moc_single_instance.cpp"

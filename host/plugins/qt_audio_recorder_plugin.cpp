@@ -164,3 +164,4 @@ void QtAudioRecorderPlugin::stopMeter() {
 }
 
 }  // namespace vemba
+#include "moc_qt_audio_recorder_plugin.cpp"

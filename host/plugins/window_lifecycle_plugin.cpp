@@ -42,3 +42,4 @@ void WindowLifecyclePlugin::update() {
 }
 
 }  // namespace vemba
+#include "moc_window_lifecycle_plugin.cpp"

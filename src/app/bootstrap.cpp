@@ -87,10 +87,13 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> openPreferences(PlatformRegistry& 
   }
 }
 
-// The identity gateway of this build, with the kept session restored; none when the build carries
-// no Firebase API key (the app then runs signed out).
+// The identity gateway of this build, with the kept session restored from the keyring; none when the
+// build carries no Firebase API key (the app then runs signed out). The session is checked with the
+// identity service once `confirmWhen` calls back: the first screen (home when a session is kept) waits
+// for no request.
 QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& registry, BuildSettings settings,
-                                                        ServiceAddresses addresses) {
+                                                        ServiceAddresses addresses,
+                                                        std::function<void(std::function<void()>)> confirmWhen) {
   const FirebaseOptions options = DefaultFirebaseOptions::forFlavor(Flavor::resolve(settings), settings);
   if (options.apiKey.isEmpty()) {
     debugLog(QStringLiteral("[bootstrap] Firebase did not start: this build has no Firebase API key"));
@@ -119,6 +122,13 @@ QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& regist
   } catch (...) {
     debugLog(QStringLiteral("[bootstrap] the kept session could not be restored: ") +
              errorText(std::current_exception()));
+  }
+  if (gateway->currentUser()) {
+    std::weak_ptr<FirebaseAuthGateway> weak = gateway;
+    confirmWhen([weak] {
+      if (auto g = weak.lock())
+        fireAndLog(g->confirmRestored(), QStringLiteral("[bootstrap] the kept session could not be checked"));
+    });
   }
   co_return std::shared_ptr<AuthGateway>(gateway);
 }
@@ -247,7 +257,11 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   std::shared_ptr<PreferenceStore> preferences = co_await openPreferences(registry);
   if (!window) co_return;
 
-  std::shared_ptr<AuthGateway> gateway = co_await startIdentity(registry, settings, addresses);
+  QCoro::Task<std::shared_ptr<AuthGateway>> startingIdentity =
+      startIdentity(registry, settings, addresses, [window](std::function<void()> confirm) {
+        if (window) afterFirstFrame(*window, std::move(confirm));
+      });
+  std::shared_ptr<AuthGateway> gateway = co_await std::move(startingIdentity);
   if (!window) co_return;
   std::shared_ptr<AuthService> authService = std::make_shared<AppAuthService>(gateway);
 

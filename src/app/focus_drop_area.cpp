@@ -30,3 +30,4 @@ void FocusDropArea::mousePressEvent(QMouseEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_focus_drop_area.cpp"

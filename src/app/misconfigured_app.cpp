@@ -41,3 +41,4 @@ MisconfiguredApp::MisconfiguredApp(QString error, QWidget* parent) : QWidget(par
 }
 
 }  // namespace vemba
+#include "moc_misconfigured_app.cpp"

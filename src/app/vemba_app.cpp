@@ -76,3 +76,4 @@ void VembaApp::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_vemba_app.cpp"

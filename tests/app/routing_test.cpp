@@ -28,6 +28,8 @@
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/home/presentation/home_idle_view.h"
+#include "features/home/presentation/home_suggestions.h"
 #include "features/home/presentation/new_chat_view.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clock.h"
@@ -542,6 +544,31 @@ TEST_F(HomeStartTest, HomeShowsTheChatBeingStartedThenItsFailureAndTheRetryOpens
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(thread->conversationId(), QStringLiteral("n1"));
   EXPECT_TRUE(test::showsText(thread->list(), QStringLiteral("plan a trip")));  // the seed, without a load
+}
+
+// Home's views move the user through the router the route gave home, not one they look for.
+TEST_F(HomeStartTest, HomesViewsOpenTheirPagesThroughTheWindowsRouter) {
+  struct Case {
+    const char* name;
+    std::function<QAbstractButton*(NewChatView*)> button;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"routines", [](NewChatView* v) { return v->findChild<QAbstractButton*>(QStringLiteral("home-routines-see-all")); },
+       "/routines"},
+      {"discover", [](NewChatView* v) -> QAbstractButton* { return v->idleView()->suggestions()->discover(); }, "/discover"},
+  };
+  for (const Case& c : cases) {
+    router->go(QStringLiteral("/"));
+    clock.flush();
+    ASSERT_NE(home(), nullptr) << c.name;
+    ASSERT_NE(home()->idleView(), nullptr) << c.name;
+    QAbstractButton* button = c.button(home());
+    ASSERT_NE(button, nullptr) << c.name;
+    button->click();
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(router->path(), QString::fromLatin1(c.path)) << c.name;
+  }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void homeShot(gallery::Shot& shot, HomeLook look, const QString& name) {
   test::OverlayWindow host(QSize(420, 860));
   container.attachTo(&host.window);
   host.page->show();
-  auto* view = new NewChatView(container, host.page);
+  auto* view = new NewChatView(container, nullptr, host.page);
   view->setGeometry(host.page->rect());
   view->show();
   shot.clock.advance(std::chrono::milliseconds(200));

@@ -344,3 +344,4 @@ BackendReply FakeBackend::route(const BackendRequest& request) {
 }
 
 }  // namespace vemba
+#include "moc_fake_backend.cpp"

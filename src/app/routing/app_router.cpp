@@ -122,7 +122,7 @@ RouterConfig appRouterConfig() {
     static_cast<AppShell*>(frame)->setLocation(s.path, !AppRoutes::leadsWithBack(s.path));
   };
   shell.routes = {
-      keyed(page(QStringLiteral("/"), [](const ScreenContext& c) -> QWidget* { return new HomePage(c.container()); }),
+      keyed(page(QStringLiteral("/"), [](const ScreenContext& c) -> QWidget* { return new HomePage(c.container(), &c.router); }),
             QStringLiteral("new-chat"), QString()),
       keyed(page(QStringLiteral("/c/:id"),
                  [](const ScreenContext& c) -> QWidget* {
@@ -225,3 +225,4 @@ NotBuiltPage::NotBuiltPage(const QString& screenName, const QString& location, Q
 }
 
 }  // namespace vemba
+#include "moc_app_router.cpp"

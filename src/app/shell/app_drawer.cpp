@@ -639,3 +639,4 @@ DrawerRecents drawerRecentsOf(const AsyncValue<QList<Conversation>>& list) {
 }
 
 }  // namespace vemba
+#include "moc_app_drawer.cpp"

@@ -198,3 +198,4 @@ void AppShell::resizeEvent(QResizeEvent* event) {
 void AppShell::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).background); }
 
 }  // namespace vemba
+#include "moc_app_shell.cpp"

@@ -363,3 +363,4 @@ void DrawerAccountCard::confirmDelete() {
 }
 
 }  // namespace vemba
+#include "moc_drawer_account_card.cpp"

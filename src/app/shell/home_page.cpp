@@ -6,12 +6,13 @@
 
 namespace vemba {
 
-HomePage::HomePage(Container& container, QWidget* parent) : QWidget(parent) {
+HomePage::HomePage(Container& container, Router* router, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("home-screen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  view_ = new NewChatView(container, this);
+  view_ = new NewChatView(container, router, this);
   layout->addWidget(view_);
 }
 
 }  // namespace vemba
+#include "moc_home_page.cpp"

@@ -7,12 +7,13 @@
 namespace vemba {
 
 class NewChatView;
+class Router;
 
 // Home ("/"): the new-chat view.
 class HomePage : public QWidget {
   Q_OBJECT
 public:
-  explicit HomePage(Container& container, QWidget* parent = nullptr);
+  HomePage(Container& container, Router* router, QWidget* parent = nullptr);
   NewChatView* view() const { return view_; }
 
 private:

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QObject>
 #include <QRegion>
+#include <QRegularExpression>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -186,17 +188,16 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
   s += QStringLiteral(
            // Fields paint their own rounded fill and outline (ThemeStyle): a style-sheet border leaves specks
            // where the rounded ends meet the straight edges. The transparent 1px border keeps the text's place.
-           "QLineEdit, QComboBox { background: transparent; color: %2; border: 1px solid transparent; border-radius: "
-           "24px;"
-           " padding: 13px 20px; font-size: 16px; selection-background-color: %3; selection-color: %2; }\n"
-           "QTextEdit, QPlainTextEdit { background: transparent; color: %2; border: 1px solid transparent;"
-           " border-radius: 20px; padding: 8px 14px; font-size: 16px; selection-background-color: %3;"
-           " selection-color: %2; }\n"
-           "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: %5; }\n"
+           // Their text, selection and placeholder colours are the Qt palette's (themeQtPalette): a theme
+           // change then restyles none of them.
+           "QLineEdit, QComboBox { background: transparent; border: 1px solid transparent; border-radius: 24px;"
+           " padding: 13px 20px; font-size: 16px; }\n"
+           "QTextEdit, QPlainTextEdit { background: transparent; border: 1px solid transparent;"
+           " border-radius: 20px; padding: 8px 14px; font-size: 16px; }\n"
            "QComboBox::drop-down { border: none; width: 28px; }\n"
-           "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %4;"
-           " selection-background-color: %6; selection-color: %2; outline: none; }\n")
-           .arg(card, ink, cssAlpha(p.peach, 0.6), css(p.hairline), css(p.muted), css(p.sunken));
+           "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+           " selection-background-color: %4; selection-color: %2; outline: none; }\n")
+           .arg(card, ink, css(p.hairline), css(p.sunken));
 
   s += QStringLiteral(
            "QPushButton { background: %1; color: %2; border: none; border-radius: 24px; min-height: 48px;"
@@ -223,7 +224,7 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            "QToolButton { background: transparent; color: %1; border: none; border-radius: 18px; padding: 6px; }\n"
            "QToolButton:hover { background: %2; }\n"
            "QToolButton:pressed { background: %3; }\n"
-           "QCheckBox, QRadioButton { color: %1; spacing: 10px; }\n")
+           "QCheckBox, QRadioButton { spacing: 10px; }\n")
            .arg(ink, cssAlpha(p.ink, 0.06), cssAlpha(p.ink, 0.10));
   s += QStringLiteral(
            "QScrollArea, QAbstractScrollArea { background: transparent; border: none; }\n"
@@ -268,6 +269,181 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
   return s;
 }
 
+namespace {
+
+// One rule of a sheet: its selectors as written and its declarations ("property: value").
+struct SheetRule {
+  QString selectors;
+  QStringList declarations;
+};
+
+std::vector<SheetRule> sheetRules(const QString& sheet) {
+  std::vector<SheetRule> rules;
+  QStringView rest(sheet);
+  for (qsizetype open = rest.indexOf(u'{'); open >= 0; open = rest.indexOf(u'{')) {
+    const qsizetype close = rest.indexOf(u'}', open);
+    if (close < 0) break;
+    SheetRule rule{rest.first(open).trimmed().toString(), {}};
+    for (QStringView declaration : rest.sliced(open + 1, close - open - 1).tokenize(u';')) {
+      declaration = declaration.trimmed();
+      if (!declaration.isEmpty()) rule.declarations += declaration.toString();
+    }
+    rules.push_back(std::move(rule));
+    rest = rest.sliced(close + 1);
+  }
+  return rules;
+}
+
+QStringView propertyOf(QStringView declaration) {
+  const qsizetype colon = declaration.indexOf(u':');
+  return (colon < 0 ? declaration : declaration.first(colon)).trimmed();
+}
+
+// The last compound selector of a selector ("QComboBox QAbstractItemView" gives the view's): where it starts
+// and where its type name ends.
+struct Compound {
+  qsizetype start = 0;
+  qsizetype typeEnd = 0;
+};
+
+Compound lastCompound(QStringView selector) {
+  Compound c;
+  bool inBrackets = false;
+  bool inQuotes = false;
+  for (qsizetype i = 0; i < selector.size(); ++i) {
+    const QChar ch = selector.at(i);
+    if (inQuotes) {
+      inQuotes = ch != u'"';
+    } else if (ch == u'"') {
+      inQuotes = true;
+    } else if (ch == u'[') {
+      inBrackets = true;
+    } else if (ch == u']') {
+      inBrackets = false;
+    } else if (!inBrackets && (ch == u' ' || ch == u'>')) {
+      c.start = i + 1;
+    }
+  }
+  c.typeEnd = c.start;
+  while (c.typeEnd < selector.size() &&
+         (selector.at(c.typeEnd).isLetterOrNumber() || selector.at(c.typeEnd) == u'_' || selector.at(c.typeEnd) == u'-'))
+    ++c.typeEnd;
+  return c;
+}
+
+// The cascade a selector's declarations take part in: its type and sub-control ("QMenu::item").
+QString cascadeOf(QStringView selector) {
+  const Compound c = lastCompound(selector);
+  QString key = selector.sliced(c.start, c.typeEnd - c.start).toString();
+  const qsizetype sub = selector.indexOf(u"::", c.typeEnd);
+  if (sub >= 0) {
+    qsizetype end = sub + 2;
+    while (end < selector.size() && (selector.at(end).isLetterOrNumber() || selector.at(end) == u'-')) ++end;
+    key += selector.sliced(sub, end - sub);
+  }
+  return key;
+}
+
+QStringList selectorsOf(const SheetRule& rule) {
+  QStringList list;
+  for (QStringView selector : QStringView(rule.selectors).tokenize(u',')) list += selector.trimmed().toString();
+  return list;
+}
+
+const QString kDarkCondition = QStringLiteral("[darkTheme=\"true\"]");
+
+struct SwitchableSheet {
+  QString sheet;
+  std::vector<ThemeRestyleTarget> targets;
+};
+
+// The light palette's sheet, then each rule again for darkTheme = true with the dark palette's values of the
+// declarations whose values differ, and of every declaration of the same property in the same cascade. The
+// condition makes each such rule more specific than its light one, in the same order among themselves, so
+// under it every property resolves as it would in the dark palette's own sheet.
+SwitchableSheet buildSwitchableSheet(const AppTheme& theme) {
+  const std::vector<SheetRule> light = sheetRules(themeStyleSheet(AppPalette::light(), theme));
+  const std::vector<SheetRule> dark = sheetRules(themeStyleSheet(AppPalette::dark(), theme));
+  SwitchableSheet out;
+  out.sheet = themeStyleSheet(AppPalette::light(), theme);
+  if (light.size() != dark.size()) return out;
+  // The cascades and properties whose values differ.
+  QSet<QString> differing;
+  for (size_t i = 0; i < light.size(); ++i) {
+    if (light[i].declarations.size() != dark[i].declarations.size()) continue;
+    for (qsizetype d = 0; d < light[i].declarations.size(); ++d) {
+      if (light[i].declarations[d] == dark[i].declarations[d]) continue;
+      const QString property = propertyOf(light[i].declarations[d]).toString();
+      for (const QString& selector : selectorsOf(light[i])) differing.insert(cascadeOf(selector) + u'|' + property);
+    }
+  }
+  for (size_t i = 0; i < light.size(); ++i) {
+    const QStringList selectors = selectorsOf(light[i]);
+    QStringList declarations;
+    for (qsizetype d = 0; d < dark[i].declarations.size(); ++d) {
+      const QString property = propertyOf(dark[i].declarations[d]).toString();
+      const bool twin = std::any_of(selectors.begin(), selectors.end(), [&](const QString& selector) {
+        return differing.contains(cascadeOf(selector) + u'|' + property);
+      });
+      if (twin) declarations += dark[i].declarations[d];
+    }
+    if (declarations.isEmpty()) continue;
+    QStringList darkSelectors;
+    for (const QString& selector : selectors) {
+      const Compound c = lastCompound(selector);
+      darkSelectors += selector.left(c.typeEnd) + kDarkCondition + selector.mid(c.typeEnd);
+      ThemeRestyleTarget target;
+      target.type = selector.sliced(c.start, c.typeEnd - c.start).toLatin1();
+      // The compound's attribute conditions, [name="value"].
+      static const QRegularExpression condition(QStringLiteral(R"(\[([\w-]+)=\"([^\"]*)\"\])"));
+      const qsizetype sub = selector.indexOf(u':', c.typeEnd);
+      const QString conditions = selector.mid(c.typeEnd, sub < 0 ? -1 : sub - c.typeEnd);
+      for (auto it = condition.globalMatch(conditions); it.hasNext();) {
+        const auto match = it.next();
+        target.conditions.emplace_back(match.captured(1).toLatin1(), match.captured(2));
+      }
+      if (std::find(out.targets.begin(), out.targets.end(), target) == out.targets.end())
+        out.targets.push_back(std::move(target));
+    }
+    out.sheet += darkSelectors.join(QStringLiteral(", ")) + QStringLiteral(" { ") + declarations.join(QStringLiteral("; ")) +
+                 QStringLiteral("; }\n");
+  }
+  return out;
+}
+
+const SwitchableSheet& switchableSheet(const AppTheme& theme) {
+  // The sheet reads only the button size of the theme; the two standard themes give the same sheet.
+  static std::optional<std::pair<qreal, SwitchableSheet>> made;
+  if (!made || made->first != theme.button.size) made.emplace(theme.button.size, buildSwitchableSheet(theme));
+  return made->second;
+}
+
+}  // namespace
+
+QString switchableStyleSheet(const AppTheme& theme) { return switchableSheet(theme).sheet; }
+
+bool ThemeRestyleTarget::matches(const QWidget* widget) const {
+  // Qt's sheets name a tool tip's label QToolTip.
+  if (type == "QToolTip" ? qstrcmp(widget->metaObject()->className(), "QTipLabel") != 0 : !widget->inherits(type))
+    return false;
+  return std::all_of(conditions.begin(), conditions.end(),
+                     [&](const auto& c) { return widget->property(c.first.constData()).toString() == c.second; });
+}
+
+bool themeRestyles(const QWidget* widget) {
+  const auto& targets = switchableSheet(AppTheme::light()).targets;
+  return std::any_of(targets.begin(), targets.end(), [&](const ThemeRestyleTarget& t) { return t.matches(widget); });
+}
+
+namespace {
+
+QColor halfAlpha(QColor c) {
+  c.setAlpha((c.alpha() + 1) / 2);
+  return c;
+}
+
+}  // namespace
+
 QPalette themeQtPalette(const AppPalette& p) {
   QPalette q;
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -281,7 +457,8 @@ QPalette themeQtPalette(const AppPalette& p) {
     q.setColor(group, QPalette::BrightText, p.danger);
     q.setColor(group, QPalette::Highlight, withAlpha(p.peach, 0.6));
     q.setColor(group, QPalette::HighlightedText, p.ink);
-    q.setColor(group, QPalette::PlaceholderText, p.muted);
+    // As a style-sheet text colour would give a field: the text colour at half its alpha.
+    q.setColor(group, QPalette::PlaceholderText, halfAlpha(group == QPalette::Disabled ? p.muted : p.ink));
     q.setColor(group, QPalette::ToolTipBase, p.ink);
     q.setColor(group, QPalette::ToolTipText, p.background);
     q.setColor(group, QPalette::Link, p.ink);
@@ -293,6 +470,16 @@ QPalette themeQtPalette(const AppPalette& p) {
     q.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 60));
   }
   return q;
+}
+
+std::vector<std::pair<const char*, QPalette>> themeClassPalettes(const AppPalette& p) {
+  // A check box's or radio button's label keeps the ink when disabled.
+  QPalette buttons = themeQtPalette(p);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) buttons.setColor(group, role, p.ink);
+    buttons.setColor(group, QPalette::PlaceholderText, halfAlpha(p.ink));
+  }
+  return {{"QCheckBox", buttons}, {"QRadioButton", buttons}};
 }
 
 }  // namespace vemba

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPalette>
 #include <QRect>
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
@@ -85,8 +88,24 @@ const AppPalette& paletteForArea(const QWidget* widget, const QRect& area);
 // default; property variant = "outlined" or "text"), check boxes and switches, scroll bars, menus, tabs,
 // tool tips, lists, progress bars and combo boxes.
 QString themeStyleSheet(const AppPalette& palette, const AppTheme& theme);
-// The Qt palette of the same colours, for controls that paint from QPalette.
+// The Qt palette of the same colours, for controls that paint from QPalette; text fields take their text,
+// selection and placeholder colours from it.
 QPalette themeQtPalette(const AppPalette& palette);
+// The Qt palettes of the classes that take other colours from it (QApplication::setPalette with a class).
+std::vector<std::pair<const char*, QPalette>> themeClassPalettes(const AppPalette& palette);
+
+// The style sheet of both standard themes (AppPalette::light and dark): the light one's rules, and those
+// that differ again for widgets with the property darkTheme = true. Switching between the two then leaves
+// the sheet alone and restyles only the widgets those rules are for (themeRestyles).
+QString switchableStyleSheet(const AppTheme& theme);
+// A widget the dark rules of the switchable sheet are for: a type and the attribute conditions of a rule.
+struct ThemeRestyleTarget {
+  QByteArray type;
+  std::vector<std::pair<QByteArray, QString>> conditions;
+  bool matches(const QWidget* widget) const;
+  bool operator==(const ThemeRestyleTarget&) const = default;
+};
+bool themeRestyles(const QWidget* widget);
 
 // Constants of the shared component rules.
 namespace ThemeMetrics {

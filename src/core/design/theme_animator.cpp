@@ -19,8 +19,9 @@ ThemeAnimator::ThemeAnimator()
       blend_(std::make_unique<AnimationController>(Duration(durationMs))) {
   blend_->setCurve(&Curves::linear);
   connect(blend_.get(), &AnimationController::valueChanged, this, [this](qreal t) {
-    // Restyling the standard controls re-polishes every widget, which costs far more than a frame: they take
-    // the new colours once, at the end, and the frames between repaint only the views that paint the palette.
+    // The standard controls take the new colours once, at the end (the Qt palette, and a new polish of the
+    // controls whose colours the style sheet gives); the frames between repaint only the views that paint the
+    // palette.
     show(from_.lerp(AppPalette::of(theme_), t), t >= 1);
   });
 }
@@ -51,3 +52,4 @@ void ThemeAnimator::show(const AppPalette& palette, bool styleControls) {
 }
 
 }  // namespace vemba
+#include "moc_theme_animator.cpp"

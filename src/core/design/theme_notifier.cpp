@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QWidget>
@@ -75,12 +76,27 @@ qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styl
       took.start();
       const QFont font = theme.text.bodyMedium.font();
       if (!(app->font() == font)) app->setFont(font);
+      // Between the two standard themes the sheet stays: only the controls its dark rules are for restyle.
+      const bool dark = palette == AppPalette::dark();
+      const bool standard = dark || palette == AppPalette::light();
+      const QString sheet = standard ? switchableStyleSheet(theme) : themeStyleSheet(palette, theme);
       const QPalette qtPalette = themeQtPalette(palette);
-      if (!(app->palette() == qtPalette)) app->setPalette(qtPalette);
-      const QString sheet = themeStyleSheet(palette, theme);
+      if (!(app->palette() == qtPalette)) {
+        app->setPalette(qtPalette);  // which drops the class palettes
+        for (const auto& [name, classPalette] : themeClassPalettes(palette)) app->setPalette(classPalette, name);
+        // Under a style sheet a widget takes a new application palette only when it is polished again.
+        if (app->styleSheet() == sheet) {
+          QEvent changed(QEvent::ApplicationPaletteChange);
+          for (QWidget* widget : QApplication::allWidgets())
+            if (!widget->isWindow()) QCoreApplication::sendEvent(widget, &changed);
+        }
+      }
       if (app->styleSheet() != sheet) {
+        setDarkControls(standard && dark, false);  // the new sheet polishes every widget
         app->setStyleSheet(sheet);
         sheetMs = took.elapsed();
+      } else {
+        setDarkControls(standard && dark);
       }
       for (QWidget* widget : QApplication::allWidgets()) widget->update();
     } else {
@@ -98,3 +114,4 @@ void onThemeChange(QObject* receiver, std::function<void()> onChange) {
 }
 
 }  // namespace vemba
+#include "moc_theme_notifier.cpp"

@@ -301,8 +301,18 @@ int ThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
   return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
+namespace {
+
+bool gDarkControls = false;
+constexpr const char* kDarkTheme = "darkTheme";
+
+}  // namespace
+
 void ThemeStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
+  // Read by the sheet as the widget's rules are matched, right after this.
+  if (widget->property(kDarkTheme).toBool() != gDarkControls && themeRestyles(widget))
+    widget->setProperty(kDarkTheme, gDarkControls);
   if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QTextEdit*>(widget) ||
       qobject_cast<QPlainTextEdit*>(widget))
     widget->installEventFilter(&FieldOutline::instance());
@@ -321,6 +331,23 @@ void ThemeStyle::polish(QWidget* widget) {
   }
 }
 
+bool darkControls() { return gDarkControls; }
+
+void setDarkControls(bool dark, bool restyle) {
+  if (dark == gDarkControls) return;
+  gDarkControls = dark;
+  if (!restyle) return;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (!widget->testAttribute(Qt::WA_WState_Polished) || widget->property(kDarkTheme).toBool() == dark ||
+        !themeRestyles(widget))
+      continue;
+    widget->setProperty(kDarkTheme, dark);
+    // Polishing again matches the widget's rules afresh; its size stays, as only colours differ.
+    widget->style()->polish(widget);
+    widget->update();
+  }
+}
+
 void installThemeStyle(QApplication& app) {
   // app.style() answers the style-sheet wrapper once a sheet is set, so remember the install instead.
   static QApplication* installedOn = nullptr;
@@ -330,3 +357,4 @@ void installThemeStyle(QApplication& app) {
 }
 
 }  // namespace vemba
+#include "moc_theme_style.cpp"

@@ -31,4 +31,11 @@ public:
 // Installs ThemeStyle as the application style once.
 void installThemeStyle(QApplication& app);
 
+// Whether the standard controls take the dark rules of the switchable style sheet: ThemeStyle gives each
+// widget those rules are for the property darkTheme as it polishes it.
+bool darkControls();
+// Sets it; with `restyle`, every polished widget the dark rules are for takes the new value and is polished
+// again (its colours from the sheet), nothing else.
+void setDarkControls(bool dark, bool restyle = true);
+
 }  // namespace vemba

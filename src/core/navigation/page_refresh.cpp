@@ -43,3 +43,4 @@ bool PageRefresh::run(QWidget* page, QWidget* focus) {
 }
 
 }  // namespace vemba
+#include "moc_page_refresh.cpp"

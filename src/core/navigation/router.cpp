@@ -503,3 +503,4 @@ RouterErrorPage::RouterErrorPage(const QString& location, const QString& error, 
 }
 
 }  // namespace vemba
+#include "moc_router.cpp"

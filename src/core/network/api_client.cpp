@@ -79,7 +79,7 @@ Json decode(const HttpResponse& response, bool* asSent = nullptr) {
   if (response.status == 204 || response.body.isEmpty()) return nullptr;
   // A UTF-8 body is parsed from its bytes: a large reply is not turned into UTF-16 and back first.
   // Anything the parser refuses (stray bytes that are not UTF-8) takes the text road below.
-  if (declaresUtf8(response)) {
+  if (ApiClient::readsBytes(response)) {
     Json value = decodeJson(std::string_view(response.body.constData(), size_t(response.body.size())));
     if (!value.is_discarded()) {
       if (asSent) *asSent = true;
@@ -384,6 +384,10 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
 }
 
 Json ApiClient::decodeReply(const HttpResponse& response, bool* asSent) { return decode(response, asSent); }
+
+bool ApiClient::readsBytes(const HttpResponse& response) {
+  return response.status != 204 && !response.body.isEmpty() && declaresUtf8(response);
+}
 
 const QString& ApiClient::baseUrl() const { return parts_->baseUrl; }
 

@@ -136,6 +136,9 @@ public:
   // A 2xx reply's body decoded as getJson decodes it (an unreadable one is thrown). `asSent`, when given,
   // says whether the body was read as it came: UTF-8 JSON whose bytes can be kept as they are.
   static Json decodeReply(const HttpResponse& response, bool* asSent = nullptr);
+  // Whether decodeReply reads the body from its bytes, as UTF-8 JSON (a body to decode, its declared
+  // character set UTF-8 or none): a caller may then read those bytes its own way first.
+  static bool readsBytes(const HttpResponse& response);
 
   const QString& baseUrl() const;
 

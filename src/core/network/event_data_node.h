@@ -6,6 +6,9 @@
 
 #include <QByteArrayView>
 
+#include <functional>
+#include <string_view>
+
 #include "core/network/event_data.h"
 
 namespace vemba {
@@ -30,5 +33,9 @@ ParsedEvent parseEventObject(QByteArrayView text, std::string_view member = {});
 // One difference is left: "-0" reads as unsigned 0 where nlohmann keeps a signed 0 (equal values).
 Json jsonFromDom(const simdjson::dom::element& value);
 Json jsonFromDom(const simdjson::dom::object& value);
+
+// UTF-8 JSON text parsed by this thread's parser, its root handed to `read` while the document lives.
+// False, without calling `read`, where simdjson refuses the text (as parseJsonFast, json_dom.h).
+bool readDom(std::string_view text, const std::function<void(const simdjson::dom::element&)>& read);
 
 }  // namespace vemba

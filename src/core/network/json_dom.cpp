@@ -1,5 +1,8 @@
 #include "core/network/json_dom.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/network/event_data_node.h"
 
 namespace vemba {
@@ -40,15 +43,47 @@ Json jsonFromDom(const simdjson::dom::element& value) {
   return Json();
 }
 
-std::optional<Json> parseJsonFast(std::string_view text) {
-  // Kept per thread so a reply reuses the buffers of the last; dropped after a very large one.
-  thread_local simdjson::dom::parser parser;
+namespace {
+
+// A parser with the buffer its input is copied into (simdjson reads a little past the end of a text).
+struct DomReader {
+  simdjson::dom::parser parser;
+  std::vector<char> padded;
+
+  bool read(std::string_view text, const std::function<void(const simdjson::dom::element&)>& use) {
+    const size_t size = text.size() + simdjson::SIMDJSON_PADDING;
+    if (padded.size() < size) padded.resize(size);
+    std::copy(text.begin(), text.end(), padded.begin());
+    std::fill_n(padded.begin() + ptrdiff_t(text.size()), simdjson::SIMDJSON_PADDING, '\0');
+    simdjson::dom::element root;
+    if (parser.parse(padded.data(), text.size(), /*realloc_if_needed=*/false).get(root)) return false;
+    use(root);
+    return true;
+  }
+};
+
+}  // namespace
+
+bool readDom(std::string_view text, const std::function<void(const simdjson::dom::element&)>& read) {
+  // Kept per thread so a reply reuses the buffers of the last; dropped after a very large one. A read
+  // that parses another text meanwhile gets a reader of its own, so the document being read stays.
+  thread_local DomReader reader;
+  thread_local bool busy = false;
+  if (busy) return DomReader().read(text, read);
   constexpr size_t kKeepCapacity = size_t(4) << 20;
-  simdjson::dom::element root;
-  const auto error = parser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).get(root);
+  busy = true;
+  struct Done {
+    ~Done() {
+      busy = false;
+      if (reader.parser.capacity() > kKeepCapacity) reader = DomReader();
+    }
+  } done;
+  return reader.read(text, read);
+}
+
+std::optional<Json> parseJsonFast(std::string_view text) {
   std::optional<Json> out;
-  if (!error) out = jsonFromDom(root);
-  if (parser.capacity() > kKeepCapacity) parser = simdjson::dom::parser();
+  readDom(text, [&](const simdjson::dom::element& root) { out = jsonFromDom(root); });
   return out;
 }
 

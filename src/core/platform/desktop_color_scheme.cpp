@@ -82,3 +82,4 @@ void DesktopColorScheme::set(Preference preference) {
 }
 
 }  // namespace vemba
+#include "moc_desktop_color_scheme.cpp"

@@ -40,7 +40,7 @@ struct FirebaseRemoteSwitches::Core {
 
 namespace {
 
-using CorePtr = std::shared_ptr<FirebaseRemoteSwitches::Core>;
+using SwitchesCorePtr = std::shared_ptr<FirebaseRemoteSwitches::Core>;
 
 // A Firebase installation id: 17 random bytes whose first four bits are 0111, in URL-safe base64
 // without padding, cut to 22 characters.
@@ -74,7 +74,7 @@ Json valuesJson(const QHash<QString, QString>& values) {
   return out;
 }
 
-void loadStored(const CorePtr& core) {
+void loadStored(const SwitchesCorePtr& core) {
   QFile file(core->filePath);
   if (!file.open(QIODevice::ReadOnly)) return;
   const Json stored = Json::parse(file.readAll().toStdString(), nullptr, false);
@@ -87,7 +87,7 @@ void loadStored(const CorePtr& core) {
   if (auto it = stored.find("values"); it != stored.end()) core->fetched = valuesFrom(*it);
 }
 
-void saveStored(const CorePtr& core) {
+void saveStored(const SwitchesCorePtr& core) {
   Json stored{{"fid", core->fid.toStdString()}};
   if (core->fetchedAt) stored["fetched_at"] = iso(*core->fetchedAt).toStdString();
   stored["values"] = valuesJson(core->fetched);
@@ -101,7 +101,7 @@ void saveStored(const CorePtr& core) {
 }
 
 // The values fetched in an earlier run become the active ones.
-QCoro::Task<> activateStored(CorePtr core) {
+QCoro::Task<> activateStored(SwitchesCorePtr core) {
   loadStored(core);
   core->active = core->fetched;
   co_return;
@@ -114,7 +114,7 @@ QUrl endpoint(QUrl base, const QString& path) {
   return base;
 }
 
-HttpRequest jsonPost(const CorePtr& core, QUrl url, const Json& body, Duration timeout) {
+HttpRequest jsonPost(const SwitchesCorePtr& core, QUrl url, const Json& body, Duration timeout) {
   HttpRequest request;
   request.method = "POST";
   request.url = std::move(url);
@@ -137,7 +137,7 @@ Json okJson(const HttpResponse& response, const char* what) {
 }
 
 // One installation, then the fetch; the new values, or nothing when the service reports no change.
-QCoro::Task<std::optional<QHash<QString, QString>>> fetchRemote(CorePtr core) {
+QCoro::Task<std::optional<QHash<QString, QString>>> fetchRemote(SwitchesCorePtr core) {
   const Duration timeout = core->settings.fetchTimeout;
   const QString project = QString::fromUtf8(QUrl::toPercentEncoding(core->settings.projectId));
   const Json installation{{"fid", core->fid.toStdString()},
@@ -177,7 +177,7 @@ QCoro::Task<std::optional<QHash<QString, QString>>> fetchRemote(CorePtr core) {
   co_return valuesFrom(answer.contains("entries") ? answer["entries"] : Json::object());
 }
 
-QCoro::Task<> fetchAndActivate(CorePtr core) {
+QCoro::Task<> fetchAndActivate(SwitchesCorePtr core) {
   try {
     const QDateTime now = Clock::current().now().toUTC();
     if (core->fetchedAt) {

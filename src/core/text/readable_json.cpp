@@ -571,7 +571,7 @@ QString inlineDetail(const ReadableDetail& detail) {
   // Sized once: a broken reply can come to hundreds of thousands of lines, and growing by doubling
   // copies the whole text again at every step.
   qsizetype size = 3 * (detail.lines.size() + detail.rows.size());
-  for (const QString& line : detail.lines) size += line.size();
+  for (QStringView line : detail.lines) size += line.size();
   for (const ReadableRow& row : detail.rows) size += row.label.size() + 2 + row.value.size();
   out.reserve(size);
   bool first = true;
@@ -579,7 +579,7 @@ QString inlineDetail(const ReadableDetail& detail) {
     if (!first) out += QStringView(u" \u00b7 ");
     first = false;
   };
-  for (const QString& line : detail.lines) {
+  for (QStringView line : detail.lines) {
     separate();
     out += line;
   }
@@ -640,8 +640,11 @@ public:
     if (f->row) detail_.rows += std::move(*f->row);
   }
 
-  void expect(qsizetype lines) {
-    if (into_) into_->reserve(into_->size() + 2 * lines);
+  void expect(qsizetype lines, qsizetype characters) {
+    if (into_)
+      into_->reserve(into_->size() + 2 * lines);
+    else
+      detail_.lines.reserve(lines, characters);
   }
 
   ReadableDetail finish() {
@@ -655,6 +658,7 @@ public:
       }
       detail_.rows.clear();
     }
+    detail_.lines.squeeze();
     return std::move(detail_);
   }
 
@@ -668,7 +672,7 @@ private:
       separate();
       *into_ += line;
     } else {
-      detail_.lines += line.toString();
+      detail_.lines += line;
     }
   }
   void addLine(QString& line) {
@@ -676,7 +680,7 @@ private:
       separate();
       *into_ += line;
     } else {
-      detail_.lines += std::move(line);
+      detail_.lines += line;
     }
   }
   void closeList() {
@@ -706,7 +710,7 @@ namespace {
 
 ReadableDetail readLenient(QStringView text, QString* into) {
   LenientReader reader(into);
-  reader.expect(text.count(u'\n') + 1);
+  reader.expect(text.count(u'\n') + 1, text.size());
   for (qsizetype start = 0; start <= text.size();) {
     const qsizetype end = lineEnd(text, start);
     reader.read(text.sliced(start, end - start));

@@ -61,7 +61,7 @@ QString markdownGroups(const QList<ReadableDetail>& groups) {
   QStringList blocks;
   for (const ReadableDetail& group : groups) {
     QStringList lines;
-    for (const QString& line : group.lines) lines += escape(collapseSpaces(line));
+    for (QStringView line : group.lines) lines += escape(collapseSpaces(line.toString()));
     for (const ReadableRow& row : group.rows) lines += bulletRow(row);
     const QString block = lines.join(u'\n');
     if (!block.isEmpty()) blocks += block;
@@ -133,9 +133,12 @@ std::optional<ReadableRow> labelRow(QStringView label, QStringView value) {
   return ReadableRow{(!quoted && !isCodeLike(k)) ? k.toString() : keyLabel(k), std::move(v)};
 }
 
-void append(ReadableDetail& into, const ReadableDetail& from) {
-  into.lines += from.lines;
-  into.rows += from.rows;
+void append(ReadableDetail& into, ReadableDetail&& from) {
+  into.lines += std::move(from.lines);
+  if (into.rows.isEmpty())
+    into.rows = std::move(from.rows);
+  else
+    into.rows += from.rows;
 }
 
 bool isContainer(const std::optional<Json>& value) { return value && (value->is_object() || value->is_array()); }
@@ -153,32 +156,36 @@ const QRegularExpression& markdownLink() {
 
 ReadableDetail readableDetail(const std::optional<QString>& text) {
   ReadableDetail detail;
+  const QString& all = text ? *text : QString();
+  // At most a line a line: one buffer of each, not one per growth step.
+  detail.lines.reserve(all.count(u'\n') + 1, all.size());
   forEachSegment(
-      text.value_or(QString()),
+      all,
       [&](QStringView line) {
         const QStringView view = trimView(line);
         if (view.isEmpty()) return;
         // fragment() reads only garbage or a line that starts with a quote, labelLine() only a
         // line with a colon.
         if (view.front() != u'"' && !view.contains(u':') && !isGarbage(view) && isPlainLine(view)) {
-          detail.lines += view.toString();
+          detail.lines += view;
           return;
         }
         if (auto f = fragment(view)) {
           if (f->row) detail.rows += std::move(*f->row);
-          if (f->value) detail.lines += std::move(*f->value);
+          if (f->value) detail.lines += *f->value;
         } else if (const auto labelled = labelLine(view)) {
           if (auto row = labelRow(trimView(labelled->first), trimView(labelled->second))) {
             detail.rows += std::move(*row);
           }
         } else if (auto cleaned = cleanedLine(view)) {
-          if (!cleaned->isEmpty()) detail.lines += std::move(*cleaned);
+          if (!cleaned->isEmpty()) detail.lines += *cleaned;
         } else {
-          detail.lines += view.toString();
+          detail.lines += view;
         }
       },
       [&](Json&& value) { append(detail, jsonDetail(value)); },
       [&](QStringView lines) { append(detail, lenientDetail(lines)); });
+  detail.lines.squeeze();
   return detail;
 }
 

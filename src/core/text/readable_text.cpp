@@ -1,5 +1,6 @@
 #include "core/text/readable_text.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,7 +82,27 @@ const QRegularExpression& slugWithLead() {
 // False only when `text` is surely no JSON text: a misplaced or missing structural character, a
 // bad literal or an unterminated string. Numbers and string contents are left to the parser, so
 // everything that parses passes. A failed parse builds an error report; this is far cheaper.
-bool mayBeJson(QStringView text) {
+// A text in two parts read as one (a cut reply and its closing brackets), without joining them.
+struct JoinedText {
+  QStringView head;
+  QStringView tail;
+  qsizetype size() const { return head.size() + tail.size(); }
+  QChar operator[](qsizetype i) const { return i < head.size() ? head[i] : tail[i - head.size()]; }
+  bool contains(QChar c) const { return head.contains(c) || tail.contains(c); }
+};
+
+bool startsAt(QStringView text, qsizetype i, QStringView word) { return text.mid(i).startsWith(word); }
+
+bool startsAt(const JoinedText& text, qsizetype i, QStringView word) {
+  if (i + word.size() > text.size()) return false;
+  for (qsizetype k = 0; k < word.size(); ++k) {
+    if (text[i + k] != word[k]) return false;
+  }
+  return true;
+}
+
+template <class Text>
+bool mayBeJson(const Text& text) {
   // The parser reads a NUL character outside a string as the end of the text.
   if (text.contains(QChar(u'\0'))) return true;
   const qsizetype n = text.size();
@@ -148,7 +169,7 @@ bool mayBeJson(QStringView text) {
           const QStringView word = c == u't'   ? QStringView(u"true")
                                    : c == u'f' ? QStringView(u"false")
                                                : QStringView(u"null");
-          if (!text.mid(i).startsWith(word)) return false;
+          if (!startsAt(text, i, word)) return false;
           i += word.size();
         } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
           while (i < n && oneOf(text[i], u"0123456789+-.eE")) ++i;
@@ -737,12 +758,18 @@ std::optional<Json> parseShallow(It first, It last) {
 
 }  // namespace
 
-std::optional<Json> tryDecode(QStringView text) {
+namespace {
+
+QByteArray utf8(QStringView text) { return text.toUtf8(); }
+QByteArray utf8(const JoinedText& text) { return text.head.toUtf8() + text.tail.toUtf8(); }
+
+template <class Text>
+std::optional<Json> tryDecodeText(const Text& text) {
   // JSON text starts, after its white space, with one of these; anything else fails to parse
   // (a byte order mark included), so the parser is not set up for it.
   qsizetype i = 0;
-  while (i < text.size() && oneOf(text.at(i), u" \t\n\r")) ++i;
-  if (i == text.size() || !oneOf(text.at(i), u"{[\"-0123456789tfn")) return std::nullopt;
+  while (i < text.size() && oneOf(text[i], u" \t\n\r")) ++i;
+  if (i == text.size() || !oneOf(text[i], u"{[\"-0123456789tfn")) return std::nullopt;
   if (!mayBeJson(text)) return std::nullopt;
   // Most JSON text is ASCII, whose UTF-8 is its characters: written into a buffer the thread keeps,
   // with no allocation per decode.
@@ -758,11 +785,15 @@ std::optional<Json> tryDecode(QStringView text) {
     ascii[size_t(k)] = char(c);
   }
   if (isAscii) return parseShallow(ascii.data(), ascii.data() + ascii.size());
-  const QByteArray bytes = text.toUtf8();
+  const QByteArray bytes = utf8(text);
   // nlohmann skips a byte order mark; JSON text does not start with one.
   if (bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
   return parseShallow(bytes.cbegin(), bytes.cend());
 }
+
+}  // namespace
+
+std::optional<Json> tryDecode(QStringView text) { return tryDecodeText(text); }
 
 std::optional<QString> errorMessage(const Json& object) {
   const Json* current = &object;
@@ -868,7 +899,7 @@ namespace {
 
 // The final string of `t` when it directly follows "{" or "," (a key without its value): the
 // position of that brace or comma, else -1. Same as ([{,])\s*"(?:[^"\\]|\\.)*"$ found from the end.
-qsizetype danglingKeyStart(const QString& t) {
+qsizetype danglingKeyStart(QStringView t) {
   const qsizetype last = t.size() - 1;
   if (last < 1 || t.at(last) != u'"') return -1;
   auto backslashesBefore = [&](qsizetype j) {
@@ -930,22 +961,32 @@ std::optional<Json> decodeLenient(QStringView text) {
     }
   }
   if (closers.empty() && !inString) return std::nullopt;  // complete, yet not JSON
-  QString s = text.first(kept).toString();
+  // The repaired text is read where it lies, with its closers after it: a reply cut off after a
+  // megabyte is not copied for each try.
+  QString cut;  // only a cut string makes the text one of its own, ending in an ellipsis
+  QStringView s = text.first(kept);
   if (inString) {
     if (escaped) s.chop(1);
-    s = trimRight(s) + QStringLiteral("\u2026\"");
+    cut = trimRight(s.toString()) + QStringLiteral("\u2026\"");
+    s = cut;
   }
   QString tail;
   tail.reserve(qsizetype(closers.size()));
   for (auto it = closers.rbegin(); it != closers.rend(); ++it) tail += *it;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    QString t = s;
+    QStringView t = s;
     for (;;) {
-      t = trimRight(t);
+      qsizetype end = t.size();
+      while (end > 0 && isSpace(t.at(end - 1))) --end;
+      t.truncate(end);
       if (!t.endsWith(u',')) break;
       t.chop(1);
     }
-    if (t.endsWith(u':')) t += QStringLiteral(" null");
+    QString withNull;
+    if (t.endsWith(u':')) {
+      withNull = t.toString() + QStringLiteral(" null");
+      t = withNull;
+    }
     if (!closers.empty() && closers.back() == u'}') {
       const qsizetype x = danglingKeyStart(t);
       if (x >= 0) {
@@ -953,7 +994,7 @@ std::optional<Json> decodeLenient(QStringView text) {
         if (t.endsWith(u',')) t.chop(1);
       }
     }
-    if (auto value = tryDecode(t + tail)) return value;
+    if (auto value = tryDecodeText(JoinedText{t, tail})) return value;
     const qsizetype comma = s.lastIndexOf(u',');
     if (comma < 1) return std::nullopt;
     s.truncate(comma);
@@ -988,8 +1029,55 @@ QString readableLine(const QString& line, bool reference) {
   return cleaned ? std::move(*cleaned) : line;
 }
 
+namespace {
+
+// True when readableText would give the text back as it is, told by one scan: no line opens JSON or
+// starts with a quote (there is no bracket or quote at all), none is only blanks and `},]:`, and none
+// holds an underscore or eight hexadecimal digits in a row (what every id and slug step needs).
+bool readsAsItIs(QStringView text) {
+  enum : uint8_t { kStop = 1, kHex = 2, kBlank = 4, kPunctuation = 8, kNewline = 16 };
+  static constexpr auto kinds = [] {
+    std::array<uint8_t, 128> k{};
+    for (const char c : std::string_view("{[_\"")) k[size_t(c)] = kStop;
+    for (const char c : std::string_view("0123456789abcdefABCDEF")) k[size_t(c)] = kHex;
+    for (const char c : std::string_view("},]:")) k[size_t(c)] = kPunctuation;
+    for (const char c : std::string_view(" \t\v\f\r")) k[size_t(c)] = kBlank;
+    k[size_t('\n')] = kNewline;
+    return k;
+  }();
+  int hexRun = 0;
+  bool lineHasAny = false;   // a character other than white space
+  bool lineHasText = false;  // one that is not punctuation either: the line is no garbage
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const uint8_t kind = u < 128 ? kinds[u] : (isSpace(c) ? uint8_t(kBlank) : uint8_t(0));
+    if (kind == 0) {
+      hexRun = 0;
+      lineHasAny = lineHasText = true;
+      continue;
+    }
+    if (kind == kStop) return false;
+    if (kind == kHex) {
+      if (++hexRun >= 8) return false;
+      lineHasAny = lineHasText = true;
+      continue;
+    }
+    hexRun = 0;
+    if (kind == kPunctuation) {
+      lineHasAny = true;
+    } else if (kind == kNewline) {
+      if (lineHasAny && !lineHasText) return false;
+      lineHasAny = lineHasText = false;
+    }
+  }
+  return !lineHasAny || lineHasText;
+}
+
+}  // namespace
+
 QString readableText(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return QString();
+  if (readsAsItIs(*text)) return *text;
   // The non-blank output lines joined by '\n', built as they come.
   QString kept;
   kept.reserve(text->size());

@@ -120,3 +120,4 @@ void AnimationController::setStatus(Status status) {
 }
 
 }  // namespace vemba
+#include "moc_animation_controller.cpp"

@@ -194,3 +194,4 @@ void FocusRing::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_focus_ring.cpp"

@@ -188,3 +188,4 @@ QCoro::Task<std::optional<QVariant>> ModalRoute::show(const QWidget* context, QW
 }
 
 }  // namespace vemba
+#include "moc_modal_route.cpp"

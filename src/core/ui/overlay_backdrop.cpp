@@ -93,3 +93,4 @@ void OverlayBackdrop::paint(QPainter& painter, const QPainterPath& shape) {
 }
 
 }  // namespace vemba
+#include "moc_overlay_backdrop.cpp"

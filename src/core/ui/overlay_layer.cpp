@@ -98,3 +98,4 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_overlay_layer.cpp"

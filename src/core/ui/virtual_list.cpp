@@ -512,3 +512,4 @@ void VirtualList::scheduleRemeasure(bool all) {
 }
 
 }  // namespace vemba
+#include "moc_virtual_list.cpp"

@@ -29,7 +29,7 @@ int saturate(long double v) {
 
 // The white space integer parsing ignores: ASCII controls, blank and the Unicode spaces, U+FEFF
 // included (QString::trimmed misses some of them).
-bool isSpace(QChar c) {
+bool isIntegerSpace(QChar c) {
   const char16_t u = c.unicode();
   return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
          (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 ||
@@ -38,8 +38,8 @@ bool isSpace(QChar c) {
 
 std::optional<qint64> parseInteger(const QString& raw) {
   qsizetype begin = 0, end = raw.size();
-  while (begin < end && isSpace(raw[begin])) ++begin;
-  while (end > begin && isSpace(raw[end - 1])) --end;
+  while (begin < end && isIntegerSpace(raw[begin])) ++begin;
+  while (end > begin && isIntegerSpace(raw[end - 1])) --end;
   qsizetype i = begin;
   bool negative = false;
   if (i < end && (raw[i] == u'+' || raw[i] == u'-')) negative = raw[i++] == u'-';

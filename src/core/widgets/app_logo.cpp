@@ -37,3 +37,4 @@ void AppLogo::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_app_logo.cpp"

@@ -58,3 +58,4 @@ void AsyncViewBase::showContent() {
 }
 
 }  // namespace vemba
+#include "moc_async_view.cpp"

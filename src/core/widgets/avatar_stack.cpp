@@ -42,3 +42,4 @@ void AvatarStack::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_avatar_stack.cpp"

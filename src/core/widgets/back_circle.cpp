@@ -58,3 +58,4 @@ void BackCircle::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_back_circle.cpp"

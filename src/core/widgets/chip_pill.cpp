@@ -91,3 +91,4 @@ void ChipPill::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_chip_pill.cpp"

@@ -52,3 +52,4 @@ DottedList::DottedList(const QStringList& items, QWidget* parent) : QWidget(pare
 }
 
 }  // namespace vemba
+#include "moc_dotted_list.cpp"

@@ -39,3 +39,4 @@ QSize DraftScroll::sizeHint() const {
 QSize DraftScroll::minimumSizeHint() const { return QSize(0, 0); }
 
 }  // namespace vemba
+#include "moc_draft_scroll.cpp"

@@ -289,3 +289,4 @@ bool DriftingRow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_drifting_row.cpp"

@@ -29,3 +29,4 @@ EmptyView::EmptyView(const QString& title, std::optional<QString> message, Vemba
 }
 
 }  // namespace vemba
+#include "moc_empty_view.cpp"

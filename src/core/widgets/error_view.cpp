@@ -32,3 +32,4 @@ ErrorView::ErrorView(std::exception_ptr error, std::function<void()> retry, QWid
 }
 
 }  // namespace vemba
+#include "moc_error_view.cpp"

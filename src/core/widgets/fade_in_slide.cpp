@@ -47,3 +47,4 @@ void FadeInSlide::place() {
 }
 
 }  // namespace vemba
+#include "moc_fade_in_slide.cpp"

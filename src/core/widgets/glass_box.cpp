@@ -33,3 +33,4 @@ void GlassBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_glass_box.cpp"

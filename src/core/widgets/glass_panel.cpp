@@ -72,3 +72,4 @@ void GlassPanel::leaveEvent(QEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_glass_panel.cpp"

@@ -19,3 +19,4 @@ void IconGlyph::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_icon_glyph.cpp"

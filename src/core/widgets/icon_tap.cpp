@@ -44,3 +44,4 @@ void IconTap::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_icon_tap.cpp"

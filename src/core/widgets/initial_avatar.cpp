@@ -76,3 +76,4 @@ void InitialAvatar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_initial_avatar.cpp"

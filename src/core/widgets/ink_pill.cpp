@@ -11,3 +11,4 @@ PillButton::Colors InkPill::colors() const {
 }
 
 }  // namespace vemba
+#include "moc_ink_pill.cpp"

@@ -51,3 +51,4 @@ HiddenWhileTyping::HiddenWhileTyping(QWidget* child, QWidget* parent) : QWidget(
 void HiddenWhileTyping::setKeyboardUp(bool up) { child_->setVisible(!up); }
 
 }  // namespace vemba
+#include "moc_keyboard_aware.cpp"

@@ -32,3 +32,4 @@ void LiveBadge::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_live_badge.cpp"

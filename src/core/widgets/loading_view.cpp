@@ -14,3 +14,4 @@ LoadingView::LoadingView(QWidget* parent) : QWidget(parent) {
 }
 
 }  // namespace vemba
+#include "moc_loading_view.cpp"

@@ -287,3 +287,4 @@ void MascotOrb::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_mascot_orb.cpp"

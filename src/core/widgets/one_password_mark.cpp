@@ -25,3 +25,4 @@ void OnePasswordMark::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_one_password_mark.cpp"

@@ -9,3 +9,4 @@ PillButton::Colors OutlinePill::colors() const {
 }
 
 }  // namespace vemba
+#include "moc_outline_pill.cpp"

@@ -118,3 +118,4 @@ void PageHeader::runBack() {
 }
 
 }  // namespace vemba
+#include "moc_page_header.cpp"

@@ -263,3 +263,4 @@ void VembaField::showEvent(QShowEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_page_kit.cpp"

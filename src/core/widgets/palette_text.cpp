@@ -216,3 +216,4 @@ void PaletteText::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_palette_text.cpp"

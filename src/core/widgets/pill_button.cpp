@@ -131,3 +131,4 @@ void PillButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_pill_button.cpp"

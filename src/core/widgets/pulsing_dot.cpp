@@ -57,3 +57,4 @@ void PulsingDot::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_pulsing_dot.cpp"

@@ -65,3 +65,4 @@ void RowCard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_row_card.cpp"

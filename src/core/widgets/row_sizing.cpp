@@ -68,3 +68,4 @@ bool FractionBox::event(QEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_row_sizing.cpp"

@@ -29,3 +29,4 @@ QMargins screenListPadding(const QWidget*) {
 }
 
 }  // namespace vemba
+#include "moc_screen_header.cpp"

@@ -65,3 +65,4 @@ void SearchPill::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_search_pill.cpp"

@@ -140,3 +140,4 @@ void SegmentedPills::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_segmented_pills.cpp"

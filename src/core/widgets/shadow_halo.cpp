@@ -64,3 +64,4 @@ void ShadowHalo::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_shadow_halo.cpp"

@@ -56,3 +56,4 @@ QWidget* softCircleRow(const QString& icon, ColorRole iconColor, ColorRole circl
 }
 
 }  // namespace vemba
+#include "moc_soft_circle.cpp"

@@ -37,3 +37,4 @@ void StatusDot::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_status_dot.cpp"

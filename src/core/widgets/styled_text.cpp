@@ -71,3 +71,4 @@ void StyledText::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_styled_text.cpp"

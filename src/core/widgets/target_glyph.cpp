@@ -25,3 +25,4 @@ void TargetGlyph::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_target_glyph.cpp"

@@ -1,6 +1,10 @@
 #include "core/widgets/theme_colors.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <memory>
@@ -31,12 +35,24 @@ public:
 private:
   void apply() {
     const AppPalette& p = AppPalette::of(widget_);
-    QPalette colors = widget_->palette();
+    apply(widget_, p);
+    // The style sheet gives a text area's viewport (a combo box's or spin box's field) a copy of the
+    // control's palette when it polishes it: a theme change that polishes nothing again sets that copy too.
+    if (QWidget* inner = embedded(); inner && inner != widget_) apply(inner, p);
+  }
+  void apply(QWidget* widget, const AppPalette& p) {
+    QPalette colors = widget->palette();
     for (const auto& [qtRole, color] : roles_)
       for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         colors.setColor(group, qtRole, color(p));
-    if (colors != widget_->palette() || colors.resolveMask() != widget_->palette().resolveMask())
-      widget_->setPalette(colors);
+    if (colors != widget->palette() || colors.resolveMask() != widget->palette().resolveMask())
+      widget->setPalette(colors);
+  }
+  QWidget* embedded() const {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget_)) return area->viewport();
+    if (auto* combo = qobject_cast<QComboBox*>(widget_)) return combo->lineEdit();
+    if (qobject_cast<QAbstractSpinBox*>(widget_)) return widget_->findChild<QLineEdit*>();
+    return nullptr;
   }
 
   QWidget* widget_;

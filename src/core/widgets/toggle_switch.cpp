@@ -53,3 +53,4 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_toggle_switch.cpp"

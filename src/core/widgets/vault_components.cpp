@@ -270,3 +270,4 @@ MailSignature::MailSignature(QString text, bool withMascot, QWidget* parent) : Q
 }
 
 }  // namespace vemba
+#include "moc_vault_components.cpp"

@@ -65,3 +65,4 @@ void VembaLoader::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_vemba_loader.cpp"

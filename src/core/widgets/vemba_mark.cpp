@@ -25,3 +25,4 @@ void VembaMark::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_vemba_mark.cpp"

@@ -84,3 +84,4 @@ void VembaMascot::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_vemba_mascot.cpp"

@@ -23,3 +23,4 @@ void VembaWordmark::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_vemba_wordmark.cpp"

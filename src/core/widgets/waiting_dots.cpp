@@ -20,3 +20,4 @@ WaitingDots::WaitingDots(QWidget* parent) : QWidget(parent) {
 }
 
 }  // namespace vemba
+#include "moc_waiting_dots.cpp"

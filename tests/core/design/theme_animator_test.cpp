@@ -3,13 +3,24 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <map>
@@ -180,11 +191,13 @@ TEST(ThemeAnimatorTest, BlendFramesRepaintOnlyPaletteViewsAndRestyleOnceAtTheEnd
   EXPECT_EQ(events.count(button, QEvent::Paint), 0);
   EXPECT_EQ(events.count(label, QEvent::Paint), 0);
 
-  // The last frame gives the standard controls the dark theme, and everything repaints.
+  // The last frame gives the standard controls the dark theme, and everything repaints; the sheet, which
+  // holds both themes' rules, is not set again.
   clock.advance(200ms);
   EXPECT_FALSE(animator.isAnimating());
-  EXPECT_NE(qApp->styleSheet(), lightSheet);
+  EXPECT_EQ(qApp->styleSheet(), lightSheet);
   EXPECT_TRUE(qApp->styleSheet().contains(AppPalette::dark().card.name(QColor::HexArgb)));
+  EXPECT_EQ(events.total(QEvent::StyleChange), 0);
   EXPECT_GE(events.count(button, QEvent::Paint), 1);
   EXPECT_GE(events.count(label, QEvent::Paint), 1);
   qApp->removeEventFilter(&events);
@@ -264,6 +277,124 @@ TEST(ThemeAnimatorTest, EveryBlendFrameShowsAFullRepaintAndTheLastOneAnImmediate
     EXPECT_EQ(AppPalette::of(controls.swatch), AppPalette::of(c.to));
   }
   ThemeAnimator::instance().apply(AppTheme::light(), false);
+}
+
+// Every kind of control the style sheet styles, in the states that change its colours.
+struct StandardControls {
+  StandardControls() {
+    auto* column = new QVBoxLayout(&window);
+    auto add = [&](QWidget* widget) {
+      column->addWidget(widget);
+      return widget;
+    };
+    add(new QLineEdit(QStringLiteral("text")));
+    static_cast<QLineEdit*>(add(new QLineEdit()))->setPlaceholderText(QStringLiteral("placeholder"));
+    auto* off = new QLineEdit();
+    off->setPlaceholderText(QStringLiteral("disabled"));
+    off->setEnabled(false);
+    add(off);
+    auto* combo = new QComboBox();
+    combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    add(combo);
+    add(new QTextEdit(QStringLiteral("rich text")));
+    static_cast<QPlainTextEdit*>(add(new QPlainTextEdit()))->setPlaceholderText(QStringLiteral("plain"));
+    for (const char* variant : {"", "outlined", "text"}) {
+      for (const bool enabled : {true, false}) {
+        auto* button = new QPushButton(QStringLiteral("button %1").arg(QLatin1String(variant)));
+        if (*variant) button->setProperty("variant", QLatin1String(variant));
+        button->setEnabled(enabled);
+        add(button);
+      }
+    }
+    auto* destructive = new QPushButton(QStringLiteral("delete"));
+    destructive->setProperty("variant", QStringLiteral("text"));
+    destructive->setProperty("destructive", true);
+    add(destructive);
+    auto* tool = new QToolButton();
+    tool->setText(QStringLiteral("tool"));
+    add(tool);
+    add(new QCheckBox(QStringLiteral("check")));
+    auto* disabledCheck = new QCheckBox(QStringLiteral("disabled check"));
+    disabledCheck->setChecked(true);
+    disabledCheck->setEnabled(false);
+    add(disabledCheck);
+    add(new QRadioButton(QStringLiteral("radio")));
+    auto* progress = new QProgressBar();
+    progress->setValue(40);
+    add(progress);
+    auto* tabs = new QTabWidget();
+    tabs->addTab(new QLabel(QStringLiteral("first")), QStringLiteral("First"));
+    tabs->addTab(new QLabel(QStringLiteral("second")), QStringLiteral("Second"));
+    add(tabs);
+    auto* list = new QListWidget();
+    list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    list->setCurrentRow(1);
+    list->setFixedHeight(120);
+    add(list);
+    auto* line = new QFrame();
+    line->setFrameShape(QFrame::HLine);
+    add(line);
+    auto* tree = new QTreeWidget();
+    tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    tree->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("file"), QStringLiteral("1 KB")}));
+    tree->setFixedHeight(90);
+    add(tree);
+    auto* scroll = new QScrollArea();
+    auto* tall = new QLabel(QStringLiteral("tall"));
+    tall->setFixedSize(400, 600);
+    scroll->setWidget(tall);
+    scroll->setFixedHeight(100);
+    add(scroll);
+    add(new QLabel(QStringLiteral("label")));
+    menu.addAction(QStringLiteral("action"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("disabled"))->setEnabled(false);
+    window.resize(420, window.sizeHint().height());
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+  QImage shot() {
+    menu.ensurePolished();
+    menu.adjustSize();
+    QImage image(window.size() + QSize(0, menu.height()), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, window.grab());
+    painter.drawPixmap(0, window.height(), menu.grab());
+    return image;
+  }
+
+  QWidget window;
+  QMenu menu;
+};
+
+TEST(ThemeAnimatorTest, ControlsSwitchedToAThemeLookAsThoseMadeUnderIt) {
+  struct Case {
+    const char* name;
+    const AppTheme& from;
+    const AppTheme& to;
+  };
+  ThemeAnimator& animator = ThemeAnimator::instance();
+  for (const Case& c : {Case{"light to dark", AppTheme::light(), AppTheme::dark()},
+                        Case{"dark to light", AppTheme::dark(), AppTheme::light()}}) {
+    SCOPED_TRACE(c.name);
+    animator.apply(c.from, false);
+    StandardControls switched;
+    const QImage before = switched.shot();
+    animator.apply(c.to, false);
+    QCoreApplication::processEvents();
+    const QImage after = switched.shot();
+    StandardControls made;
+    const QImage expected = made.shot();
+    EXPECT_NE(before, expected);
+    ASSERT_EQ(after.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x) differing += after.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  animator.apply(AppTheme::light(), false);
 }
 
 }  // namespace

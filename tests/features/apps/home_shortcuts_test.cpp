@@ -261,7 +261,7 @@ TEST_F(HomeShortcutsTest, TappingASiteReportsItAndOpensItsSignInSheet) {
   HomeShortcuts shown;
   shown.since = t0;
   shown.shortcuts = {*ShortcutApp::byId("swiggy")};
-  openHomeShortcut(host.page, container, shown, "swiggy");
+  openHomeShortcut(host.page, nullptr, container, shown, "swiggy");
   clock.advance(1s);
   ASSERT_EQ(reports().size(), 1);
   EXPECT_EQ(reports()[0]["events"][0], Json::parse(R"({"app":"swiggy","kind":"tapped","since":"2026-03-01T09:00:00.000Z"})"));

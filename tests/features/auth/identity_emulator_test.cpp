@@ -57,6 +57,7 @@ protected:
     run->gateway->setGoogleFlow(
         std::make_shared<GoogleSignInFlow>(std::make_shared<TokenSteps>(googleToken, run->gateway)));
     runTask(run->gateway->restore());
+    runTask(run->gateway->confirmRestored());  // as the app does once its first screen is painted
     run->service = std::make_shared<AppAuthService>(run->gateway);
     run->subscription =
         run->service->changes().listen([r = run.get()](const std::optional<AuthSession>& s) { r->published << s; });

@@ -61,7 +61,7 @@ protected:
     find<QAbstractButton>(name)->click();
   }
   void open(std::optional<QString> linked = std::nullopt) {
-    page = new DiscoverScreen(container, std::move(linked), window.page);
+    page = new DiscoverScreen(container, nullptr, std::move(linked), window.page);
     page->setGeometry(window.page->rect());
     window.page->show();
     page->show();

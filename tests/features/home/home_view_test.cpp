@@ -55,7 +55,7 @@ protected:
   }
   void open(std::vector<Override> extra = {}) {
     makeContainer(std::move(extra));
-    view = new NewChatView(*container, window.page);
+    view = new NewChatView(*container, nullptr, window.page);
     view->setGeometry(window.page->rect());
     view->show();
     clock.advance(100ms);
@@ -311,7 +311,7 @@ TEST_F(HomeViewTest, TheKeptDeckIsInHomesFirstFrameAndTheCardsBehindComeLater) {
   screen.show();
   QCoreApplication::processEvents();  // the platform's exposure
   test::FirstPaints paints(&screen);
-  view = new NewChatView(*container, &screen);
+  view = new NewChatView(*container, nullptr, &screen);
   view->setGeometry(screen.rect());
   view->show();
   clock.advance(100ms);
@@ -325,7 +325,7 @@ TEST_F(HomeViewTest, TheKeptDeckIsInHomesFirstFrameAndTheCardsBehindComeLater) {
 TEST_F(HomeViewTest, AForYouSectionShorterThanItsLeastHeightScrollsItsColumnInstead) {
   services.deck = Json{{"cards", Json::array({test::HomeServices::card("a"), test::HomeServices::card("b")})}};
   makeContainer();
-  auto* section = new HomeForYouSection(*container, window.page);
+  auto* section = new HomeForYouSection(*container, nullptr, window.page);
   section->show();
   const int insets = HomeForYouSection::kTopInset + HomeForYouSection::kBottomInset;
   struct Case {
@@ -377,7 +377,7 @@ TEST_F(HomeViewTest, TheFrontCardsRowsOpenTheirMailThroughTheOpenerAndTheirTrack
     QStringList opened;
     const ForYouMailOpener opener = [&opened](QWidget*, const ForYouRowMail& mail) { opened.append(mail.id); };
     makeContainer({forYouMailOpenerProvider.overrideWithValue(inApp ? opener : ForYouMailOpener())});
-    auto section = std::make_unique<HomeForYouSection>(*container, window.page);
+    auto section = std::make_unique<HomeForYouSection>(*container, nullptr, window.page);
     section->setGeometry(window.page->rect());
     section->show();
     clock.advance(100ms);

@@ -268,3 +268,4 @@ void AppDetailScreen::runDisconnect() {
 }
 
 }  // namespace vemba
+#include "moc_app_detail_screen.cpp"

@@ -351,3 +351,4 @@ void AppsScreen::signInMoved(const BrowserApp& app, SignInStep step) {
 }
 
 }  // namespace vemba
+#include "moc_apps_screen.cpp"

@@ -100,7 +100,8 @@ QWidget* connectCard(const CardViewInput& in) {
     line->setObjectName(QStringLiteral("connect-card-app"));
     body->addWidget(line);
   }
-  for (const QString& line : readableDetail(card.detail).lines) body->addWidget(cardText(line, 14, 400, role(&AppPalette::ink)));
+  const ReadableDetail detail = readableDetail(card.detail);
+  for (QStringView line : detail.lines) body->addWidget(cardText(line.toString(), 14, 400, role(&AppPalette::ink)));
 
   if (!pending) {
     if (auto address = useAddressOf(card.accounts, card.answer)) body->addWidget(new CardRow(QStringLiteral("Using"), *address));

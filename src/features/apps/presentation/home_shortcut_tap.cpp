@@ -9,7 +9,8 @@
 
 namespace vemba {
 
-void openHomeShortcut(QWidget* context, Container& container, const HomeShortcuts& shown, const QString& id) {
+void openHomeShortcut(QWidget* context, Router* router, Container& container, const HomeShortcuts& shown,
+                      const QString& id) {
   if (shown.since) container.read(shortcutReporterProvider)->tapped(id, *shown.since);
   const std::optional<ShortcutApp> app = ShortcutApp::byId(id);
   if (!app) return;
@@ -19,10 +20,9 @@ void openHomeShortcut(QWidget* context, Container& container, const HomeShortcut
     return;
   }
   if (const std::optional<QString> toolkit = app->toolkit()) {
-    openAppPage(Router::of(context), container, *toolkit, AppEntry::homeShortcut);
+    openAppPage(router, container, *toolkit, AppEntry::homeShortcut);
     return;
   }
-  Router* router = Router::of(context);
   if (!router) return;
   fireAndLog(router->push(id == u"trusted_people" ? QStringLiteral("/connections") : QStringLiteral("/calls/settings")),
              QStringLiteral("[apps] shortcut"));

@@ -8,7 +8,11 @@
 
 namespace vemba {
 
-// A home shortcut's tap: reported first (once per rotation), then its flow opened.
-void openHomeShortcut(QWidget* context, Container& container, const HomeShortcuts& shown, const QString& id);
+class Router;
+
+// A home shortcut's tap: reported first (once per rotation), then its flow opened. A site's sign-in
+// sheet opens over `context`; pages go through `router` (none: the tap opens no page).
+void openHomeShortcut(QWidget* context, Router* router, Container& container, const HomeShortcuts& shown,
+                      const QString& id);
 
 }  // namespace vemba

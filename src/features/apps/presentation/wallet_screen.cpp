@@ -167,3 +167,4 @@ WalletScreen::WalletScreen(Container& container, QWidget* parent) : QWidget(pare
 }
 
 }  // namespace vemba
+#include "moc_wallet_screen.cpp"

@@ -93,13 +93,19 @@ QCoro::Task<> FirebaseAuthGateway::restore() {
   if (!stored || stored->uid.isEmpty() || stored->refreshToken.isEmpty()) co_return;
   tokens_ = Tokens{QString(), stored->refreshToken, QDateTime()};
   user_ = GatewayUser{stored->uid, std::nullopt, std::nullopt, std::nullopt};
+}
+
+QCoro::Task<> FirebaseAuthGateway::confirmRestored() {
+  auto self = shared_from_this();
+  if (!tokens_ || !user_) co_return;
   try {
-    co_await refreshTokens();
-    if (!tokens_) co_return;  // refused: signed out
+    // Through idToken: a request that asked for a token meanwhile shares the same refresh.
+    const std::optional<QString> token = co_await idToken(false);
+    if (!token) co_return;  // refused: signed out
     co_await lookup();
     co_return;
   } catch (const NetworkException&) {
-    // Offline at start: stay signed in as the kept uid; the profile and token follow on the next request.
+    // Offline: stay signed in as the kept uid; the profile and token follow on the next request.
     debugLog(QStringLiteral("[auth] the sign-in service is not reachable; the session is kept"));
     co_return;
   } catch (const FirebaseAuthError& e) {

@@ -40,9 +40,12 @@ public:
   FirebaseAuthGateway(FirebaseAuthConfig config, std::shared_ptr<HttpClient> http, std::shared_ptr<SessionStore> store);
   ~FirebaseAuthGateway() override;
 
-  // Brings back the kept session, if any: refreshes its token and reads the user. A session the
-  // service refuses is forgotten; a network failure keeps it for the next start.
+  // Brings back the kept session, if any, from the keyring alone: signed in as its uid with no request,
+  // so that the first screen waits for nothing on the network.
   QCoro::Task<> restore();
+  // Then checks it with the identity service: refreshes its token and reads the user. A session the
+  // service refuses is forgotten; a network failure keeps it for the next start.
+  QCoro::Task<> confirmRestored();
 
   void setGoogleFlow(std::shared_ptr<GoogleSignInFlow> flow);
   void setAppleFlow(std::shared_ptr<AppleSignInFlow> flow);

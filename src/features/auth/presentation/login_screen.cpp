@@ -353,3 +353,4 @@ void LoginScreen::signIn(SignInProvider provider) {
 }
 
 }  // namespace vemba
+#include "moc_login_screen.cpp"

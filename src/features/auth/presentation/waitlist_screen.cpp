@@ -249,3 +249,4 @@ QCoro::Task<> WaitlistScreen::confirmAndDelete() {
 }
 
 }  // namespace vemba
+#include "moc_waitlist_screen.cpp"

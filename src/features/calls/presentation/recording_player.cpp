@@ -84,3 +84,4 @@ void RecordingPlayer::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_recording_player.cpp"

@@ -99,3 +99,4 @@ void ChatCallComposer::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_chat_call_composer.cpp"

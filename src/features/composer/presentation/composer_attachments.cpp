@@ -154,3 +154,4 @@ void AttachmentChips::setDrafts(const QList<DraftAttachment>& drafts) {
 }
 
 }  // namespace vemba
+#include "moc_composer_attachments.cpp"

@@ -251,3 +251,4 @@ void ComposerAboveLine::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_composer_controls.cpp"

@@ -47,3 +47,4 @@ void ComposerPage::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_composer_page.cpp"

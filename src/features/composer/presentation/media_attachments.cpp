@@ -232,3 +232,4 @@ ComposerAttachmentsFactory mediaAttachmentsFactory(Ref& ref) {
 }
 
 }  // namespace vemba
+#include "moc_media_attachments.cpp"

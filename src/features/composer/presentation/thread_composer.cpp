@@ -600,3 +600,4 @@ void ThreadComposer::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_thread_composer.cpp"

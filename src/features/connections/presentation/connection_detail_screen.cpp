@@ -434,3 +434,4 @@ void ConnectionDetailScreen::review(const ConnectionActivity& activity) {
 }
 
 }  // namespace vemba
+#include "moc_connection_detail_screen.cpp"

@@ -684,3 +684,4 @@ void ConnectionFormScreen::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_connection_form_screen.cpp"

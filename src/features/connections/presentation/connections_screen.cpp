@@ -232,3 +232,4 @@ Route connectionsRoute() {
 }
 
 }  // namespace vemba
+#include "moc_connections_screen.cpp"

@@ -200,3 +200,4 @@ QCoro::Task<> runHandoff(QWidget* page, Container& container, Connection connect
 }
 
 }  // namespace vemba
+#include "moc_handoff_sheet.cpp"

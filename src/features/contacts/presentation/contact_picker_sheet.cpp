@@ -181,3 +181,4 @@ void ContactPickerSheet::list() {
 }
 
 }  // namespace vemba
+#include "moc_contact_picker_sheet.cpp"

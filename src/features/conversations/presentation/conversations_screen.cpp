@@ -142,3 +142,4 @@ void ConversationsScreen::refreshNow() {
 }
 
 }  // namespace vemba
+#include "moc_conversations_screen.cpp"

@@ -232,3 +232,4 @@ void IntentsScreen::refreshNow() {
 }
 
 }  // namespace vemba
+#include "moc_intents_screen.cpp"

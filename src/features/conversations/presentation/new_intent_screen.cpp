@@ -276,3 +276,4 @@ void NewIntentScreen::continueNow() {
 }
 
 }  // namespace vemba
+#include "moc_new_intent_screen.cpp"

@@ -459,3 +459,4 @@ void ThreadScreen::fillRow(QWidget* widget, int index) {
 bool ThreadScreen::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
 
 }  // namespace vemba
+#include "moc_thread_screen.cpp"

@@ -156,8 +156,9 @@ void DiscoverIdeaCard::paintEvent(QPaintEvent*) {
 
 // --- page ---
 
-DiscoverScreen::DiscoverScreen(Container& container, std::optional<QString> idea, QWidget* parent)
+DiscoverScreen::DiscoverScreen(Container& container, Router* router, std::optional<QString> idea, QWidget* parent)
     : QWidget(parent),
+      router_(router),
       watcher_(this, [this] { rebuild(); }, &container),
       idea_(std::move(idea)),
       linkPending_(idea_.has_value()),
@@ -340,7 +341,7 @@ void DiscoverScreen::fillIdeas(const DiscoverFeed& feed, QVBoxLayout* column, QW
       QPointer<DiscoverScreen> page(this);
       const QString text = query();
       column->addWidget(new DiscoverEmpty(searching, [page, box, text] {
-        if (page) fireAndLog(startDiscoverChat(page, *box, text), QStringLiteral("discover ask"));
+        if (page) fireAndLog(startDiscoverChat(page, *box, page->router_, text), QStringLiteral("discover ask"));
       }, parent));
     }
     return;
@@ -371,7 +372,7 @@ void DiscoverScreen::openLinked(const DiscoverFeed& feed) {
 }
 
 void DiscoverScreen::tryIdea(const DiscoverIdea& idea) {
-  fireAndLog(tryDiscoverIdea(this, watcher_.container(), idea), QStringLiteral("discover try"));
+  fireAndLog(tryDiscoverIdea(this, watcher_.container(), router_, idea), QStringLiteral("discover try"));
 }
 
 void DiscoverScreen::toggleSave(const QString& id) {
@@ -391,9 +392,10 @@ Route discoverRoute() {
   r.pattern = QStringLiteral("/discover");
   r.kind = PageKind::noTransition;
   r.screen = [](const ScreenContext& c) -> QWidget* {
-    return new DiscoverScreen(c.container(), c.route.query(QStringLiteral("idea")));
+    return new DiscoverScreen(c.container(), &c.router, c.route.query(QStringLiteral("idea")));
   };
   return r;
 }
 
 }  // namespace vemba
+#include "moc_discover_screen.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -48,7 +49,7 @@ private:
 class DiscoverScreen : public QWidget, public LocatedScreen {
   Q_OBJECT
 public:
-  DiscoverScreen(Container& container, std::optional<QString> idea, QWidget* parent = nullptr);
+  DiscoverScreen(Container& container, Router* router, std::optional<QString> idea, QWidget* parent = nullptr);
   ~DiscoverScreen() override;
 
   void selectTab(const QString& tab);
@@ -71,6 +72,7 @@ private:
   void tryIdea(const DiscoverIdea& idea);
   QString query() const { return query_.trimmed(); }
 
+  QPointer<Router> router_;
   Watcher watcher_;
   std::shared_ptr<DiscoverReporter> reporter_;
   Broadcast<AppLifecycleState>::Subscription lifecycle_;

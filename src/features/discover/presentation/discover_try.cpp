@@ -133,8 +133,9 @@ QCoro::Task<std::optional<DiscoverTryChoice>> showDiscoverTrySheet(const QWidget
   co_return result->value<DiscoverTryChoice>();
 }
 
-QCoro::Task<> tryDiscoverIdea(QWidget* page, Container& container, DiscoverIdea idea) {
+QCoro::Task<> tryDiscoverIdea(QWidget* page, Container& container, Router* routerRaw, DiscoverIdea idea) {
   QPointer<QWidget> alive(page);
+  QPointer<Router> router(routerRaw);
   Container* box = &container;
   auto reporter = box->read(discoverReporterProvider);
   reporter->report(eventOf(DiscoverEventKind::tryIt, idea.id));
@@ -143,7 +144,6 @@ QCoro::Task<> tryDiscoverIdea(QWidget* page, Container& container, DiscoverIdea 
   const QStringList missing = missingConnectorNames(idea.connectors, apps);
   const std::optional<DiscoverTryChoice> choice = co_await showDiscoverTrySheet(page, idea, missing);
   if (!choice || !alive) co_return;
-  Router* router = Router::of(alive);
   if (choice->kind == DiscoverTryChoice::Kind::setUpApps) {
     if (router) co_await router->push(QStringLiteral("/connectors"));
     co_return;
@@ -151,11 +151,11 @@ QCoro::Task<> tryDiscoverIdea(QWidget* page, Container& container, DiscoverIdea 
   switch (choice->execution) {
     case DiscoverExecution::once:
       reporter->report(eventOf(DiscoverEventKind::once, idea.id));
-      co_await startDiscoverChat(alive, *box, idea.instruction);
+      co_await startDiscoverChat(alive, *box, router, idea.instruction);
       break;
     case DiscoverExecution::routine:
       reporter->report(eventOf(DiscoverEventKind::routine, idea.id));
-      co_await startDiscoverChat(alive, *box, QStringLiteral("Set this up as a routine for me: ") + idea.instruction);
+      co_await startDiscoverChat(alive, *box, router, QStringLiteral("Set this up as a routine for me: ") + idea.instruction);
       break;
     case DiscoverExecution::intent:
       reporter->report(eventOf(DiscoverEventKind::intent, idea.id));
@@ -164,9 +164,9 @@ QCoro::Task<> tryDiscoverIdea(QWidget* page, Container& container, DiscoverIdea 
   }
 }
 
-QCoro::Task<> startDiscoverChat(QWidget* page, Container& container, QString text) {
+QCoro::Task<> startDiscoverChat(QWidget* page, Container& container, Router* routerRaw, QString text) {
   QPointer<QWidget> alive(page);
-  QPointer<Router> router(Router::of(page));
+  QPointer<Router> router(routerRaw);
   Container* box = &container;
   auto chat = box->read(newChatProvider.notifier());
   const std::optional<QString> id = co_await chat->start(text);
@@ -181,3 +181,4 @@ QCoro::Task<> startDiscoverChat(QWidget* page, Container& container, QString tex
 }
 
 }  // namespace vemba
+#include "moc_discover_try.cpp"

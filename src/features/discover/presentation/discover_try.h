@@ -13,6 +13,7 @@
 namespace vemba {
 
 class Container;
+class Router;
 
 // What the try sheet closed with: run the idea one way, or connect the missing apps first.
 struct DiscoverTryChoice {
@@ -34,10 +35,11 @@ private:
 
 QCoro::Task<std::optional<DiscoverTryChoice>> showDiscoverTrySheet(const QWidget* context, DiscoverIdea idea,
                                                                    QStringList missing);
-// The whole try: the event, the sheet, then the chat, the new intent or the connectors page.
-QCoro::Task<> tryDiscoverIdea(QWidget* page, Container& container, DiscoverIdea idea);
+// The whole try: the event, the sheet, then the chat, the new intent or the connectors page (pages
+// through `router`; none: the chat starts and nothing opens).
+QCoro::Task<> tryDiscoverIdea(QWidget* page, Container& container, Router* router, DiscoverIdea idea);
 // Starts a chat with the text as its first message and opens it; the feed loads again on return.
-QCoro::Task<> startDiscoverChat(QWidget* page, Container& container, QString text);
+QCoro::Task<> startDiscoverChat(QWidget* page, Container& container, Router* router, QString text);
 
 inline const QString kCouldNotStart = QStringLiteral("Couldn't start that. Try again.");
 

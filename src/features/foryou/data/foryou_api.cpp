@@ -19,9 +19,21 @@ QCoro::Task<ForYouDeckReply> ForYouApi::deckReply() const {
   ApiClient::SendOptions options;
   HttpResponse response = co_await api->send(QByteArrayLiteral("GET"), QStringLiteral("/v1/foryou"), std::move(options));
   ForYouDeckReply reply;
+  // UTF-8 JSON is read straight into the deck, with no Json of the whole reply in between.
+  if (ApiClient::readsBytes(response)) {
+    if (auto deck = ForYouDeck::fromJsonText(std::string_view(response.body.constData(), size_t(response.body.size())))) {
+      reply.deck = std::move(*deck);
+      reply.text = std::move(response.body);
+      co_return reply;
+    }
+  }
   bool asSent = false;
   reply.body = ApiClient::decodeReply(response, &asSent);
-  if (asSent) reply.text = std::move(response.body);
+  reply.deck = ForYouDeck::fromJson(reply.body);
+  if (asSent) {
+    reply.text = std::move(response.body);
+    reply.body = nullptr;
+  }
   co_return reply;
 }
 

@@ -17,10 +17,11 @@
 
 namespace vemba {
 
-// The deck reply: its decoded body and, when the bytes were read as they came (UTF-8 JSON), those bytes,
-// which the cache keeps without writing the body out again.
+// The deck reply read as a deck, with what the cache keeps of it: the bytes as they came when they
+// were UTF-8 JSON (kept without writing the body out again), else the decoded body.
 struct ForYouDeckReply {
-  Json body;
+  ForYouDeck deck;
+  Json body;        // null when `text` is set
   QByteArray text;  // empty when the body was not read as sent
 };
 
@@ -32,7 +33,7 @@ public:
 
   static QString cardPath(const QString& cardId);
 
-  // The reply of GET "/v1/foryou", not yet read as a deck.
+  // The reply of GET "/v1/foryou".
   QCoro::Task<ForYouDeckReply> deckReply() const;
   // The action's outcome, or none when the reply reads as no outcome.
   QCoro::Task<std::optional<ForYouOutcome>> act(QString cardId, QString actionId, bool without = false) const;

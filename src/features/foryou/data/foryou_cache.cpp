@@ -5,21 +5,40 @@
 #include <algorithm>
 
 #include "core/async/clock.h"
+#include "core/network/event_data_node.h"
 #include "core/network/json_dom.h"
+#include "features/foryou/domain/foryou_json.h"
 
 namespace vemba {
+
+namespace {
+
+// The deck kept for `uid` in the cache's object; none when the object is another user's or not one.
+std::optional<ForYouDeck> keptDeck(const foryou_json::Node& kept, const QString& uid) {
+  if (!kept.isObject()) return std::nullopt;
+  const foryou_json::Node owner = kept.at("uid");
+  if (!owner.isString() || foryou_json::stringText(owner) != uid) return std::nullopt;
+  return ForYouDeck::read(kept.at("deck"));
+}
+
+}  // namespace
 
 std::optional<ForYouDeck> ForYouCache::read(const QString& uid) const {
   if (!store_) return std::nullopt;
   const std::optional<QString> text = store_->getString(deckKey(uid));
   if (!text) return std::nullopt;
-  const Json kept = decodeJson(text->toStdString());
-  if (!kept.is_object()) return std::nullopt;
-  auto owner = kept.find("uid");
-  if (owner == kept.end() || !owner->is_string() || QString::fromStdString(owner->get<std::string>()) != uid)
-    return std::nullopt;
-  auto body = kept.find("deck");
-  ForYouDeck deck = ForYouDeck::fromJson(body == kept.end() ? Json() : *body);
+  // Read from simdjson's document where it takes the text, as a refresh reads a reply.
+  const QByteArray bytes = text->toUtf8();
+  const std::string_view utf8(bytes.constData(), size_t(bytes.size()));
+  std::optional<ForYouDeck> found;
+  const bool read =
+      readDom(utf8, [&](const simdjson::dom::element& root) { found = keptDeck(foryou_json::Node(root), uid); });
+  if (!read) {
+    const Json kept = decodeJson(utf8);
+    found = keptDeck(foryou_json::Node(kept), uid);
+  }
+  if (!found) return std::nullopt;
+  ForYouDeck deck = std::move(*found);
   const QDateTime now = Clock::current().now();
   const QSet<QString> gone = retired(uid);
   deck.cards.removeIf([&](const ForYouCard& card) {

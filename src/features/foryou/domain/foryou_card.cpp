@@ -7,15 +7,14 @@ namespace {
 
 using namespace foryou_json;
 
-std::optional<ForYouTier> tierOf(const Json& object) {
+std::optional<ForYouTier> tierOf(const Node& object) {
   if (auto tier = foryou::parseTier(textAt(object, "tier"))) return tier;
-  if (const Json& tags = at(object, "tags"); tags.is_array())
-    for (const Json& tag : tags)
-      if (auto tier = foryou::parseTier(textOf(tag))) return tier;
+  for (const Node tag : at(object, "tags").items())
+    if (auto tier = foryou::parseTier(textOf(tag))) return tier;
   return std::nullopt;
 }
 
-ForYouStatus statusOf(std::optional<ForYouTier> tier, const Json& object) {
+ForYouStatus statusOf(std::optional<ForYouTier> tier, const Node& object) {
   if (tier == ForYouTier::doing) return ForYouStatus::handling;
   const std::optional<QString> status = textAt(object, "status");
   if (!status) return tier == ForYouTier::needsOk || tier == ForYouTier::ask ? ForYouStatus::needsYou : ForYouStatus::watching;
@@ -25,15 +24,15 @@ ForYouStatus statusOf(std::optional<ForYouTier> tier, const Json& object) {
 }
 
 // An integer as it is, a fraction cut, a numeric text parsed; anything else the fallback.
-int wholeNumber(const Json& object, std::string_view key, int fallback) {
-  const Json& value = at(object, key);
-  if (value.is_boolean()) return fallback;
-  return readInt(object, key, fallback);
+int wholeNumber(const Node& object, std::string_view key, int fallback) {
+  if (at(object, key).isBool()) return fallback;
+  return intAt(object, key, fallback);
 }
 
-QList<ForYouSource> sourcesOf(const Json& list) {
+QList<ForYouSource> sourcesOf(const Node& list) {
   QList<ForYouSource> out;
-  for (const Json& entry : asJsonList(list)) {
+  for (const Node entry : list.items()) {
+    if (!entry.isObject()) continue;
     auto publisher = trimmedAt(entry, "publisher");
     const QString url = textAt(entry, "url").value_or(QString()).trimmed();
     if (!publisher || !url.startsWith(QLatin1String("http"))) continue;
@@ -44,10 +43,9 @@ QList<ForYouSource> sourcesOf(const Json& list) {
 }
 
 // Each entry's text form, trimmed (through readableText when `readable`), empties skipped.
-QStringList textsOf(const Json& list, bool readable) {
+QStringList textsOf(const Node& list, bool readable) {
   QStringList out;
-  if (!list.is_array()) return out;
-  for (const Json& entry : list) {
+  for (const Node entry : list.items()) {
     auto text = textOf(entry);
     if (!text) continue;
     const QString shown = (readable ? readableText(text) : *text).trimmed();
@@ -56,30 +54,37 @@ QStringList textsOf(const Json& list, bool readable) {
   return out;
 }
 
-std::optional<ForYouCard> readCard(const Json& value, bool withFull) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouCard> readCard(const Node& value, bool withFull) {
+  if (!value.isObject()) return std::nullopt;
   ForYouCard card;
   card.id = textAt(value, "id").value_or(QString()).trimmed();
   card.title = readableTitleAt(value, "title").value_or(QString());
   if (card.id.isEmpty() || card.title.isEmpty()) return std::nullopt;
   card.category = foryou::parseCategory(textAt(value, "category"));
   card.tier = tierOf(value);
-  if (const Json& tier = at(value, "tier"); !card.tier && tier.is_string())
-    card.rawTier = orNone(QString::fromStdString(tier.get_ref<const std::string&>()).trimmed());
+  if (const Node tier = at(value, "tier"); !card.tier && tier.isString()) card.rawTier = orNone(stringText(tier).trimmed());
   card.status = statusOf(card.tier, value);
   card.subtitle = readableAt(value, "subtitle");
   card.homeRows = std::clamp(wholeNumber(value, "homeRows", 2), 2, 4);
   card.body = readableAt(value, "body").value_or(QString());
-  for (const Json& entry : asJsonList(at(value, "facts"))) {
+  const Node::Items facts = at(value, "facts").items();
+  reserveFor(card.facts, facts);
+  for (const Node entry : facts) {
+    if (!entry.isObject()) continue;
     const QString factValue = readableText(textAt(entry, "value").value_or(QString())).trimmed();
     if (factValue.isEmpty()) continue;
     card.facts.append(ForYouFact{readableTitleAt(entry, "label").value_or(QString()), factValue});
   }
   card.actionsLabel = readableTitleAt(value, "actionsLabel");
-  for (const Json& entry : asJsonList(at(value, "actions"))) {
-    // Here an id is only tested for emptiness, not trimmed.
-    if (textAt(entry, "id").value_or(QString()).isEmpty() || !readableTitleAt(entry, "label")) continue;
-    card.actions.append(ForYouAction::fromJson(entry));
+  const Node::Items actions = at(value, "actions").items();
+  reserveFor(card.actions, actions);
+  for (const Node entry : actions) {
+    if (!entry.isObject()) continue;
+    // Read first, then judged by what was read: the id as sent (here only tested for emptiness, not
+    // trimmed) and the readable label, which is empty exactly when readableTitleAt reads none.
+    ForYouAction action = ForYouAction::read(entry);
+    if (action.id.isEmpty() || action.label.isEmpty()) continue;
+    card.actions.append(std::move(action));
   }
   card.sources = sourcesOf(at(value, "sources"));
   card.createdAt = timeAt(value, "createdAt");
@@ -88,31 +93,36 @@ std::optional<ForYouCard> readCard(const Json& value, bool withFull) {
   card.endsAt = timeAt(value, "endsAt");
   card.kind = trimmedAt(value, "kind");
   card.label = readableAt(value, "label");
-  if (const Json& rows = at(value, "rows"); rows.is_array())
-    for (const Json& entry : rows)
-      if (auto row = ForYouRow::tryParse(entry)) card.rows.append(*row);
+  const Node::Items rows = at(value, "rows").items();
+  reserveFor(card.rows, rows);
+  for (const Node entry : rows)
+    if (auto row = ForYouRow::tryRead(entry)) card.rows.append(std::move(*row));
   card.app = trimmedAt(value, "app");
   if (auto signature = textAt(value, "signature")) card.signature = signature->trimmed();
-  card.signatureImage = readBool(value, "signatureImage");
-  card.hidesWhenRead = readBool(value, "hidesWhenRead");
+  card.signatureImage = boolAt(value, "signatureImage");
+  card.hidesWhenRead = boolAt(value, "hidesWhenRead");
   card.needs = textsOf(at(value, "needs"), true);
   card.badge = trimmedAt(value, "badge");
   card.chips = textsOf(at(value, "chips"), false);
   card.account = trimmedAt(value, "account");
-  card.layout = ForYouLayout::parse(at(value, "layout"));
-  if (const Json& full = at(value, "full"); withFull && full.is_object()) {
-    Json merged = value;
-    for (auto it = full.begin(); it != full.end(); ++it) merged[it.key()] = it.value();
+  card.layout = ForYouLayout::read(at(value, "layout"));
+  if (const Node full = at(value, "full"); withFull && full.isObject()) {
+    // A one-level merge of the card and its full version, over Json values of their own (rare enough).
+    Json merged = value.toJson();
+    const Json over = full.toJson();
+    for (auto it = over.begin(); it != over.end(); ++it) merged[it.key()] = it.value();
     merged["full"] = nullptr;
-    card.full = readCard(merged, false);
+    card.full = readCard(Node(merged), false);
   }
-  card.tracker = ForYouTracker::tryParse(at(value, "tracker"));
+  card.tracker = ForYouTracker::tryRead(at(value, "tracker"));
   return card;
 }
 
 }  // namespace
 
-std::optional<ForYouCard> ForYouCard::tryParse(const Json& value) {
+std::optional<ForYouCard> ForYouCard::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouCard> ForYouCard::tryRead(const Node& value) {
   try {
     return readCard(value, true);
   } catch (const std::exception&) {

@@ -66,6 +66,7 @@ struct ForYouCard {
 
   // None for a non-object, or without a non-empty id and readable title.
   static std::optional<ForYouCard> tryParse(const Json& value);
+  static std::optional<ForYouCard> tryRead(const foryou_json::Node& value);
   ForYouCard copyWith(QList<ForYouAction> nextActions) const {
     ForYouCard copy = *this;
     copy.actions = std::move(nextActions);

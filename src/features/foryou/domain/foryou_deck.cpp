@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/network/event_data_node.h"
 #include "features/foryou/domain/foryou_json.h"
 
 namespace vemba {
@@ -11,23 +12,27 @@ namespace {
 
 using namespace foryou_json;
 
-QString trimmedText(const Json& object, std::string_view key) {
+QString trimmedText(const Node& object, std::string_view key) {
   return textAt(object, key).value_or(QString()).trimmed();
 }
 
-bool nonEmptyString(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
+bool nonEmptyString(const Node& value) { return value.isString() && !value.string().empty(); }
 
 }  // namespace
 
-std::optional<HomePillImage> HomePillImage::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<HomePillImage> HomePillImage::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<HomePillImage> HomePillImage::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto url = pillArtUrl(value);
   if (!url) return std::nullopt;
-  return HomePillImage{*url, at(value, "tint") == Json(true)};
+  return HomePillImage{*url, at(value, "tint").isTrue()};
 }
 
-std::optional<HomePillAction> HomePill::tryParseAction(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<HomePillAction> HomePill::tryParseAction(const Json& value) { return tryReadAction(Node(value)); }
+
+std::optional<HomePillAction> HomePill::tryReadAction(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   const QString type = trimmedText(value, "type");
   if (type == QLatin1String("chat")) {
     const QString text = trimmedText(value, "text");
@@ -43,11 +48,13 @@ std::optional<HomePillAction> HomePill::tryParseAction(const Json& value) {
   return std::nullopt;
 }
 
-std::optional<HomePill> HomePill::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<HomePill> HomePill::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<HomePill> HomePill::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   const QString id = trimmedText(value, "id");
   const QString label = trimmedText(value, "label");
-  auto action = tryParseAction(at(value, "action"));
+  auto action = tryReadAction(at(value, "action"));
   if (id.isEmpty() || label.isEmpty() || !action) return std::nullopt;
   return HomePill{id,
                   trimmedText(value, "kind"),
@@ -55,51 +62,61 @@ std::optional<HomePill> HomePill::tryParse(const Json& value) {
                   trimmedText(value, "icon"),
                   std::move(*action),
                   trimmedAt(value, "app"),
-                  HomePillImage::tryParse(at(value, "image")),
+                  HomePillImage::tryRead(at(value, "image")),
                   timeAt(value, "expiresAt"),
                   trimmedAt(value, "reason")};
 }
 
-ForYouDeck ForYouDeck::fromJson(const Json& value) {
+ForYouDeck ForYouDeck::fromJson(const Json& value) { return read(Node(value)); }
+
+ForYouDeck ForYouDeck::read(const Node& value) {
   ForYouDeck deck;
-  if (!value.is_object()) return deck;
-  if (const Json& cards = at(value, "cards"); cards.is_array()) {
+  if (!value.isObject()) return deck;
+  if (const Node cards = at(value, "cards"); cards.isArray()) {
     QList<ForYouCard> read;
-    read.reserve(static_cast<qsizetype>(cards.size()));
-    for (const Json& entry : cards)
-      if (auto card = ForYouCard::tryParse(entry)) read.append(std::move(*card));
-    deck.cards = groupInbox(read);
+    const Node::Items entries = cards.items();
+    reserveFor(read, entries, 1024);
+    for (const Node entry : entries)
+      if (auto card = ForYouCard::tryRead(entry)) read.append(std::move(*card));
+    deck.cards = groupInbox(std::move(read));
   }
-  deck.refreshing = readBool(value, "refreshing");
-  if (const Json& pills = at(value, "pills"); pills.is_array()) {
+  deck.refreshing = boolAt(value, "refreshing");
+  if (const Node pills = at(value, "pills"); pills.isArray()) {
     QList<HomePill> read;
-    for (const Json& entry : pills)
-      if (auto pill = HomePill::tryParse(entry)) read.append(std::move(*pill));
+    for (const Node entry : pills.items())
+      if (auto pill = HomePill::tryRead(entry)) read.append(std::move(*pill));
     deck.pills = std::move(read);
   }
   return deck;
 }
 
-QList<ForYouCard> groupInbox(const QList<ForYouCard>& cards) {
-  const auto first = std::find_if(cards.begin(), cards.end(),
-                                  [](const ForYouCard& c) { return c.category == ForYouCategory::inbox; });
-  if (first == cards.end()) return cards;
+std::optional<ForYouDeck> ForYouDeck::fromJsonText(std::string_view text) {
+  std::optional<ForYouDeck> deck;
+  readDom(text, [&](const simdjson::dom::element& root) { deck = read(Node(root)); });
+  return deck;
+}
+
+QList<ForYouCard> groupInbox(QList<ForYouCard> cards) {
+  auto isInbox = [](const ForYouCard& c) { return c.category == ForYouCategory::inbox; };
+  const qsizetype first = std::find_if(cards.cbegin(), cards.cend(), isInbox) - cards.cbegin();
+  if (first == cards.size()) return cards;
+  // The cards are moved, not copied: the list is this function's own.
   QList<ForYouCard> inbox;
-  for (const ForYouCard& card : cards)
-    if (card.category == ForYouCategory::inbox) inbox.append(card);
+  QList<ForYouCard> rest;
+  for (qsizetype i = first; i < cards.size(); ++i) (isInbox(cards[i]) ? inbox : rest).append(std::move(cards[i]));
   auto rank = [](const ForYouCard& c) { return c.tier ? static_cast<int>(*c.tier) : 5; };
   std::stable_sort(inbox.begin(), inbox.end(),
                    [&rank](const ForYouCard& a, const ForYouCard& b) { return rank(a) < rank(b); });
-  QList<ForYouCard> out(cards.begin(), first);
-  out.append(inbox);
-  for (auto it = first; it != cards.end(); ++it)
-    if (it->category != ForYouCategory::inbox) out.append(*it);
-  return out;
+  cards.resize(first);
+  cards.append(std::move(inbox));
+  cards.append(std::move(rest));
+  return cards;
 }
 
-std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& value) {
-  const Json& need = at(value, "need");
-  if (!need.is_object()) return std::nullopt;
+std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& json) {
+  const Node value(json);
+  const Node need = at(value, "need");
+  if (!need.isObject()) return std::nullopt;
   ForYouConnect connect;
   connect.accountId = textAt(need, "accountId").value_or(QString());
   connect.app = textAt(need, "app").value_or(QString());
@@ -107,10 +124,9 @@ std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& value) {
   connect.appName = textAt(need, "appName").value_or(QString());
   connect.title = textAt(value, "title").value_or(QString());
   connect.body = textAt(value, "body").value_or(QString());
-  if (const Json& use = at(value, "use"); use.is_array())
-    for (const Json& entry : use)
-      if (nonEmptyString(at(entry, "accountId")) && nonEmptyString(at(entry, "address")))
-        connect.use.append(ConnectChoice{*textAt(entry, "accountId"), *textAt(entry, "address")});
+  for (const Node entry : at(value, "use").items())
+    if (nonEmptyString(at(entry, "accountId")) && nonEmptyString(at(entry, "address")))
+      connect.use.append(ConnectChoice{*textAt(entry, "accountId"), *textAt(entry, "address")});
   connect.connectLabel = textAt(value, "connectLabel").value_or(QStringLiteral("Connect ") + connect.appName);
   connect.notNowLabel = textAt(value, "notNowLabel").value_or(QStringLiteral("Not now"));
   return connect;
@@ -118,13 +134,14 @@ std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& value) {
 
 namespace foryou {
 
-std::optional<ForYouOutcome> parseOutcome(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouOutcome> parseOutcome(const Json& json) {
+  const Node value(json);
+  if (!value.isObject()) return std::nullopt;
   const QString kind = textAt(value, "kind").value_or(QString());
   if (kind == QLatin1String("task")) {
     const QString conversationId = textAt(value, "conversationId").value_or(QString());
     if (conversationId.isEmpty()) return std::nullopt;
-    return ForYouTask{conversationId, at(value, "stays") == Json(true), at(value, "atStart") == Json(true)};
+    return ForYouTask{conversationId, at(value, "stays").isTrue(), at(value, "atStart").isTrue()};
   }
   if (kind == QLatin1String("open")) {
     const QString url = textAt(value, "url").value_or(QString());
@@ -134,19 +151,19 @@ std::optional<ForYouOutcome> parseOutcome(const Json& value) {
   if (kind == QLatin1String("dismissed")) return ForYouDismissed{textAt(value, "said")};
   if (kind == QLatin1String("snoozed")) return ForYouSnoozed{};
   if (kind == QLatin1String("sending")) {
-    auto send = PendingSend::parse(at(value, "send"));
+    auto send = PendingSend::parse(at(value, "send").toJson());
     if (!send) return std::nullopt;
     return ForYouSending{std::move(*send)};
   }
   if (kind == QLatin1String("answered") || kind == QLatin1String("updated"))
-    return ForYouAnswered{ForYouCard::tryParse(at(value, "card")), textAt(value, "said")};
+    return ForYouAnswered{ForYouCard::tryRead(at(value, "card")), textAt(value, "said")};
   if (kind == QLatin1String("connect")) {
-    auto connect = ForYouConnect::tryParse(value);
+    auto connect = ForYouConnect::tryParse(json);
     if (!connect) return std::nullopt;
     return std::move(*connect);
   }
   const QString said = textAt(value, "said").value_or(QString()).trimmed();
-  if (auto card = ForYouCard::tryParse(at(value, "card"))) return ForYouAnswered{std::move(card), orNone(said)};
+  if (auto card = ForYouCard::tryRead(at(value, "card"))) return ForYouAnswered{std::move(card), orNone(said)};
   if (!said.isEmpty()) return ForYouSaid{said};
   return std::nullopt;
 }

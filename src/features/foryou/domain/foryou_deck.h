@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include "core/utils/json.h"
@@ -35,6 +36,7 @@ struct HomePillImage {
   bool tint = false;
 
   static std::optional<HomePillImage> tryParse(const Json& value);
+  static std::optional<HomePillImage> tryRead(const foryou_json::Node& value);
   bool operator==(const HomePillImage&) const = default;
 };
 
@@ -51,7 +53,9 @@ struct HomePill {
   std::optional<QString> reason;
 
   static std::optional<HomePill> tryParse(const Json& value);
+  static std::optional<HomePill> tryRead(const foryou_json::Node& value);
   static std::optional<HomePillAction> tryParseAction(const Json& value);
+  static std::optional<HomePillAction> tryReadAction(const foryou_json::Node& value);
   bool isLiveAt(const QDateTime& now) const { return !expiresAt || *expiresAt > now; }
   bool operator==(const HomePill&) const = default;
 };
@@ -65,6 +69,10 @@ struct ForYouDeck {
 
   // Never throws; a non-object reads as an empty deck.
   static ForYouDeck fromJson(const Json& value);
+  static ForYouDeck read(const foryou_json::Node& value);
+  // fromJson of UTF-8 JSON text, read from simdjson's document with no Json made of it. None where
+  // simdjson refuses the text (see parseJsonFast): fromJson(decodeJson(text)) has the final word there.
+  static std::optional<ForYouDeck> fromJsonText(std::string_view text);
   ForYouDeck copyWith(std::optional<QList<ForYouCard>> nextCards, std::optional<bool> nextRefreshing = {}) const {
     ForYouDeck copy = *this;
     if (nextCards) copy.cards = std::move(*nextCards);
@@ -75,7 +83,7 @@ struct ForYouDeck {
 };
 
 // Inbox cards in one block where the first stands, ranked by tier (no tier last), ties in input order.
-QList<ForYouCard> groupInbox(const QList<ForYouCard>& cards);
+QList<ForYouCard> groupInbox(QList<ForYouCard> cards);
 
 // The outcome of a card action.
 struct ForYouTask {

@@ -30,22 +30,22 @@ std::optional<size_t> indexOf(const std::array<const char*, N>& names, const QSt
 }
 
 template <size_t N>
-std::optional<size_t> indexOfString(const std::array<const char*, N>& names, const Json& value) {
-  if (!value.is_string()) return std::nullopt;
-  return indexOf(names, QString::fromStdString(value.get_ref<const std::string&>()));
+std::optional<size_t> indexOfString(const std::array<const char*, N>& names, const Node& value) {
+  if (!value.isString()) return std::nullopt;
+  return indexOf(names, stringText(value));
 }
 
-ForYouSize sizeAt(const Json& object, std::string_view key, ForYouSize fallback) {
+ForYouSize sizeAt(const Node& object, std::string_view key, ForYouSize fallback) {
   auto index = indexOfString(kSizeWire, at(object, key));
   return index ? static_cast<ForYouSize>(*index) : fallback;
 }
 
-bool isStringEqual(const Json& value, const char* text) { return value.is_string() && value.get_ref<const std::string&>() == text; }
+bool isStringEqual(const Node& value, const char* text) { return value.isString() && value.string() == text; }
 
 // "#" and six hexadecimal digits, trimmed, as an opaque colour.
-std::optional<std::uint32_t> hexColour(const Json& value) {
-  if (!value.is_string()) return std::nullopt;
-  const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
+std::optional<std::uint32_t> hexColour(const Node& value) {
+  if (!value.isString()) return std::nullopt;
+  const QString text = stringText(value).trimmed();
   if (text.size() != 7 || text[0] != u'#') return std::nullopt;
   bool ok = false;
   const uint rgb = text.mid(1).toUInt(&ok, 16);
@@ -87,9 +87,9 @@ ForYouActionStyle parseActionStyle(const std::optional<QString>& text) {
   return index ? static_cast<ForYouActionStyle>(*index) : ForYouActionStyle::secondary;
 }
 
-std::optional<ForYouStyle> parseStyle(const Json& value) {
-  if (!value.is_string()) return std::nullopt;
-  const std::string& text = value.get_ref<const std::string&>();
+std::optional<ForYouStyle> parseStyle(const Node& value) {
+  if (!value.isString()) return std::nullopt;
+  const std::string_view text = value.string();
   if (text == "connect" || text == "example_box") return ForYouStyle::connect;
   if (text == "card" || text == "list") return ForYouStyle::card;
   if (text == "call") return ForYouStyle::call;
@@ -106,77 +106,89 @@ std::optional<QString> tierLabelFor(std::optional<ForYouTier> tier, const std::o
 
 }  // namespace foryou
 
-std::optional<ForYouIcon> ForYouIcon::parse(const Json& value) {
-  if (value.is_string()) {
-    const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
+std::optional<ForYouIcon> ForYouIcon::parse(const Json& value) { return read(Node(value)); }
+
+std::optional<ForYouIcon> ForYouIcon::read(const Node& value) {
+  if (value.isString()) {
+    const QString text = stringText(value).trimmed();
     if (text.isEmpty()) return std::nullopt;
     if (isIconName(text)) return named(text);
     if (text.toUcs4().size() <= 8) return ForYouIcon{Form::emoji, text, false};
     return std::nullopt;
   }
-  if (!value.is_object()) return std::nullopt;
-  if (auto url = pillArtUrl(value)) return ForYouIcon{Form::url, *url, at(value, "tint") == Json(true)};
+  if (!value.isObject()) return std::nullopt;
+  if (auto url = pillArtUrl(value)) return ForYouIcon{Form::url, *url, at(value, "tint").isTrue()};
   if (auto emoji = trimmedStringAt(value, "emoji")) return ForYouIcon{Form::emoji, *emoji, false};
   if (auto name = trimmedStringAt(value, "name"); name && isIconName(*name)) return named(*name);
   return std::nullopt;
 }
 
-std::optional<ForYouColorPair> ForYouColorPair::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouColorPair> ForYouColorPair::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouColorPair> ForYouColorPair::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto light = hexColour(at(value, "light"));
   auto dark = hexColour(at(value, "dark"));
   if (!light || !dark) return std::nullopt;
   return ForYouColorPair{*light, *dark};
 }
 
-std::optional<ForYouAction> ForYouAction::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  if (!trimmedAt(value, "id") || !readableTitleAt(value, "label")) return std::nullopt;
-  return fromJson(value);
+std::optional<ForYouAction> ForYouAction::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouAction> ForYouAction::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
+  // The fields read give the answer of trimmedAt(id) and readableTitleAt(label) without reading twice.
+  ForYouAction action = read(value);
+  if (action.id.trimmed().isEmpty() || action.label.isEmpty()) return std::nullopt;
+  return action;
 }
 
-ForYouAction ForYouAction::fromJson(const Json& object) {
+ForYouAction ForYouAction::fromJson(const Json& object) { return read(Node(object)); }
+
+ForYouAction ForYouAction::read(const Node& object) {
   ForYouAction action;
   action.id = textAt(object, "id").value_or(QString());
   action.label = readableTitleAt(object, "label").value_or(QString());
   action.style = foryou::parseActionStyle(textAt(object, "style"));
   action.url = textAt(object, "url");
   if (auto value = textAt(object, "value")) action.value = value->trimmed();
-  if (const Json& hours = at(object, "snoozeHours"); hours.is_number()) action.snoozeHours = hours.get<double>();
+  if (const Node hours = at(object, "snoozeHours"); hours.isNumber()) action.snoozeHours = hours.number();
   action.about = readableAt(object, "about");
-  action.disabled = readBool(object, "disabled");
+  action.disabled = boolAt(object, "disabled");
   action.compose = textAt(object, "compose");
-  action.art = ForYouIcon::parse(at(object, "art"));
+  action.art = ForYouIcon::read(at(object, "art"));
   return action;
 }
 
-ForYouLayout ForYouLayout::parse(const Json& value) {
+ForYouLayout ForYouLayout::parse(const Json& value) { return read(Node(value)); }
+
+ForYouLayout ForYouLayout::read(const Node& value) {
   ForYouLayout layout;
-  if (!value.is_object()) return layout;
+  if (!value.isObject()) return layout;
   layout.title = sizeAt(value, "title", ForYouSize::large);
   layout.body = sizeAt(value, "body", ForYouSize::medium);
   layout.caption = sizeAt(value, "caption", ForYouSize::medium);
   layout.compact = isStringEqual(at(value, "density"), "compact");
   layout.fullButton = isStringEqual(at(value, "button"), "full");
-  if (const Json& sections = at(value, "sections"); sections.is_array()) {
+  if (const Node sections = at(value, "sections"); sections.isArray()) {
     QList<ForYouSection> found;
-    for (const Json& entry : sections)
+    for (const Node entry : sections.items())
       if (auto index = indexOfString(kSectionWire, entry)) {
         const auto section = static_cast<ForYouSection>(*index);
         if (!found.contains(section)) found.append(section);
       }
     if (!found.isEmpty()) layout.sections = found;
   }
-  if (const Json& rows = at(value, "maxRows"); rows.is_number_integer() && rows.get<long long>() >= 1)
-    layout.maxRows = static_cast<int>(std::min<long long>(rows.get<long long>(), 1 << 30));
-  layout.inlinePoints = at(value, "inlinePoints") == Json(true);
+  if (const Node rows = at(value, "maxRows"); rows.isInteger() && rows.integer() >= 1)
+    layout.maxRows = static_cast<int>(std::min<long long>(rows.integer(), 1 << 30));
+  layout.inlinePoints = at(value, "inlinePoints").isTrue();
   layout.style = foryou::parseStyle(at(value, "style"));
-  layout.icon = ForYouIcon::parse(at(value, "icon"));
-  layout.pointIcon = ForYouIcon::parse(at(value, "pointIcon"));
+  layout.icon = ForYouIcon::read(at(value, "icon"));
+  layout.pointIcon = ForYouIcon::read(at(value, "pointIcon"));
   layout.chip = trimmedStringAt(value, "chip");
   layout.status = trimmedStringAt(value, "status");
-  if (const Json& lines = at(value, "rowLines"); lines.is_number_integer() && lines.get<long long>() > 0)
-    layout.rowLines = static_cast<int>(std::min<long long>(lines.get<long long>(), 3));
+  if (const Node lines = at(value, "rowLines"); lines.isInteger() && lines.integer() > 0)
+    layout.rowLines = static_cast<int>(std::min<long long>(lines.integer(), 3));
   layout.tap = trimmedStringAt(value, "tap");
   return layout;
 }

@@ -10,6 +10,12 @@
 
 namespace vemba {
 
+// Each reader below and in the other record headers has a twin, tryRead / read, that reads a
+// foryou_json::Node (foryou_node.h): the same rules over a decoded Json or simdjson's document.
+namespace foryou_json {
+class Node;
+}  // namespace foryou_json
+
 // The small records a For You card carries. Every reader is lenient: it never throws, a record missing
 // what it needs reads as none, and an unknown enum text reads as the enum's default.
 
@@ -37,7 +43,7 @@ ForYouCategory parseCategory(const std::optional<QString>& text);
 // Exact match; unknown or absent gives `secondary`.
 ForYouActionStyle parseActionStyle(const std::optional<QString>& text);
 // "connect" / "example_box" -> connect, "card" / "list" -> card, "call" -> call; anything else none.
-std::optional<ForYouStyle> parseStyle(const Json& value);
+std::optional<ForYouStyle> parseStyle(const foryou_json::Node& value);
 // A tier's label; without one the raw tier with "_" as blanks and its first letter upper-cased.
 std::optional<QString> tierLabelFor(std::optional<ForYouTier> tier, const std::optional<QString>& rawTier);
 }  // namespace foryou
@@ -50,6 +56,7 @@ struct ForYouIcon {
   bool tint = false;
 
   static std::optional<ForYouIcon> parse(const Json& value);
+  static std::optional<ForYouIcon> read(const foryou_json::Node& value);
   static ForYouIcon named(QString name) { return ForYouIcon{Form::name, std::move(name), false}; }
   bool operator==(const ForYouIcon&) const = default;
 };
@@ -60,6 +67,7 @@ struct ForYouColorPair {
   std::uint32_t dark = 0;
 
   static std::optional<ForYouColorPair> tryParse(const Json& value);
+  static std::optional<ForYouColorPair> tryRead(const foryou_json::Node& value);
   bool operator==(const ForYouColorPair&) const = default;
 };
 
@@ -78,8 +86,10 @@ struct ForYouAction {
 
   // Needs an object whose trimmed "id" and readable "label" are non-empty.
   static std::optional<ForYouAction> tryParse(const Json& value);
+  static std::optional<ForYouAction> tryRead(const foryou_json::Node& value);
   // Reads every field; requires nothing.
   static ForYouAction fromJson(const Json& object);
+  static ForYouAction read(const foryou_json::Node& object);
   bool isOn() const { return style == ForYouActionStyle::toggle && value == QStringLiteral("on"); }
   bool operator==(const ForYouAction&) const = default;
 };
@@ -103,6 +113,7 @@ struct ForYouLayout {
   std::optional<QString> tap;
 
   static ForYouLayout parse(const Json& value);
+  static ForYouLayout read(const foryou_json::Node& value);
   bool operator==(const ForYouLayout&) const = default;
 };
 

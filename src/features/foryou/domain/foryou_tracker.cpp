@@ -11,9 +11,9 @@ namespace {
 using namespace foryou_json;
 
 template <class E, size_t N>
-E byName(const std::array<const char*, N>& names, const Json& value, E fallback) {
-  if (!value.is_string()) return fallback;
-  const std::string& text = value.get_ref<const std::string&>();
+E byName(const std::array<const char*, N>& names, const Node& value, E fallback) {
+  if (!value.isString()) return fallback;
+  const std::string_view text = value.string();
   for (size_t i = 0; i < N; ++i)
     if (text == names[i]) return static_cast<E>(i);
   return fallback;
@@ -25,25 +25,26 @@ constexpr std::array<const char*, 3> kParts{"bar", "now", "steps"};
 constexpr std::array<const char*, 3> kBars{"segments", "line", "none"};
 
 // A number rounded half away from zero and clamped to 1..8; anything else none.
-std::optional<int> lineCount(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  const double rounded = std::round(value.get<double>());
+std::optional<int> lineCount(const Node& value) {
+  if (!value.isNumber()) return std::nullopt;
+  const double rounded = std::round(value.number());
   if (std::isnan(rounded)) return std::nullopt;
   return static_cast<int>(std::clamp(rounded, 1.0, 8.0));
 }
 
-std::optional<ForYouTracker> readTracker(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const Json& steps = at(value, "steps");
-  if (!steps.is_null() && !steps.is_array()) return std::nullopt;
+std::optional<ForYouTracker> readTracker(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
+  const Node steps = at(value, "steps");
+  if (!steps.isNull() && !steps.isArray()) return std::nullopt;
   ForYouTracker tracker;
-  tracker.progress = ForYouProgress::tryParse(at(value, "progress"));
-  tracker.now = ForYouNow::tryParse(at(value, "now"));
-  tracker.homeSteps = std::clamp(readInt(value, "homeSteps", 0), 0, 1048576);
-  if (steps.is_array())
-    for (const Json& entry : steps)
-      if (auto step = ForYouStep::tryParse(entry)) tracker.steps.append(*step);
-  tracker.layout = ForYouTrackerLayout::parse(at(value, "layout"));
+  tracker.progress = ForYouProgress::tryRead(at(value, "progress"));
+  tracker.now = ForYouNow::tryRead(at(value, "now"));
+  tracker.homeSteps = std::clamp(intAt(value, "homeSteps", 0), 0, 1048576);
+  const Node::Items entries = steps.items();
+  reserveFor(tracker.steps, entries);
+  for (const Node entry : entries)
+    if (auto step = ForYouStep::tryRead(entry)) tracker.steps.append(std::move(*step));
+  tracker.layout = ForYouTrackerLayout::read(at(value, "layout"));
   if (tracker.steps.isEmpty() && !tracker.progress) return std::nullopt;
   return tracker;
 }
@@ -51,38 +52,44 @@ std::optional<ForYouTracker> readTracker(const Json& value) {
 }  // namespace
 
 namespace foryou {
-ForYouTone parseTone(const Json& value) { return byName(kTones, value, ForYouTone::neutral); }
-ForYouStepGlyph parseGlyph(const Json& value) { return byName(kGlyphs, value, ForYouStepGlyph::dot); }
-ForYouBarStyle parseBarStyle(const Json& value) { return byName(kBars, value, ForYouBarStyle::segments); }
+ForYouTone parseTone(const Node& value) { return byName(kTones, value, ForYouTone::neutral); }
+ForYouStepGlyph parseGlyph(const Node& value) { return byName(kGlyphs, value, ForYouStepGlyph::dot); }
+ForYouBarStyle parseBarStyle(const Node& value) { return byName(kBars, value, ForYouBarStyle::segments); }
 }  // namespace foryou
 
-std::optional<ForYouProgress> ForYouProgress::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const int total = readInt(value, "total", 0);
+std::optional<ForYouProgress> ForYouProgress::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouProgress> ForYouProgress::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
+  const int total = intAt(value, "total", 0);
   if (total <= 0) return std::nullopt;
-  return ForYouProgress{std::clamp(readInt(value, "done", 0), 0, total), total, readableAt(value, "label")};
+  return ForYouProgress{std::clamp(intAt(value, "done", 0), 0, total), total, readableAt(value, "label")};
 }
 
-std::optional<ForYouNow> ForYouNow::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouNow> ForYouNow::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouNow> ForYouNow::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto text = readableAt(value, "text");
   if (!text) return std::nullopt;
-  return ForYouNow{*text, foryou::parseTone(at(value, "tone")), ForYouColorPair::tryParse(at(value, "color"))};
+  return ForYouNow{*text, foryou::parseTone(at(value, "tone")), ForYouColorPair::tryRead(at(value, "color"))};
 }
 
-ForYouTrackerLayout ForYouTrackerLayout::parse(const Json& value) {
+ForYouTrackerLayout ForYouTrackerLayout::parse(const Json& value) { return read(Node(value)); }
+
+ForYouTrackerLayout ForYouTrackerLayout::read(const Node& value) {
   ForYouTrackerLayout layout;
-  if (!value.is_object()) return layout;
-  if (const Json& sections = at(value, "sections"); sections.is_array()) {
+  if (!value.isObject()) return layout;
+  if (const Node sections = at(value, "sections"); sections.isArray()) {
     QList<ForYouTrackerPart> found;
-    for (const Json& entry : sections) {
+    for (const Node entry : sections.items()) {
       const auto part = byName(kParts, entry, static_cast<ForYouTrackerPart>(-1));
       if (static_cast<int>(part) >= 0 && !found.contains(part)) found.append(part);
     }
     if (!found.isEmpty()) layout.sections = found;
   }
   layout.bar = foryou::parseBarStyle(at(value, "bar"));
-  if (const Json& lines = at(value, "nowLines"); lines.is_object()) {
+  if (const Node lines = at(value, "nowLines"); lines.isObject()) {
     layout.homeNowLines = lineCount(at(lines, "home")).value_or(2);
     layout.fullNowLines = lineCount(at(lines, "full")).value_or(4);
   }
@@ -90,18 +97,22 @@ ForYouTrackerLayout ForYouTrackerLayout::parse(const Json& value) {
   return layout;
 }
 
-std::optional<ForYouRowMail> ForYouRowMail::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouRowMail> ForYouRowMail::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouRowMail> ForYouRowMail::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto id = trimmedAt(value, "id");
   if (!id) return std::nullopt;
   return ForYouRowMail{*id, trimmedAt(value, "mailbox")};
 }
 
-std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouStepRef> ForYouStepRef::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   ForYouStepRef ref;
   const std::optional<QString> label = readableTitleAt(value, "label");
-  if (auto action = ForYouAction::tryParse(at(value, "action"))) {
+  if (auto action = ForYouAction::tryRead(at(value, "action"))) {
     ref.label = label.value_or(action->label);
     ref.action = std::move(action);
     return ref;
@@ -110,7 +121,7 @@ std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) {
   ref.label = *label;
   const QString open = textAt(value, "open").value_or(QString()).trimmed();
   if (open == QLatin1String("mail")) {
-    ref.mail = ForYouRowMail::tryParse(at(value, "mail"));
+    ref.mail = ForYouRowMail::tryRead(at(value, "mail"));
     if (!ref.mail) return std::nullopt;
     ref.open = ForYouRefOpen::mail;
   } else if (open == QLatin1String("link")) {
@@ -128,8 +139,10 @@ std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) {
   return ref;
 }
 
-std::optional<ForYouStep> ForYouStep::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouStep> ForYouStep::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouStep> ForYouStep::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto id = trimmedAt(value, "id");
   auto title = readableTitleAt(value, "title");
   if (!id || !title) return std::nullopt;
@@ -141,13 +154,14 @@ std::optional<ForYouStep> ForYouStep::tryParse(const Json& value) {
   step.when = readableAt(value, "when");
   step.line = readableAt(value, "line");
   step.tag = readableAt(value, "tag");
-  if (const Json& refs = at(value, "refs"); refs.is_array())
-    for (const Json& entry : refs) {
-      if (step.refs.size() == kMaxRefs) break;
-      if (auto ref = ForYouStepRef::tryParse(entry)) step.refs.append(*ref);
-    }
-  step.art = ForYouIcon::parse(at(value, "art"));
-  step.color = ForYouColorPair::tryParse(at(value, "color"));
+  const Node::Items refs = at(value, "refs").items();
+  reserveFor(step.refs, refs, kMaxRefs);
+  for (const Node entry : refs) {
+    if (step.refs.size() == kMaxRefs) break;
+    if (auto ref = ForYouStepRef::tryRead(entry)) step.refs.append(std::move(*ref));
+  }
+  step.art = ForYouIcon::read(at(value, "art"));
+  step.color = ForYouColorPair::tryRead(at(value, "color"));
   return step;
 }
 
@@ -159,7 +173,9 @@ ForYouStep ForYouStep::withoutMailRefs() const {
   return copy;
 }
 
-std::optional<ForYouTracker> ForYouTracker::tryParse(const Json& value) {
+std::optional<ForYouTracker> ForYouTracker::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouTracker> ForYouTracker::tryRead(const Node& value) {
   try {
     return readTracker(value);
   } catch (...) {
@@ -167,8 +183,10 @@ std::optional<ForYouTracker> ForYouTracker::tryParse(const Json& value) {
   }
 }
 
-std::optional<ForYouRowButton> ForYouRowButton::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouRowButton> ForYouRowButton::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouRowButton> ForYouRowButton::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto id = trimmedAt(value, "id");
   auto label = readableTitleAt(value, "label");
   if (!id || !label) return std::nullopt;
@@ -181,13 +199,15 @@ std::optional<ForYouRowButton> ForYouRowButton::tryParse(const Json& value) {
   button.about = readableAt(value, "about");
   if (auto tone = trimmedAt(value, "tone"); tone == QStringLiteral("ready") || tone == QStringLiteral("pending"))
     button.tone = tone;
-  button.art = ForYouIcon::parse(at(value, "art"));
-  button.color = ForYouColorPair::tryParse(at(value, "color"));
+  button.art = ForYouIcon::read(at(value, "art"));
+  button.color = ForYouColorPair::tryRead(at(value, "color"));
   return button;
 }
 
-std::optional<ForYouRowStop> ForYouRowStop::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouRowStop> ForYouRowStop::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouRowStop> ForYouRowStop::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto id = trimmedAt(value, "id");
   auto label = readableTitleAt(value, "label");
   if (!id || !label) return std::nullopt;
@@ -195,23 +215,30 @@ std::optional<ForYouRowStop> ForYouRowStop::tryParse(const Json& value) {
 }
 
 std::optional<ForYouRowTrack> ForYouRowTrack::tryParse(const Json& value, const QString& rowTitle) {
-  if (!value.is_object()) return std::nullopt;
-  auto tracker = ForYouTracker::tryParse(at(value, "tracker"));
+  return tryRead(Node(value), rowTitle);
+}
+
+std::optional<ForYouRowTrack> ForYouRowTrack::tryRead(const Node& value, const QString& rowTitle) {
+  if (!value.isObject()) return std::nullopt;
+  auto tracker = ForYouTracker::tryRead(at(value, "tracker"));
   if (!tracker) return std::nullopt;
   ForYouRowTrack track;
   track.title = readableAt(value, "title").value_or(rowTitle);
   track.tracker = std::move(*tracker);
-  track.stop = ForYouRowStop::tryParse(at(value, "stop"));
-  if (const Json& actions = at(value, "actions"); actions.is_array())
-    for (const Json& entry : actions) {
-      if (track.actions.size() == kMaxActions) break;
-      if (auto action = ForYouAction::tryParse(entry)) track.actions.append(*action);
-    }
+  track.stop = ForYouRowStop::tryRead(at(value, "stop"));
+  const Node::Items actions = at(value, "actions").items();
+  reserveFor(track.actions, actions, kMaxActions);
+  for (const Node entry : actions) {
+    if (track.actions.size() == kMaxActions) break;
+    if (auto action = ForYouAction::tryRead(entry)) track.actions.append(std::move(*action));
+  }
   return track;
 }
 
-std::optional<ForYouRow> ForYouRow::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+std::optional<ForYouRow> ForYouRow::tryParse(const Json& value) { return tryRead(Node(value)); }
+
+std::optional<ForYouRow> ForYouRow::tryRead(const Node& value) {
+  if (!value.isObject()) return std::nullopt;
   auto title = readableAt(value, "title");
   if (!title) return std::nullopt;
   ForYouRow row;
@@ -219,11 +246,11 @@ std::optional<ForYouRow> ForYouRow::tryParse(const Json& value) {
   row.title = *title;
   row.detail = readableAt(value, "detail");
   row.badge = trimmedAt(value, "badge");
-  row.draft = readBool(value, "draft");
-  row.button = ForYouRowButton::tryParse(at(value, "button"));
-  row.mail = ForYouRowMail::tryParse(at(value, "mail"));
-  row.track = ForYouRowTrack::tryParse(at(value, "track"), row.title);
-  row.art = ForYouIcon::parse(at(value, "art"));
+  row.draft = boolAt(value, "draft");
+  row.button = ForYouRowButton::tryRead(at(value, "button"));
+  row.mail = ForYouRowMail::tryRead(at(value, "mail"));
+  row.track = ForYouRowTrack::tryRead(at(value, "track"), row.title);
+  row.art = ForYouIcon::read(at(value, "art"));
   return row;
 }
 

@@ -20,9 +20,9 @@ enum class ForYouBarStyle { segments, line, none };
 enum class ForYouRefOpen { mail, link, action };
 
 namespace foryou {
-ForYouTone parseTone(const Json& value);
-ForYouStepGlyph parseGlyph(const Json& value);
-ForYouBarStyle parseBarStyle(const Json& value);
+ForYouTone parseTone(const foryou_json::Node& value);
+ForYouStepGlyph parseGlyph(const foryou_json::Node& value);
+ForYouBarStyle parseBarStyle(const foryou_json::Node& value);
 }  // namespace foryou
 
 struct ForYouProgress {
@@ -31,6 +31,7 @@ struct ForYouProgress {
   std::optional<QString> label;
 
   static std::optional<ForYouProgress> tryParse(const Json& value);
+  static std::optional<ForYouProgress> tryRead(const foryou_json::Node& value);
   bool operator==(const ForYouProgress&) const = default;
 };
 
@@ -40,6 +41,7 @@ struct ForYouNow {
   std::optional<ForYouColorPair> color;
 
   static std::optional<ForYouNow> tryParse(const Json& value);
+  static std::optional<ForYouNow> tryRead(const foryou_json::Node& value);
   bool operator==(const ForYouNow&) const = default;
 };
 
@@ -51,6 +53,7 @@ struct ForYouTrackerLayout {
   std::optional<int> stepLines;
 
   static ForYouTrackerLayout parse(const Json& value);
+  static ForYouTrackerLayout read(const foryou_json::Node& value);
   bool operator==(const ForYouTrackerLayout&) const = default;
 };
 
@@ -59,6 +62,7 @@ struct ForYouRowMail {
   std::optional<QString> mailbox;
 
   static std::optional<ForYouRowMail> tryParse(const Json& value);
+  static std::optional<ForYouRowMail> tryRead(const foryou_json::Node& value);
   bool operator==(const ForYouRowMail&) const = default;
 };
 
@@ -72,6 +76,7 @@ struct ForYouStepRef {
   std::optional<ForYouAction> action;
 
   static std::optional<ForYouStepRef> tryParse(const Json& value);
+  static std::optional<ForYouStepRef> tryRead(const foryou_json::Node& value);
   bool operator==(const ForYouStepRef&) const = default;
 };
 
@@ -89,6 +94,7 @@ struct ForYouStep {
   std::optional<ForYouColorPair> color;
 
   static std::optional<ForYouStep> tryParse(const Json& value);
+  static std::optional<ForYouStep> tryRead(const foryou_json::Node& value);
   // The references that carry an inline action or do not open a mail.
   ForYouStep withoutMailRefs() const;
   bool operator==(const ForYouStep&) const = default;
@@ -103,6 +109,7 @@ struct ForYouTracker {
 
   // None for a non-object, "steps" that is not a list, or neither steps nor progress.
   static std::optional<ForYouTracker> tryParse(const Json& value);
+  static std::optional<ForYouTracker> tryRead(const foryou_json::Node& value);
   // The first `homeSteps` steps.
   QList<ForYouStep> homeList() const { return steps.mid(0, homeSteps); }
   bool operator==(const ForYouTracker&) const = default;
@@ -118,6 +125,7 @@ struct ForYouRowButton {
   std::optional<ForYouColorPair> color;
 
   static std::optional<ForYouRowButton> tryParse(const Json& value);
+  static std::optional<ForYouRowButton> tryRead(const foryou_json::Node& value);
   bool operator==(const ForYouRowButton&) const = default;
 };
 
@@ -127,6 +135,7 @@ struct ForYouRowStop {
   std::optional<QString> about;
 
   static std::optional<ForYouRowStop> tryParse(const Json& value);
+  static std::optional<ForYouRowStop> tryRead(const foryou_json::Node& value);
   bool operator==(const ForYouRowStop&) const = default;
 };
 
@@ -140,6 +149,7 @@ struct ForYouRowTrack {
 
   // `rowTitle` stands in when the track has no title of its own.
   static std::optional<ForYouRowTrack> tryParse(const Json& value, const QString& rowTitle);
+  static std::optional<ForYouRowTrack> tryRead(const foryou_json::Node& value, const QString& rowTitle);
   bool operator==(const ForYouRowTrack&) const = default;
 };
 
@@ -156,6 +166,7 @@ struct ForYouRow {
   std::optional<ForYouIcon> art;
 
   static std::optional<ForYouRow> tryParse(const Json& value);
+  static std::optional<ForYouRow> tryRead(const foryou_json::Node& value);
   ForYouIcon glyph() const { return art ? *art : ForYouIcon::named(icon); }
   std::optional<QString> shownDetail() const;
   bool operator==(const ForYouRow&) const = default;

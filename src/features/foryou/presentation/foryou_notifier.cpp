@@ -56,7 +56,7 @@ QCoro::Task<ForYouDeck> ForYouNotifier::fetch(std::shared_ptr<ForYouApi> api, st
       debugLog(QStringLiteral("[foryou] deck not kept: ") + QString::fromUtf8(error.what()));
     }
   }
-  co_return ForYouDeck::fromJson(reply.body);
+  co_return std::move(reply.deck);
 }
 
 QCoro::Task<> ForYouNotifier::replaceWithFresh(std::shared_ptr<ForYouApi> api, std::shared_ptr<ForYouCache> cache,

@@ -590,3 +590,4 @@ QCoro::Task<> showForYouTrackSheet(QWidget* context, ForYouCard card, ForYouRowT
 }
 
 }  // namespace vemba
+#include "moc_foryou_screen.cpp"

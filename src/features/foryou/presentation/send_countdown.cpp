@@ -278,3 +278,4 @@ void SendCountdown::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_send_countdown.cpp"

@@ -59,8 +59,8 @@ protected:
 
 }  // namespace
 
-HomeForYouSection::HomeForYouSection(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+HomeForYouSection::HomeForYouSection(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), router_(router) {
   setObjectName(QStringLiteral("home-for-you"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, kTopInset, 0, kBottomInset);
@@ -111,6 +111,8 @@ HomeForYouSection::HomeForYouSection(Container& container, QWidget* parent)
   connect(stack_, &HomeForYouStack::dragStarted, this, &HomeForYouSection::dragStarted);
   connect(stack_, &HomeForYouStack::pageChanged, this, &HomeForYouSection::pageChanged);
   connect(stack_, &HomeForYouStack::touchedByUser, this, &HomeForYouSection::touch);
+  // A page pushed over home leaves it in place underneath: the router says when home is in front.
+  if (router_) connect(router_, &Router::locationChanged, this, [this] { followRoute(); });
   watcher_.rebuildNow();
 }
 
@@ -147,17 +149,12 @@ void HomeForYouSection::resizeEvent(QResizeEvent* event) {
 
 void HomeForYouSection::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // A page pushed over home leaves it in place underneath: the router says when home is in front.
-  if (Router* router = Router::of(this); router && !followed_) {
-    followed_ = router;
-    connect(router, &Router::locationChanged, this, [this] { followRoute(); });
-  }
   followRoute();
 }
 
 void HomeForYouSection::followRoute() {
-  const QWidget* page = followed_ ? followed_->currentPage() : nullptr;
-  onScreen_ = !followed_ || (page && (page == this || page->isAncestorOf(this)));
+  const QWidget* page = router_ ? router_->currentPage() : nullptr;
+  onScreen_ = !router_ || (page && (page == this || page->isAncestorOf(this)));
   stack_->setTurnInterval(onScreen_ ? watcher_.read(homeForYouTurnProvider) : std::nullopt);
   reportSeen();
 }
@@ -284,7 +281,7 @@ void HomeForYouSection::act(const ForYouCard& card, const ForYouAction& action) 
 void HomeForYouSection::openDeck(const ForYouCard& card) {
   stack_->touch();
   remember(std::nullopt, std::nullopt, true);
-  if (Router* router = Router::of(this)) router->go(AppRoutes::feedCard(card.id));
+  if (router_) router_->go(AppRoutes::feedCard(card.id));
 }
 
 void HomeForYouSection::remember(std::optional<QString> cardId, std::optional<int> index, std::optional<bool> touched) {
@@ -297,3 +294,4 @@ void HomeForYouSection::remember(std::optional<QString> cardId, std::optional<in
 }
 
 }  // namespace vemba
+#include "moc_home_foryou_section.cpp"

@@ -30,7 +30,8 @@ public:
   static constexpr int kTopInset = 20;
   static constexpr int kBottomInset = 16;
 
-  explicit HomeForYouSection(Container& container, QWidget* parent = nullptr);
+  // The router says when a page covers home; without one the section counts itself on screen.
+  HomeForYouSection(Container& container, Router* router, QWidget* parent = nullptr);
   ~HomeForYouSection() override;
 
   HomeForYouStack* stack() const { return stack_; }
@@ -74,7 +75,7 @@ private:
   QStringList sending_;
   bool placed_ = false;
   bool onScreen_ = true;
-  QPointer<Router> followed_;
+  QPointer<Router> router_;
   QScrollArea* scroll_;
   QWidget* column_;
   QWidget* header_;

@@ -148,9 +148,7 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   connect(add, &QAbstractButton::clicked, this, [this] { watcher_.read(newRoutineSheetProvider)(this); });
   auto* all = new CompactButton(QString(), QStringLiteral("See All"), role(&AppPalette::muted), this);
   all->setObjectName(QStringLiteral("home-routines-see-all"));
-  connect(all, &QAbstractButton::clicked, this, [this] {
-    if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
-  });
+  connect(all, &QAbstractButton::clicked, this, &HomeRoutinesRow::allRequested);
   across->addWidget(add, 0, Qt::AlignVCenter);
   across->addSpacing(4);
   across->addWidget(all, 0, Qt::AlignVCenter);
@@ -165,8 +163,8 @@ void HomeRoutinesRow::rebuild() {
   if (active) count_->setText(QString::number(*active) + QStringLiteral(" active"));
 }
 
-HomeIdleView::HomeIdleView(Container& container, std::function<void()> onConnect, OnSuggestion onSuggestion,
-                           QWidget* parent)
+HomeIdleView::HomeIdleView(Container& container, Router* router, std::function<void()> onConnect,
+                           OnSuggestion onSuggestion, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("home-idle"));
   pages_ = new QStackedLayout(this);
@@ -174,8 +172,12 @@ HomeIdleView::HomeIdleView(Container& container, std::function<void()> onConnect
   auto* column = new QVBoxLayout(idle_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new HomeRoutinesRow(container, idle_));
-  forYou_ = new HomeForYouSection(container, idle_);
+  auto* routines = new HomeRoutinesRow(container, idle_);
+  connect(routines, &HomeRoutinesRow::allRequested, this, [router = QPointer<Router>(router)] {
+    if (router) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
+  });
+  column->addWidget(routines);
+  forYou_ = new HomeForYouSection(container, router, idle_);
   forYou_->setObjectName(QStringLiteral("home-for-you"));
   auto* scrollBox = new QWidget(idle_);
   scrollBox->setObjectName(QStringLiteral("home-scroll"));
@@ -184,7 +186,7 @@ HomeIdleView::HomeIdleView(Container& container, std::function<void()> onConnect
   inner->addWidget(forYou_);
   column->addWidget(scrollBox, 1);
   connect(forYou_, &HomeForYouSection::dragStarted, this, [this] { releaseKeyboardFocus(this); });
-  suggestions_ = new HomeSuggestions(container, std::move(onSuggestion));
+  suggestions_ = new HomeSuggestions(container, router, std::move(onSuggestion));
   column->addWidget(new MeetingInvitesRefresher(suggestions_, idle_));
   firstRunPage_ = makeFirstRunPage(std::move(onConnect), this);
   pages_->addWidget(idle_);
@@ -224,3 +226,4 @@ void HomeLiveTask::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_home_idle_view.cpp"

@@ -15,6 +15,7 @@ namespace vemba {
 class HomeForYouSection;
 class HomeSuggestions;
 class PaletteText;
+class Router;
 
 // "Routines", how many are active, "New Routine" and "See All", on one 32 px line.
 class HomeRoutinesRow : public QWidget {
@@ -23,6 +24,10 @@ public:
   explicit HomeRoutinesRow(Container& container, QWidget* parent = nullptr);
   // The count shown ("3 active"), empty while the list is unknown.
   QString countText() const;
+
+signals:
+  // "See All": the list of routines.
+  void allRequested();
 
 private:
   void rebuild();
@@ -35,7 +40,7 @@ class HomeIdleView : public QWidget {
   Q_OBJECT
 public:
   using OnSuggestion = std::function<void(const QString& text, const std::optional<QString>& pillId)>;
-  HomeIdleView(Container& container, std::function<void()> onConnect, OnSuggestion onSuggestion,
+  HomeIdleView(Container& container, Router* router, std::function<void()> onConnect, OnSuggestion onSuggestion,
                QWidget* parent = nullptr);
   void setFirstRun(bool firstRun);
   bool firstRun() const { return firstRun_; }

@@ -182,8 +182,8 @@ void DiscoverPill::paintEvent(QPaintEvent*) {
                    QStringLiteral("Discover"));
 }
 
-HomeSuggestions::HomeSuggestions(Container& container, OnSuggestion onSuggestion, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), onSuggestion_(std::move(onSuggestion)) {
+HomeSuggestions::HomeSuggestions(Container& container, Router* router, OnSuggestion onSuggestion, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container), onSuggestion_(std::move(onSuggestion)) {
   setObjectName(QStringLiteral("home-suggestions"));
   setAccessibleRole(this, QAccessible::Grouping, QStringLiteral("Suggested actions"));
   auto* across = new QHBoxLayout(this);
@@ -193,7 +193,7 @@ HomeSuggestions::HomeSuggestions(Container& container, OnSuggestion onSuggestion
   leftGap_->setFixedWidth(20);
   discover_ = new DiscoverPill(this);
   connect(discover_, &QAbstractButton::clicked, this, [this] {
-    if (Router* router = Router::of(this)) fireAndLog(router->push(QStringLiteral("/discover")), QStringLiteral("open discover"));
+    if (router_) fireAndLog(router_->push(QStringLiteral("/discover")), QStringLiteral("open discover"));
   });
   across->addWidget(leftGap_);
   across->addWidget(discover_, 0, Qt::AlignVCenter);
@@ -296,7 +296,7 @@ void HomeSuggestions::tap(const HomeSuggestion& s) {
                  QStringLiteral("home meetings"));
       break;
     case SuggestionTap::route:
-      if (Router* router = Router::of(this)) fireAndLog(router->push(*s.route), QStringLiteral("home suggestion"));
+      if (router_) fireAndLog(router_->push(*s.route), QStringLiteral("home suggestion"));
       break;
     case SuggestionTap::text:
       if (onSuggestion_) onSuggestion_(*s.text, s.pill ? std::optional<QString>(s.pill->id) : std::nullopt);
@@ -317,7 +317,7 @@ QCoro::Task<> HomeSuggestions::openChat(std::function<QCoro::Task<std::optional<
   if (opening_) co_return;
   opening_ = true;
   QPointer<HomeSuggestions> self(this);
-  QPointer<Router> router = Router::of(this);
+  QPointer<Router> router = router_;
   try {
     auto asking = opener();
     const std::optional<QString> id = co_await std::move(asking);
@@ -338,3 +338,4 @@ QCoro::Task<> HomeSuggestions::openChat(std::function<QCoro::Task<std::optional<
 }
 
 }  // namespace vemba
+#include "moc_home_suggestions.cpp"

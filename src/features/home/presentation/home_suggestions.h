@@ -15,6 +15,7 @@ namespace vemba {
 
 class AnimationController;
 class DriftingRow;
+class Router;
 
 // One suggestion: its artwork (or the app's icon) and its label, 40 high, at most 280 wide.
 class HomeSuggestionChip : public QAbstractButton {
@@ -60,7 +61,7 @@ class HomeSuggestions : public QWidget {
   Q_OBJECT
 public:
   using OnSuggestion = std::function<void(const QString& text, const std::optional<QString>& pillId)>;
-  HomeSuggestions(Container& container, OnSuggestion onSuggestion, QWidget* parent = nullptr);
+  HomeSuggestions(Container& container, Router* router, OnSuggestion onSuggestion, QWidget* parent = nullptr);
 
   static QString chipKey(const QString& id) { return QStringLiteral("home-suggestion-") + id; }
   static QString discoverKey() { return chipKey(QStringLiteral("discover")); }
@@ -77,6 +78,7 @@ private:
   QCoro::Task<> openChat(std::function<QCoro::Task<std::optional<QString>>()> opener, QString empty, bool fromPill,
                          bool whatsapp);
 
+  QPointer<Router> router_;
   Watcher watcher_;
   OnSuggestion onSuggestion_;
   QList<HomeSuggestion> list_;

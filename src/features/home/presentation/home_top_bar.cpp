@@ -13,6 +13,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/glass.h"
 #include "core/design/icons.h"
+#include "core/navigation/router.h"
 #include "core/network/api_providers.h"
 #include "core/ui/accessibility.h"
 #include "core/widgets/vemba_wordmark.h"
@@ -188,8 +189,8 @@ void HomeAnnouncement::tap() {
   emit startRequested(message);
 }
 
-HomeConnectShortcuts::HomeConnectShortcuts(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+HomeConnectShortcuts::HomeConnectShortcuts(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("home-connect-shortcuts"));
   auto* across = new QHBoxLayout(this);
   across->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +214,7 @@ void HomeConnectShortcuts::rebuild() {
     const QString id = app.id;
     const QString icon = id == QStringLiteral("call_assistant") ? QStringLiteral("phone") : QStringLiteral("people_outline");
     auto* button = new HomeTopCircle(icon, app.label + QStringLiteral(", not connected"), true,
-                                     [this, id] { openHomeShortcut(this, watcher_.container(), shown_, id); }, this);
+                                     [this, id] { openHomeShortcut(this, router_, watcher_.container(), shown_, id); }, this);
     button->setObjectName(QStringLiteral("shortcut-") + id);
     // An app or site whose picture is not at hand shows its letter, as its logo does elsewhere.
     if (const auto entry = catalogEntryById(id))
@@ -239,7 +240,8 @@ void HomeConnectShortcuts::rebuild() {
   updateGeometry();
 }
 
-HomeTopBar::HomeTopBar(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
+HomeTopBar::HomeTopBar(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), container_(container), router_(router) {
   setObjectName(QStringLiteral("home-top-bar"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 12, 0, 0);
@@ -264,7 +266,7 @@ void HomeTopBar::setAdmitted(bool admitted) {
     announcement_ = nullptr;
     return;
   }
-  shortcuts_ = new HomeConnectShortcuts(container_, end_);
+  shortcuts_ = new HomeConnectShortcuts(container_, router_, end_);
   announcement_ = new HomeAnnouncement(container_, end_);
   connect(announcement_, &HomeAnnouncement::startRequested, this, &HomeTopBar::announcementTapped);
   end_->layout()->addWidget(shortcuts_);
@@ -272,3 +274,4 @@ void HomeTopBar::setAdmitted(bool admitted) {
 }
 
 }  // namespace vemba
+#include "moc_home_top_bar.cpp"

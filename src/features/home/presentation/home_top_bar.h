@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include "features/apps/domain/home_shortcuts.h"
 
 namespace vemba {
+
+class Router;
 
 // A round 36 px glass button of the home top bar, with an optional "new" dot at its top right.
 class HomeTopCircle : public QAbstractButton {
@@ -78,11 +81,12 @@ private:
 class HomeConnectShortcuts : public QWidget {
   Q_OBJECT
 public:
-  explicit HomeConnectShortcuts(Container& container, QWidget* parent = nullptr);
+  HomeConnectShortcuts(Container& container, Router* router, QWidget* parent = nullptr);
   QList<HomeTopCircle*> buttons() const { return buttons_; }
 
 private:
   void rebuild();
+  QPointer<Router> router_;
   Watcher watcher_;
   HomeShortcuts shown_;
   bool built_ = false;
@@ -95,7 +99,7 @@ private:
 class HomeTopBar : public QWidget {
   Q_OBJECT
 public:
-  explicit HomeTopBar(Container& container, QWidget* parent = nullptr);
+  HomeTopBar(Container& container, Router* router, QWidget* parent = nullptr);
   void setAdmitted(bool admitted);
   HomeTopBarLayout* bar() const { return bar_; }
   HomeAnnouncement* announcement() const { return announcement_; }
@@ -106,6 +110,7 @@ signals:
 
 private:
   Container& container_;
+  QPointer<Router> router_;
   HomeTopBarLayout* bar_;
   QWidget* end_;
   HomeAnnouncement* announcement_ = nullptr;

@@ -28,10 +28,10 @@
 
 namespace vemba {
 
-NewChatView::NewChatView(Container& container, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
+NewChatView::NewChatView(Container& container, Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("new-chat-view"));
-  topBar_ = new HomeTopBar(container, this);
+  topBar_ = new HomeTopBar(container, router, this);
   connect(topBar_, &HomeTopBar::announcementTapped, this, [this](const QString& message) {
     open(watcher_.read(newChatProvider.notifier())->start(message));
   });
@@ -83,9 +83,9 @@ void NewChatView::setAdmitted(bool admitted) {
     return;
   }
   idle_ = new HomeIdleView(
-      watcher_.container(),
+      watcher_.container(), router_,
       [this] {
-        if (Router* router = Router::of(this)) router->go(QStringLiteral("/connectors"));
+        if (router_) router_->go(QStringLiteral("/connectors"));
       },
       [this](const QString& text, const std::optional<QString>& pillId) {
         open(watcher_.read(newChatProvider.notifier())->start(text, {}, pillId));
@@ -114,7 +114,7 @@ void NewChatView::remountComposer() {
 void NewChatView::open(QCoro::Task<std::optional<QString>> started) {
   runFor(this, std::move(started), [this](std::optional<QString> id) {
     if (id && !id->isEmpty())
-      if (Router* router = Router::of(this)) router->go(AppRoutes::thread(*id));
+      if (router_) router_->go(AppRoutes::thread(*id));
   });
 }
 
@@ -194,3 +194,4 @@ void NewChatView::rebuild() {
 }
 
 }  // namespace vemba
+#include "moc_new_chat_view.cpp"

@@ -20,15 +20,17 @@ class HomeIdleView;
 class HomeLiveTask;
 class HomeTopBar;
 class MessageView;
+class Router;
 class ThreadComposerSlot;
 class ThreadFrame;
 
 // Home ("/"): the top bar, one body (call question, idle, first run, the chat being started or its
 // failed start) and the composer. A chat started here replaces home with its thread once its id is back.
+// Built without a router (tests, the gallery), it moves no one.
 class NewChatView : public QWidget {
   Q_OBJECT
 public:
-  explicit NewChatView(Container& container, QWidget* parent = nullptr);
+  NewChatView(Container& container, Router* router, QWidget* parent = nullptr);
 
   HomeBody body() const { return body_; }
   HomeTopBar* topBar() const { return topBar_; }
@@ -50,6 +52,7 @@ private:
   void remountComposer();
   void open(QCoro::Task<std::optional<QString>> started);
 
+  QPointer<Router> router_;
   Watcher watcher_;
   HomeBody body_ = HomeBody::idle;
   int freshStart_ = -1;

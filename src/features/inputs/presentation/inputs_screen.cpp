@@ -196,3 +196,4 @@ void InputsScreen::teach(const QString& text) {
 }
 
 }  // namespace vemba
+#include "moc_inputs_screen.cpp"

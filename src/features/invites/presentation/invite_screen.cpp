@@ -160,3 +160,4 @@ void InviteScreen::share() {
 }
 
 }  // namespace vemba
+#include "moc_invite_screen.cpp"

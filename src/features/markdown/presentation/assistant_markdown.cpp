@@ -824,3 +824,4 @@ QSize AssistantMarkdown::sizeHint() const {
 int AssistantMarkdown::heightForWidth(int width) const { return layoutHeightFor(column_, width); }
 
 }  // namespace vemba
+#include "moc_assistant_markdown.cpp"

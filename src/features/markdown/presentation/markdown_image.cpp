@@ -201,3 +201,4 @@ void MarkdownImage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_markdown_image.cpp"

@@ -569,3 +569,4 @@ void SelectableText::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_selectable_text.cpp"

@@ -578,3 +578,4 @@ QCoro::Task<> saveFileFrom(QWidget* context, MediaRef media) {
 }
 
 }  // namespace vemba
+#include "moc_media_views.cpp"

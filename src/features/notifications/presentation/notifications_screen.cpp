@@ -171,3 +171,4 @@ void NotificationsScreen::flip(NotificationToggle toggle, bool value) {
 }
 
 }  // namespace vemba
+#include "moc_notifications_screen.cpp"

@@ -322,3 +322,4 @@ void OnboardingScreen::finish() {
 }
 
 }  // namespace vemba
+#include "moc_onboarding_screen.cpp"

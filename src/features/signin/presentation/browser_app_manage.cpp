@@ -114,3 +114,4 @@ QCoro::Task<std::optional<ManageChoice>> showBrowserAppManage(const QWidget* con
 }
 
 }  // namespace vemba
+#include "moc_browser_app_manage.cpp"

@@ -318,3 +318,4 @@ QCoro::Task<bool> showBrowserSignIn(const QWidget* context, Container& container
 }
 
 }  // namespace vemba
+#include "moc_browser_sign_in_sheet.cpp"

@@ -323,3 +323,4 @@ void openChatSignIn(QWidget* context, Container& container, const BrowserApp& ap
 }
 
 }  // namespace vemba
+#include "moc_chat_sign_in_sheet.cpp"

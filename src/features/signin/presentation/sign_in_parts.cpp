@@ -238,3 +238,4 @@ QWidget* signInPill(bool filled, const QString& label, std::function<void()> onP
 }
 
 }  // namespace vemba
+#include "moc_sign_in_parts.cpp"

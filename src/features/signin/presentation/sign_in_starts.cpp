@@ -118,3 +118,4 @@ void EmailSignInStart::next() {
 }
 
 }  // namespace vemba
+#include "moc_sign_in_starts.cpp"

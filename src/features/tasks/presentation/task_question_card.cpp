@@ -359,3 +359,4 @@ void TaskQuestionCard::build() {
 int TaskQuestionCard::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 }  // namespace vemba
+#include "moc_task_question_card.cpp"

@@ -362,3 +362,4 @@ QCoro::Task<> showAccountSheet(QWidget* context, Container& container, Account a
 }
 
 }  // namespace vemba
+#include "moc_accounts_section.cpp"

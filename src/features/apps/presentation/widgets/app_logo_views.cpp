@@ -220,3 +220,4 @@ QImage CatalogLogo::drawn(qreal ratio) const {
 }
 
 }  // namespace vemba
+#include "moc_app_logo_views.cpp"

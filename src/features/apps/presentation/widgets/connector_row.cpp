@@ -110,3 +110,4 @@ void ConnectorRow::keyPressEvent(QKeyEvent* event) {
 void ConnectorRow::paintEvent(QPaintEvent*) {}
 
 }  // namespace vemba
+#include "moc_connector_row.cpp"

@@ -137,3 +137,4 @@ void InboxControlsSection::flipped(InboxClass c, bool on) {
 }
 
 }  // namespace vemba
+#include "moc_inbox_controls_section.cpp"

@@ -37,3 +37,4 @@ void CircularSpinner::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_circular_spinner.cpp"

@@ -56,3 +56,4 @@ QVBoxLayout* scrollingColumn(QWidget* screen, QMargins padding) {
 }
 
 }  // namespace vemba
+#include "moc_page_scroll.cpp"

@@ -47,3 +47,4 @@ void TextButton::leaveEvent(QEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_text_button.cpp"

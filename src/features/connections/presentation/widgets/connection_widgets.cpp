@@ -207,3 +207,4 @@ void TellVembaBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_connection_widgets.cpp"

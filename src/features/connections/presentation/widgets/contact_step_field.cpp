@@ -86,3 +86,4 @@ QCoro::Task<> ContactStepField::picking() {
 }
 
 }  // namespace vemba
+#include "moc_contact_step_field.cpp"

@@ -339,3 +339,4 @@ QCoro::Task<std::optional<QTime>> pickTime(const QWidget* context, QTime start) 
 }
 
 }  // namespace vemba
+#include "moc_form_parts.cpp"

@@ -66,3 +66,4 @@ void ContactAskChip::detach() {
 }
 
 }  // namespace vemba
+#include "moc_contact_ask_chip.cpp"

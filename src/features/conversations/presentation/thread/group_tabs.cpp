@@ -198,3 +198,4 @@ void BeingHandledView::show(const std::optional<Conversation>& conversation, con
 QString BeingHandledView::emptyText() const { return empty_; }
 
 }  // namespace vemba
+#include "moc_group_tabs.cpp"

@@ -205,3 +205,4 @@ void ThreadAutoscroll::updateAway() {
 }
 
 }  // namespace vemba
+#include "moc_thread_autoscroll.cpp"

@@ -53,3 +53,4 @@ ThreadComposerSlot* makeThreadComposer(Container& container, QString conversatio
 }
 
 }  // namespace vemba
+#include "moc_thread_composer_seam.cpp"

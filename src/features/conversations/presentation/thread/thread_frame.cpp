@@ -200,3 +200,4 @@ void ReconnectingHint::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_thread_frame.cpp"

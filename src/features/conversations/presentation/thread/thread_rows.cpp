@@ -127,3 +127,4 @@ void ThreadEntryRow::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_thread_rows.cpp"

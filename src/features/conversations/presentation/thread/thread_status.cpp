@@ -55,3 +55,4 @@ int ThreadStatus::heightForWidth(int width) const {
 }
 
 }  // namespace vemba
+#include "moc_thread_status.cpp"

@@ -213,3 +213,4 @@ void WorkingOrbRow::show(const Conversation& conversation) {
 QString WorkingOrbRow::text() const { return text_->text(); }
 
 }  // namespace vemba
+#include "moc_thread_top_bars.cpp"

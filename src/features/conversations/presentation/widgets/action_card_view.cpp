@@ -129,7 +129,7 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
     auto* lines = new QVBoxLayout(paragraphs);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
-    for (const QString& line : detail.lines) lines->addWidget(cardText(line, 14, 400, role(&AppPalette::ink)));
+    for (QStringView line : detail.lines) lines->addWidget(cardText(line.toString(), 14, 400, role(&AppPalette::ink)));
     cardHeightForWidth(paragraphs);
     body->addWidget(new DraftScroll(paragraphs, 240));
   }
@@ -282,3 +282,4 @@ CardBuilder actionCardBuilder(CardCallbacks callbacks) {
 }
 
 }  // namespace vemba
+#include "moc_action_card_view.cpp"

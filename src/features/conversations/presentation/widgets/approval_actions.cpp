@@ -104,3 +104,4 @@ void ApprovalActions::setAlways(bool value) {
 int ApprovalActions::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 }  // namespace vemba
+#include "moc_approval_actions.cpp"

@@ -55,3 +55,4 @@ void AssistantThinking::show(const Conversation& conversation) {
 QString AssistantThinking::text() const { return text_->text(); }
 
 }  // namespace vemba
+#include "moc_assistant_thinking.cpp"

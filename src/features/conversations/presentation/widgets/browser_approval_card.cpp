@@ -84,3 +84,4 @@ BrowserApprovalCard::BrowserApprovalCard(const MessageCard& card, BrowserApprova
 int BrowserApprovalCard::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 }  // namespace vemba
+#include "moc_browser_approval_card.cpp"

@@ -133,3 +133,4 @@ void GroupNameRow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_bubble_parts.cpp"

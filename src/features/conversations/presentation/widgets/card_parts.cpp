@@ -91,3 +91,4 @@ CardRow::CardRow(QString label, QString value, QWidget* parent)
 int CardRow::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 }  // namespace vemba
+#include "moc_card_parts.cpp"

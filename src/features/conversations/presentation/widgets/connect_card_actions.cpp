@@ -63,3 +63,4 @@ QString skipConnectFailureText(const std::exception_ptr& error, const std::optio
 }
 
 }  // namespace vemba
+#include "moc_connect_card_actions.cpp"

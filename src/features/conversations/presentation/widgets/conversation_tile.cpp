@@ -197,3 +197,4 @@ void ConversationTile::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_conversation_tile.cpp"

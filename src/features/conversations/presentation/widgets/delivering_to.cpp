@@ -58,3 +58,4 @@ void DeliveringTo::toggleLive() {
 }
 
 }  // namespace vemba
+#include "moc_delivering_to.cpp"

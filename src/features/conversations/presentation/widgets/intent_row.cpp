@@ -164,3 +164,4 @@ void IntentRow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_intent_row.cpp"

@@ -68,3 +68,4 @@ MeetingInviteCard::MeetingInviteCard(QString question, QStringList options, bool
 int MeetingInviteCard::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }
 
 }  // namespace vemba
+#include "moc_meeting_invite_card.cpp"

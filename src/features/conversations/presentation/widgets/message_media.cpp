@@ -52,3 +52,4 @@ void LinkChip::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_message_media.cpp"

@@ -239,3 +239,4 @@ bool MessageView::build(QVBoxLayout* column) {
 }
 
 }  // namespace vemba
+#include "moc_message_view.cpp"

@@ -103,3 +103,4 @@ void PressableRow::focusOutEvent(QFocusEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_pressable_row.cpp"

@@ -59,3 +59,4 @@ void RoundIconButton::leaveEvent(QEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_round_icon_button.cpp"

@@ -32,3 +32,4 @@ void ThreadMessageRow::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_thread_message_row.cpp"

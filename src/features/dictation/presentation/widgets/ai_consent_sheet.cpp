@@ -178,3 +178,4 @@ QCoro::Task<bool> showAiConsentSheet(const QWidget* context) {
 }
 
 }  // namespace vemba
+#include "moc_ai_consent_sheet.cpp"

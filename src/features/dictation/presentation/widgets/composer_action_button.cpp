@@ -67,3 +67,4 @@ void ComposerActionButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_composer_action_button.cpp"

@@ -187,3 +187,4 @@ void MicOrSend::lifecycleChanged(AppLifecycleState state) {
 }
 
 }  // namespace vemba
+#include "moc_mic_or_send.cpp"

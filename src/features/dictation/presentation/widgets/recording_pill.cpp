@@ -110,3 +110,4 @@ void RecordingPill::restyle() {
 }
 
 }  // namespace vemba
+#include "moc_recording_pill.cpp"

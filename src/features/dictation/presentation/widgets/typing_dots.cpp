@@ -49,3 +49,4 @@ void TypingDots::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_typing_dots.cpp"

@@ -62,3 +62,4 @@ void Waveform::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_waveform.cpp"

@@ -260,3 +260,4 @@ ForYouCardView::ForYouCardView(const ForYouCard& card, std::optional<QDateTime> 
 void ForYouCardView::paintEvent(QPaintEvent*) { paintForYouPanel(this); }
 
 }  // namespace vemba
+#include "moc_foryou_card_view.cpp"

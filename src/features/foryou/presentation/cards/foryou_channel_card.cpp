@@ -564,3 +564,4 @@ void ForYouChannelCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_foryou_channel_card.cpp"

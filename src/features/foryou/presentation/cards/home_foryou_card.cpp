@@ -320,3 +320,4 @@ void HomeForYouCard::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_home_foryou_card.cpp"

@@ -406,3 +406,4 @@ void ForYouFillText::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_fit_layouts.cpp"

@@ -377,3 +377,4 @@ void HomeForYouStack::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_home_foryou_stack.cpp"

@@ -171,3 +171,4 @@ ForYouActionButtons::ForYouActionButtons(const ForYouCard& card, Options options
 }
 
 }  // namespace vemba
+#include "moc_foryou_action_buttons.cpp"

@@ -153,3 +153,4 @@ QWidget* makeForYouCategoryChip(const ForYouCard& card, QWidget* parent) {
 }
 
 }  // namespace vemba
+#include "moc_foryou_app_logos.cpp"

@@ -471,3 +471,4 @@ bool forYouListsSources(const ForYouCard& card) {
 }
 
 }  // namespace vemba
+#include "moc_foryou_card_parts.cpp"

@@ -244,3 +244,4 @@ void ForYouDigestRows::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace vemba
+#include "moc_foryou_digest_rows.cpp"

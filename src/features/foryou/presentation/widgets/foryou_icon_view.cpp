@@ -235,3 +235,4 @@ void ForYouGlyph::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "moc_foryou_icon_view.cpp"

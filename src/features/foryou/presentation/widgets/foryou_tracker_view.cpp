@@ -415,3 +415,4 @@ void ForYouTrackerSection::onReference(const ForYouStep& step, const ForYouStepR
 }
 
 }  // namespace vemba
+#include "moc_foryou_tracker_view.cpp"

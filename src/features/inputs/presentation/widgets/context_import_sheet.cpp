@@ -668,3 +668,4 @@ QCoro::Task<> showContextImportSheet(const QWidget* context, Container& containe
 }
 
 }  // namespace vemba
+#include "moc_context_import_sheet.cpp"
