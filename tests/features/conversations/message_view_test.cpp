@@ -451,6 +451,46 @@ TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
   EXPECT_TRUE(linked.first()->text().contains(QStringLiteral("https://maps.test/p")));
 }
 
+TEST(AssistantMarkdown, EachBlockIsLaidOutOnceAtTheWidthItGets) {
+  // A new reply is laid out where it stands, never first at a width it is not given (a widget's default
+  // size, unwrapped); then a growing reply lays out only the block that changed, once.
+  const QString sentence = QStringLiteral("The answer goes on and on, paragraph after paragraph. ");
+  struct Case {
+    const char* name;
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"paragraphs", (sentence.repeated(8).trimmed() + QStringLiteral("\n\n")).repeated(12).trimmed()},
+      {"one paragraph over two bounded blocks", sentence.repeated(100).trimmed()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    Message m = sample(MessageRole::assistant, c.text);
+    auto* view = host.put(make<MessageView>(m), 400);
+    QApplication::processEvents();
+    auto* markdown = view->findChild<AssistantMarkdown*>();
+    ASSERT_TRUE(markdown);
+    const QList<SelectableText*> labels = markdown->labels();
+    ASSERT_GT(labels.size(), 1);
+    for (const SelectableText* label : labels) {
+      EXPECT_EQ(label->layoutCount(), 1u);
+      EXPECT_EQ(label->width(), markdown->width());
+    }
+    QList<quint64> before;
+    for (const SelectableText* label : labels) before.append(label->layoutCount());
+    m.text += QStringLiteral(" And more.");
+    view->setMessage(m);
+    QApplication::processEvents();
+    const QList<SelectableText*> grown = markdown->labels();
+    ASSERT_GE(grown.size(), labels.size());
+    for (int i = 0; i + 1 < labels.size(); ++i) EXPECT_EQ(grown.at(i)->layoutCount(), before.at(i)) << i;
+    // The last block took the words (or was cut where a line begins, a new label taking them).
+    EXPECT_LE(grown.at(labels.size() - 1)->layoutCount(), before.last() + 1);
+    for (int i = static_cast<int>(labels.size()); i < grown.size(); ++i) EXPECT_EQ(grown.at(i)->layoutCount(), 1u);
+  }
+}
+
 // Resident memory of the process, in bytes.
 qint64 residentBytes() {
   QFile status(QStringLiteral("/proc/self/status"));

@@ -100,7 +100,7 @@ public:
   void show(const QString& source, const RenderMarkdown& render) {
     if (source == source_) return;
     source_ = source;
-    label_->expectWidth(width() - 14);
+    if (testAttribute(Qt::WA_Resized)) label_->expectWidth(width() - 14);
     label_->setContent(render(source));
   }
   int naturalWidth() const { return label_->naturalWidth() + 14; }
@@ -142,7 +142,11 @@ public:
     int width = 1;
     for (QLayoutItem* item : items_) width = std::max(width, label(item)->naturalWidth());
     // The height where the run stands: laying it out at its unwrapped width would only be thrown away.
-    return QSize(width, heightForWidth(geometry().width() > 0 ? std::min(width, geometry().width()) : width));
+    // Before it stands anywhere, the labels' own hints (no layout at a width nobody gives it).
+    if (geometry().width() > 0) return QSize(width, heightForWidth(std::min(width, geometry().width())));
+    qreal height = 0;
+    for (QLayoutItem* item : items_) height += label(item)->sizeHint().height() - overlap(label(item));
+    return QSize(width, static_cast<int>(std::ceil(height)));
   }
   QSize minimumSize() const override { return QSize(0, 0); }
   bool hasHeightForWidth() const override { return true; }
@@ -433,7 +437,8 @@ std::unique_ptr<QTextDocument> AssistantMarkdown::renderDocument(const QString& 
 SelectableText* AssistantMarkdown::makeLabel(std::unique_ptr<QTextDocument> text, QWidget* parent) {
   auto* label = new SelectableText(QString(), Qt::RichText, base_, {}, parent);
   label->setObjectName(QStringLiteral("assistant-text"));
-  if (parent) label->expectWidth(parent->width());
+  // A new block of a placed run is as wide as the run; a run not placed yet has no width to go by.
+  if (parent && parent->testAttribute(Qt::WA_Resized)) label->expectWidth(parent->width());
   label->setContent(std::move(text));
   connect(label, &SelectableText::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
   label->installEventFilter(this);
@@ -816,9 +821,9 @@ QSize AssistantMarkdown::sizeHint() const {
       width = std::max(width, w->sizeHint().width());
   }
   // The height where the text stands, when it stands anywhere: a wrapped text's unwrapped width is no
-  // width it is ever laid out at.
-  const int at = this->width() > 0 ? std::min(width, this->width()) : width;
-  return QSize(width, heightForWidth(std::max(1, at)));
+  // width it is ever laid out at, nor the default size of a widget not placed yet.
+  if (!testAttribute(Qt::WA_Resized)) return QSize(width, column_->sizeHint().height());
+  return QSize(width, heightForWidth(std::max(1, std::min(width, this->width()))));
 }
 
 int AssistantMarkdown::heightForWidth(int width) const { return layoutHeightFor(column_, width); }

@@ -53,6 +53,24 @@ QTextDocument* emptyDocument(QObject* parent) {
   return doc;
 }
 
+// Characters of a line that are measured unwrapped before the text is placed; a longer line is taken to
+// wrap (about 1,500 px of text at 16 px).
+constexpr int kUnwrappedAtMost = 200;
+
+// The characters of the document's longest line between its paragraph and line breaks.
+int longestLine(const QTextDocument* doc) {
+  int longest = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (block.length() - 1 <= longest) continue;
+    int run = 0;
+    for (const QChar c : block.text()) {
+      run = c == QChar::LineSeparator ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
 // Whether a line of the laid-out document ends because the next word did not fit (not at a break).
 bool wrapsAnywhere(const QTextDocument* doc) {
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
@@ -122,6 +140,7 @@ void SelectableText::adopt(QTextDocument* document) {
   doc_ = document;
   doc_->setParent(this);
   doc_->setTextWidth(width);
+  if (width > 0) countLayout();
   anchor_ = position_ = 0;
   pressedLink_.clear();
   focusedLink_.clear();
@@ -147,6 +166,7 @@ void SelectableText::setContent(const QString& text) {
   adopt(doc);
   // A bubble fits its text: measured unwrapped once.
   doc_->setTextWidth(-1);
+  countLayout();
   natural_ = static_cast<int>(std::ceil(doc_->idealWidth())) + 2;
   heights_.keep(natural_, doc_->size().height());
 }
@@ -164,18 +184,29 @@ void SelectableText::setContent(std::unique_ptr<QTextDocument> document) {
 QString SelectableText::text() const { return handedOver_ ? doc_->toHtml() : source_; }
 
 void SelectableText::expectWidth(int width) {
-  if (width > 0 && doc_->textWidth() < 0 && heights_.find(-1) == nullptr) doc_->setTextWidth(width);
+  if (width <= 0 || doc_->textWidth() >= 0 || heights_.find(-1) != nullptr) return;
+  doc_->setTextWidth(width);
+  countLayout();
 }
 
 void SelectableText::layOutAt(qreal width) const {
   if (doc_->textWidth() == width) return;
   doc_->setTextWidth(width);
+  countLayout();
+}
+
+void SelectableText::countLayout() const {
+  if (!doc_->isEmpty()) ++layouts_;
 }
 
 int SelectableText::naturalWidth() const {
   if (natural_ >= 0) return natural_;
   if (doc_->textWidth() <= 0) {
-    layOutAt(-1);
+    // Not placed yet: a line too long to stand unwrapped in a window wants all the room it gets, and is laid
+    // out once, in that room (not unwrapped first). Not kept: that layout tells the width it really needs.
+    if (longestLine(doc_) > kUnwrappedAtMost) return kWide;
+    doc_->setTextWidth(-1);
+    countLayout();
     natural_ = static_cast<int>(std::ceil(doc_->idealWidth())) + 2;
     heights_.keep(natural_, doc_->size().height());
     return natural_;
@@ -246,8 +277,12 @@ qreal SelectableText::exactHeightForWidth(int width) const {
 
 QSize SelectableText::sizeHint() const {
   const int w = std::max(1, naturalWidth());
-  // A wrapped text is not laid out at its unwrapped width for a hint: its height where it stands.
-  if (w == kWide && doc_->textWidth() > 0) return QSize(w, heightForWidth(static_cast<int>(doc_->textWidth())));
+  // A wrapped text is not laid out at its unwrapped width for a hint: its height where it stands, and one
+  // line until it stands anywhere (a layout asks the height for the width it gives).
+  if (w == kWide) {
+    if (doc_->textWidth() > 0) return QSize(w, heightForWidth(static_cast<int>(doc_->textWidth())));
+    return QSize(w, fontMetrics().height());
+  }
   return QSize(w, heightForWidth(w));
 }
 

@@ -72,6 +72,9 @@ public:
   qreal leadingMargin() const;
   // The width the text is likely to be laid out at first (a new block of a run as wide as the run).
   void expectWidth(int width);
+  // The widths the text (any it was given) has been laid out at, one by one: a text shown at one width is
+  // laid out once.
+  quint64 layoutCount() const { return layouts_; }
 
 signals:
   void linkActivated(const QString& link);
@@ -100,6 +103,7 @@ private:
   void recolor();
   void adopt(QTextDocument* document);
   void layOutAt(qreal width) const;
+  void countLayout() const;
   qreal textTop() const;
   QString linkAt(const QPoint& point) const;
   QList<Link> links() const;
@@ -114,6 +118,7 @@ private:
   ColorRole color_;
   QTextDocument* doc_ = nullptr;  // a child: laid out, measured and painted
   mutable KeptPerWidth<qreal, 3> heights_;
+  mutable quint64 layouts_ = 0;
   int shownUntil_ = -1;
   bool continues_ = false;
   Qt::TextInteractionFlags flags_;
