@@ -1,8 +1,9 @@
 // The thread screen with real rows over a seeded thread (no network): opening 10,000 messages to the
 // first painted frame, scrolling that thread end to end frame by frame, the memory it holds, and a
-// 20 KB answer streamed as 2,000 pieces into a thread of 500 messages (in one frame, over 20 and over
-// 100; as paragraphs and as one long paragraph) against the final text arriving in one piece and
-// painted in one frame. The window is shown on the offscreen platform and a frame paints what the
+// 20 KB answer streamed as 2,000 pieces into a thread of 500 messages (over 20 and over 100 frames; as
+// paragraphs and as one long paragraph) against the final text arriving in one piece and
+// painted in one frame, beside Qt's own markdown document given that final text; and inputs that must not
+// freeze the window. The window is shown on the offscreen platform and a frame paints what the
 // app's would: the dirty region, through the window's backing store.
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@
 #include "features/conversations/presentation/thread/thread_rows.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/widgets/message_view.h"
+#include "features/markdown/presentation/selectable_text.h"
 #include "open_thread_kit.h"
 #include "widget_bench_main.h"
 
@@ -91,6 +93,15 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollTenThousandEndToEnd)->ArgName("px")->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Every case below runs one answer an iteration and is repeated (--benchmark_repetitions): the minimum
+// and the median of the repetitions are what bench/thread_stream_run pairs with its peer.
+void repeated(benchmark::internal::Benchmark* b) {
+  b->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 // range(1) of the streaming benchmarks: the answer's shape.
 enum Shape { paragraphs = 0, oneParagraph = 1 };
 
@@ -108,12 +119,36 @@ QString finalAnswer(int shape) {
   return full;
 }
 
-// The yardstick: the final 20 KB text arriving in one piece in the same open thread, laid out and
-// painted in one frame as the app does.
-double finalTextOnceMs(const MessageList& seeded, int shape, int repeats) {
-  const QString full = finalAnswer(shape);
-  double best = 0;
-  for (int i = 0; i < repeats; ++i) {
+double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+// The big assistant text of an open thread (the streamed answer), if shown yet.
+const AssistantMarkdown* bigAnswer(const OpenThread& thread) {
+  for (const AssistantMarkdown* markdown : thread.screen->findChildren<AssistantMarkdown*>())
+    if (markdown->shown().size() > 1000) return markdown;
+  return nullptr;
+}
+
+// The width and height the streamed answer's text stands at in the open thread.
+QSize answerSize(const MessageList& seeded, int shape) {
+  auto thread = std::make_unique<OpenThread>(seeded);
+  thread->open();
+  thread->frame();
+  thread->stream(finalAnswer(shape));
+  thread->frame();
+  const AssistantMarkdown* markdown = bigAnswer(*thread);
+  const QSize size = markdown ? markdown->size() : QSize();
+  thread.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return size;
+}
+
+// The final text arriving in one piece in the same open thread, laid out and painted in one frame as the
+// app does: timed from the piece's arrival to its painted frame; opening the thread is not part of it.
+void BM_FinalTextOnce(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const MessageList seeded = messages(500);
+  const QString full = finalAnswer(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
     auto thread = std::make_unique<OpenThread>(seeded);
     thread->open();
     thread->frame();
@@ -121,19 +156,22 @@ double finalTextOnceMs(const MessageList& seeded, int shape, int repeats) {
     timer.start();
     thread->stream(full);
     thread->frame();
-    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    best = i == 0 ? ms : std::min(best, ms);
+    state.SetIterationTime(msSince(timer) / 1e3);
     thread.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  return best;
 }
+BENCHMARK(BM_FinalTextOnce)->ArgName("one_paragraph")->Arg(paragraphs)->Arg(oneParagraph)->Apply(repeated);
 
-// The peer: Qt's own markdown document given the same final text at the same width and font, laid
-// out and painted once at the same device pixel ratio.
-double setMarkdownYardstickMs(const QString& text, int width, int repeats) {
-  double best = 0;
-  for (int i = 0; i < repeats; ++i) {
+// The yardstick: Qt's own markdown document given the same final text at the answer's width and font,
+// laid out, and painted at the same device pixel ratio where the thread shows it: its newest window-high
+// part (the frame of the app paints its viewport, not the whole answer).
+void BM_SetMarkdownYardstick(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const int shape = static_cast<int>(state.range(0));
+  const QString text = finalAnswer(shape);
+  const int width = std::max(1, answerSize(messages(500), shape).width());
+  for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
     QTextDocument doc;
@@ -141,51 +179,30 @@ double setMarkdownYardstickMs(const QString& text, int width, int repeats) {
     doc.setDefaultFont(TextStyle().withSize(16).withHeight(1.55).font());
     doc.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
     doc.setTextWidth(width);
-    const QSizeF size = doc.size();
-    QImage image(QSize(width, static_cast<int>(size.height()) + 1) * 2, QImage::Format_ARGB32_Premultiplied);
+    const qreal height = doc.size().height();
+    QImage image(QSize(width, kWindow.height()) * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::white);
     QPainter painter(&image);
-    doc.drawContents(&painter);
+    const qreal top = std::max(0.0, height - kWindow.height());
+    painter.translate(0, -top);
+    doc.drawContents(&painter, QRectF(0, top, width, kWindow.height()));
     painter.end();
-    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    best = i == 0 ? ms : std::min(best, ms);
+    state.SetIterationTime(msSince(timer) / 1e3);
+    state.counters["width"] = width;
+    state.counters["height"] = height;
   }
-  return best;
 }
+BENCHMARK(BM_SetMarkdownYardstick)->ArgName("one_paragraph")->Arg(paragraphs)->Arg(oneParagraph)->Apply(repeated);
 
-// The width the streamed answer's text is laid out at in the open thread.
-int answerWidth(const MessageList& seeded, int shape) {
-  auto thread = std::make_unique<OpenThread>(seeded);
-  thread->open();
-  thread->frame();
-  thread->stream(finalAnswer(shape));
-  thread->frame();
-  int width = 0;
-  for (const AssistantMarkdown* markdown : thread->screen->findChildren<AssistantMarkdown*>())
-    if (markdown->shown().size() > 1000) width = markdown->width();
-  thread.reset();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return width;
-}
-
-// range(0): pieces that arrive within one turn (one read of the event stream) before a frame.
-// Reports `vs_final_once`: the stream's cost over laying out and painting the final text once.
+// range(0): pieces that arrive within one turn (one read of the event stream) before a frame; timed from
+// the first piece to the last frame painted.
 void BM_StreamTwentyKilobytes(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   const MessageList seeded = messages(500);
   const int perFrame = static_cast<int>(state.range(0));
   const int shape = static_cast<int>(state.range(1));
-  quint64 measures = 0;
-  qint64 pixels = 0;
-  qint64 paintEvents = 0;
-  int frames = 0;
-  qint64 viewportArea = 0;
-  double paintMs = 0;
-  double streamed = 0;
-  int runs = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     auto thread = std::make_unique<OpenThread>(seeded);
     thread->open();
     thread->frame();
@@ -193,62 +210,111 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
     const qint64 painted = thread->paints->pixels;
     const qint64 events = thread->paints->events;
     const double paintStart = thread->paints->paintMs;
-    frames = 2000 / perFrame + 1;
+    const int frames = 2000 / perFrame + 1;
     QElapsedTimer timer;
     timer.start();
-    state.ResumeTiming();
     for (int i = 0; i < 2000; ++i) {
       thread->stream(answerPiece(i, shape));
       if ((i + 1) % perFrame == 0) thread->frame();
     }
     thread->frame();
-    state.PauseTiming();
-    streamed += static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    ++runs;
-    measures = thread->screen->list()->measureCount() - start;
-    pixels = thread->paints->pixels - painted;
-    paintEvents = thread->paints->events - events;
-    paintMs = thread->paints->paintMs - paintStart;
-    viewportArea = thread->screen->list()->viewport()->width() * thread->screen->list()->viewport()->height();
+    state.SetIterationTime(msSince(timer) / 1e3);
+    const qint64 viewportArea =
+        qint64(thread->screen->list()->viewport()->width()) * thread->screen->list()->viewport()->height();
+    state.counters["rows_measured"] = static_cast<double>(thread->screen->list()->measureCount() - start);
+    state.counters["paint_events"] = static_cast<double>(thread->paints->events - events);
+    // The time the update requests took: painting and flushing the dirty regions.
+    state.counters["paint_ms"] = thread->paints->paintMs - paintStart;
+    state.counters["painted_per_frame"] =
+        viewportArea ? static_cast<double>(thread->paints->pixels - painted) / frames / viewportArea : 0;
     thread.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
   }
-  const double once = finalTextOnceMs(seeded, shape, 5);
-  const double yardstick = setMarkdownYardstickMs(finalAnswer(shape), answerWidth(seeded, shape), 5);
-  state.counters["yardstick_ms"] = yardstick;
-  state.counters["vs_yardstick"] = yardstick > 0 ? streamed / runs / yardstick : 0;
-  state.counters["once_vs_yardstick"] = yardstick > 0 ? once / yardstick : 0;
-  state.counters["rows_measured"] = static_cast<double>(measures);
-  state.counters["paint_events"] = static_cast<double>(paintEvents);
-  // Of the last run, the time its update requests took: painting and flushing the dirty regions.
-  state.counters["paint_ms"] = paintMs;
-  state.counters["painted_per_frame"] = viewportArea ? static_cast<double>(pixels) / frames / viewportArea : 0;
-  state.counters["final_once_ms"] = once;
-  state.counters["vs_final_once"] = once > 0 ? streamed / runs / once : 0;
 }
 BENCHMARK(BM_StreamTwentyKilobytes)
     ->ArgNames({"pieces_per_frame", "one_paragraph"})
-    ->Args({2000, paragraphs})
     ->Args({100, paragraphs})
     ->Args({20, paragraphs})
-    ->Args({2000, oneParagraph})
     ->Args({100, oneParagraph})
     ->Args({20, oneParagraph})
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(repeated);
 
-void BM_FinalTextOnce(benchmark::State& state) {
+// Inputs that must not freeze the window, each arriving in one piece into a streamed reply.
+enum Input { nestedLists = 0, fiveMegabyteDelta = 1, megabyteLine = 2, tenMegabyteMessage = 3 };
+
+QString freezeInput(int input) {
+  switch (input) {
+    case nestedLists: return QStringLiteral("- ").repeated(10000) + QStringLiteral("x");
+    case fiveMegabyteDelta: return QStringLiteral("delta text ").repeated((5 << 20) / 11);
+    case megabyteLine: return QStringLiteral("many words ").repeated((1 << 20) / 11);
+    default: {
+      const QString paragraph =
+          QStringLiteral("A very long answer goes on and on, paragraph after paragraph. ").repeated(12) +
+          QStringLiteral("\n\n");
+      return paragraph.repeated((10 << 20) / paragraph.size());
+    }
+  }
+}
+
+// The longest the window's thread is held at once (`longest_stall_ms`), from the piece's arrival through
+// the frames that follow until the whole text has been read and what shows stops growing for 20 frames
+// (frames with nothing to do included); the time is that whole run.
+// The 5 MB delta lands on a reply already streaming.
+void BM_FreezeInput(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   const MessageList seeded = messages(500);
-  // Timed from the piece's arrival to its painted frame; opening the thread is not part of it.
-  for (auto _ : state) state.SetIterationTime(finalTextOnceMs(seeded, static_cast<int>(state.range(0)), 1) / 1e3);
+  const int input = static_cast<int>(state.range(0));
+  const QString text = freezeInput(input);
+  for (auto _ : state) {
+    auto thread = std::make_unique<OpenThread>(seeded);
+    thread->open();
+    thread->frame();
+    if (input == fiveMegabyteDelta) {
+      thread->stream(QStringLiteral("The answer starts "));
+      thread->frame();
+    }
+    const qint64 before = residentKiB();
+    QElapsedTimer all;
+    all.start();
+    QElapsedTimer timer;
+    timer.start();
+    thread->stream(text);
+    thread->frame();
+    const double arrival = msSince(timer);
+    double worst = arrival;
+    qsizetype shown = -1;
+    int still = 0;
+    int frames = 1;
+    qint64 peak = residentKiB();
+    for (; still < 20 && all.elapsed() < 600000; ++frames) {
+      timer.restart();
+      thread->frame();
+      worst = std::max(worst, msSince(timer));
+      peak = std::max(peak, residentKiB());
+      qsizetype chars = 0;
+      const AssistantMarkdown* markdown = bigAnswer(*thread);
+      if (markdown && markdown->shown().size() >= text.size() * 9 / 10)
+        for (const SelectableText* label : markdown->labels()) chars += label->textLength();
+      still = chars > 0 && chars == shown ? still + 1 : 0;
+      shown = chars;
+    }
+    state.SetIterationTime(msSince(all) / 1e3);
+    state.counters["longest_stall_ms"] = worst;
+    state.counters["arrival_frame_ms"] = arrival;
+    state.counters["frames"] = frames;
+    state.counters["shown_chars"] = static_cast<double>(shown);
+    state.counters["peak_growth_MiB"] = static_cast<double>(peak - before) / 1024.0;
+    thread.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
-BENCHMARK(BM_FinalTextOnce)
-    ->ArgName("one_paragraph")
-    ->Arg(paragraphs)
-    ->Arg(oneParagraph)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreezeInput)
+    ->ArgName("input")
+    ->Arg(nestedLists)
+    ->Arg(fiveMegabyteDelta)
+    ->Arg(megabyteLine)
+    ->Arg(tenMegabyteMessage)
+    ->Apply(repeated);
 
 }  // namespace
 }  // namespace vemba

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -44,6 +45,10 @@ QString ownTextOf(QWidget* w) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   if (auto* t = dynamic_cast<PaletteText*>(w)) return t->text();
+  // Text a widget paints itself, as a screen reader reads it.
+  if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+      read && read->role() == QAccessible::StaticText)
+    return read->text(QAccessible::Name);
   return {};
 }
 

@@ -451,6 +451,46 @@ TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
   EXPECT_TRUE(linked.first()->text().contains(QStringLiteral("https://maps.test/p")));
 }
 
+TEST(AssistantMarkdown, EachBlockIsLaidOutOnceAtTheWidthItGets) {
+  // A new reply is laid out where it stands, never first at a width it is not given (a widget's default
+  // size, unwrapped); then a growing reply lays out only the block that changed, once.
+  const QString sentence = QStringLiteral("The answer goes on and on, paragraph after paragraph. ");
+  struct Case {
+    const char* name;
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"paragraphs", (sentence.repeated(8).trimmed() + QStringLiteral("\n\n")).repeated(12).trimmed()},
+      {"one paragraph over two bounded blocks", sentence.repeated(100).trimmed()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    Message m = sample(MessageRole::assistant, c.text);
+    auto* view = host.put(make<MessageView>(m), 400);
+    QApplication::processEvents();
+    auto* markdown = view->findChild<AssistantMarkdown*>();
+    ASSERT_TRUE(markdown);
+    const QList<SelectableText*> labels = markdown->labels();
+    ASSERT_GT(labels.size(), 1);
+    for (const SelectableText* label : labels) {
+      EXPECT_EQ(label->layoutCount(), 1u);
+      EXPECT_EQ(label->width(), markdown->width());
+    }
+    QList<quint64> before;
+    for (const SelectableText* label : labels) before.append(label->layoutCount());
+    m.text += QStringLiteral(" And more.");
+    view->setMessage(m);
+    QApplication::processEvents();
+    const QList<SelectableText*> grown = markdown->labels();
+    ASSERT_GE(grown.size(), labels.size());
+    for (int i = 0; i + 1 < labels.size(); ++i) EXPECT_EQ(grown.at(i)->layoutCount(), before.at(i)) << i;
+    // The last block took the words (or was cut where a line begins, a new label taking them).
+    EXPECT_LE(grown.at(labels.size() - 1)->layoutCount(), before.last() + 1);
+    for (int i = static_cast<int>(labels.size()); i < grown.size(); ++i) EXPECT_EQ(grown.at(i)->layoutCount(), 1u);
+  }
+}
+
 // Resident memory of the process, in bytes.
 qint64 residentBytes() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -503,6 +543,29 @@ TEST(AssistantMarkdown, DeepOrHugeTextIsLaidOutInBoundedTurns) {
   QApplication::processEvents();
   EXPECT_LE(shownChars(streamed), 2 * perTurn);
   EXPECT_LT(residentBytes() - memory, qint64(200) << 20);
+}
+
+TEST(AssistantMarkdown, ATenMegabyteMessageIsReadOnAWorkerAndShownAsItComes) {
+  Host host;
+  const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
+  const QString paragraph = QStringLiteral("Words of a very long message go on and on. ").repeated(16) + QStringLiteral("\n\n");
+  const QString text = paragraph.repeated((10 << 20) / paragraph.size()) + QStringLiteral("The last words.");
+  const qint64 memory = residentBytes();
+  auto* markdown = host.put(new AssistantMarkdown(text, base), 360);
+  // The window's thread reads only the beginning, and lays out one turn of it.
+  EXPECT_FALSE(markdown->shown().isEmpty());
+  EXPECT_LE(markdown->shown().size(), AssistantMarkdown::kReadOnUiThread);
+  const qsizetype perTurn = AssistantMarkdown::kCharsPerTurn + 2 * AssistantMarkdown::kMaxBlockChars;
+  EXPECT_LE(shownChars(markdown), perTurn);
+  // The whole text comes back from the worker; the turns go on laying out a bounded part each.
+  QTRY_VERIFY_WITH_TIMEOUT(markdown->shown().endsWith(QStringLiteral("The last words.")), 120000);
+  qsizetype before = shownChars(markdown);
+  for (int turn = 0; turn < 3; ++turn) {
+    QApplication::processEvents();
+    EXPECT_LE(shownChars(markdown) - before, perTurn);
+    before = shownChars(markdown);
+  }
+  EXPECT_LT(residentBytes() - memory, qint64(300) << 20);
 }
 
 TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOneLabel) {

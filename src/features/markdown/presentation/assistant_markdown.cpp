@@ -1,6 +1,7 @@
 #include "features/markdown/presentation/assistant_markdown.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
@@ -16,10 +17,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include "core/design/app_palette.h"
 #include "core/design/theme_notifier.h"
@@ -82,7 +85,7 @@ QFont monoFont() {
   return font;
 }
 
-using RenderMarkdown = std::function<QString(const QString& source)>;
+using RenderMarkdown = std::function<std::unique_ptr<QTextDocument>(const QString& source)>;
 
 // A block quote: its text after a 3-pixel bar in clay.
 class QuoteBar : public QWidget {
@@ -97,6 +100,7 @@ public:
   void show(const QString& source, const RenderMarkdown& render) {
     if (source == source_) return;
     source_ = source;
+    if (testAttribute(Qt::WA_Resized)) label_->expectWidth(width() - 14);
     label_->setContent(render(source));
   }
   int naturalWidth() const { return label_->naturalWidth() + 14; }
@@ -137,7 +141,12 @@ public:
   QSize sizeHint() const override {
     int width = 1;
     for (QLayoutItem* item : items_) width = std::max(width, label(item)->naturalWidth());
-    return QSize(width, heightForWidth(width));
+    // The height where the run stands: laying it out at its unwrapped width would only be thrown away.
+    // Before it stands anywhere, the labels' own hints (no layout at a width nobody gives it).
+    if (geometry().width() > 0) return QSize(width, heightForWidth(std::min(width, geometry().width())));
+    qreal height = 0;
+    for (QLayoutItem* item : items_) height += label(item)->sizeHint().height() - overlap(label(item));
+    return QSize(width, static_cast<int>(std::ceil(height)));
   }
   QSize minimumSize() const override { return QSize(0, 0); }
   bool hasHeightForWidth() const override { return true; }
@@ -183,7 +192,7 @@ bool plainProse(QStringView text) {
 // stand line for line where the paragraph's would; another width puts the paragraph back together.
 class MarkdownBlocks : public QWidget {
 public:
-  using MakeLabel = std::function<SelectableText*(const QString& html, QWidget* parent)>;
+  using MakeLabel = std::function<SelectableText*(std::unique_ptr<QTextDocument> text, QWidget* parent)>;
   MarkdownBlocks(MakeLabel make, RenderMarkdown render, QWidget* parent)
       : QWidget(parent), make_(std::move(make)), render_(std::move(render)) {
     stack_ = new BlockStack;
@@ -274,7 +283,7 @@ private:
     const QStringView above = QStringView(shown).left(at);
     if (!plainProse(above) || QStringView(label->plainText()).left(at) != above) return;
     label->setShownUntil(at);
-    auto* next = make_(QString(), this);
+    auto* next = make_(nullptr, this);
     next->setContinues(true);
     stack_->insertWidget(stack_->indexOf(label) + 1, next);
     block.leads.append(label);
@@ -357,10 +366,19 @@ void AssistantMarkdown::restyle() {
 }
 
 QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context) {
+  return renderDocument(markdown, base, context)->toHtml();
+}
+
+std::unique_ptr<QTextDocument> AssistantMarkdown::renderDocument(const QString& markdown, const TextStyle& base,
+                                                                  const QWidget* context) {
   const AppPalette& palette = AppPalette::of(context);
-  QTextDocument doc;
+  auto owned = std::make_unique<QTextDocument>();
+  QTextDocument& doc = *owned;
   doc.setDocumentMargin(0);
   doc.setDefaultFont(base.font());
+  QTextOption option = doc.defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);
+  doc.setDefaultTextOption(option);
   doc.setMarkdown(withHardBreaks(markdown), QTextDocument::MarkdownDialectGitHub);
   const QColor text = base.color.isValid() ? base.color : palette.ink;
   struct Change {
@@ -398,6 +416,12 @@ QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& 
       } else {
         format.setForeground(text);
       }
+      // What the importer sets beyond a face, size and style (its system fixed font's strategy and hints)
+      // would draw code other than the app's text: the face's rendering comes from the default font.
+      for (const int property : {QTextFormat::FontStyleHint, QTextFormat::FontStyleStrategy, QTextFormat::FontKerning,
+                                 QTextFormat::FontHintingPreference, QTextFormat::FontFixedPitch,
+                                 QTextFormat::FontStretch})
+        format.clearProperty(property);
       changes.append({fragment.position(), fragment.length(), format});
     }
   }
@@ -407,13 +431,16 @@ QString AssistantMarkdown::renderHtml(const QString& markdown, const TextStyle& 
     cursor.setPosition(change.from + change.length, QTextCursor::KeepAnchor);
     cursor.setCharFormat(change.format);
   }
-  return doc.toHtml();
+  return owned;
 }
 
-SelectableText* AssistantMarkdown::makeLabel(const QString& html, QWidget* parent) {
-  auto* label = new SelectableText(html, Qt::RichText, base_, {}, parent);
+SelectableText* AssistantMarkdown::makeLabel(std::unique_ptr<QTextDocument> text, QWidget* parent) {
+  auto* label = new SelectableText(QString(), Qt::RichText, base_, {}, parent);
   label->setObjectName(QStringLiteral("assistant-text"));
-  connect(label, &QLabel::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
+  // A new block of a placed run is as wide as the run; a run not placed yet has no width to go by.
+  if (parent && parent->testAttribute(Qt::WA_Resized)) label->expectWidth(parent->width());
+  label->setContent(std::move(text));
+  connect(label, &SelectableText::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
   label->installEventFilter(this);
   return label;
 }
@@ -566,30 +593,28 @@ void AssistantMarkdown::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-QString AssistantMarkdown::render(const QString& source, bool quote) {
+std::unique_ptr<QTextDocument> AssistantMarkdown::render(const QString& source, bool quote) {
   ++renders_;
   const TextStyle style = quote ? base_.withColor(AppPalette::of(this).muted) : base_;
-  return renderHtml(source, style, this);
+  return renderDocument(source, style, this);
 }
 
-void AssistantMarkdown::rebuild() {
-  const bool dark = AppPalette::of(this).isDark();
-  const bool restyled = dark != darkShown_;
-  darkShown_ = dark;
-  shown_ = readableMarkdown(input_);
-  linked_.clear();
-  for (auto it = linkedImagePattern().globalMatch(shown_); it.hasNext();) {
+AssistantMarkdown::Reading AssistantMarkdown::read(const QString& input) {
+  Reading out;
+  out.shown = readableMarkdown(input);
+  const QString& shown = out.shown;
+  for (auto it = linkedImagePattern().globalMatch(shown); it.hasNext();) {
     const auto match = it.next();
-    if (auto key = normalisedImage(match.captured(1))) linked_.insert(*key, QUrl(match.captured(2)));
+    if (auto key = normalisedImage(match.captured(1))) out.linked.insert(*key, QUrl(match.captured(2)));
   }
   // Size and nesting are bounded before anything is laid out: nesting last, as a cut line may start
   // with markers.
   auto bounded = [](const QStringList& blocks) {
-    QStringList out = boundedBlocks(blocks, kMaxBlockChars);
-    for (QString& block : out) block = boundedNesting(block);
-    return out;
+    QStringList cut = boundedBlocks(blocks, kMaxBlockChars);
+    for (QString& block : cut) block = boundedNesting(block);
+    return cut;
   };
-  QList<Piece> pieces;
+  QList<Piece>& pieces = out.pieces;
   QStringList definitions;
   auto addText = [&pieces, &definitions, &bounded](const QString& piece) {
     for (const auto& [run, quote] : quoteRuns(piece)) {
@@ -605,24 +630,79 @@ void AssistantMarkdown::rebuild() {
     }
   };
   int at = 0;
-  for (auto it = imagePattern().globalMatch(shown_); it.hasNext();) {
+  for (auto it = imagePattern().globalMatch(shown); it.hasNext();) {
     const auto match = it.next();
-    addText(shown_.mid(at, match.capturedStart() - at));
+    addText(shown.mid(at, match.capturedStart() - at));
     at = match.capturedEnd();
     const bool wrapped = !match.captured(2).isEmpty();
     const QString address = wrapped ? match.captured(2) : match.captured(5);
     std::optional<QUrl> target;
-    if (auto key = normalisedImage(address); key && linked_.contains(*key)) target = linked_.value(*key);
+    if (auto key = normalisedImage(address); key && out.linked.contains(*key)) target = out.linked.value(*key);
     pieces.append({Piece::Kind::image, {}, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4),
                    target});
   }
-  addText(shown_.mid(at));
-  pieces_ = std::move(pieces);
+  addText(shown.mid(at));
   // Blocks render one by one; links by reference still find their definitions.
-  tail_ = definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
+  out.tail = definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
+  return out;
+}
+
+void AssistantMarkdown::take(Reading reading) {
+  shown_ = std::move(reading.shown);
+  linked_ = std::move(reading.linked);
+  pieces_ = std::move(reading.pieces);
+  tail_ = std::move(reading.tail);
+  readOnce_ = true;
+}
+
+void AssistantMarkdown::rebuild() {
+  const bool dark = AppPalette::of(this).isDark();
+  const bool restyled = dark != darkShown_;
+  darkShown_ = dark;
   // A new look renders every block again: from the top, turn by turn.
   if (restyled) allowed_ = kCharsPerTurn;
-  place(restyled);
+  if (readOnce_ && input_ == readFrom_) {
+    if (restyled) place(true);
+    return;
+  }
+  if (input_.size() <= kReadOnUiThread) {
+    readFrom_ = input_;
+    take(read(input_));
+    place(restyled);
+    return;
+  }
+  // A long text is read on a worker (reading a few megabytes takes longer than a frame). Until the first
+  // reading comes back its beginning shows; later, what was read last stays until the next reading.
+  if (!readOnce_) {
+    qsizetype cut = input_.lastIndexOf(QLatin1Char('\n'), kReadOnUiThread - 1);
+    if (cut < kReadOnUiThread / 2) cut = kReadOnUiThread;
+    if (input_.at(cut - 1).isHighSurrogate()) --cut;
+    take(read(input_.left(cut)));
+    place(restyled);
+  } else if (restyled) {
+    place(true);
+  }
+  readAway();
+}
+
+void AssistantMarkdown::readAway() {
+  if (reading_) return;  // the reading under way reads again when it is done
+  reading_ = true;
+  QThreadPool::globalInstance()->start([self = QPointer<AssistantMarkdown>(this), text = input_]() mutable {
+    auto reading = std::make_shared<Reading>(read(text));
+    // Back through the application object, which outlives the view.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self = std::move(self), text = std::move(text), reading]() mutable {
+          if (!self) return;
+          self->reading_ = false;
+          self->readFrom_ = std::move(text);
+          self->take(std::move(*reading));
+          self->place(false);
+          if (self->input_ != self->readFrom_) self->rebuild();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void AssistantMarkdown::place(bool restyled) {
@@ -698,12 +778,13 @@ void AssistantMarkdown::place(bool restyled) {
       made->installEventFilter(this);  // a press on a picture clears the text's selection
       alignment = Qt::AlignLeft;
     } else if (piece.kind == Piece::Kind::quote) {
-      auto* bar = new QuoteBar(makeLabel(QString(), nullptr), this);
+      auto* bar = new QuoteBar(makeLabel(nullptr, nullptr), this);
       bar->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
       made = bar;
     } else {
       auto* blocks =
-          new MarkdownBlocks([this](const QString& html, QWidget* parent) { return makeLabel(html, parent); },
+          new MarkdownBlocks([this](std::unique_ptr<QTextDocument> text,
+                                    QWidget* parent) { return makeLabel(std::move(text), parent); },
                              [this](const QString& source) { return render(source, false); }, this);
       blocks->show(piece.blocks, tail);
       made = blocks;
@@ -739,7 +820,10 @@ QSize AssistantMarkdown::sizeHint() const {
     else
       width = std::max(width, w->sizeHint().width());
   }
-  return QSize(width, heightForWidth(std::max(1, width)));
+  // The height where the text stands, when it stands anywhere: a wrapped text's unwrapped width is no
+  // width it is ever laid out at, nor the default size of a widget not placed yet.
+  if (!testAttribute(Qt::WA_Resized)) return QSize(width, column_->sizeHint().height());
+  return QSize(width, heightForWidth(std::max(1, std::min(width, this->width()))));
 }
 
 int AssistantMarkdown::heightForWidth(int width) const { return layoutHeightFor(column_, width); }

@@ -5,10 +5,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 #include "core/design/text_style.h"
 
+class QTextDocument;
 class QVBoxLayout;
 
 namespace vemba {
@@ -33,11 +35,17 @@ public:
   static constexpr qsizetype kCharsPerTurn = 24 * 1024;
   // Blocks are cut to about this size: each label lays out a bounded text.
   static constexpr qsizetype kMaxBlockChars = 4096;
+  // A longer text is read (made readable, cut into blocks) on a worker, its beginning shown meanwhile:
+  // reading takes about a millisecond per 10,000 characters.
+  static constexpr qsizetype kReadOnUiThread = 256 * 1024;
 
   // HTML of one markdown piece in the current palette (tests read what a piece renders to).
   static QString renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context);
+  // The same piece as the document a block shows.
+  static std::unique_ptr<QTextDocument> renderDocument(const QString& markdown, const TextStyle& base,
+                                                       const QWidget* context);
 
-  // Blocks rendered to HTML so far: a growing reply renders only the block that changed.
+  // Blocks rendered so far: a growing reply renders only the block that changed.
   quint64 renderCount() const { return renders_; }
 
   QSize sizeHint() const override;
@@ -61,7 +69,18 @@ private:
     QString alt;
     std::optional<QUrl> target;
   };
+  // What a text shows: its readable markdown, cut into pieces and blocks (on any thread).
+  struct Reading {
+    QString shown;
+    QHash<QString, QUrl> linked;
+    QList<Piece> pieces;
+    QString tail;
+  };
+  static Reading read(const QString& input);
+  void take(Reading reading);
   void rebuild();
+  // Reads the text on a worker and shows what it reads when it comes back.
+  void readAway();
   // Shows the pieces up to the characters allowed so far; the rest follows turn by turn.
   void place(bool restyled);
   void restyle();
@@ -70,10 +89,13 @@ private:
   void selectTo(const QList<SelectableText*>& all, int to, QPoint pointer);
   int selectedBlocks() const;
   void copySelection() const;
-  SelectableText* makeLabel(const QString& html, QWidget* parent);
-  QString render(const QString& source, bool quote);
+  SelectableText* makeLabel(std::unique_ptr<QTextDocument> text, QWidget* parent);
+  std::unique_ptr<QTextDocument> render(const QString& source, bool quote);
 
   QString input_;
+  QString readFrom_;  // the input that pieces_ were read from
+  bool readOnce_ = false;
+  bool reading_ = false;
   QString shown_;
   TextStyle base_;
   QHash<QString, QUrl> linked_;

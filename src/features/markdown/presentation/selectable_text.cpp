@@ -1,12 +1,17 @@
 #include "features/markdown/presentation/selectable_text.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QSignalBlocker>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,32 +20,95 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/design/app_palette.h"
 #include "core/design/theme_notifier.h"
 
 namespace vemba {
 
-// ---- SelectableText
+namespace {
+
+// A wrapped text wants all the room it can get: as wide as this, until it is laid out wide enough not to wrap.
+constexpr int kWide = 1 << 20;
+
+// Read by assistive technology as a label is: static text.
+class AccessibleText : public QAccessibleWidget {
+public:
+  explicit AccessibleText(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+};
+
+QAccessibleInterface* accessibleText(const QString& key, QObject* object) {
+  if (key == QLatin1String(SelectableText::staticMetaObject.className()) && object && object->isWidgetType())
+    return new AccessibleText(static_cast<QWidget*>(object));
+  return nullptr;
+}
+
+QTextDocument* emptyDocument(QObject* parent) {
+  auto* doc = new QTextDocument(parent);
+  doc->setDocumentMargin(0);
+  QTextOption option = doc->defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);  // as a label wraps
+  doc->setDefaultTextOption(option);
+  return doc;
+}
+
+// Characters of a line that are measured unwrapped before the text is placed; a longer line is taken to
+// wrap (about 1,500 px of text at 16 px).
+constexpr int kUnwrappedAtMost = 200;
+
+// The characters of the document's longest line between its paragraph and line breaks.
+int longestLine(const QTextDocument* doc) {
+  int longest = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (block.length() - 1 <= longest) continue;
+    int run = 0;
+    for (const QChar c : block.text()) {
+      run = c == QChar::LineSeparator ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+// Whether a line of the laid-out document ends because the next word did not fit (not at a break).
+bool wrapsAnywhere(const QTextDocument* doc) {
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() < 2) continue;
+    const QString text = block.text();
+    for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const int end = line.textStart() + line.textLength();
+      if (end <= 0 || end > text.size() || text.at(end - 1) != QChar::LineSeparator) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent)
-    : QLabel(parent), color_(std::move(color)) {
-  setTextFormat(format);
-  setWordWrap(true);
+    : QWidget(parent), format_(format == Qt::RichText ? Qt::RichText : Qt::PlainText), color_(std::move(color)) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(accessibleText);
+    return true;
+  }();
+  (void)accessible;
   setFont(style.font());
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
                           Qt::LinksAccessibleByKeyboard);
-  setOpenExternalLinks(false);
   setContextMenuPolicy(Qt::DefaultContextMenu);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   recolor();
   onThemeChange(this, [this] { recolor(); });
+  doc_ = emptyDocument(this);
   setContent(text);
 }
 
-SelectableText::~SelectableText() { delete measure_; }
+SelectableText::~SelectableText() = default;
 
 void SelectableText::recolor() {
   if (!color_) return;
@@ -50,57 +118,154 @@ void SelectableText::recolor() {
   setPalette(p);
 }
 
-void SelectableText::setContent(const QString& text) {
-  if (text == this->text() && natural_ >= 0) return;
-  setText(text);
-  if (!measure_) {
-    measure_ = new QTextDocument;
-    measure_->setDocumentMargin(0);
-    QTextOption option = measure_->defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);  // as the label wraps
-    measure_->setDefaultTextOption(option);
-  }
-  measure_->setDefaultFont(font());
-  if (textFormat() == Qt::RichText)
-    measure_->setHtml(text);
+void SelectableText::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
+  flags_ = flags;
+  if (flags & (Qt::LinksAccessibleByKeyboard | Qt::TextSelectableByKeyboard))
+    setFocusPolicy(Qt::StrongFocus);
+  else if (flags & (Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse))
+    setFocusPolicy(Qt::ClickFocus);
   else
-    measure_->setPlainText(text);
-  measure_->setTextWidth(-1);
-  natural_ = static_cast<int>(std::ceil(measure_->idealWidth())) + 2;
+    setFocusPolicy(Qt::NoFocus);
+  if (flags & Qt::TextSelectableByMouse)
+    setCursor(Qt::IBeamCursor);
+  else
+    unsetCursor();
+  setMouseTracking(flags & Qt::LinksAccessibleByMouse);
+}
+
+void SelectableText::adopt(QTextDocument* document) {
+  // Laid out, when first asked, at the width the last text was: the width it will most likely get.
+  const qreal width = doc_ ? doc_->textWidth() : -1;
+  delete doc_;
+  doc_ = document;
+  doc_->setParent(this);
+  doc_->setTextWidth(width);
+  if (width > 0) countLayout();
+  anchor_ = position_ = 0;
+  pressedLink_.clear();
+  focusedLink_.clear();
   shownUntil_ = -1;
   heights_.clear();
-  heights_.keep(natural_, measure_->size().height());
+  natural_ = -1;
+  // Named by what it says, as a label is.
+  setAccessibleName(doc_->toPlainText());
   updateGeometry();
+  update();
 }
 
-int SelectableText::heightForWidth(int width) const {
-  if (!measure_ || margin() != 0 || indent() > 0 || !contentsMargins().isNull()) return QLabel::heightForWidth(width);
-  return static_cast<int>(std::ceil(exactHeightForWidth(width)));
+void SelectableText::setContent(const QString& text) {
+  if (!handedOver_ && text == source_ && natural_ >= 0) return;
+  handedOver_ = false;
+  source_ = text;
+  auto* doc = emptyDocument(nullptr);
+  doc->setDefaultFont(font());
+  if (format_ == Qt::RichText)
+    doc->setHtml(text);
+  else
+    doc->setPlainText(text);
+  adopt(doc);
+  // A bubble fits its text: measured unwrapped once.
+  doc_->setTextWidth(-1);
+  countLayout();
+  natural_ = static_cast<int>(std::ceil(doc_->idealWidth())) + 2;
+  heights_.keep(natural_, doc_->size().height());
 }
+
+void SelectableText::setContent(std::unique_ptr<QTextDocument> document) {
+  handedOver_ = true;
+  source_.clear();
+  if (!document) {
+    document = std::unique_ptr<QTextDocument>(emptyDocument(nullptr));
+    document->setDefaultFont(font());
+  }
+  adopt(document.release());
+}
+
+QString SelectableText::text() const { return handedOver_ ? doc_->toHtml() : source_; }
+
+void SelectableText::expectWidth(int width) {
+  if (width <= 0 || doc_->textWidth() >= 0 || heights_.find(-1) != nullptr) return;
+  doc_->setTextWidth(width);
+  countLayout();
+}
+
+void SelectableText::layOutAt(qreal width) const {
+  if (doc_->textWidth() == width) return;
+  doc_->setTextWidth(width);
+  countLayout();
+}
+
+void SelectableText::countLayout() const {
+  if (!doc_->isEmpty()) ++layouts_;
+}
+
+int SelectableText::naturalWidth() const {
+  if (natural_ >= 0) return natural_;
+  if (doc_->textWidth() <= 0) {
+    // Not placed yet: a line too long to stand unwrapped in a window wants all the room it gets, and is laid
+    // out once, in that room (not unwrapped first). Not kept: that layout tells the width it really needs.
+    if (longestLine(doc_) > kUnwrappedAtMost) return kWide;
+    doc_->setTextWidth(-1);
+    countLayout();
+    natural_ = static_cast<int>(std::ceil(doc_->idealWidth())) + 2;
+    heights_.keep(natural_, doc_->size().height());
+    return natural_;
+  }
+  // From the layout the text already has: unwrapped, it is as wide as its widest line; else wider than this.
+  doc_->documentLayout();
+  doc_->size();
+  natural_ = wrapsAnywhere(doc_) ? kWide : static_cast<int>(std::ceil(doc_->idealWidth())) + 2;
+  return natural_;
+}
+
+int SelectableText::heightForWidth(int width) const { return static_cast<int>(std::ceil(exactHeightForWidth(width))); }
 
 void SelectableText::changeEvent(QEvent* event) {
-  QLabel::changeEvent(event);
-  if (event->type() != QEvent::FontChange || natural_ < 0) return;
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) update();
+  if (event->type() != QEvent::FontChange || handedOver_ || natural_ < 0) return;
   natural_ = -1;  // measured in the old face
-  setContent(text());
+  setContent(QString(source_));
+}
+
+qreal SelectableText::textTop() const {
+  // Centred in the widget's height, as a label places its text; a text shown in part starts at the top.
+  const qreal spare = height() - doc_->size().height();
+  return std::max(spare / 2, 0.0);
 }
 
 void SelectableText::paintEvent(QPaintEvent* event) {
-  // A label lays its text out at the first paint after a change; the layout then asks for the paint
-  // under way once more.
-  auto* shown = findChild<QTextDocument*>();
-  const QSignalBlocker quiet(shown ? shown->documentLayout() : nullptr);
-  QLabel::paintEvent(event);
+  layOutAt(width());
+  QPainter painter(this);
+  const qreal top = textTop();
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = palette();
+  if (foregroundRole() != QPalette::Text) context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+  context.clip = QRectF(event->rect()).translated(0, -top);
+  if (hasSelectedText()) {
+    QAbstractTextDocumentLayout::Selection selection;
+    selection.cursor = QTextCursor(doc_);
+    selection.cursor.setPosition(std::clamp(anchor_, 0, textLength()));
+    selection.cursor.setPosition(std::clamp(position_, 0, textLength()), QTextCursor::KeepAnchor);
+    selection.format.setBackground(context.palette.brush(QPalette::Highlight));
+    selection.format.setForeground(context.palette.brush(QPalette::HighlightedText));
+    context.selections.append(selection);
+  }
+  if (hasFocus() && (flags_ & Qt::TextSelectableByKeyboard) && focusedLink_.isEmpty())
+    context.cursorPosition = std::clamp(position_, 0, textLength());
+  painter.setClipRect(event->rect());
+  painter.translate(0, top);
+  doc_->documentLayout()->draw(&painter, context);
 }
 
 qreal SelectableText::exactHeightForWidth(int width) const {
   if (const qreal* kept = heights_.find(width)) return *kept;
-  if (!measure_) return 0;
-  measure_->setTextWidth(std::max(0, width));
-  qreal height = measure_->size().height();
+  if (natural_ == kWide) natural_ = -1;  // found again at this width
+  layOutAt(std::max(0, width));
+  qreal height = doc_->size().height();
   if (shownUntil_ >= 0) {
     // Up to where the first line not shown begins.
-    const QTextBlock block = measure_->findBlock(shownUntil_);
+    const QTextBlock block = doc_->findBlock(shownUntil_);
     if (QTextLayout* layout = block.isValid() ? block.layout() : nullptr) {
       // A line stands below the room a fixed line height leaves over its text: the first line's.
       const QTextLine line = layout->lineForTextPosition(shownUntil_ - block.position());
@@ -111,41 +276,45 @@ qreal SelectableText::exactHeightForWidth(int width) const {
 }
 
 QSize SelectableText::sizeHint() const {
-  const int w = std::max(1, natural_);
+  const int w = std::max(1, naturalWidth());
+  // A wrapped text is not laid out at its unwrapped width for a hint: its height where it stands, and one
+  // line until it stands anywhere (a layout asks the height for the width it gives).
+  if (w == kWide) {
+    if (doc_->textWidth() > 0) return QSize(w, heightForWidth(static_cast<int>(doc_->textWidth())));
+    return QSize(w, fontMetrics().height());
+  }
   return QSize(w, heightForWidth(w));
 }
 
 QSize SelectableText::minimumSizeHint() const { return QSize(0, 0); }
 
 int SelectableText::positionAt(const QPoint& point) const {
-  if (!measure_) return 0;
-  // As the label lays its document: in the contents less the margin, wrapped at that width, centred
-  // or bottomed vertically by the alignment.
-  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  if (measure_->textWidth() != area.width()) measure_->setTextWidth(area.width());
-  qreal top = area.top();
-  const qreal spare = area.height() - measure_->size().height();
-  if (alignment() & Qt::AlignVCenter)
-    top += std::max(spare / 2, 0.0);
-  else if (alignment() & Qt::AlignBottom)
-    top += std::max(spare, 0.0);
-  const int hit = measure_->documentLayout()->hitTest(QPointF(point) - QPointF(area.left(), top), Qt::FuzzyHit);
+  layOutAt(width());
+  const int hit = doc_->documentLayout()->hitTest(QPointF(point) - QPointF(0, textTop()), Qt::FuzzyHit);
   return std::clamp(hit, 0, textLength());
 }
 
+QString SelectableText::linkAt(const QPoint& point) const {
+  if (!(flags_ & Qt::LinksAccessibleByMouse)) return {};
+  layOutAt(width());
+  const QPointF at = QPointF(point) - QPointF(0, textTop());
+  if (shownUntil_ >= 0 && doc_->documentLayout()->hitTest(at, Qt::FuzzyHit) >= textLength()) return {};
+  return doc_->documentLayout()->anchorAt(at);
+}
+
 int SelectableText::textLength() const {
-  if (!measure_) return 0;
-  const int all = measure_->characterCount() - 1;
+  const int all = doc_->characterCount() - 1;
   return shownUntil_ >= 0 ? std::min(shownUntil_, all) : all;
 }
 
-QString SelectableText::plainText() const { return measure_ ? measure_->toPlainText() : QString(); }
+QString SelectableText::plainText() const { return doc_->toPlainText(); }
 
 QList<int> SelectableText::lineStarts(int width) const {
   QList<int> starts;
-  if (!measure_ || measure_->blockCount() != 1) return starts;
-  if (measure_->textWidth() != width) measure_->setTextWidth(width);
-  const QTextBlock block = measure_->firstBlock();
+  if (doc_->blockCount() != 1) return starts;
+  layOutAt(width);
+  const QTextBlock block = doc_->firstBlock();
+  doc_->size();  // laid out
   const QTextLayout* layout = block.layout();
   if (!layout) return starts;
   starts.reserve(layout->lineCount());
@@ -157,29 +326,277 @@ void SelectableText::setShownUntil(int position) {
   if (shownUntil_ == position) return;
   shownUntil_ = position;
   heights_.clear();
+  select(std::min(anchor_, textLength()), std::min(position_, textLength()));
   updateGeometry();
 }
 
-qreal SelectableText::leadingMargin() const { return measure_ ? measure_->firstBlock().blockFormat().topMargin() : 0; }
+qreal SelectableText::leadingMargin() const { return doc_->firstBlock().blockFormat().topMargin(); }
+
+void SelectableText::select(int anchor, int position) {
+  if (anchor == anchor_ && position == position_) return;
+  anchor_ = anchor;
+  position_ = position;
+  update();
+}
+
+void SelectableText::setSelection(int start, int length) {
+  const int from = std::clamp(start, 0, textLength());
+  select(from, std::clamp(start + length, 0, textLength()));
+}
+
+QString SelectableText::selectedText() const {
+  if (!hasSelectedText()) return {};
+  QTextCursor cursor(doc_);
+  cursor.setPosition(std::clamp(anchor_, 0, textLength()));
+  cursor.setPosition(std::clamp(position_, 0, textLength()), QTextCursor::KeepAnchor);
+  return cursor.selectedText();
+}
+
+int SelectableText::selectionStart() const { return hasSelectedText() ? std::min(anchor_, position_) : -1; }
 
 QTextDocumentFragment SelectableText::selectedFragment() const {
-  if (!measure_ || !hasSelectedText()) return {};
-  // The measuring document holds the same text, so the label's positions hold in it.
-  const int start = selectionStart();
-  QTextCursor cursor(measure_);
-  cursor.setPosition(std::clamp(start, 0, textLength()));
-  cursor.setPosition(std::clamp(start + static_cast<int>(selectedText().size()), 0, textLength()),
-                     QTextCursor::KeepAnchor);
+  if (!hasSelectedText()) return {};
+  QTextCursor cursor(doc_);
+  cursor.setPosition(std::clamp(anchor_, 0, textLength()));
+  cursor.setPosition(std::clamp(position_, 0, textLength()), QTextCursor::KeepAnchor);
   return QTextDocumentFragment(cursor);
+}
+
+void SelectableText::copy() const {
+  QTextCursor cursor(doc_);
+  if (hasSelectedText()) {
+    cursor.setPosition(std::clamp(anchor_, 0, textLength()));
+    cursor.setPosition(std::clamp(position_, 0, textLength()), QTextCursor::KeepAnchor);
+  } else {
+    cursor.setPosition(textLength(), QTextCursor::KeepAnchor);
+  }
+  const QTextDocumentFragment fragment(cursor);
+  auto* data = new QMimeData;
+  data->setText(fragment.toPlainText());
+  if (handedOver_ || format_ == Qt::RichText) data->setHtml(fragment.toHtml());
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void SelectableText::shareSelection() const {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (hasSelectedText() && clipboard->supportsSelection())
+    clipboard->setText(selectedFragment().toPlainText(), QClipboard::Selection);
+}
+
+QList<SelectableText::Link> SelectableText::links() const {
+  QList<Link> found;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      if (!format.isAnchor() || format.anchorHref().isEmpty()) continue;
+      const int start = fragment.position();
+      const int end = start + fragment.length();
+      if (start >= textLength()) return found;
+      if (!found.isEmpty() && found.last().end == start && found.last().href == format.anchorHref())
+        found.last().end = end;
+      else
+        found.append({start, end, format.anchorHref()});
+    }
+  return found;
+}
+
+bool SelectableText::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Copying and selecting are the text's own while it has the focus.
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void SelectableText::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  focusedLink_.clear();
+  pressedLink_ = linkAt(event->position().toPoint());
+  byWords_ = false;
+  if (flags_ & Qt::TextSelectableByMouse) {
+    const int at = positionAt(event->position().toPoint());
+    selecting_ = true;
+    select(event->modifiers() & Qt::ShiftModifier ? anchor_ : at, at);
+  } else {
+    select(0, 0);
+  }
+  event->accept();
+}
+
+void SelectableText::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !(flags_ & Qt::TextSelectableByMouse)) {
+    QWidget::mouseDoubleClickEvent(event);
+    return;
+  }
+  QTextCursor cursor(doc_);
+  cursor.setPosition(positionAt(event->position().toPoint()));
+  cursor.select(QTextCursor::WordUnderCursor);
+  wordStart_ = std::min(cursor.selectionStart(), textLength());
+  wordEnd_ = std::min(cursor.selectionEnd(), textLength());
+  byWords_ = true;
+  selecting_ = true;
+  pressedLink_.clear();
+  select(wordStart_, wordEnd_);
+  event->accept();
+}
+
+void SelectableText::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (selecting_ && (event->buttons() & Qt::LeftButton)) {
+    int at = positionAt(point);
+    int anchor = anchor_;
+    if (byWords_) {
+      // After a double click the selection grows by whole words.
+      QTextCursor cursor(doc_);
+      cursor.setPosition(at);
+      cursor.select(QTextCursor::WordUnderCursor);
+      const bool forward = at >= wordStart_;
+      anchor = forward ? wordStart_ : wordEnd_;
+      at = forward ? std::max(wordEnd_, std::min(cursor.selectionEnd(), textLength())) : cursor.selectionStart();
+    }
+    if (at != anchor) pressedLink_.clear();  // a drag selects; it opens nothing
+    select(anchor, at);
+    event->accept();
+    return;
+  }
+  const QString link = linkAt(point);
+  if (link != hoveredLink_) {
+    hoveredLink_ = link;
+    if (!link.isEmpty())
+      setCursor(Qt::PointingHandCursor);
+    else if (flags_ & Qt::TextSelectableByMouse)
+      setCursor(Qt::IBeamCursor);
+    else
+      unsetCursor();
+    emit linkHovered(link);
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void SelectableText::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  selecting_ = false;
+  const QString link = std::exchange(pressedLink_, QString());
+  shareSelection();
+  if (!link.isEmpty() && !hasSelectedText() && linkAt(event->position().toPoint()) == link) emit linkActivated(link);
+  event->accept();
+}
+
+void SelectableText::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    copy();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll) && (flags_ & Qt::TextSelectableByKeyboard)) {
+    focusedLink_.clear();
+    select(0, textLength());
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+      !focusedLink_.isEmpty()) {
+    emit linkActivated(focusedLink_);
+    return;
+  }
+  if (flags_ & Qt::TextSelectableByKeyboard) {
+    struct Move {
+      QKeySequence::StandardKey key;
+      QTextCursor::MoveOperation operation;
+      bool keep;
+    };
+    static const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QTextCursor::Right, false},
+        {QKeySequence::MoveToPreviousChar, QTextCursor::Left, false},
+        {QKeySequence::MoveToNextWord, QTextCursor::WordRight, false},
+        {QKeySequence::MoveToPreviousWord, QTextCursor::WordLeft, false},
+        {QKeySequence::MoveToNextLine, QTextCursor::Down, false},
+        {QKeySequence::MoveToPreviousLine, QTextCursor::Up, false},
+        {QKeySequence::MoveToStartOfLine, QTextCursor::StartOfLine, false},
+        {QKeySequence::MoveToEndOfLine, QTextCursor::EndOfLine, false},
+        {QKeySequence::MoveToStartOfDocument, QTextCursor::Start, false},
+        {QKeySequence::MoveToEndOfDocument, QTextCursor::End, false},
+        {QKeySequence::SelectNextChar, QTextCursor::Right, true},
+        {QKeySequence::SelectPreviousChar, QTextCursor::Left, true},
+        {QKeySequence::SelectNextWord, QTextCursor::WordRight, true},
+        {QKeySequence::SelectPreviousWord, QTextCursor::WordLeft, true},
+        {QKeySequence::SelectNextLine, QTextCursor::Down, true},
+        {QKeySequence::SelectPreviousLine, QTextCursor::Up, true},
+        {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine, true},
+        {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine, true},
+        {QKeySequence::SelectStartOfDocument, QTextCursor::Start, true},
+        {QKeySequence::SelectEndOfDocument, QTextCursor::End, true},
+    };
+    for (const Move& move : moves) {
+      if (!event->matches(move.key)) continue;
+      layOutAt(width());
+      QTextCursor cursor(doc_);
+      cursor.setPosition(std::clamp(anchor_, 0, textLength()));
+      cursor.setPosition(std::clamp(position_, 0, textLength()), QTextCursor::KeepAnchor);
+      cursor.movePosition(move.operation, move.keep ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+      focusedLink_.clear();
+      select(std::min(cursor.anchor(), textLength()), std::min(cursor.position(), textLength()));
+      if (move.keep) shareSelection();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void SelectableText::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void SelectableText::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (event->reason() != Qt::PopupFocusReason && !focusedLink_.isEmpty()) {
+    focusedLink_.clear();
+    select(position_, position_);
+  }
+  update();
+}
+
+bool SelectableText::focusNextPrevChild(bool next) {
+  // Tab moves through the text's links (each shown selected) before it leaves the text.
+  if ((flags_ & Qt::LinksAccessibleByKeyboard) && hasFocus()) {
+    const QList<Link> all = links();
+    const int current = focusedLink_.isEmpty() ? -1 : std::min(anchor_, position_);
+    const Link* target = nullptr;
+    if (next) {
+      for (const Link& link : all)
+        if (link.start > current) {
+          target = &link;
+          break;
+        }
+    } else if (current >= 0) {
+      for (const Link& link : all)
+        if (link.start < current) target = &link;
+    }
+    if (target) {
+      focusedLink_ = target->href;
+      select(target->start, std::min(target->end, textLength()));
+      return true;
+    }
+    focusedLink_.clear();
+  }
+  return QWidget::focusNextPrevChild(next);
 }
 
 void SelectableText::contextMenuEvent(QContextMenuEvent* event) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* copy = menu->addAction(QStringLiteral("Copy"), this, [this] {
-    QGuiApplication::clipboard()->setText(hasSelectedText() ? selectedText() : plainText());
-  });
-  copy->setShortcut(QKeySequence::Copy);
+  QAction* copyAction = menu->addAction(QStringLiteral("Copy"), this, [this] { copy(); });
+  copyAction->setShortcut(QKeySequence::Copy);
   QAction* all = menu->addAction(QStringLiteral("Select all"), this, [this] { setSelection(0, textLength()); });
   all->setShortcut(QKeySequence::SelectAll);
   menu->popup(event->globalPos());

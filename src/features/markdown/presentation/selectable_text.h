@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QLabel>
 #include <QWidget>
+
+#include <memory>
 
 #include "core/design/text_style.h"
 #include "core/ui/kept_per_width.h"
@@ -12,60 +13,123 @@ class QTextDocumentFragment;
 
 namespace vemba {
 
-// Selectable, wrapping text (plain or rich) whose preferred width is its unwrapped width, so a
-// bubble fits short text and wraps long text. Text colour comes from the style's palette role.
-class SelectableText : public QLabel {
+// Selectable, wrapping text (plain, HTML or a document styled by its owner) whose preferred width is its
+// unwrapped width, so a bubble fits short text and wraps long text. Text colour comes from the style's
+// palette role. The widget lays its one document out per width and paints it directly: no label parses
+// the text again. It selects by mouse and keyboard, copies, and opens links by click, Tab and Enter.
+class SelectableText : public QWidget {
   Q_OBJECT
 public:
   SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent = nullptr);
   ~SelectableText() override;
+  // Plain text or HTML, as the format given at construction.
   void setContent(const QString& text);
+  // Shows a document as it is (its fonts and colours are its own): the markdown view styles its blocks
+  // once and hands them over, so nothing is rendered to HTML and parsed again. Null shows nothing.
+  void setContent(std::unique_ptr<QTextDocument> document);
+  // The text as given, or the HTML of a document handed over (made when asked).
+  QString text() const;
+  Qt::TextFormat textFormat() const { return format_; }
+
+  void setTextInteractionFlags(Qt::TextInteractionFlags flags);
+  Qt::TextInteractionFlags textInteractionFlags() const { return flags_; }
+  // As a label counts: positions in the document, `length` characters from `start`.
+  void setSelection(int start, int length);
+  bool hasSelectedText() const { return anchor_ != position_; }
+  // The selected text (paragraphs separated by U+2029, as a text cursor gives it).
+  QString selectedText() const;
+  // Where the selection starts, -1 when nothing is selected.
+  int selectionStart() const;
+
   // The unwrapped width of the text.
-  int naturalWidth() const { return natural_; }
+  int naturalWidth() const;
   // The text's height at a width before rounding to whole pixels, as it would stand inside a longer
   // document (remembered for the last few widths).
   qreal exactHeightForWidth(int width) const;
-  // As the label measures itself, from the remembered heights: the label's own measuring lays its
-  // text out twice a call.
+  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
-  // The text position (as setSelection counts) nearest to a point of the label, placed as the label
-  // places its text.
+  // The text position (as setSelection counts) nearest to a point of the widget.
   int positionAt(const QPoint& point) const;
   // The position after the last character.
   int textLength() const;
   // What is selected, with its formats.
   QTextDocumentFragment selectedFragment() const;
-  // The text laid out as the label shows it, as plain text.
+  // The text as shown, as plain text.
   QString plainText() const;
   // Where the lines of a one-paragraph text begin at a width (empty for any other text).
   QList<int> lineStarts(int width) const;
-  // Shows the text only up to the line that begins at `position` (-1: all of it): the label then ends
+  // Shows the text only up to the line that begins at `position` (-1: all of it): the widget then ends
   // where that line would begin, and selects and copies only what it shows.
   void setShownUntil(int position);
   int shownUntil() const { return shownUntil_; }
-  // The label carries on the paragraph of the label above it (a long paragraph cut where a line
-  // begins): it stands where that line would and joins it with a space when copied.
+  // The text carries on the paragraph of the one above it (a long paragraph cut where a line begins):
+  // it stands where that line would and joins it with a space when copied.
   void setContinues(bool continues) { continues_ = continues; }
   bool continues() const { return continues_; }
   // The room above the text's first line (its first block's top margin).
   qreal leadingMargin() const;
+  // The width the text is likely to be laid out at first (a new block of a run as wide as the run).
+  void expectWidth(int width);
+  // The widths the text (any it was given) has been laid out at, one by one: a text shown at one width is
+  // laid out once.
+  quint64 layoutCount() const { return layouts_; }
+
+signals:
+  void linkActivated(const QString& link);
+  void linkHovered(const QString& link);
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   // Copy (the selection, else all of the text) and Select all, whatever the text's format.
   void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+  struct Link {
+    int start, end;
+    QString href;
+  };
   void recolor();
-  int natural_ = -1;
+  void adopt(QTextDocument* document);
+  void layOutAt(qreal width) const;
+  void countLayout() const;
+  qreal textTop() const;
+  QString linkAt(const QPoint& point) const;
+  QList<Link> links() const;
+  void select(int anchor, int position);
+  void copy() const;
+  void shareSelection() const;
+
+  Qt::TextFormat format_;
+  QString source_;
+  bool handedOver_ = false;
+  mutable int natural_ = -1;
   ColorRole color_;
-  QTextDocument* measure_ = nullptr;  // owned; not a child, which a label would take for its own
+  QTextDocument* doc_ = nullptr;  // a child: laid out, measured and painted
   mutable KeptPerWidth<qreal, 3> heights_;
+  mutable quint64 layouts_ = 0;
   int shownUntil_ = -1;
   bool continues_ = false;
+  Qt::TextInteractionFlags flags_;
+  int anchor_ = 0;
+  int position_ = 0;
+  QString pressedLink_;
+  QString hoveredLink_;
+  QString focusedLink_;
+  bool selecting_ = false;
+  bool byWords_ = false;
+  int wordStart_ = 0, wordEnd_ = 0;
 };
 
 }  // namespace vemba

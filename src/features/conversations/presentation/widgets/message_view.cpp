@@ -123,8 +123,13 @@ void MessageViewBase::rebuild() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   blank_ = !build(column);
-  content_->setVisible(!blank_);
+  // Placed before it shows, and shown only with a row that shows: a layout shown is laid out at once, and
+  // an unplaced row's size is a default one (a long text would be laid out there first).
   content_->setGeometry(rect());
+  if (blank_)
+    content_->hide();
+  else if (isVisible())
+    content_->show();
   updateGeometry();
 }
 
