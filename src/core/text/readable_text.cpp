@@ -1020,7 +1020,10 @@ std::optional<QString> cleanedLine(QStringView line, bool reference) {
   if (!json && !maySlug(current) && !mayInternalId(current) && (reference || !mayHexId(current))) {
     return std::nullopt;
   }
-  QString t = stripIds(stripSlugs(json ? *json : line.toString()), reference);
+  // The line is read where it lies (no copy of a megabyte-long line): each step makes a string of its
+  // own only where it changes something, and an unchanged result is not given out.
+  const QString lineText = json ? QString() : QString::fromRawData(line.data(), line.size());
+  QString t = stripIds(stripSlugs(json ? *json : lineText), reference);
   if (t == line) return std::nullopt;
   t = tidy(t);
   if (isGarbage(t) || hasQuotedKey(t)) return QString();
