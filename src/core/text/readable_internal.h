@@ -180,8 +180,9 @@ QString inlineValue(const Json& value);
 ReadableDetail lenientDetail(const QStringList& lines);
 // The same over the lines of `text`.
 ReadableDetail lenientDetail(QStringView text);
-// inlineDetail(lenientDetail(text)), written straight into one string.
-QString lenientInline(QStringView text);
+// inlineDetail(lenientDetail(text)), written straight onto the end of `into` (a broken reply of a
+// megabyte is written once, not copied after).
+void appendLenientInline(QStringView text, QString& into);
 
 // Number text as the app shows it: whole numbers below 10^15 without a fraction, otherwise the
 // shortest text that reads back to the same double (".0" on whole numbers, exponent from 10^21).

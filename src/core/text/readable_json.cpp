@@ -723,11 +723,7 @@ ReadableDetail readLenient(QStringView text, QString* into) {
 
 ReadableDetail lenientDetail(QStringView text) { return readLenient(text, nullptr); }
 
-QString lenientInline(QStringView text) {
-  QString out;
-  readLenient(text, &out);
-  return out;
-}
+void appendLenientInline(QStringView text, QString& into) { readLenient(text, &into); }
 
 }  // namespace readable
 

@@ -1,5 +1,6 @@
 #include "core/text/readable_text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -931,6 +932,9 @@ std::optional<Json> decodeLenient(QStringView text) {
   // The repair starts from the text up to a line break inside a string.
   qsizetype kept = text.size();
   QVarLengthArray<QChar, 32> closers;
+  // A long text is given room for every opener at once: growing a deep stack step by step copies it
+  // into fresh pages each time, and touching fresh pages is most of the cost of a megabyte of brackets.
+  if (text.size() > 4096) closers.reserve(text.count(u'{') + text.count(u'['));
   bool inString = false;
   bool escaped = false;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -970,9 +974,10 @@ std::optional<Json> decodeLenient(QStringView text) {
     cut = trimRight(s.toString()) + QStringLiteral("\u2026\"");
     s = cut;
   }
-  QString tail;
-  tail.reserve(qsizetype(closers.size()));
-  for (auto it = closers.rbegin(); it != closers.rend(); ++it) tail += *it;
+  // The closers in the order they follow the text, reversed where they lie (no second buffer); the
+  // innermost one is now the first.
+  std::reverse(closers.begin(), closers.end());
+  const QStringView tail(closers.data(), closers.size());
   for (int attempt = 0; attempt < 4; ++attempt) {
     QStringView t = s;
     for (;;) {
@@ -987,7 +992,7 @@ std::optional<Json> decodeLenient(QStringView text) {
       withNull = t.toString() + QStringLiteral(" null");
       t = withNull;
     }
-    if (!closers.empty() && closers.back() == u'}') {
+    if (!closers.empty() && closers.front() == u'}') {
       const qsizetype x = danglingKeyStart(t);
       if (x >= 0) {
         t.truncate(x + 1);
@@ -1015,7 +1020,10 @@ std::optional<QString> cleanedLine(QStringView line, bool reference) {
   if (!json && !maySlug(current) && !mayInternalId(current) && (reference || !mayHexId(current))) {
     return std::nullopt;
   }
-  QString t = stripIds(stripSlugs(json ? *json : line.toString()), reference);
+  // The line is read where it lies (no copy of a megabyte-long line): each step makes a string of its
+  // own only where it changes something, and an unchanged result is not given out.
+  const QString lineText = json ? QString() : QString::fromRawData(line.data(), line.size());
+  QString t = stripIds(stripSlugs(json ? *json : lineText), reference);
   if (t == line) return std::nullopt;
   t = tidy(t);
   if (isGarbage(t) || hasQuotedKey(t)) return QString();
@@ -1121,7 +1129,15 @@ QString readableText(const std::optional<QString>& text) {
         changed = true;
       },
       [&](QStringView lines) {
-        keep(lenientInline(lines));
+        // keep() of the inline text, written in place; a blank one is taken back.
+        const qsizetype mark = kept.size();
+        if (!first) kept += u'\n';
+        const qsizetype from = kept.size();
+        appendLenientInline(lines, kept);
+        if (isBlank(QStringView(kept).sliced(from)))
+          kept.truncate(mark);
+        else
+          first = false;
         changed = true;
       });
   if (!changed) return *text;
