@@ -307,9 +307,16 @@ TEST_F(QtHttpClientTest, ADroppedConnectionIsNeverSentAgainBehindTheCallersBack)
     QByteArray method;
     BackendReply reply;
   };
+  // The close comes a moment after the head and the first bytes: arriving with them, Qt 6.4 can take it
+  // for a close before the head, which it repeats (below), and the case is about a body cut off.
+  const auto cutOff = [] {
+    return BackendReply::text(200, "part")
+        .header("Content-Length", "100")
+        .dropConnection(std::chrono::milliseconds(50));
+  };
   const QList<Case> cases = {
-      {"GET mid-body", "GET", BackendReply::text(200, "part").header("Content-Length", "100").dropConnection()},
-      {"DELETE mid-body", "DELETE", BackendReply::text(200, "part").header("Content-Length", "100").dropConnection()},
+      {"GET mid-body", "GET", cutOff()},
+      {"DELETE mid-body", "DELETE", cutOff()},
   };
   int n = 0;
   for (const auto& c : cases)
