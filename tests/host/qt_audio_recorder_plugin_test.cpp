@@ -207,6 +207,11 @@ TEST(QtAudioRecorderPluginTest, RecordingChild) {
   QList<double> levels;
   auto sub = recorder.levels().listen([&](const double& v) { levels << v; });
   ASSERT_TRUE(runTask(recorder.start()));
+  // Two seconds from the first sound taken: on a loaded machine the backend opens the audio stream
+  // a second or more after start() returns (0.9 s of a two-second wait was recorded once).
+  // (The levels are read on a timer: the first loud one is the tone coming in.)
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !levels.isEmpty() && levels.last() > 0.5; }, 20000))
+      << "the tone never came in";
   QTest::qWait(2000);  // the recording itself takes real time
   std::shared_ptr<VoiceClip> clip = runTask(recorder.stop());
   ASSERT_TRUE(clip);
