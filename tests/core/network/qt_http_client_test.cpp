@@ -299,37 +299,59 @@ std::pair<int, qsizetype> sendTenTimes(QtHttpClient& client, FakeBackend& backen
   return {failed, backend.requestsTo(method, path).size()};
 }
 
-// Every attempt the server sees is one the caller made: a connection that drops is a failure of that
-// one send, never a send Qt repeats by itself.
-TEST_F(QtHttpClientTest, ADroppedConnectionIsNeverSentAgainBehindTheCallersBack) {
-  struct Case {
-    const char* name;
-    QByteArray method;
-    BackendReply reply;
-  };
-  // The close comes a moment after the head and the first bytes: arriving with them, Qt 6.4 can take it
-  // for a close before the head, which it repeats (below), and the case is about a body cut off.
-  const auto cutOff = [] {
-    return BackendReply::text(200, "part")
-        .header("Content-Length", "100")
-        .dropConnection(std::chrono::milliseconds(50));
-  };
-  const QList<Case> cases = {
-      {"GET mid-body", "GET", cutOff()},
-      {"DELETE mid-body", "DELETE", cutOff()},
-  };
-  int n = 0;
-  for (const auto& c : cases)
-    EXPECT_EQ(sendTenTimes(client, backend, c.method, QStringLiteral("/drop%1").arg(++n), c.reply),
-              std::make_pair(10, qsizetype(10)))
-        << c.name;
+// Opens `method` 10 times on a server that sends the head and the first bytes of a 100-byte body and,
+// once the client has read them, drops the connection: how many failed, and how many the server saw.
+// The drop waits for the client, so the case is the same on a loaded machine as on an idle one.
+std::pair<int, qsizetype> dropTenTimesMidBody(QtHttpClient& client, FakeBackend& backend, const QByteArray& method,
+                                              const QString& path) {
+  backend.on(method, path, BackendReply::text(200, "part").header("Content-Length", "100").holdOpen());
+  int failed = 0;
+  for (int i = 0; i < 10; ++i) {
+    HttpRequest request = get(backend.url(path));
+    request.method = method;
+    if (method == "POST" || method == "PUT") request.body = "{}";
+    auto opened = runReal(client.open(request));
+    if (!opened->value) {
+      ++failed;
+      continue;
+    }
+    const std::unique_ptr<HttpStream> stream = std::move(*opened->value);
+    QByteArray got;
+    while (got.size() < 4) {
+      auto chunk = runReal(stream->next());
+      if (!chunk->value || !*chunk->value) break;
+      got += **chunk->value;
+    }
+    EXPECT_EQ(got, "part");
+    backend.dropStreams();
+    for (;;) {
+      auto chunk = runReal(stream->next());
+      if (chunk->errorAs<TransportError>()) {
+        ++failed;
+        break;
+      }
+      if (!chunk->value || !*chunk->value) break;
+    }
+  }
+  return {failed, backend.requestsTo(method, path).size()};
 }
 
-// Qt 6.4's HTTP/1 channel sends a request again when its connection closes before the head or inside a
-// chunked body (QHttpNetworkConnectionChannel::handleUnexpectedEOF, no idempotency check, no switch to
-// turn it off): measured 16 server hits for 10 GETs cut mid-chunk (6 of them reported as complete), 11
-// for 10 closed before the head, and a POST closed before the head is sent again at times too. Enable
-// once the transport no longer repeats requests.
+// Every attempt the server sees of a request with a body is one the caller made: a connection that drops
+// mid-reply is a failure of that one send, never a send Qt repeats by itself.
+TEST_F(QtHttpClientTest, ADroppedConnectionIsNeverSentAgainBehindTheCallersBack) {
+  int n = 0;
+  for (const QByteArray method : {"POST", "PUT"})
+    EXPECT_EQ(dropTenTimesMidBody(client, backend, method, QStringLiteral("/drop%1").arg(++n)),
+              std::make_pair(10, qsizetype(10)))
+        << method.constData();
+}
+
+// Qt 6.4's HTTP/1 channel sends a request again when its connection closes before the head, inside a
+// chunked body, or, for a request without a body (GET, DELETE), once the head has been read
+// (QHttpNetworkConnectionChannel::handleUnexpectedEOF, no switch to turn it off): measured 16 server hits
+// for 10 GETs cut mid-chunk (6 of them reported as complete), 11 for 10 closed before the head, 16–20 for
+// 10 GETs or DELETEs dropped after their head and first bytes, and a POST closed before the head is sent
+// again at times too. Enable once the transport no longer repeats requests.
 TEST_F(QtHttpClientTest, DISABLED_AConnectionClosedBeforeTheHeadOrMidChunkIsNotSentAgain) {
   EXPECT_EQ(sendTenTimes(client, backend, "GET", QStringLiteral("/chunk"),
                          BackendReply::chunked().write("abc").dropConnection(std::chrono::milliseconds(5))),
@@ -338,19 +360,31 @@ TEST_F(QtHttpClientTest, DISABLED_AConnectionClosedBeforeTheHeadOrMidChunkIsNotS
     EXPECT_EQ(sendTenTimes(client, backend, method, QStringLiteral("/head"), BackendReply::raw(QByteArray())),
               std::make_pair(10, qsizetype(10)))
         << method.constData();
+  int n = 0;
+  for (const QByteArray method : {"GET", "DELETE"})
+    EXPECT_EQ(dropTenTimesMidBody(client, backend, method, QStringLiteral("/bodyless%1").arg(++n)),
+              std::make_pair(10, qsizetype(10)))
+        << method.constData();
 }
 
 // Qt 6.4 sometimes reports a chunked body cut off by the server as complete, sometimes as an error; either
-// way what came is delivered, in order, and the stream ends instead of hanging.
+// way what came is delivered, in order, and the stream ends instead of hanging. Each event is sent once
+// the one before has been read, so none can be merged with the next on the way.
 TEST_F(QtHttpClientTest, AStreamDroppedMidBodyDeliversWhatCameThenEnds) {
-  backend.on("GET", "/stream", BackendReply::eventStream().event("one").event("two", 20ms).dropConnection(30ms));
+  backend.on("GET", "/stream", BackendReply::eventStream().event("one").holdOpen());
   auto stream = openStream("/stream");
   ASSERT_TRUE(stream);
   for (const QByteArray expected : {"data: one\n\n", "data: two\n\n"}) {
-    auto chunk = runReal(stream->next());
-    ASSERT_TRUE(chunk->value && *chunk->value);
-    EXPECT_EQ(**chunk->value, expected);
+    if (expected != "data: one\n\n") backend.pushEvent("two");
+    QByteArray got;
+    while (got.size() < expected.size()) {
+      auto chunk = runReal(stream->next());
+      ASSERT_TRUE(chunk->value && *chunk->value);
+      got += **chunk->value;
+    }
+    EXPECT_EQ(got, expected);
   }
+  backend.dropStreams();
   auto last = runReal(stream->next());
   ASSERT_TRUE(last->done);
   if (last->errorAs<TransportError>()) {
