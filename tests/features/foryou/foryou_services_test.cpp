@@ -383,5 +383,36 @@ TEST_F(ForYouServicesTest, AnnouncementTapKeptAcrossRefreshAndRestoredOnFailure)
   EXPECT_EQ(http->requestsTo("GET", "/v1/announcement").size(), asked);
 }
 
+// The previous user's reply, and their failed tap, land after the change of user: neither is shown.
+TEST_F(ForYouServicesTest, AnAnnouncementOfThePreviousUserIsDropped) {
+  const auto announcementOf = [](const char* id) {
+    return Json{{"announcement", {{"id", id}, {"label", "New"}, {"message", "Try it"}, {"iconUrl", "/i.png"}}}};
+  };
+  http->on("GET", "/v1/announcement", Reply::json(announcementOf("a")));
+  http->on("POST", "/v1/announcement/a/tapped", Reply::status(500).delay(2s));
+  auto sub = container.listen(announcementProvider, [](const auto&) {});
+  clock.flush();
+  auto notifier = [&] { return container.read(announcementProvider.notifier()); };
+  auto shown = [&] { return *container.read(announcementProvider).value(); };
+  ASSERT_TRUE(shown());
+  notifier()->tapped();
+  clock.flush();
+  http->on("GET", "/v1/announcement", Reply::json(announcementOf("old")).delay(1s));
+  auto late = start(notifier()->refresh());
+  clock.flush();
+  // The next user is shown the same announcement and taps it.
+  http->on("GET", "/v1/announcement", Reply::json(announcementOf("a")));
+  switchUser(QStringLiteral("u2"));
+  clock.flush();
+  ASSERT_TRUE(shown());
+  http->on("POST", "/v1/announcement/a/tapped", Reply::json(Json::object()));
+  notifier()->tapped();
+  clock.advance(5s);
+  ASSERT_TRUE(late->done);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->id, QStringLiteral("a"));
+  EXPECT_TRUE(shown()->tapped);
+}
+
 }  // namespace
 }  // namespace vemba::foryou_test
