@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QObject>
 #include <QRegion>
-#include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 
@@ -350,6 +349,22 @@ QStringList selectorsOf(const SheetRule& rule) {
   return list;
 }
 
+// The attribute conditions of a compound, [name="value"], read by hand: the sheet is built before the first
+// frame, and a regular expression would load and compile PCRE for it.
+std::vector<std::pair<QByteArray, QString>> attributeConditionsOf(QStringView text) {
+  std::vector<std::pair<QByteArray, QString>> out;
+  for (qsizetype at = text.indexOf(u'['); at >= 0; at = text.indexOf(u'[', at + 1)) {
+    qsizetype end = at + 1;
+    while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_' || text[end] == u'-')) ++end;
+    if (end == at + 1 || !text.sliced(end).startsWith(u"=\"")) continue;
+    const qsizetype close = text.indexOf(u'"', end + 2);
+    if (close < 0 || close + 1 >= text.size() || text[close + 1] != u']') continue;
+    out.emplace_back(text.sliced(at + 1, end - at - 1).toLatin1(), text.sliced(end + 2, close - end - 2).toString());
+    at = close + 1;
+  }
+  return out;
+}
+
 const QString kDarkCondition = QStringLiteral("[darkTheme=\"true\"]");
 
 struct SwitchableSheet {
@@ -394,14 +409,8 @@ SwitchableSheet buildSwitchableSheet(const AppTheme& theme) {
       darkSelectors += selector.left(c.typeEnd) + kDarkCondition + selector.mid(c.typeEnd);
       ThemeRestyleTarget target;
       target.type = selector.sliced(c.start, c.typeEnd - c.start).toLatin1();
-      // The compound's attribute conditions, [name="value"].
-      static const QRegularExpression condition(QStringLiteral(R"(\[([\w-]+)=\"([^\"]*)\"\])"));
       const qsizetype sub = selector.indexOf(u':', c.typeEnd);
-      const QString conditions = selector.mid(c.typeEnd, sub < 0 ? -1 : sub - c.typeEnd);
-      for (auto it = condition.globalMatch(conditions); it.hasNext();) {
-        const auto match = it.next();
-        target.conditions.emplace_back(match.captured(1).toLatin1(), match.captured(2));
-      }
+      target.conditions = attributeConditionsOf(QStringView(selector).mid(c.typeEnd, sub < 0 ? -1 : sub - c.typeEnd));
       if (std::find(out.targets.begin(), out.targets.end(), target) == out.targets.end())
         out.targets.push_back(std::move(target));
     }

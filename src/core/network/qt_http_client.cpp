@@ -92,7 +92,7 @@ void finished(HttpExchange* ex, QNetworkReply* reply, const QUrl& url, qint64& r
 
 }  // namespace
 
-QtHttpClient::QtHttpClient() : manager_(std::make_unique<QNetworkAccessManager>()) {}
+QtHttpClient::QtHttpClient() = default;
 
 QtHttpClient::~QtHttpClient() {
   close();
@@ -128,6 +128,8 @@ std::shared_ptr<HttpExchange> QtHttpClient::start(const HttpRequest& request, bo
                                                                 .abort = request.abort});
   }
 
+  // Made at the first request: start-up makes its clients before the first frame, and sends nothing then.
+  if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
   QNetworkRequest req(request.url);
   // Redirects stay on the request's origin (scheme, host and port): the headers, credentials among
   // them, are copied to every hop, so they must never reach another host, nor go from https to http.
