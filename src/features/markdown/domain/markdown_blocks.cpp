@@ -20,6 +20,8 @@ bool startsListItem(QStringView line) {
 }  // namespace
 
 QStringList markdownBlocks(const QString& markdown) {
+  // One line is one block, unless it is blank (a long streamed paragraph is one line).
+  if (!markdown.contains(QLatin1Char('\n'))) return markdown.trimmed().isEmpty() ? QStringList() : QStringList{markdown};
   QStringList blocks;
   QStringList current;
   bool fence = false;
@@ -73,10 +75,10 @@ qsizetype lastBlockCut(const QString& markdown, qsizetype from) {
 
 bool isLinkDefinitions(const QString& block) {
   static const QRegularExpression definition(QStringLiteral("^ {0,3}\\[[^\\]]+\\]:\\s*\\S.*$"));
-  const QStringList lines = block.split(QLatin1Char('\n'));
-  for (const QString& line : lines)
+  if (block.isEmpty()) return false;
+  for (const QStringView line : QStringView(block).tokenize(u'\n'))
     if (!definition.match(line).hasMatch()) return false;
-  return !lines.isEmpty();
+  return true;
 }
 
 namespace {

@@ -33,6 +33,7 @@ std::optional<QString> normalisedImage(const QString& address) {
 // Splits text into runs of plain markdown and runs of quoted lines (without their "> ").
 QList<std::pair<QString, bool>> quoteRuns(const QString& text) {
   QList<std::pair<QString, bool>> runs;
+  if (!text.contains(QLatin1Char('>'))) return {{text, false}};
   bool fence = false;
   for (const QString& line : text.split(QLatin1Char('\n'))) {
     const QString trimmed = line.trimmed();
