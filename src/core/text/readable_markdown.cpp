@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/text/readable_internal.h"
+#include "core/text/readable_stream.h"
 #include "core/text/readable_text.h"
 
 namespace vemba {
@@ -190,20 +191,41 @@ ReadableDetail readableDetail(const std::optional<QString>& text) {
 }
 
 QString readableMarkdown(const QString& text) {
-  if (text.isEmpty()) return text;
+  ReadableProgress once;
+  return readableMarkdown(text, once);
+}
+
+QString readableMarkdown(const QString& text, ReadableProgress& reading) {
   const QStringView all(text);
   const qsizetype n = text.size();
+  // A text that goes on from the one read last starts where that reading had settled.
+  const bool goesOn = reading.at > 0 && reading.at <= n && reading.at <= reading.text.size() &&
+                      all.left(reading.at) == QStringView(reading.text).left(reading.at);
+  if (!goesOn) reading = ReadableProgress{};
+  reading.text = text;
+  if (text.isEmpty()) return text;
   // The output lines joined by '\n', built as they come.
-  QString out;
-  out.reserve(text.size());
-  bool first = true;
+  QString out = std::move(reading.out);
+  if (out.capacity() < text.size()) out.reserve(text.size());
+  bool first = reading.first;
   auto put = [&](QStringView line) {
     if (!first) out += u'\n';
     out += line;
     first = false;
   };
-  bool changed = false;
+  bool changed = reading.changed;
   ScanBudget budget(text.size());
+  qint64 spent = reading.spent;
+  budget.spend(spent);
+  auto spend = [&](qint64 amount) {
+    budget.spend(amount);
+    spent += amount;
+  };
+  // The furthest character looked at so far: the lines before a line start past it read the same
+  // whatever follows, unless the scan budget (which grows with the text) ran out.
+  qsizetype reach = reading.at - 1;
+  ReadableProgress settled = reading;
+  qsizetype settledOut = out.size();
   auto emitBlock = [&](const QString& md) {
     if (md.isEmpty()) return;
     put({});
@@ -211,8 +233,16 @@ QString readableMarkdown(const QString& text) {
     put({});
   };
   // Lines are read in place, as in forEachSegment.
-  for (qsizetype start = 0; start <= n;) {
+  for (qsizetype start = reading.at; start <= n;) {
+    if (start > settled.at && reach < start && !budget.exhausted()) {
+      settled.at = start;
+      settled.first = first;
+      settled.changed = changed;
+      settled.spent = spent;
+      settledOut = out.size();
+    }
     const qsizetype end = lineEnd(all, start);
+    reach = std::max(reach, end);
     const QStringView line = all.sliced(start, end - start);
     const QChar lead = firstVisible(line);
     // A match object costs an allocation even when empty: made only for a line that may fence.
@@ -234,6 +264,7 @@ QString readableMarkdown(const QString& text) {
         }
         s = e + 1;
       }
+      reach = std::max(reach, after);
       const QStringView bodyText = bodyEnd >= bodyStart ? all.sliced(bodyStart, bodyEnd - bodyStart) : QStringView();
       QStringView first;  // the body's first line that is not blank
       for (qsizetype s = bodyStart; s <= bodyEnd;) {
@@ -271,6 +302,7 @@ QString readableMarkdown(const QString& text) {
     if (!budget.exhausted() && opensJson(line)) {
       qint64 scanned = 0;
       const BlockEnd block = blockEnd(all, start, &scanned);
+      reach = std::max(reach, std::min(n, start + static_cast<qsizetype>(scanned) - 1));
       if (block.found) {
         const QStringView joined = all.sliced(start, block.end - start);
         const std::optional<Json> value = decodeLenient(joined);
@@ -282,7 +314,7 @@ QString readableMarkdown(const QString& text) {
         }
         scanned += 6 * joined.size();
       }
-      budget.spend(scanned);
+      spend(scanned);
     }
     const QStringView t = trimView(line);
     if (t.startsWith(u'"')) {
@@ -312,6 +344,12 @@ QString readableMarkdown(const QString& text) {
     }
     start = end + 1;
   }
+  // What the next reading starts from: the settled lines' output, without what came after them.
+  reading.at = settled.at;
+  reading.first = settled.first;
+  reading.changed = settled.changed;
+  reading.spent = settled.spent;
+  reading.out = QStringView(out).left(settledOut).toString();
   if (!changed) return text;
   out = collapseNewlines(out);
   return trimOwned(std::move(out));
@@ -445,6 +483,21 @@ QString plainMarkdown(const QString& text) {
   if (s.contains(u'`')) s.replace(codeSpan(), QStringLiteral("\\1"));
   if (s.contains(u'\\')) s.replace(markdownEscape(), QStringLiteral("\\1"));
   return s;
+}
+
+QString plainMarkdownStart(const QString& text, qsizetype chars) {
+  // Whole lines from the start, a few times what is wanted (markup and blanks go): what follows them
+  // changes nothing in them unless a link or a code span begun there ends further on.
+  for (qsizetype want = std::max<qsizetype>(4 * chars, 256); want < text.size(); want *= 4) {
+    const qsizetype cut = text.indexOf(u'\n', want);
+    if (cut < 0) break;
+    const QString head = text.left(cut);
+    const qsizetype open = head.lastIndexOf(u'[');
+    if (open >= 0 && head.indexOf(u']', open + 1) < 0) continue;
+    QString plain = plainMarkdown(head).simplified();
+    if (plain.size() > chars && !plain.contains(u'`')) return plain.left(chars);
+  }
+  return plainMarkdown(text).simplified().left(chars);
 }
 
 }  // namespace vemba

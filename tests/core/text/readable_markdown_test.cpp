@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/text/readable_stream.h"
 #include "core/text/readable_text.h"
 
 namespace vemba {
@@ -78,12 +79,63 @@ TEST(ReadableMarkdown, UnchangedInputAsGiven) {
   EXPECT_EQ(readableMarkdown(QString()), QString());
 }
 
+// A streamed reply is read again as it grows: picking up from where the last reading settled gives
+// what reading it whole gives, wherever the last reading stopped, and an edited text is read whole.
+TEST(ReadableMarkdown, TextThatGoesOnReadsAsTheWhole) {
+  const QStringList answers = {
+      QStringLiteral("Drafted:\n```json\n{\"subject\": \"Hi\", \"to\": \"ann@x.test\"}\n```\nSend it?\n\n"
+                     "Found it:\n{\"title\": \"Lunch\", \"thread_id\": \"t1\"}\nDone.\n\n\n\n"
+                     "Partial:\n  \"name\": \"Ann\",\n  \"tags\": [\n  \"x\",\n  ],\n}\nok"),
+      QStringLiteral("# Plan\n\n- one\n- **two**\n\nSent msg_01ABCdef2345 to ann.\n```yaml\na: 1\n```\n  \n"
+                     "\"note_text\": \"a*b <c> [d]\"\n\n~~~python\n{\"a\": 1}\n~~~\nend\n"
+                     "```json\n{\"title\": \"Lunch\",\n\"where\": \"Cafe"),
+      QStringLiteral("Result:\n{\n  \"title\": \"Lunch\",\n  \"where\": \"Cafe\"\n}\nDone.\n[\n\"x\",\n\"y\"\n]\nend"),
+      QStringLiteral("  Plain words.\n\nMore words on a line\nand another.\n\n\n\nThe end.\n"),
+  };
+  for (const QString& answer : answers) {
+    const QString whole = readableMarkdown(answer);
+    ReadableProgress growing;
+    for (qsizetype k = 0; k <= answer.size(); ++k) {
+      ReadableProgress cut;
+      readableMarkdown(answer.left(k), cut);
+      EXPECT_EQ(readableMarkdown(answer, cut), whole) << "cut at " << k << ": " << answer.toStdString();
+      EXPECT_EQ(readableMarkdown(answer.left(k), growing), readableMarkdown(answer.left(k)))
+          << "grown to " << k << ": " << answer.toStdString();
+    }
+  }
+  // Plain lines settle as they end: only the last line is read again.
+  ReadableProgress progress;
+  readableMarkdown(answers.last(), progress);
+  EXPECT_EQ(progress.at, answers.last().size());
+  // A text that changed before the settled lines is read whole.
+  const QString edited = QStringLiteral("Sent msg_01ABCdef2345") + answers.last().mid(2);
+  EXPECT_EQ(readableMarkdown(edited, progress), readableMarkdown(edited));
+}
+
 TEST(PlainMarkdown, StripsMarkup) {
   EXPECT_EQ(plainMarkdown(QStringLiteral("- Pay **now** via [the link](https://pay.test/x) `today`")),
             QStringLiteral("Pay now via the link today"));
   EXPECT_EQ(plainMarkdown(QStringLiteral("## Heading\n1. __first__ \\*not bold\\* *single*")),
             QStringLiteral("Heading\nfirst *not bold* *single*"));
   EXPECT_EQ(plainMarkdown(QStringLiteral("  * a\n3) b\n#nospace")), QStringLiteral("a\nb\n#nospace"));
+}
+
+// The start of a long text's plain form, read from its first lines only when the rest cannot change it.
+TEST(PlainMarkdown, StartReadsAsTheWhole) {
+  const QString words = QStringLiteral("Some **bold** words, [a link](https://a.test) and `code`.\n").repeated(200);
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"lines of markup", words},
+      {"a link that closes far on", QStringLiteral("See [the ") + words + QStringLiteral("](https://a.test) end")},
+      {"a code span that closes far on", QStringLiteral("Run `") + words + QStringLiteral("` now")},
+      {"one long line", QStringLiteral("- a *b* c ").repeated(2000)},
+      {"short", QStringLiteral("# Title\n\n- one")},
+  };
+  for (const auto& c : cases)
+    for (const qsizetype chars : {0, 10, 2001})
+      EXPECT_EQ(plainMarkdownStart(c.text, chars), plainMarkdown(c.text).simplified().left(chars)) << c.name;
 }
 
 TEST(WithPlainLinks, ReplacesEveryLink) {

@@ -12,7 +12,7 @@ bool isFence(const QString& trimmed) {
   return trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"));
 }
 
-bool startsListItem(const QString& line) {
+bool startsListItem(QStringView line) {
   static const QRegularExpression item(QStringLiteral("^([-*+]|\\d{1,9}[.)])(\\s|$)"));
   return item.match(line).hasMatch();
 }
@@ -20,6 +20,8 @@ bool startsListItem(const QString& line) {
 }  // namespace
 
 QStringList markdownBlocks(const QString& markdown) {
+  // One line is one block, unless it is blank (a long streamed paragraph is one line).
+  if (!markdown.contains(QLatin1Char('\n'))) return markdown.trimmed().isEmpty() ? QStringList() : QStringList{markdown};
   QStringList blocks;
   QStringList current;
   bool fence = false;
@@ -36,8 +38,8 @@ QStringList markdownBlocks(const QString& markdown) {
       afterBlank = true;
       continue;
     }
-    const bool startsOwnBlock = !fence && afterBlank && !line.at(0).isSpace() && !startsListItem(line);
-    if (startsOwnBlock) close();
+    const bool ownBlock = !fence && afterBlank && !line.at(0).isSpace() && !startsListItem(line);
+    if (ownBlock) close();
     if (isFence(trimmed)) fence = !fence;
     current.append(line);
     afterBlank = false;
@@ -46,12 +48,37 @@ QStringList markdownBlocks(const QString& markdown) {
   return blocks;
 }
 
+bool startsOwnBlock(QStringView line) {
+  return !line.trimmed().isEmpty() && !line.front().isSpace() && !startsListItem(line);
+}
+
+qsizetype lastBlockCut(const QString& markdown, qsizetype from) {
+  qsizetype cut = from;
+  bool fence = false;
+  bool afterBlank = false;
+  for (qsizetype start = from; start <= markdown.size();) {
+    qsizetype end = markdown.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = markdown.size();
+    const QStringView line = QStringView(markdown).sliced(start, end - start);
+    const QStringView trimmed = line.trimmed();
+    if (trimmed.isEmpty()) {
+      afterBlank = true;
+    } else {
+      if (!fence && afterBlank && start > from && startsOwnBlock(line)) cut = start;
+      if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~")) fence = !fence;
+      afterBlank = false;
+    }
+    start = end + 1;
+  }
+  return cut;
+}
+
 bool isLinkDefinitions(const QString& block) {
   static const QRegularExpression definition(QStringLiteral("^ {0,3}\\[[^\\]]+\\]:\\s*\\S.*$"));
-  const QStringList lines = block.split(QLatin1Char('\n'));
-  for (const QString& line : lines)
+  if (block.isEmpty()) return false;
+  for (const QStringView line : QStringView(block).tokenize(u'\n'))
     if (!definition.match(line).hasMatch()) return false;
-  return !lines.isEmpty();
+  return true;
 }
 
 namespace {

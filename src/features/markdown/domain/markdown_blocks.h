@@ -10,6 +10,14 @@ namespace vemba {
 // list, a fence and an indented continuation each stay whole. Blank lines around blocks are dropped.
 QStringList markdownBlocks(const QString& markdown);
 
+// Whether a line after a blank one starts a block of its own (it is not blank, not indented, not a
+// list item).
+bool startsOwnBlock(QStringView line);
+// The start of the last line at or after `from` (0 or such a line itself) that follows a blank line
+// outside code fences and starts a block of its own: the text before it and the text from it are cut
+// into the same blocks and quote runs as the whole. `from` when there is none.
+qsizetype lastBlockCut(const QString& markdown, qsizetype from);
+
 // Whether every line of the block is a reference-style link definition ("[name]: address"): such a
 // block shows nothing, and the links of other blocks need it.
 bool isLinkDefinitions(const QString& block);

@@ -38,26 +38,6 @@ namespace vemba {
 
 namespace {
 
-const QRegularExpression& linkedImagePattern() {
-  static const QRegularExpression pattern(QStringLiteral("\\[!\\[[^\\]]*\\]\\((\\S+)\\)\\]\\((\\S+)\\)"));
-  return pattern;
-}
-
-// A linked picture (groups 1 alt, 2 image, 3 target) or a plain one (groups 4 alt, 5 image). A plain
-// picture's address may hold balanced parentheses, two deep ("javascript:alert(1)" is all address).
-const QRegularExpression& imagePattern() {
-  static const QRegularExpression pattern(
-      QStringLiteral("\\[!\\[([^\\]]*)\\]\\((\\S+)\\)\\]\\((\\S+)\\)|"
-                     "!\\[([^\\]]*)\\]\\(((?:[^()\\s]|\\((?:[^()\\s]|\\([^()\\s]*\\))*\\))+)\\)"));
-  return pattern;
-}
-
-std::optional<QString> normalisedImage(const QString& address) {
-  const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid() || address.isEmpty()) return std::nullopt;
-  return url.toString(QUrl::FullyEncoded);
-}
-
 // Markdown joins single line breaks into one paragraph; assistant text means them as breaks.
 QString withHardBreaks(const QString& markdown) {
   const QStringList lines = markdown.split(QLatin1Char('\n'));
@@ -210,9 +190,15 @@ public:
   // `tail` follows every block's source (the link definitions of the whole text).
   void show(const QStringList& blocks, const QString& tail) {
     for (int i = 0; i < blocks.size(); ++i) {
-      const QString source = blocks.at(i) + tail;
+      // A block read before is the same string as then: found the same without comparing it.
+      if (i < blocks_.size() && blocks_.at(i).block.constData() == blocks.at(i).constData() &&
+          blocks_.at(i).block.size() == blocks.at(i).size() && blocks_.at(i).tail.constData() == tail.constData())
+        continue;
+      const QString source = tail.isEmpty() ? blocks.at(i) : blocks.at(i) + tail;
       if (i < blocks_.size()) {
         Block& block = blocks_[i];
+        block.block = blocks.at(i);
+        block.tail = tail;
         if (block.source == source) continue;
         const bool grows = i + 1 == blocks.size() && tail.isEmpty() && source.startsWith(block.source);
         if (grows)
@@ -225,7 +211,7 @@ public:
       }
       SelectableText* label = make_(render_(source), this);
       stack_->addWidget(label);
-      blocks_.append(Block{source, label, {}, 0});
+      blocks_.append(Block{source, blocks.at(i), tail, label, {}, 0});
     }
     while (blocks_.size() > blocks.size()) {
       Block gone = blocks_.takeLast();
@@ -260,6 +246,7 @@ protected:
 private:
   struct Block {
     QString source;
+    QString block, tail;  // what the source was made of
     SelectableText* label;         // the last label of the block: the one that grows
     QList<SelectableText*> leads;  // labels above it holding the first lines of a cut paragraph
     int start = 0;                 // where `label`'s text begins in the source
@@ -313,27 +300,6 @@ private:
   QList<Block> blocks_;
   int cutWidth_ = -1;
 };
-
-// Splits text into runs of plain markdown and runs of quoted lines (without their "> ").
-QList<std::pair<QString, bool>> quoteRuns(const QString& text) {
-  QList<std::pair<QString, bool>> runs;
-  bool fence = false;
-  for (const QString& line : text.split(QLatin1Char('\n'))) {
-    const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"))) fence = !fence;
-    const bool quoted = !fence && trimmed.startsWith(QLatin1Char('>'));
-    QString content = line;
-    if (quoted) {
-      content = trimmed.mid(1);
-      if (content.startsWith(QLatin1Char(' '))) content = content.mid(1);
-    }
-    if (runs.isEmpty() || runs.last().second != quoted)
-      runs.append({content, quoted});
-    else
-      runs.last().first += QLatin1Char('\n') + content;
-  }
-  return runs;
-}
 
 }  // namespace
 
@@ -599,59 +565,12 @@ std::unique_ptr<QTextDocument> AssistantMarkdown::render(const QString& source, 
   return renderDocument(source, style, this);
 }
 
-AssistantMarkdown::Reading AssistantMarkdown::read(const QString& input) {
-  Reading out;
-  out.shown = readableMarkdown(input);
-  const QString& shown = out.shown;
-  for (auto it = linkedImagePattern().globalMatch(shown); it.hasNext();) {
-    const auto match = it.next();
-    if (auto key = normalisedImage(match.captured(1))) out.linked.insert(*key, QUrl(match.captured(2)));
-  }
-  // Size and nesting are bounded before anything is laid out: nesting last, as a cut line may start
-  // with markers.
-  auto bounded = [](const QStringList& blocks) {
-    QStringList cut = boundedBlocks(blocks, kMaxBlockChars);
-    for (QString& block : cut) block = boundedNesting(block);
-    return cut;
-  };
-  QList<Piece>& pieces = out.pieces;
-  QStringList definitions;
-  auto addText = [&pieces, &definitions, &bounded](const QString& piece) {
-    for (const auto& [run, quote] : quoteRuns(piece)) {
-      if (run.trimmed().isEmpty()) continue;
-      if (quote) {
-        for (const QString& part : bounded({run}))
-          pieces.append({Piece::Kind::quote, {part}, {}, {}, std::nullopt});
-        continue;
-      }
-      QStringList blocks;
-      for (const QString& block : markdownBlocks(run)) (isLinkDefinitions(block) ? definitions : blocks).append(block);
-      if (!blocks.isEmpty()) pieces.append({Piece::Kind::text, bounded(blocks), {}, {}, std::nullopt});
-    }
-  };
-  int at = 0;
-  for (auto it = imagePattern().globalMatch(shown); it.hasNext();) {
-    const auto match = it.next();
-    addText(shown.mid(at, match.capturedStart() - at));
-    at = match.capturedEnd();
-    const bool wrapped = !match.captured(2).isEmpty();
-    const QString address = wrapped ? match.captured(2) : match.captured(5);
-    std::optional<QUrl> target;
-    if (auto key = normalisedImage(address); key && out.linked.contains(*key)) target = out.linked.value(*key);
-    pieces.append({Piece::Kind::image, {}, QUrl(address, QUrl::StrictMode), wrapped ? match.captured(1) : match.captured(4),
-                   target});
-  }
-  addText(shown.mid(at));
-  // Blocks render one by one; links by reference still find their definitions.
-  out.tail = definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
-  return out;
-}
-
-void AssistantMarkdown::take(Reading reading) {
+void AssistantMarkdown::take(MarkdownRead reading) {
   shown_ = std::move(reading.shown);
   linked_ = std::move(reading.linked);
   pieces_ = std::move(reading.pieces);
   tail_ = std::move(reading.tail);
+  resume_ = std::move(reading.resume);
   readOnce_ = true;
 }
 
@@ -667,7 +586,7 @@ void AssistantMarkdown::rebuild() {
   }
   if (input_.size() <= kReadOnUiThread) {
     readFrom_ = input_;
-    take(read(input_));
+    take(readMarkdown(input_, kMaxBlockChars, std::move(resume_)));
     place(restyled);
     return;
   }
@@ -677,7 +596,7 @@ void AssistantMarkdown::rebuild() {
     qsizetype cut = input_.lastIndexOf(QLatin1Char('\n'), kReadOnUiThread - 1);
     if (cut < kReadOnUiThread / 2) cut = kReadOnUiThread;
     if (input_.at(cut - 1).isHighSurrogate()) --cut;
-    take(read(input_.left(cut)));
+    take(readMarkdown(input_.left(cut), kMaxBlockChars));
     place(restyled);
   } else if (restyled) {
     place(true);
@@ -688,8 +607,9 @@ void AssistantMarkdown::rebuild() {
 void AssistantMarkdown::readAway() {
   if (reading_) return;  // the reading under way reads again when it is done
   reading_ = true;
-  QThreadPool::globalInstance()->start([self = QPointer<AssistantMarkdown>(this), text = input_]() mutable {
-    auto reading = std::make_shared<Reading>(read(text));
+  QThreadPool::globalInstance()->start([self = QPointer<AssistantMarkdown>(this), text = input_,
+                                        resume = resume_]() mutable {
+    auto reading = std::make_shared<MarkdownRead>(readMarkdown(text, kMaxBlockChars, std::move(resume)));
     // Back through the application object, which outlives the view.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -707,16 +627,16 @@ void AssistantMarkdown::readAway() {
 
 void AssistantMarkdown::place(bool restyled) {
   // The pieces and blocks that fit in the characters allowed so far (at least one block).
-  QList<Piece> pieces;
+  QList<MarkdownPiece> pieces;
   qsizetype chars = 0;
   bool more = false;
-  for (const Piece& piece : pieces_) {
+  for (const MarkdownPiece& piece : pieces_) {
     if (chars >= allowed_) {
       more = true;
       break;
     }
-    Piece shown = piece;
-    if (piece.kind != Piece::Kind::image) {
+    MarkdownPiece shown = piece;
+    if (piece.kind != MarkdownPiece::Kind::image) {
       shown.blocks.clear();
       for (const QString& block : piece.blocks) {
         if (chars >= allowed_) {
@@ -749,22 +669,22 @@ void AssistantMarkdown::place(bool restyled) {
     }
   // Streamed text mostly grows the last block: a widget whose source stays is kept as it is.
   for (int i = 0; i < pieces.size(); ++i) {
-    const Piece& piece = pieces.at(i);
+    const MarkdownPiece& piece = pieces.at(i);
     QWidget* w = i < column_->count() ? column_->itemAt(i)->widget() : nullptr;
     auto* image = qobject_cast<MarkdownImage*>(w);
     auto* quote = dynamic_cast<QuoteBar*>(w);
     auto* text = dynamic_cast<MarkdownBlocks*>(w);
     switch (piece.kind) {
-      case Piece::Kind::image:
+      case MarkdownPiece::Kind::image:
         if (image && image->address() == piece.image && image->target() == piece.target) continue;
         break;
-      case Piece::Kind::quote:
+      case MarkdownPiece::Kind::quote:
         if (quote) {
           quote->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
           continue;
         }
         break;
-      case Piece::Kind::text:
+      case MarkdownPiece::Kind::text:
         if (text) {
           text->show(piece.blocks, tail);
           continue;
@@ -773,11 +693,11 @@ void AssistantMarkdown::place(bool restyled) {
     }
     QWidget* made = nullptr;
     Qt::Alignment alignment;
-    if (piece.kind == Piece::Kind::image) {
+    if (piece.kind == MarkdownPiece::Kind::image) {
       made = new MarkdownImage(piece.image, piece.alt, piece.target, this);
       made->installEventFilter(this);  // a press on a picture clears the text's selection
       alignment = Qt::AlignLeft;
-    } else if (piece.kind == Piece::Kind::quote) {
+    } else if (piece.kind == MarkdownPiece::Kind::quote) {
       auto* bar = new QuoteBar(makeLabel(nullptr, nullptr), this);
       bar->show(piece.blocks.first() + tail, [this](const QString& s) { return render(s, true); });
       made = bar;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/design/text_style.h"
+#include "features/markdown/domain/markdown_reading.h"
 
 class QTextDocument;
 class QVBoxLayout;
@@ -62,22 +63,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
 
 private:
-  struct Piece {
-    enum class Kind { text, quote, image } kind = Kind::text;
-    QStringList blocks;  // markdown: the blocks of a text run, or the one quote
-    QUrl image;
-    QString alt;
-    std::optional<QUrl> target;
-  };
-  // What a text shows: its readable markdown, cut into pieces and blocks (on any thread).
-  struct Reading {
-    QString shown;
-    QHash<QString, QUrl> linked;
-    QList<Piece> pieces;
-    QString tail;
-  };
-  static Reading read(const QString& input);
-  void take(Reading reading);
+  void take(MarkdownRead reading);
   void rebuild();
   // Reads the text on a worker and shows what it reads when it comes back.
   void readAway();
@@ -100,7 +86,8 @@ private:
   TextStyle base_;
   QHash<QString, QUrl> linked_;
   QVBoxLayout* column_;
-  QList<Piece> pieces_;
+  QList<MarkdownPiece> pieces_;
+  MarkdownResume resume_;  // where reading the text on from here starts
   QString tail_;  // follows every block's source: the link definitions of the whole text
   qsizetype allowed_;
   bool continuing_ = false;

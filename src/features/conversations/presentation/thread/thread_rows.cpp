@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "core/text/readable_stream.h"
 #include "core/text/readable_text.h"
 #include "core/ui/accessibility.h"
 #include "core/widgets/vemba_loader.h"
@@ -61,7 +62,7 @@ QString spokenMessage(const Message& message) {
   QString text = message.text.trimmed();
   if (text.isEmpty() && message.card) text = message.card->title;
   if (text.isEmpty() && message.title) text = *message.title;
-  text = plainMarkdown(text).simplified();
+  text = plainMarkdownStart(text, kMaxSpoken + 1);
   if (text.size() > kMaxSpoken) text = text.left(kMaxSpoken) + QStringLiteral("\u2026");
   const QString who = message.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Vemba");
   return text.isEmpty() ? who : who + QStringLiteral(": ") + text;

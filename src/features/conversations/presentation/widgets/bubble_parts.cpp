@@ -53,12 +53,12 @@ void BubbleBox::paintEvent(QPaintEvent*) {
 
 // ---- SentAt
 
-SentAt::SentAt(const QDateTime& time, QWidget* parent) : QWidget(parent), text_(clockLabel(time)) {}
-
-QSize SentAt::sizeHint() const {
+SentAt::SentAt(const QDateTime& time, QWidget* parent) : QWidget(parent), text_(clockLabel(time)) {
   const QFontMetrics metrics(dmSans(11));
-  return QSize(metrics.horizontalAdvance(text_) + 2, metrics.height());
+  hint_ = QSize(metrics.horizontalAdvance(text_) + 2, metrics.height());
 }
+
+QSize SentAt::sizeHint() const { return hint_; }
 
 void SentAt::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -42,6 +42,7 @@ protected:
 
 private:
   QString text_;
+  QSize hint_;  // measured once: a list asks it on every layout, and a fallback face decodes its glyphs each time
 };
 
 // A microphone and pulsing dots: a voice note whose words are still coming.
