@@ -74,6 +74,7 @@ qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styl
       // Setting an unchanged style sheet still re-polishes every widget: only a changed one is set.
       QElapsedTimer took;
       took.start();
+      setControlPalette(palette);
       const QFont font = theme.text.bodyMedium.font();
       if (!(app->font() == font)) app->setFont(font);
       // Between the two standard themes the sheet stays: only the controls its dark rules are for restyle.
