@@ -199,7 +199,8 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
   s += QStringLiteral(
            "QPushButton { border: none; border-radius: %1px; min-height: 48px; min-width: 20px; padding: 0px 22px;"
            " font-size: %2px; %MEDIUM% }\n"
-           "QPushButton[variant=\"outlined\"] { border: 1px solid %3; }\n"
+           // Only the colour, apart from the width: then the border alone differs between the themes.
+           "QPushButton[variant=\"outlined\"] { border: 1px solid; border-color: %3; }\n"
            "QPushButton[variant=\"text\"] { border: none; min-height: 40px; padding: 0px 12px; font-size: 14px;"
            " %MEDIUM% }\n")
            .arg(QString::number(ThemeMetrics::buttonRadius), button, css(p.hairline));
