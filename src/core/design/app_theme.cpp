@@ -46,11 +46,6 @@ QString cssAlpha(const QColor& c, qreal alpha) { return css(withAlpha(c, alpha))
 
 QString cssFade(const QColor& c, qreal factor) { return css(withAlpha(c, c.alphaF() * factor)); }
 
-// The colour of a control under the pointer or pressed: the foreground laid over the fill.
-QString overlay(const QColor& fill, const QColor& fg, qreal amount) {
-  return css(lerpColor(fill, QColor(fg.red(), fg.green(), fg.blue(), fill.alpha()), amount));
-}
-
 }  // namespace
 
 AppTheme AppTheme::build(const AppPalette& palette, Brightness brightness) {
@@ -198,27 +193,16 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
            " selection-background-color: %4; selection-color: %2; outline: none; }\n")
            .arg(card, ink, css(p.hairline), css(p.sunken));
 
+  // Buttons take their fills and label colours from ThemeStyle, which paints them from the controls' palette:
+  // a theme change restyles none of them. An outlined button's border stays here.
   s += QStringLiteral(
-           "QPushButton { background: %1; color: %2; border: none; border-radius: 24px; min-height: 48px;"
-           " min-width: 20px; padding: 0px 22px; font-size: %3px; %MEDIUM% }\n"
-           "QPushButton:hover { background: %4; }\n"
-           "QPushButton:pressed { background: %5; }\n"
-           "QPushButton:disabled { background: %6; color: %2; }\n")
-           .arg(css(p.primary), css(p.onPrimary), button, overlay(p.primary, p.onPrimary, 0.08),
-                overlay(p.primary, p.onPrimary, 0.14), cssAlpha(p.primary, 0.45));
-  s += QStringLiteral(
-           "QPushButton[variant=\"outlined\"] { background: %1; color: %2; border: 1px solid %3; }\n"
-           "QPushButton[variant=\"outlined\"]:hover { background: %4; }\n"
-           "QPushButton[variant=\"outlined\"]:pressed { background: %5; }\n"
-           "QPushButton[variant=\"outlined\"]:disabled { background: %1; color: %6; }\n"
-           "QPushButton[variant=\"text\"] { background: transparent; color: %2; border: none; min-height: 40px;"
-           " padding: 0px 12px; font-size: 14px; %MEDIUM% }\n"
-           "QPushButton[variant=\"text\"]:hover { background: %7; }\n"
-           "QPushButton[variant=\"text\"]:pressed { background: %8; }\n"
-           "QPushButton[variant=\"text\"]:disabled { background: transparent; color: %6; }\n"
-           "QPushButton[variant=\"text\"][destructive=\"true\"] { color: %9; }\n")
-           .arg(card, ink, css(p.hairline), overlay(p.card, p.ink, 0.04), overlay(p.card, p.ink, 0.08), css(p.muted),
-                cssAlpha(p.ink, 0.06), cssAlpha(p.ink, 0.10), css(p.danger));
+           "QPushButton { border: none; border-radius: %1px; min-height: 48px; min-width: 20px; padding: 0px 22px;"
+           " font-size: %2px; %MEDIUM% }\n"
+           // Only the colour, apart from the width: then the border alone differs between the themes.
+           "QPushButton[variant=\"outlined\"] { border: 1px solid; border-color: %3; }\n"
+           "QPushButton[variant=\"text\"] { border: none; min-height: 40px; padding: 0px 12px; font-size: 14px;"
+           " %MEDIUM% }\n")
+           .arg(QString::number(ThemeMetrics::buttonRadius), button, css(p.hairline));
   s += QStringLiteral(
            "QToolButton { background: transparent; color: %1; border: none; border-radius: 18px; padding: 6px; }\n"
            "QToolButton:hover { background: %2; }\n"

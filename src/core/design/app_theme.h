@@ -115,6 +115,7 @@ inline constexpr qreal dialogRadius = 28;
 inline constexpr qreal fieldRadius = 28;
 inline constexpr qreal buttonHeight = 48;
 inline constexpr qreal buttonPadding = 22;
+inline constexpr qreal buttonRadius = 24;
 inline constexpr qreal listTileRadius = 16;
 inline constexpr qreal drawerWidth = 320;
 }  // namespace ThemeMetrics

@@ -7,6 +7,11 @@
 #include <QStyleHints>
 #include <QWidget>
 
+#include <algorithm>
+#include <climits>
+#include <tuple>
+#include <vector>
+
 #include "core/design/app_theme.h"
 #include "core/design/theme_style.h"
 #include "core/platform/desktop_color_scheme.h"
@@ -41,6 +46,35 @@ Brightness readPlatformBrightness() {
 Brightness gPlatformBrightness = Brightness::light;
 bool gPlatformBrightnessRead = false;
 
+// Marks every widget for a repaint, each window's top to bottom. The repaint manager unites the parts of the
+// widgets marked in the order they were first marked (a palette change marks its widget too): a part that
+// comes below the last is appended, one in any other order merged, which grows with the square of their
+// number. A parent comes before the children that start where it does.
+void updateTopToBottom() {
+  struct Mark {
+    QWidget* window;
+    int y;
+    int depth;
+    int x;
+    QWidget* widget;
+  };
+  std::vector<Mark> marks;
+  const QWidgetList widgets = QApplication::allWidgets();
+  marks.reserve(size_t(widgets.size()));
+  for (QWidget* widget : widgets) {
+    if (!widget->isVisible()) continue;
+    QWidget* window = widget->window();
+    int depth = 0;
+    QPoint at;
+    for (const QWidget* w = widget; w != window; w = w->parentWidget(), ++depth) at += w->pos();
+    marks.push_back({window, widget == window ? INT_MAX : at.y(), depth, at.x(), widget});
+  }
+  std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) {
+    return std::tie(a.window, a.y, a.depth, a.x) < std::tie(b.window, b.y, b.depth, b.x);
+  });
+  for (const Mark& mark : marks) mark.widget->update();
+}
+
 }  // namespace
 
 Brightness platformBrightness() {
@@ -74,6 +108,8 @@ qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styl
       // Setting an unchanged style sheet still re-polishes every widget: only a changed one is set.
       QElapsedTimer took;
       took.start();
+      setControlPalette(palette);
+      updateTopToBottom();
       const QFont font = theme.text.bodyMedium.font();
       if (!(app->font() == font)) app->setFont(font);
       // Between the two standard themes the sheet stays: only the controls its dark rules are for restyle.
@@ -98,7 +134,6 @@ qint64 applyThemeNow(const AppTheme& theme, const AppPalette& palette, bool styl
       } else {
         setDarkControls(standard && dark);
       }
-      for (QWidget* widget : QApplication::allWidgets()) widget->update();
     } else {
       // A blend frame: the style sheet and Qt palette stay, so only what paints the theme's colours changes.
       repaintPaletteUsers();

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleFactory>
@@ -24,6 +25,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
+#include "core/design/box_shadow.h"
 #include "core/platform/window_compositing.h"
 
 namespace vemba {
@@ -203,6 +205,106 @@ private:
 
 namespace {
 
+AppPalette& controlColors() {
+  static AppPalette palette = AppPalette::light();
+  return palette;
+}
+
+// A push button's state as it paints itself (initStyleOption is protected).
+struct ButtonOption : QPushButton {
+  static QStyle::State of(const QPushButton* button) {
+    QStyleOptionButton option;
+    (button->*(&ButtonOption::initStyleOption))(&option);
+    return option.state;
+  }
+};
+
+// Push buttons the style sheet lays out and ThemeStyle colours: all but those with a sheet of their own,
+// which set their colours there.
+const QPushButton* themedButton(const QObject* object) {
+  const auto* button = qobject_cast<const QPushButton*>(object);
+  return button && button->styleSheet().isEmpty() ? button : nullptr;
+}
+
+// A push button's fill (transparent: none) and label colour; `border` is the width of the sheet's border,
+// inside which the fill ends. Filled by default, property variant = "outlined" or "text"; a disabled state
+// outranks pressed, pressed outranks the pointer over it, and a destructive text button stays in the danger
+// colour when disabled.
+struct ButtonLook {
+  QColor fill;
+  QColor label;
+  int border = 0;
+};
+
+// The foreground laid over the fill.
+QColor overlay(const QColor& fill, const QColor& fg, qreal amount) {
+  return lerpColor(fill, QColor(fg.red(), fg.green(), fg.blue(), fill.alpha()), amount);
+}
+
+ButtonLook buttonLook(const QPushButton* button, QStyle::State state, const AppPalette& p) {
+  const bool enabled = state & QStyle::State_Enabled;
+  const bool pressed = enabled && (state & QStyle::State_Sunken);
+  const bool hovered = enabled && (state & QStyle::State_MouseOver);
+  const QString variant = button->property("variant").toString();
+  ButtonLook look;
+  if (variant == u"outlined") {
+    look.fill = pressed ? overlay(p.card, p.ink, 0.08) : hovered ? overlay(p.card, p.ink, 0.04) : p.card;
+    look.label = enabled ? p.ink : p.muted;
+    look.border = 1;
+  } else if (variant == u"text") {
+    look.fill = pressed ? withAlpha(p.ink, 0.10) : hovered ? withAlpha(p.ink, 0.06) : QColor(Qt::transparent);
+    look.label = button->property("destructive").toString() == u"true" ? p.danger : enabled ? p.ink : p.muted;
+  } else {
+    look.fill = !enabled  ? withAlpha(p.primary, 0.45)
+                : pressed ? overlay(p.primary, p.onPrimary, 0.14)
+                : hovered ? overlay(p.primary, p.onPrimary, 0.08)
+                          : p.primary;
+    look.label = p.onPrimary;
+  }
+  // Eight bits a channel, as colours written into a style sheet are.
+  look.fill = QColor::fromRgba(look.fill.rgba());
+  look.label = QColor::fromRgba(look.label.rgba());
+  return look;
+}
+
+// Paints a themed push button's fill before the button paints its border and label: a rounded box of the
+// sheet's corner radius, square where two corners do not fit (as the sheet draws a radius).
+class ButtonFill : public QObject {
+public:
+  static ButtonFill& instance() {
+    static ButtonFill fill;
+    return fill;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      if (const QPushButton* button = themedButton(watched)) paint(const_cast<QPushButton*>(button));
+    return false;
+  }
+
+private:
+  static void paint(QPushButton* button) {
+    const ButtonLook look = buttonLook(button, ButtonOption::of(button), controlPalette());
+    if (look.fill.alpha() == 0) return;
+    QPainter painter(button);
+    const QRectF box(button->rect());
+    constexpr qreal radius = ThemeMetrics::buttonRadius;
+    if (2 * radius > box.width() || 2 * radius > box.height()) {
+      painter.fillRect(button->rect(), look.fill);
+      return;
+    }
+    const qreal inset = look.border / 2.0;
+    QPainterPath shape;
+    shape.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape, look.fill);
+  }
+};
+
+}  // namespace
+
+namespace {
+
 struct IndicatorLook {
   QSize size;
   qreal dpr = 1;
@@ -271,6 +373,20 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
                               const QString& text, QPalette::ColorRole textRole) const {
+  // A themed push button's label in its colour; a disabled one is etched in its fill made lighter, as the
+  // palette a sheet's background gives.
+  if (const QPaintDevice* device = painter->device(); device && device->devType() == QInternal::Widget &&
+                                                      textRole == QPalette::ButtonText) {
+    if (const QPushButton* button = themedButton(static_cast<const QWidget*>(device))) {
+      const ButtonLook look =
+          buttonLook(button, enabled ? QStyle::State_Enabled : QStyle::State_None, controlPalette());
+      QPalette colors = pal;
+      colors.setColor(QPalette::ButtonText, look.label);
+      colors.setColor(QPalette::Light, look.fill.lighter(115));
+      QProxyStyle::drawItemText(painter, rect, flags, colors, enabled, text, textRole);
+      return;
+    }
+  }
   // A blend frame repaints only a check box's indicator: laying out a label that falls outside what is being
   // painted would be the most of that frame's cost. Only a check box's or radio button's label, which runs
   // away from its indicator, is left out; a few pixels of room take the glyphs' overhang.
@@ -313,6 +429,10 @@ void ThemeStyle::polish(QWidget* widget) {
   // Read by the sheet as the widget's rules are matched, right after this.
   if (widget->property(kDarkTheme).toBool() != gDarkControls && themeRestyles(widget))
     widget->setProperty(kDarkTheme, gDarkControls);
+  if (qobject_cast<QPushButton*>(widget)) {
+    widget->installEventFilter(&ButtonFill::instance());
+    widget->setAttribute(Qt::WA_Hover);  // its fill changes under the pointer
+  }
   if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QTextEdit*>(widget) ||
       qobject_cast<QPlainTextEdit*>(widget))
     widget->installEventFilter(&FieldOutline::instance());
@@ -332,6 +452,10 @@ void ThemeStyle::polish(QWidget* widget) {
 }
 
 bool darkControls() { return gDarkControls; }
+
+const AppPalette& controlPalette() { return controlColors(); }
+
+void setControlPalette(const AppPalette& palette) { controlColors() = palette; }
 
 void setDarkControls(bool dark, bool restyle) {
   if (dark == gDarkControls) return;

@@ -6,10 +6,13 @@ class QApplication;
 
 namespace vemba {
 
+struct AppPalette;
+
 // The widget style under the theme's style sheet: it draws what a style sheet cannot, from the current
 // palette — check boxes, switches (a QCheckBox or QAbstractButton with the property switch = true) — and
 // gives menus translucent corners so their rounded frames look right, where the window system composites
-// (without a compositor they are square and opaque).
+// (without a compositor they are square and opaque). It paints push buttons' fills and label colours from
+// the controls' palette (the sheet lays them out), so that a theme change restyles no button.
 class ThemeStyle : public QProxyStyle {
   Q_OBJECT
 
@@ -37,5 +40,9 @@ bool darkControls();
 // Sets it; with `restyle`, every polished widget the dark rules are for takes the new value and is polished
 // again (its colours from the sheet), nothing else.
 void setDarkControls(bool dark, bool restyle = true);
+// The palette the standard controls were last styled with, which ThemeStyle paints push buttons from: a
+// blend frame leaves it, as it leaves the sheet and the Qt palette.
+const AppPalette& controlPalette();
+void setControlPalette(const AppPalette& palette);
 
 }  // namespace vemba

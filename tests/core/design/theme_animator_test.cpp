@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/design/theme_animator.h"
@@ -198,6 +199,7 @@ TEST(ThemeAnimatorTest, BlendFramesRepaintOnlyPaletteViewsAndRestyleOnceAtTheEnd
   EXPECT_EQ(qApp->styleSheet(), lightSheet);
   EXPECT_TRUE(qApp->styleSheet().contains(AppPalette::dark().card.name(QColor::HexArgb)));
   EXPECT_EQ(events.total(QEvent::StyleChange), 0);
+  EXPECT_FALSE(button->property("darkTheme").toBool()) << "a push button is not restyled";
   EXPECT_GE(events.count(button, QEvent::Paint), 1);
   EXPECT_GE(events.count(label, QEvent::Paint), 1);
   qApp->removeEventFilter(&events);
@@ -298,11 +300,16 @@ struct StandardControls {
     add(combo);
     add(new QTextEdit(QStringLiteral("rich text")));
     static_cast<QPlainTextEdit*>(add(new QPlainTextEdit()))->setPlaceholderText(QStringLiteral("plain"));
+    // Each kind of button at rest, disabled, under the pointer and pressed.
     for (const char* variant : {"", "outlined", "text"}) {
-      for (const bool enabled : {true, false}) {
+      for (const ButtonState state : {ButtonState::rest, ButtonState::disabled, ButtonState::hovered,
+                                      ButtonState::pressed}) {
         auto* button = new QPushButton(QStringLiteral("button %1").arg(QLatin1String(variant)));
         if (*variant) button->setProperty("variant", QLatin1String(variant));
-        button->setEnabled(enabled);
+        button->setEnabled(state != ButtonState::disabled);
+        button->setAttribute(Qt::WA_UnderMouse, state == ButtonState::hovered);
+        button->setDown(state == ButtonState::pressed);
+        buttons[variant].push_back(button);
         add(button);
       }
     }
@@ -365,8 +372,11 @@ struct StandardControls {
     return image;
   }
 
+  enum class ButtonState { rest, disabled, hovered, pressed };
   QWidget window;
   QMenu menu;
+  // By variant, in the order of ButtonState.
+  std::map<std::string, std::vector<QPushButton*>> buttons;
 };
 
 TEST(ThemeAnimatorTest, ControlsSwitchedToAThemeLookAsThoseMadeUnderIt) {
@@ -388,6 +398,11 @@ TEST(ThemeAnimatorTest, ControlsSwitchedToAThemeLookAsThoseMadeUnderIt) {
     StandardControls made;
     const QImage expected = made.shot();
     EXPECT_NE(before, expected);
+    for (const auto& [variant, buttons] : made.buttons) {
+      SCOPED_TRACE(variant);
+      const QImage rest = buttons.front()->grab().toImage();
+      for (size_t i = 1; i < buttons.size(); ++i) EXPECT_NE(buttons[i]->grab().toImage(), rest) << "state " << i;
+    }
     ASSERT_EQ(after.size(), expected.size());
     int differing = 0;
     for (int y = 0; y < after.height(); ++y)
