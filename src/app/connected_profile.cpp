@@ -63,3 +63,10 @@ std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ConnectedProfileNotifier> connectedProfileProvider =
+    NotifierProvider<ConnectedProfileNotifier>("connectedProfileProvider");
+
+}  // namespace vemba

@@ -40,6 +40,6 @@ public:
   std::optional<ConnectedProfile> build() override;
 };
 
-inline const auto connectedProfileProvider = NotifierProvider<ConnectedProfileNotifier>("connectedProfileProvider");
+extern const NotifierProvider<ConnectedProfileNotifier> connectedProfileProvider;
 
 }  // namespace vemba

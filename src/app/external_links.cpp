@@ -129,3 +129,9 @@ QCoro::Task<bool> openExternalUrl(QWidget* contextRef, QString text) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<bool> mailScreenOnProvider = Provider<bool>("mailScreenOnProvider", [](Ref&) { return false; });
+
+}  // namespace vemba

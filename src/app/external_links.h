@@ -20,7 +20,7 @@ namespace vemba {
 
 // Whether mail links open the in-app mail screen. Start-up makes it follow the account's mail-view
 // flag (mailViewOnProvider); on its own it is false.
-inline const auto mailScreenOnProvider = Provider<bool>("mailScreenOnProvider", [](Ref&) { return false; });
+extern const Provider<bool> mailScreenOnProvider;
 
 // The host of Gmail's web client.
 inline const QString gmailWebHost = QStringLiteral("mail.google.com");

@@ -226,3 +226,10 @@ NotBuiltPage::NotBuiltPage(const QString& screenName, const QString& location, Q
 
 }  // namespace vemba
 #include "moc_app_router.cpp"
+
+namespace vemba {
+
+const Provider<std::shared_ptr<Router>> routerProvider =
+    Provider<std::shared_ptr<Router>>("routerProvider", [](Ref& ref) { return makeAppRouter(ref); });
+
+}  // namespace vemba

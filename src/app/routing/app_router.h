@@ -14,8 +14,7 @@ std::shared_ptr<Router> makeAppRouter(Ref& ref);
 
 // The app's router, built once per container: the route table below, the redirect of the app's
 // sign-in, waiting-list and onboarding rules, re-run whenever the session or the access changes.
-inline const auto routerProvider =
-    Provider<std::shared_ptr<Router>>("routerProvider", [](Ref& ref) { return makeAppRouter(ref); });
+extern const Provider<std::shared_ptr<Router>> routerProvider;
 
 // The route table: top-level routes (root navigator), then the shell's routes.
 RouterConfig appRouterConfig();

@@ -27,33 +27,10 @@ struct RouteAccess {
 };
 
 // The router's view of the identity, access, onboarding and invitation entries.
-inline const auto routeSessionProvider = Provider<std::optional<AuthSession>>(
-    "routeSessionProvider", [](Ref& ref) { return ref.watch(authSessionProvider); });
-inline const auto routeAccessProvider = Provider<RouteAccess>("routeAccessProvider", [](Ref& ref) {
-  const AsyncValue<AccountAccess>& access = ref.watch(accountAccessProvider);
-  RouteAccess route;
-  route.loading = access.isLoading();
-  if (access.hasValue()) {
-    switch (access.value()->state) {
-      case AccessState::active: route.known = RouteAccess::State::active; break;
-      case AccessState::waitlisted: route.known = RouteAccess::State::waitlisted; break;
-      case AccessState::disabled: route.known = RouteAccess::State::disabled; break;
-    }
-  }
-  return route;
-});
-inline const auto routeOnboardedProvider =
-    Provider<bool>("routeOnboardedProvider", [](Ref& ref) { return ref.watch(onboardedProvider); });
+extern const Provider<std::optional<AuthSession>> routeSessionProvider;
+extern const Provider<RouteAccess> routeAccessProvider;
+extern const Provider<bool> routeOnboardedProvider;
 // Saves the invitation code of a join link, in the background; the redirect does not wait.
-inline const auto routeInviteCaptureProvider =
-    Provider<std::function<void(const QString&)>>("routeInviteCaptureProvider", [](Ref& ref) {
-      Container* container = &ref.container();
-      return std::function<void(const QString&)>([container](const QString& uri) {
-        const std::optional<QString> code = PendingInvite::codeFromLink(uri);
-        if (!code) return;
-        fireAndLog(PendingInvite::save(container->read(sharedPreferencesProvider), *code),
-                   QStringLiteral("[invite] saving the code"));
-      });
-    });
+extern const Provider<std::function<void(const QString&)>> routeInviteCaptureProvider;
 
 }  // namespace vemba

@@ -640,3 +640,10 @@ DrawerRecents drawerRecentsOf(const AsyncValue<QList<Conversation>>& list) {
 
 }  // namespace vemba
 #include "moc_app_drawer.cpp"
+
+namespace vemba {
+
+const Provider<std::optional<QString>> appVersionProvider =
+    Provider<std::optional<QString>>("appVersionProvider", [](Ref&) { return installedAppVersion(); });
+
+}  // namespace vemba

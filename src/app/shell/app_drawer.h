@@ -45,8 +45,7 @@ QColor drawerCurrentRowFill(const AppPalette& palette);
 std::optional<QString> appVersionText(const QString& version, const QString& buildNumber);
 // The platform's package information, else the application object's version.
 std::optional<QString> installedAppVersion();
-inline const auto appVersionProvider =
-    Provider<std::optional<QString>>("appVersionProvider", [](Ref&) { return installedAppVersion(); });
+extern const Provider<std::optional<QString>> appVersionProvider;
 
 // The side drawer over the page: search, theme toggle, the destinations and the build line.
 class AppDrawer : public OverlayEntry {

@@ -37,16 +37,8 @@ struct DrawerRecents {
 // The conversation list as the drawer shows it.
 DrawerRecents drawerRecentsOf(const AsyncValue<QList<Conversation>>& list);
 
-inline const auto drawerRecentsProvider = Provider<DrawerRecents>(
-    "drawerRecentsProvider", [](Ref& ref) { return drawerRecentsOf(ref.watch(conversationsProvider)); });
+extern const Provider<DrawerRecents> drawerRecentsProvider;
 // "Try again" of a failed list.
-inline const auto drawerRecentsRetryProvider =
-    Provider<std::function<void()>>("drawerRecentsRetryProvider", [](Ref& ref) {
-      Container* c = &ref.container();
-      return std::function<void()>([c] {
-        fireAndLog(c->read(conversationsProvider.notifier())->refresh(),
-                   QStringLiteral("[drawer] chats reload failed"));
-      });
-    });
+extern const Provider<std::function<void()>> drawerRecentsRetryProvider;
 
 }  // namespace vemba

@@ -9,7 +9,6 @@
 namespace vemba {
 
 // Analytics of the run; start-up overrides it with the started service.
-inline const auto analyticsProvider = Provider<std::shared_ptr<Analytics>>(
-    "analyticsProvider", [](Ref&) -> std::shared_ptr<Analytics> { return std::make_shared<NoAnalytics>(); });
+extern const Provider<std::shared_ptr<Analytics>> analyticsProvider;
 
 }  // namespace vemba

@@ -25,3 +25,12 @@ std::shared_ptr<ScreenViewObserver> ScreenViewObserver::forAnalytics(std::shared
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<ScreenViewObserver>> screenViewObserverProvider =
+    Provider<std::shared_ptr<ScreenViewObserver>>("screenViewObserverProvider", [](Ref& ref) {
+      return ScreenViewObserver::forAnalytics(ref.watch(analyticsProvider), {});
+    });
+
+}  // namespace vemba

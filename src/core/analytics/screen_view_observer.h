@@ -36,8 +36,6 @@ private:
 };
 
 // The observer the router registers on its root navigator.
-inline const auto screenViewObserverProvider = Provider<std::shared_ptr<ScreenViewObserver>>(
-    "screenViewObserverProvider",
-    [](Ref& ref) { return ScreenViewObserver::forAnalytics(ref.watch(analyticsProvider), {}); });
+extern const Provider<std::shared_ptr<ScreenViewObserver>> screenViewObserverProvider;
 
 }  // namespace vemba

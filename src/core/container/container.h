@@ -1,30 +1,38 @@
 #pragma once
 
 // The service container: every service and every piece of feature state is a lazily created,
-// shared, observable entry, declared once as an `inline const` object named as the design names it.
+// shared, observable entry, declared once (extern const in the owning feature's header, defined with its
+// builder in that header's .cpp, so the builder is compiled once) and named as the design names it.
 //
-// Declaring entries (in the owning feature's header):
+// Declaring entries (header, then .cpp):
 //
-//   inline const auto apiBaseUrlProvider =
-//       Provider<QString>("apiBaseUrlProvider", [](Ref&) { return AppConfig::current().apiBaseUrl(); });
-//   inline const auto authTokenProvider =
-//       Provider<std::shared_ptr<AuthTokenProvider>>::mustOverride("authTokenProvider");
-//   inline const auto apiClientProvider = Provider<std::shared_ptr<ApiClient>>("apiClientProvider", [](Ref& ref) {
-//     return std::make_shared<ApiClient>(ref.watch(apiBaseUrlProvider), ref.watch(authTokenProvider));
-//   });
-//   inline const auto eventsStatusProvider =
+//   extern const Provider<QString> apiBaseUrlProvider;
+//   extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;
+//   extern const FamilyOf<NotifierProvider<ThreadNotifier>, QString> threadProvider;
+//
+//   const Provider<QString> apiBaseUrlProvider = Provider<QString>::mustOverride("apiBaseUrlProvider");
+//   const Provider<std::shared_ptr<ApiClient>> apiClientProvider =
+//       Provider<std::shared_ptr<ApiClient>>("apiClientProvider", [](Ref& ref) {
+//         return std::make_shared<ApiClient>(ref.watch(apiBaseUrlProvider), ref.watch(authTokenProvider));
+//       });
+//   const StateProvider<EventsStatus> eventsStatusProvider =
 //       StateProvider<EventsStatus>("eventsStatusProvider", [](Ref&) { return EventsStatus::stopped; });
-//   inline const auto threadProvider =
-//   NotifierProvider<ThreadNotifier>::family<QString>("threadProvider").autoDispose(); inline const auto meProvider =
-//   NotifierProvider<MeNotifier>("meProvider").autoDispose();   // an AsyncNotifier inline const auto
-//   appVersionProvider = AsyncProvider<QString>("appVersionProvider", [](Ref& ref) -> QCoro::Task<QString> {
-//     co_return co_await ref.read(packageInfoProvider)->version();
-//   });
-//   inline const auto callModeProvider =                       // "no id" (home) is a key of its own
-//       NotifierProvider<CallModeNotifier>::family<std::optional<QString>>("callModeProvider").autoDispose();
-//   inline const auto remoteFlagProvider =                     // AsyncValue<bool>, fed by a Broadcast<bool>
+//   const FamilyOf<NotifierProvider<ThreadNotifier>, QString> threadProvider =
+//       NotifierProvider<ThreadNotifier>::family<QString>("threadProvider").autoDispose();
+//   const NotifierProvider<MeNotifier> meProvider =                // an AsyncNotifier
+//       NotifierProvider<MeNotifier>("meProvider").autoDispose();
+//   const AsyncProvider<QString> appVersionProvider =
+//       AsyncProvider<QString>("appVersionProvider", [](Ref& ref) -> QCoro::Task<QString> {
+//         co_return co_await ref.read(packageInfoProvider)->version();
+//       });
+//   const FamilyOf<NotifierProvider<CallModeNotifier>, std::optional<QString>> callModeProvider =
+//       NotifierProvider<CallModeNotifier>::family<std::optional<QString>>("callModeProvider");  // "no id" is a key
+//   const FamilyOf<StreamProvider<bool>, QString> remoteFlagProvider =  // AsyncValue<bool>, fed by a Broadcast<bool>
 //       StreamProvider<bool>::family<QString>("remoteFlagProvider", [](Ref& ref, const QString& key) {...});
-//   inline const auto accountJanitorProvider = Provider<void>("accountJanitorProvider", [](Ref& ref) {...});
+//   const Provider<void> accountJanitorProvider = Provider<void>("accountJanitorProvider", [](Ref& ref) {...});
+//
+// An entry's initializer runs before main(): it may not read another file's entry (only its builder
+// may, when it runs).
 //
 // A notifier holds an immutable state record and replaces it:
 //
@@ -322,6 +330,13 @@ struct NotifierNode final : StateNode<typename N::State> {
 };
 
 template <class N, class K>
+std::shared_ptr<NotifierNode<N, K>> makeNotifierNode(Container& c, const Def<N, K>& def, const K& key,
+                                                     typename Def<N, K>::Factory factory) {
+  return std::make_shared<NotifierNode<N, K>>(&c, def.name, def.autoDispose, ContainerAccess::nextSequence(c), key,
+                                              std::move(factory));
+}
+
+template <class N, class K>
 std::shared_ptr<NotifierNode<N, K>> findOrCreate(Container& c, const std::shared_ptr<const Def<N, K>>& def,
                                                  const K& key, bool create) {
   using Node = NotifierNode<N, K>;
@@ -331,8 +346,7 @@ std::shared_ptr<NotifierNode<N, K>> findOrCreate(Container& c, const std::shared
     const auto& overridden = ContainerAccess::slot(c, def->id).override;
     typename Def<N, K>::Factory factory =
         overridden ? *static_cast<const typename Def<N, K>::Factory*>(overridden.get()) : def->factory;
-    return std::make_shared<Node>(&c, def->name, def->autoDispose, ContainerAccess::nextSequence(c), key,
-                                  std::move(factory));
+    return def->makeNode(c, *def, key, std::move(factory));
   };
   if constexpr (std::is_same_v<K, std::monostate>) {
     EntrySlot& slot = ContainerAccess::slot(c, def->id);

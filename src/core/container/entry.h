@@ -37,10 +37,21 @@ struct DefBase {
 };
 
 template <class N, class K>
+struct NotifierNode;
+
+template <class N, class K>
 struct Def : DefBase {
   using Factory = std::function<std::shared_ptr<N>(const K&)>;
+  using NodeMaker = std::shared_ptr<NotifierNode<N, K>> (*)(Container&, const Def&, const K&, Factory);
   Factory factory;
+  // Set where the entry is defined, so that the node's class (its build, its coroutine) is instantiated
+  // in that one file rather than in every file that reads the entry.
+  NodeMaker makeNode = nullptr;
 };
+
+template <class N, class K>
+std::shared_ptr<NotifierNode<N, K>> makeNotifierNode(Container& c, const Def<N, K>& def, const K& key,
+                                                     typename Def<N, K>::Factory factory);
 
 template <class K>
 struct IsOptional : std::false_type {};
@@ -63,9 +74,6 @@ struct KeyHash {
     }
   }
 };
-
-template <class N, class K>
-struct NotifierNode;
 
 struct FamilyTableBase {
   virtual ~FamilyTableBase() = default;
@@ -235,6 +243,7 @@ std::shared_ptr<const Def<N, K>> makeDef(QString name, typename Def<N, K>::Facto
   def->name = std::move(name);
   def->factory = std::move(factory);
   def->autoDispose = autoDispose;
+  def->makeNode = &makeNotifierNode<N, K>;
   return def;
 }
 

@@ -92,6 +92,11 @@ public:
 template <class N>
 using AsyncNotifierProvider = NotifierProvider<N>;
 
+// The type of Kind<T>::family<K>(...), for declaring a family in a header and defining it in a .cpp:
+//   extern const FamilyOf<NotifierProvider<ThreadNotifier>, QString> threadProvider;
+template <class Kind, class K>
+using FamilyOf = detail::Family<typename Kind::Notifier, K>;
+
 // An asynchronous value: builder(Ref&) -> QCoro::Task<T>; the entry's value is AsyncValue<T>.
 // A coroutine lambda may keep using its Ref& and family key across co_await (both live as long as
 // the build runs), but must not capture anything that dies earlier.

@@ -12,3 +12,10 @@ QCoro::Task<> ThemeModeController::set(ThemeMode mode) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ThemeModeController> themeModeProvider =
+    NotifierProvider<ThemeModeController>("themeModeProvider");
+
+}  // namespace vemba

@@ -19,6 +19,6 @@ public:
   QCoro::Task<> set(ThemeMode mode);
 };
 
-inline const auto themeModeProvider = NotifierProvider<ThemeModeController>("themeModeProvider");
+extern const NotifierProvider<ThemeModeController> themeModeProvider;
 
 }  // namespace vemba

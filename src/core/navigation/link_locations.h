@@ -14,7 +14,6 @@ using LinkLocation = std::function<std::optional<QString>(const QUrl&)>;
 
 // The in-app location an app link leads to, none for a link of another scheme. The app's links are
 // known to the app, which gives its reader at start-up; until then no link has a location.
-inline const auto linkLocationProvider =
-    Provider<LinkLocation>("linkLocationProvider", [](Ref&) { return LinkLocation([](const QUrl&) { return std::optional<QString>(); }); });
+extern const Provider<LinkLocation> linkLocationProvider;
 
 }  // namespace vemba

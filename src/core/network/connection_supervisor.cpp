@@ -108,3 +108,44 @@ void ConnectionSupervisor::onNetwork(const std::optional<NetworkLinks>& previous
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<Connectivity>> connectivityGatewayProvider = Provider<std::shared_ptr<Connectivity>>(
+    "connectivityGatewayProvider", [](Ref&) { return PlatformRegistry::global().find<Connectivity>(); });
+
+const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider =
+    Provider<std::shared_ptr<AppLifecycle>>("appLifecycleProvider", [](Ref&) {
+      std::shared_ptr<AppLifecycle> lifecycle = PlatformRegistry::global().find<AppLifecycle>();
+      return lifecycle ? lifecycle : std::make_shared<SteadyLifecycle>();
+    });
+
+const NotifierProvider<NetworkLinksNotifier> networkLinksProvider =
+    NotifierProvider<NetworkLinksNotifier>("networkLinksProvider");
+
+const Provider<bool> deviceOfflineProvider =
+    Provider<bool>("deviceOfflineProvider", [](Ref& ref) { return isOffline(ref.watch(networkLinksProvider)); });
+
+const NotifierProvider<ReconnectQuietNotifier> reconnectQuietProvider =
+    NotifierProvider<ReconnectQuietNotifier>("reconnectQuietProvider");
+
+const Provider<SupervisorTargets> supervisorTargetsProvider =
+    Provider<SupervisorTargets>("supervisorTargetsProvider", [](Ref&) { return registeredSupervisorTargets(); });
+
+const Provider<std::shared_ptr<ConnectionSupervisor>> connectionSupervisorProvider =
+    Provider<std::shared_ptr<ConnectionSupervisor>>("connectionSupervisorProvider", [](Ref& ref) {
+      auto supervisor = std::make_shared<ConnectionSupervisor>(ref.container());
+      std::weak_ptr<ConnectionSupervisor> weak = supervisor;
+      auto sub = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
+          ref.read(appLifecycleProvider)->changes().listen([weak](const AppLifecycleState& state) {
+            if (auto s = weak.lock()) s->onLifecycle(state);
+          }));
+      ref.onDispose([sub] { sub->cancel(); });
+      ref.listen(networkLinksProvider, [weak](const std::optional<std::optional<NetworkLinks>>& previous,
+                                              const std::optional<NetworkLinks>& next) {
+        if (auto s = weak.lock()) s->onNetwork(previous.value_or(std::nullopt), next);
+      });
+      return supervisor;
+    });
+
+}  // namespace vemba

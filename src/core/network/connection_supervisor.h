@@ -21,14 +21,10 @@ using NetworkLinks = QSet<NetworkLink>;
 bool isOffline(const std::optional<NetworkLinks>& links);
 
 // The platform's connectivity service; without one the links stay unknown (online).
-inline const auto connectivityGatewayProvider = Provider<std::shared_ptr<Connectivity>>(
-    "connectivityGatewayProvider", [](Ref&) { return PlatformRegistry::global().find<Connectivity>(); });
+extern const Provider<std::shared_ptr<Connectivity>> connectivityGatewayProvider;
 
 // The app lifecycle; where the host registers none the app counts as always in front.
-inline const auto appLifecycleProvider = Provider<std::shared_ptr<AppLifecycle>>("appLifecycleProvider", [](Ref&) {
-  std::shared_ptr<AppLifecycle> lifecycle = PlatformRegistry::global().find<AppLifecycle>();
-  return lifecycle ? lifecycle : std::make_shared<SteadyLifecycle>();
-});
+extern const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider;
 
 // The device's current network links; nothing until the first report.
 class NetworkLinksNotifier : public Notifier<std::optional<NetworkLinks>> {
@@ -42,10 +38,9 @@ private:
   bool changed_ = false;
   std::shared_ptr<Broadcast<QList<NetworkLink>>::Subscription> subscription_;
 };
-inline const auto networkLinksProvider = NotifierProvider<NetworkLinksNotifier>("networkLinksProvider");
+extern const NotifierProvider<NetworkLinksNotifier> networkLinksProvider;
 
-inline const auto deviceOfflineProvider =
-    Provider<bool>("deviceOfflineProvider", [](Ref& ref) { return isOffline(ref.watch(networkLinksProvider)); });
+extern const Provider<bool> deviceOfflineProvider;
 
 // Raised for 45 s after each return to the foreground or network change, so the offline banner
 // stays hidden while the connection comes back.
@@ -58,7 +53,7 @@ public:
 private:
   TimerHandle timer_;
 };
-inline const auto reconnectQuietProvider = NotifierProvider<ReconnectQuietNotifier>("reconnectQuietProvider");
+extern const NotifierProvider<ReconnectQuietNotifier> reconnectQuietProvider;
 
 // Stops the live connection in the background, resumes it on return and reconnects it on network
 // changes. Reads the connection afresh at each change and never keeps it.
@@ -84,24 +79,9 @@ struct SupervisorTargets {
 };
 // The owning feature fills it from its own folder as the program loads (empty: nothing to reload).
 SupervisorTargets& registeredSupervisorTargets();
-inline const auto supervisorTargetsProvider =
-    Provider<SupervisorTargets>("supervisorTargetsProvider", [](Ref&) { return registeredSupervisorTargets(); });
+extern const Provider<SupervisorTargets> supervisorTargetsProvider;
 
 // Creating it starts the supervisor; the root view keeps it for the whole run.
-inline const auto connectionSupervisorProvider =
-    Provider<std::shared_ptr<ConnectionSupervisor>>("connectionSupervisorProvider", [](Ref& ref) {
-      auto supervisor = std::make_shared<ConnectionSupervisor>(ref.container());
-      std::weak_ptr<ConnectionSupervisor> weak = supervisor;
-      auto sub = std::make_shared<Broadcast<AppLifecycleState>::Subscription>(
-          ref.read(appLifecycleProvider)->changes().listen([weak](const AppLifecycleState& state) {
-            if (auto s = weak.lock()) s->onLifecycle(state);
-          }));
-      ref.onDispose([sub] { sub->cancel(); });
-      ref.listen(networkLinksProvider, [weak](const std::optional<std::optional<NetworkLinks>>& previous,
-                                              const std::optional<NetworkLinks>& next) {
-        if (auto s = weak.lock()) s->onNetwork(previous.value_or(std::nullopt), next);
-      });
-      return supervisor;
-    });
+extern const Provider<std::shared_ptr<ConnectionSupervisor>> connectionSupervisorProvider;
 
 }  // namespace vemba

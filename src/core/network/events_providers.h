@@ -11,20 +11,16 @@
 namespace vemba {
 
 // The live connection's state for the shell's banner.
-inline const auto eventsStatusProvider =
-    StateProvider<EventsStatus>("eventsStatusProvider", [](Ref&) { return EventsStatus::stopped; });
+extern const StateProvider<EventsStatus> eventsStatusProvider;
 
 // The one pulse of the run.
-inline const auto eventPulseProvider =
-    Provider<std::shared_ptr<EventPulse>>("eventPulseProvider", [](Ref&) { return std::make_shared<EventPulse>(); });
+extern const Provider<std::shared_ptr<EventPulse>> eventPulseProvider;
 
 // The latest server notice; nothing until one arrives.
-inline const auto noticeProvider =
-    StateProvider<std::optional<AppNotice>>("noticeProvider", [](Ref&) { return std::optional<AppNotice>(); });
+extern const StateProvider<std::optional<AppNotice>> noticeProvider;
 
 // Where live events go: what the features of this build registered (tests give their own).
-inline const auto liveRoutesProvider =
-    Provider<LiveRoutes>("liveRoutesProvider", [](Ref&) { return LiveRoutes::registered(); });
+extern const Provider<LiveRoutes> liveRoutesProvider;
 
 // Limits and jitter of the live connection (tests shorten them).
 struct EventsSettings {
@@ -32,8 +28,7 @@ struct EventsSettings {
   EventsConnection::Random random{};
   bool operator==(const EventsSettings&) const { return false; }
 };
-inline const auto eventsSettingsProvider =
-    Provider<EventsSettings>("eventsSettingsProvider", [](Ref&) { return EventsSettings{}; });
+extern const Provider<EventsSettings> eventsSettingsProvider;
 
 }  // namespace vemba
 
@@ -45,32 +40,10 @@ namespace vemba {
 // The user the live connection serves: signed in and admitted to the service (access unknown or
 // still loading counts as admitted); nothing otherwise. The app overrides it from the session and
 // the account's access.
-inline const auto eventsSessionProvider =
-    Provider<std::optional<QString>>("eventsSessionProvider", [](Ref&) { return std::optional<QString>(); });
+extern const Provider<std::optional<QString>> eventsSessionProvider;
 
 // The running connection for that user, or none. A new user, access change or API client builds a
 // new connection (and dispatcher); the old one is stopped.
-inline const auto eventsConnectionProvider = Provider<std::shared_ptr<EventsConnection>>(
-    "eventsConnectionProvider", [](Ref& ref) -> std::shared_ptr<EventsConnection> {
-      if (!ref.watch(eventsSessionProvider)) return nullptr;
-      auto dispatcher = std::make_shared<AppEventDispatcher>(ref.container(), ref.watch(liveRoutesProvider));
-      const auto api = ref.watch(apiClientProvider);
-      const EventsSettings settings = ref.read(eventsSettingsProvider);
-      auto status = ref.read(eventsStatusProvider.notifier());
-      EventsConnection::Callbacks callbacks;
-      callbacks.onEvent = [dispatcher](const AppEvent& event) { dispatcher->dispatch(event); };
-      callbacks.onReady = [dispatcher](bool resumed, bool resync) { dispatcher->resync(resumed, resync); };
-      callbacks.onStatus = [status](EventsStatus s) { status->setState(s); };
-      auto connection = std::make_shared<EventsConnection>(api, callbacks, settings.limits, settings.random);
-      std::weak_ptr<EventsConnection> weak = connection;
-      Scheduler::microtask([weak] {
-        if (auto c = weak.lock()) c->start();
-      });
-      ref.onDispose([weak, dispatcher] {
-        if (auto c = weak.lock()) c->stop();
-        dispatcher->dispose();
-      });
-      return connection;
-    });
+extern const Provider<std::shared_ptr<EventsConnection>> eventsConnectionProvider;
 
 }  // namespace vemba

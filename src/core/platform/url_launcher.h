@@ -30,7 +30,6 @@ public:
 };
 
 // The system's link opener (the host registers it); none where no host did.
-inline const auto urlLauncherProvider = Provider<std::shared_ptr<UrlLauncher>>(
-    "urlLauncherProvider", [](Ref&) { return PlatformRegistry::global().find<UrlLauncher>(); });
+extern const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider;
 
 }  // namespace vemba

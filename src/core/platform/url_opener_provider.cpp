@@ -18,3 +18,10 @@ QCoro::Task<bool> openUrlFrom(QWidget* context, QString address) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<UrlOpener> urlOpenerProvider =
+    Provider<UrlOpener>("urlOpenerProvider", [](Ref&) { return UrlOpener(); });
+
+}  // namespace vemba

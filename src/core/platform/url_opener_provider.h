@@ -17,7 +17,7 @@ using UrlOpener = std::function<QCoro::Task<bool>(QWidget* context, QString addr
 // How pages open outside links, reporting whether the link was opened. The rules of which links open
 // (and where `vemba:` links go) belong to the app, which gives its opener at start-up; until then
 // nothing opens.
-inline const auto urlOpenerProvider = Provider<UrlOpener>("urlOpenerProvider", [](Ref&) { return UrlOpener(); });
+extern const Provider<UrlOpener> urlOpenerProvider;
 
 // Opens a link through the opener of the container `context` sits in; false when there is none.
 QCoro::Task<bool> openUrlFrom(QWidget* context, QString address);

@@ -9,8 +9,6 @@
 namespace vemba {
 
 // The remote switches of the run; start-up overrides it.
-inline const auto remoteConfigProvider = Provider<std::shared_ptr<RemoteConfig>>(
-    "remoteConfigProvider",
-    [](Ref&) -> std::shared_ptr<RemoteConfig> { return std::make_shared<DefaultRemoteConfig>(); });
+extern const Provider<std::shared_ptr<RemoteConfig>> remoteConfigProvider;
 
 }  // namespace vemba

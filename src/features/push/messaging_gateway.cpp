@@ -25,3 +25,11 @@ std::shared_ptr<MessagingGateway> defaultMessagingGateway() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<MessagingGateway>> messagingGatewayProvider =
+    Provider<std::shared_ptr<MessagingGateway>>("messagingGatewayProvider",
+                                                [](Ref&) { return defaultMessagingGateway(); });
+
+}  // namespace vemba

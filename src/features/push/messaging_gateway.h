@@ -68,7 +68,6 @@ private:
 
 std::shared_ptr<MessagingGateway> defaultMessagingGateway();
 
-inline const auto messagingGatewayProvider = Provider<std::shared_ptr<MessagingGateway>>(
-    "messagingGatewayProvider", [](Ref&) { return defaultMessagingGateway(); });
+extern const Provider<std::shared_ptr<MessagingGateway>> messagingGatewayProvider;
 
 }  // namespace vemba

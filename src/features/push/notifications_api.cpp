@@ -24,3 +24,12 @@ QCoro::Task<> NotificationsApi::reportPresence(bool foreground, QString platform
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<NotificationsApi>> notificationsApiProvider =
+    Provider<std::shared_ptr<NotificationsApi>>("notificationsApiProvider", [](Ref& ref) {
+      return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider));
+    });
+
+}  // namespace vemba

@@ -26,8 +26,6 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto notificationsApiProvider = Provider<std::shared_ptr<NotificationsApi>>(
-    "notificationsApiProvider",
-    [](Ref& ref) { return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<NotificationsApi>> notificationsApiProvider;
 
 }  // namespace vemba

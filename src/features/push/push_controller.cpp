@@ -330,3 +330,13 @@ bool PushController::isOnScreen(const PushMessage& message) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<PushRoutes> pushRoutesProvider =
+    Provider<PushRoutes>("pushRoutesProvider", [](Ref&) { return PushRoutes{}; });
+
+const NotifierProvider<PushController> pushControllerProvider =
+    NotifierProvider<PushController>("pushControllerProvider");
+
+}  // namespace vemba

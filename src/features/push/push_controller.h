@@ -26,7 +26,7 @@ struct PushRoutes {
   std::function<QString(Container&)> currentLocation;                // throws when the router is not ready
   std::function<void(Container&, const QString&)> go;
 };
-inline const auto pushRoutesProvider = Provider<PushRoutes>("pushRoutesProvider", [](Ref&) { return PushRoutes{}; });
+extern const Provider<PushRoutes> pushRoutesProvider;
 
 // The in-app location a push's data points to: "route", else "link" or "deeplink" as an app link or
 // an in-app path, else the thread of a well-formed "conversationId"; none otherwise.
@@ -77,7 +77,7 @@ private:
   std::shared_ptr<MessagingGateway> gateway_;
 };
 
-inline const auto pushControllerProvider = NotifierProvider<PushController>("pushControllerProvider");
+extern const NotifierProvider<PushController> pushControllerProvider;
 
 // Gives the account's steps this controller (start-up and the signed-in test services install it).
 inline Override accountPushOverride() {

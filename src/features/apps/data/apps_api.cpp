@@ -152,3 +152,13 @@ QCoro::Task<> AccountsApi::stopFallback(QString id, QString app) const {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<AppsApi>> appsApiProvider = Provider<std::shared_ptr<AppsApi>>(
+    "appsApiProvider", [](Ref& ref) { return std::make_shared<AppsApi>(ref.watch(apiClientProvider)); });
+
+const Provider<std::shared_ptr<AccountsApi>> accountsApiProvider = Provider<std::shared_ptr<AccountsApi>>(
+    "accountsApiProvider", [](Ref& ref) { return std::make_shared<AccountsApi>(ref.watch(apiClientProvider)); });
+
+}  // namespace vemba

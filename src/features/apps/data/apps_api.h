@@ -77,9 +77,7 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto appsApiProvider = Provider<std::shared_ptr<AppsApi>>(
-    "appsApiProvider", [](Ref& ref) { return std::make_shared<AppsApi>(ref.watch(apiClientProvider)); });
-inline const auto accountsApiProvider = Provider<std::shared_ptr<AccountsApi>>(
-    "accountsApiProvider", [](Ref& ref) { return std::make_shared<AccountsApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<AppsApi>> appsApiProvider;
+extern const Provider<std::shared_ptr<AccountsApi>> accountsApiProvider;
 
 }  // namespace vemba

@@ -23,3 +23,12 @@ QCoro::Task<InboxControls> InboxControlsApi::set(InboxClass inboxClass, bool on)
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<InboxControlsApi>> inboxControlsApiProvider =
+    Provider<std::shared_ptr<InboxControlsApi>>("inboxControlsApiProvider", [](Ref& ref) {
+      return std::make_shared<InboxControlsApi>(ref.watch(apiClientProvider));
+    });
+
+}  // namespace vemba

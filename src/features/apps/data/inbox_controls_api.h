@@ -24,8 +24,6 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto inboxControlsApiProvider = Provider<std::shared_ptr<InboxControlsApi>>(
-    "inboxControlsApiProvider",
-    [](Ref& ref) { return std::make_shared<InboxControlsApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<InboxControlsApi>> inboxControlsApiProvider;
 
 }  // namespace vemba

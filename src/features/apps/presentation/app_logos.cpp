@@ -161,3 +161,16 @@ QCoro::Task<QImage> AppLogos::decodeAside(LogoBytes logo, QSize box) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<AppLogos>> appLogoProvider =
+    Provider<std::shared_ptr<AppLogos>>("appLogoProvider", [](Ref& ref) {
+      auto logos = std::make_shared<AppLogos>(ref.watch(httpClientProvider));
+      ref.onDispose([weak = std::weak_ptr<AppLogos>(logos)] {
+        if (auto l = weak.lock()) l->close();
+      });
+      return logos;
+    });
+
+}  // namespace vemba

@@ -87,12 +87,6 @@ private:
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-inline const auto appLogoProvider = Provider<std::shared_ptr<AppLogos>>("appLogoProvider", [](Ref& ref) {
-  auto logos = std::make_shared<AppLogos>(ref.watch(httpClientProvider));
-  ref.onDispose([weak = std::weak_ptr<AppLogos>(logos)] {
-    if (auto l = weak.lock()) l->close();
-  });
-  return logos;
-});
+extern const Provider<std::shared_ptr<AppLogos>> appLogoProvider;
 
 }  // namespace vemba

@@ -230,3 +230,14 @@ QCoro::Task<> AppWaitlistNotifier::join(QString id) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<AppsNotifier> appsProvider = NotifierProvider<AppsNotifier>("appsProvider");
+
+const NotifierProvider<AccountsNotifier> accountsProvider = NotifierProvider<AccountsNotifier>("accountsProvider");
+
+const NotifierProvider<AppWaitlistNotifier> appWaitlistProvider =
+    NotifierProvider<AppWaitlistNotifier>("appWaitlistProvider");
+
+}  // namespace vemba

@@ -90,9 +90,9 @@ public:
   QCoro::Task<> join(QString id);
 };
 
-inline const auto appsProvider = NotifierProvider<AppsNotifier>("appsProvider");
-inline const auto accountsProvider = NotifierProvider<AccountsNotifier>("accountsProvider");
-inline const auto appWaitlistProvider = NotifierProvider<AppWaitlistNotifier>("appWaitlistProvider");
+extern const NotifierProvider<AppsNotifier> appsProvider;
+extern const NotifierProvider<AccountsNotifier> accountsProvider;
+extern const NotifierProvider<AppWaitlistNotifier> appWaitlistProvider;
 
 // Whether the account may connect several accounts per app; false until the account record is at hand.
 extern const Provider<bool> multiAccountOnProvider;

@@ -29,8 +29,6 @@ private:
   std::shared_ptr<UrlLauncher> launcher_;
 };
 
-inline const auto consentPageProvider = Provider<std::shared_ptr<ConsentPage>>(
-    "consentPageProvider",
-    [](Ref& ref) -> std::shared_ptr<ConsentPage> { return std::make_shared<ConsentSheet>(ref.watch(urlLauncherProvider)); });
+extern const Provider<std::shared_ptr<ConsentPage>> consentPageProvider;
 
 }  // namespace vemba

@@ -190,3 +190,21 @@ HomeShortcuts HomeShortcutsNotifier::build() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::function<QDateTime()>> shortcutClockProvider = Provider<std::function<QDateTime()>>(
+    "shortcutClockProvider", [](Ref&) -> std::function<QDateTime()> { return [] { return Clock::current().now(); }; });
+
+const NotifierProvider<ConnectorOrderNotifier> connectorOrderProvider =
+    NotifierProvider<ConnectorOrderNotifier>("connectorOrderProvider");
+
+const Provider<std::shared_ptr<ShortcutReporter>> shortcutReporterProvider =
+    Provider<std::shared_ptr<ShortcutReporter>>("shortcutReporterProvider", [](Ref& ref) {
+      return std::make_shared<ShortcutReporter>(ref.watch(appsApiProvider));
+    });
+
+const NotifierProvider<HomeShortcutsNotifier> homeShortcutsProvider =
+    NotifierProvider<HomeShortcutsNotifier>("homeShortcutsProvider");
+
+}  // namespace vemba

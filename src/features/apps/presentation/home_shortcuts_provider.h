@@ -20,8 +20,7 @@
 namespace vemba {
 
 // The local time the rotation reads; tests give their own.
-inline const auto shortcutClockProvider = Provider<std::function<QDateTime()>>(
-    "shortcutClockProvider", [](Ref&) -> std::function<QDateTime()> { return [] { return Clock::current().now(); }; });
+extern const Provider<std::function<QDateTime()>> shortcutClockProvider;
 
 // The server's connector order, the built-in one when it gives none. Fetched for each user and on resume;
 // a failed fetch keeps the order shown.
@@ -34,7 +33,7 @@ public:
 private:
   QCoro::Task<QStringList> read(std::optional<QStringList> fallback);
 };
-inline const auto connectorOrderProvider = NotifierProvider<ConnectorOrderNotifier>("connectorOrderProvider");
+extern const NotifierProvider<ConnectorOrderNotifier> connectorOrderProvider;
 
 // The stored rotation per user.
 class ShortcutRotationStore {
@@ -61,14 +60,13 @@ private:
   std::shared_ptr<AppsApi> api_;
   std::shared_ptr<QSet<QString>> sent_ = std::make_shared<QSet<QString>>();
 };
-inline const auto shortcutReporterProvider = Provider<std::shared_ptr<ShortcutReporter>>(
-    "shortcutReporterProvider", [](Ref& ref) { return std::make_shared<ShortcutReporter>(ref.watch(appsApiProvider)); });
+extern const Provider<std::shared_ptr<ShortcutReporter>> shortcutReporterProvider;
 
 // At most two shortcuts for the home view, rotated every 48 hours.
 class HomeShortcutsNotifier : public Notifier<HomeShortcuts> {
 public:
   HomeShortcuts build() override;
 };
-inline const auto homeShortcutsProvider = NotifierProvider<HomeShortcutsNotifier>("homeShortcutsProvider");
+extern const NotifierProvider<HomeShortcutsNotifier> homeShortcutsProvider;
 
 }  // namespace vemba

@@ -118,3 +118,10 @@ QCoro::Task<> InboxControlsNotifier::set(InboxClass inboxClass, bool on) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<InboxControlsNotifier> inboxControlsProvider =
+    NotifierProvider<InboxControlsNotifier>("inboxControlsProvider");
+
+}  // namespace vemba

@@ -36,6 +36,6 @@ private:
   Future<> chain_ = Future<>(nullptr);
 };
 
-inline const auto inboxControlsProvider = NotifierProvider<InboxControlsNotifier>("inboxControlsProvider");
+extern const NotifierProvider<InboxControlsNotifier> inboxControlsProvider;
 
 }  // namespace vemba

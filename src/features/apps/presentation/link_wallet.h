@@ -11,13 +11,6 @@
 namespace vemba {
 
 // The Link wallet, the back-end app "link": none when the back-end does not offer it (404).
-inline const auto linkWalletProvider =
-    AsyncProvider<std::optional<ConnectedApp>>("linkWalletProvider",
-                                               [](Ref& ref) -> QCoro::Task<std::optional<ConnectedApp>> {
-                                                 if (!ref.watch(currentUidProvider)) co_return std::nullopt;
-                                                 auto api = ref.watch(appsApiProvider);
-                                                 co_return co_await api->get(QStringLiteral("link"));
-                                               })
-        .autoDispose();
+extern const AsyncProvider<std::optional<ConnectedApp>> linkWalletProvider;
 
 }  // namespace vemba

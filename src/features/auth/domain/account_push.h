@@ -20,7 +20,6 @@ public:
   virtual QCoro::Task<> unregisterDevice() = 0;
 };
 
-inline const auto accountPushProvider =
-    Provider<std::shared_ptr<AccountPush>>("accountPushProvider", [](Ref&) { return std::shared_ptr<AccountPush>(); });
+extern const Provider<std::shared_ptr<AccountPush>> accountPushProvider;
 
 }  // namespace vemba

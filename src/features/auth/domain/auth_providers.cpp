@@ -37,3 +37,19 @@ SessionRejectionRules::SessionRejectionRules(Apply apply) { rejectionRules() = a
 SessionRejectionRules::Apply SessionRejectionRules::registered() { return rejectionRules(); }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<AuthService>> authServiceProvider =
+    Provider<std::shared_ptr<AuthService>>::mustOverride("authServiceProvider");
+
+const NotifierProvider<AuthSessionNotifier> authSessionProvider =
+    NotifierProvider<AuthSessionNotifier>("authSessionProvider");
+
+const Provider<std::optional<QString>> currentUidProvider =
+    Provider<std::optional<QString>>("currentUidProvider", [](Ref& ref) {
+      return ref.watch(authSessionProvider.select(
+          [](const std::optional<AuthSession>& s) { return s ? std::optional<QString>(s->uid) : std::nullopt; }));
+    });
+
+}  // namespace vemba

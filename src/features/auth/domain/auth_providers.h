@@ -13,7 +13,7 @@
 namespace vemba {
 
 // The authentication service; start-up overrides it (and authTokenProvider) with the same object.
-inline const auto authServiceProvider = Provider<std::shared_ptr<AuthService>>::mustOverride("authServiceProvider");
+extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 
 // The session as observable state: the service's current session, then every change; server
 // rejections of the session go to the account rules (`SessionRejectionRules`).
@@ -33,12 +33,9 @@ struct SessionRejectionRules {
   static Apply registered();
 };
 
-inline const auto authSessionProvider = NotifierProvider<AuthSessionNotifier>("authSessionProvider");
+extern const NotifierProvider<AuthSessionNotifier> authSessionProvider;
 
 // The signed-in uid alone: watchers hear only of a change of user, not of profile changes.
-inline const auto currentUidProvider = Provider<std::optional<QString>>("currentUidProvider", [](Ref& ref) {
-  return ref.watch(authSessionProvider.select(
-      [](const std::optional<AuthSession>& s) { return s ? std::optional<QString>(s->uid) : std::nullopt; }));
-});
+extern const Provider<std::optional<QString>> currentUidProvider;
 
 }  // namespace vemba

@@ -142,3 +142,17 @@ void AccountAccessNotifier::heldBack(SessionRejection rejection) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<AccountAccessNotifier> accountAccessProvider =
+    NotifierProvider<AccountAccessNotifier>("accountAccessProvider");
+
+const Provider<std::shared_ptr<SingleFlight<AppUser>>> meReadsProvider =
+    Provider<std::shared_ptr<SingleFlight<AppUser>>>("meReadsProvider", [](Ref& ref) {
+      ref.watch(currentUidProvider);
+      ref.watch(apiClientProvider);
+      return std::make_shared<SingleFlight<AppUser>>();
+    });
+
+}  // namespace vemba

@@ -39,15 +39,11 @@ private:
   std::optional<QString> uid_;
 };
 
-inline const auto accountAccessProvider = NotifierProvider<AccountAccessNotifier>("accountAccessProvider");
+extern const NotifierProvider<AccountAccessNotifier> accountAccessProvider;
 
 // The reads of the account record (GET /v1/me) under way for the signed-in user: a reader that comes
 // while one is on its way shares its answer, so the access check and the account screens ask once.
-inline const auto meReadsProvider = Provider<std::shared_ptr<SingleFlight<AppUser>>>("meReadsProvider", [](Ref& ref) {
-  ref.watch(currentUidProvider);
-  ref.watch(apiClientProvider);
-  return std::make_shared<SingleFlight<AppUser>>();
-});
+extern const Provider<std::shared_ptr<SingleFlight<AppUser>>> meReadsProvider;
 
 // GET /v1/me, shared with any read of it still under way.
 QCoro::Task<AppUser> readMe(std::shared_ptr<SingleFlight<AppUser>> reads, std::shared_ptr<ApiClient> api);

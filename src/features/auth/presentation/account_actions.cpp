@@ -89,3 +89,10 @@ QCoro::Task<> AccountActions::deleteAccount() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<AccountActions>> accountActionsProvider = Provider<std::shared_ptr<AccountActions>>(
+    "accountActionsProvider", [](Ref& ref) { return std::make_shared<AccountActions>(ref.container()); });
+
+}  // namespace vemba

@@ -35,7 +35,6 @@ private:
   std::shared_ptr<bool> signingOut_ = std::make_shared<bool>(false);
 };
 
-inline const auto accountActionsProvider = Provider<std::shared_ptr<AccountActions>>(
-    "accountActionsProvider", [](Ref& ref) { return std::make_shared<AccountActions>(ref.container()); });
+extern const Provider<std::shared_ptr<AccountActions>> accountActionsProvider;
 
 }  // namespace vemba

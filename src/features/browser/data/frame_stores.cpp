@@ -11,3 +11,10 @@ QString VembaFrameCacheManager::keyFor(const std::optional<QString>& uid) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<FrameStores>> frameStoresProvider =
+    Provider<std::shared_ptr<FrameStores>>("frameStoresProvider", [](Ref&) { return std::make_shared<FrameStores>(); });
+
+}  // namespace vemba

@@ -25,7 +25,6 @@ public:
   virtual QCoro::Task<> empty(QString /*key*/) { co_return; }
 };
 
-inline const auto frameStoresProvider =
-    Provider<std::shared_ptr<FrameStores>>("frameStoresProvider", [](Ref&) { return std::make_shared<FrameStores>(); });
+extern const Provider<std::shared_ptr<FrameStores>> frameStoresProvider;
 
 }  // namespace vemba

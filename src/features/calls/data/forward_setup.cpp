@@ -37,3 +37,10 @@ QCoro::Task<ForwardSetup> ForwardSetupNotifier::build() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ForwardSetupNotifier> forwardSetupProvider =
+    NotifierProvider<ForwardSetupNotifier>("forwardSetupProvider").autoDispose();
+
+}  // namespace vemba

@@ -29,6 +29,6 @@ class ForwardSetupNotifier : public AsyncNotifier<ForwardSetup> {
 public:
   QCoro::Task<ForwardSetup> build() override;
 };
-inline const auto forwardSetupProvider = NotifierProvider<ForwardSetupNotifier>("forwardSetupProvider").autoDispose();
+extern const NotifierProvider<ForwardSetupNotifier> forwardSetupProvider;
 
 }  // namespace vemba

@@ -30,7 +30,6 @@ private:
   std::optional<QString> conversationId_;
 };
 
-inline const auto callModeProvider =
-    NotifierProvider<CallModeNotifier>::family<std::optional<QString>>("callModeProvider").autoDispose();
+extern const FamilyOf<NotifierProvider<CallModeNotifier>, std::optional<QString>> callModeProvider;
 
 }  // namespace vemba

@@ -155,3 +155,10 @@ void AttachmentChips::setDrafts(const QList<DraftAttachment>& drafts) {
 
 }  // namespace vemba
 #include "moc_composer_attachments.cpp"
+
+namespace vemba {
+
+const Provider<ComposerAttachmentsFactory> composerAttachmentsProvider = Provider<ComposerAttachmentsFactory>(
+    "composerAttachmentsProvider", [](Ref& ref) { return mediaAttachmentsFactory(ref); });
+
+}  // namespace vemba

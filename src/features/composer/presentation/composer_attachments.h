@@ -59,8 +59,7 @@ using ComposerAttachmentsFactory =
 // Attachments over the media store, the user's bytes cache and the device's pickers (media_attachments.cpp).
 ComposerAttachmentsFactory mediaAttachmentsFactory(Ref& ref);
 
-inline const auto composerAttachmentsProvider =
-    Provider<ComposerAttachmentsFactory>("composerAttachmentsProvider", [](Ref& ref) { return mediaAttachmentsFactory(ref); });
+extern const Provider<ComposerAttachmentsFactory> composerAttachmentsProvider;
 
 // The draft chips above the text row ("attachment-" + local id; its cross "attachment-remove-" + id;
 // a tap on a failed chip retries it).

@@ -9,7 +9,6 @@
 namespace vemba {
 
 // Text waiting to be put into the composer.
-inline const auto composerPrefillProvider =
-    StateProvider<std::optional<QString>>("composerPrefillProvider", [](Ref&) { return std::optional<QString>(); });
+extern const StateProvider<std::optional<QString>> composerPrefillProvider;
 
 }  // namespace vemba

@@ -127,3 +127,10 @@ QCoro::Task<Json> ConnectionsApi::parse(QString text) const {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<ConnectionsApi>> connectionsApiProvider = Provider<std::shared_ptr<ConnectionsApi>>(
+    "connectionsApiProvider", [](Ref& ref) { return std::make_shared<ConnectionsApi>(ref.watch(apiClientProvider)); });
+
+}  // namespace vemba

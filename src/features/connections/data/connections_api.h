@@ -52,7 +52,6 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto connectionsApiProvider = Provider<std::shared_ptr<ConnectionsApi>>(
-    "connectionsApiProvider", [](Ref& ref) { return std::make_shared<ConnectionsApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<ConnectionsApi>> connectionsApiProvider;
 
 }  // namespace vemba

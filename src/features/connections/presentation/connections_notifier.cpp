@@ -380,3 +380,13 @@ const Provider<HandoffLauncher> handoffLauncherProvider("handoffLauncherProvider
 });
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ConnectionsNotifier> connectionsProvider =
+    NotifierProvider<ConnectionsNotifier>("connectionsProvider");
+
+const FamilyOf<NotifierProvider<ConnectionDetailNotifier>, QString> connectionDetailProvider =
+    NotifierProvider<ConnectionDetailNotifier>::family<QString>("connectionDetailProvider").autoDispose();
+
+}  // namespace vemba

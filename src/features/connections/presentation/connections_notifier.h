@@ -133,9 +133,8 @@ private:
   QString id_;
 };
 
-inline const auto connectionsProvider = NotifierProvider<ConnectionsNotifier>("connectionsProvider");
-inline const auto connectionDetailProvider =
-    NotifierProvider<ConnectionDetailNotifier>::family<QString>("connectionDetailProvider").autoDispose();
+extern const NotifierProvider<ConnectionsNotifier> connectionsProvider;
+extern const FamilyOf<NotifierProvider<ConnectionDetailNotifier>, QString> connectionDetailProvider;
 
 // The list's categories, or the built-in ones while it has none.
 extern const Provider<QStringList> connectionCategoriesProvider;

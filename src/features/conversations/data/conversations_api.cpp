@@ -126,3 +126,12 @@ QCoro::Task<Message> ConversationsApi::resolveCard(QString messageId, CardChoice
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<ConversationsApi>> conversationsApiProvider =
+    Provider<std::shared_ptr<ConversationsApi>>("conversationsApiProvider", [](Ref& ref) {
+      return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider));
+    });
+
+}  // namespace vemba

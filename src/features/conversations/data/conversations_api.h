@@ -71,8 +71,6 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto conversationsApiProvider = Provider<std::shared_ptr<ConversationsApi>>(
-    "conversationsApiProvider",
-    [](Ref& ref) { return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<ConversationsApi>> conversationsApiProvider;
 
 }  // namespace vemba

@@ -11,3 +11,16 @@ QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::optional<QString>> conversationsUidProvider =
+    Provider<std::optional<QString>>("conversationsUidProvider", [](Ref&) { return std::optional<QString>(); });
+
+const Provider<bool> conversationsAdmittedProvider = Provider<bool>(
+    "conversationsAdmittedProvider", [](Ref& ref) { return ref.watch(conversationsUidProvider).has_value(); });
+
+const Provider<std::function<void()>> afterMessageSentProvider =
+    Provider<std::function<void()>>("afterMessageSentProvider", [](Ref&) { return std::function<void()>([] {}); });
+
+}  // namespace vemba

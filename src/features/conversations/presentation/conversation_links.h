@@ -15,18 +15,15 @@ namespace vemba {
 
 // The signed-in user's uid; per-user conversation state is built again when it changes. To be fed
 // from the identity service's current uid.
-inline const auto conversationsUidProvider =
-    Provider<std::optional<QString>>("conversationsUidProvider", [](Ref&) { return std::optional<QString>(); });
+extern const Provider<std::optional<QString>> conversationsUidProvider;
 
 // Whether the user's lists may be fetched: someone is signed in and the account is known to be admitted.
 // A list built while it is false waits, and loads once it turns true (so a list refused while the
 // account was held back loads again when it is let in).
-inline const auto conversationsAdmittedProvider = Provider<bool>(
-    "conversationsAdmittedProvider", [](Ref& ref) { return ref.watch(conversationsUidProvider).has_value(); });
+extern const Provider<bool> conversationsAdmittedProvider;
 
 // Told after every message the server accepted (the push controller asks for notifications then).
-inline const auto afterMessageSentProvider =
-    Provider<std::function<void()>>("afterMessageSentProvider", [](Ref&) { return std::function<void()>([] {}); });
+extern const Provider<std::function<void()>> afterMessageSentProvider;
 
 // The fresh device fix to attach to a user message, or none. The location settings are not built
 // yet, so no message carries a fix.

@@ -69,3 +69,10 @@ QCoro::Task<> ConversationsNotifier::deleteConversation(QString id) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ConversationsNotifier> conversationsProvider =
+    NotifierProvider<ConversationsNotifier>("conversationsProvider");
+
+}  // namespace vemba

@@ -26,6 +26,6 @@ public:
   QCoro::Task<> deleteConversation(QString id);
 };
 
-inline const auto conversationsProvider = NotifierProvider<ConversationsNotifier>("conversationsProvider");
+extern const NotifierProvider<ConversationsNotifier> conversationsProvider;
 
 }  // namespace vemba

@@ -13,3 +13,10 @@ void HomeFreshStart::start() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<HomeFreshStart> homeFreshStartProvider =
+    NotifierProvider<HomeFreshStart>("homeFreshStartProvider");
+
+}  // namespace vemba

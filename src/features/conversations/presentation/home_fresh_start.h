@@ -12,6 +12,6 @@ public:
   void start();
 };
 
-inline const auto homeFreshStartProvider = NotifierProvider<HomeFreshStart>("homeFreshStartProvider");
+extern const NotifierProvider<HomeFreshStart> homeFreshStartProvider;
 
 }  // namespace vemba

@@ -125,3 +125,10 @@ QCoro::Task<std::optional<QString>> NewChatNotifier::deliver(Message message) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<NewChatNotifier> newChatProvider =
+    NotifierProvider<NewChatNotifier>("newChatProvider").autoDispose();
+
+}  // namespace vemba

@@ -40,6 +40,6 @@ private:
   std::optional<QString> pillId_;
 };
 
-inline const auto newChatProvider = NotifierProvider<NewChatNotifier>("newChatProvider").autoDispose();
+extern const NotifierProvider<NewChatNotifier> newChatProvider;
 
 }  // namespace vemba

@@ -446,3 +446,31 @@ void ThreadNotifier::applyEvent(const ThreadEvent& event) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<ThreadSeeds>> threadSeedsProvider =
+    Provider<std::shared_ptr<ThreadSeeds>>("threadSeedsProvider", [](Ref& ref) {
+      ref.watch(conversationsUidProvider);
+      return std::make_shared<ThreadSeeds>();
+    });
+
+const Provider<std::shared_ptr<UnsentMessages>> unsentMessagesProvider =
+    Provider<std::shared_ptr<UnsentMessages>>("unsentMessagesProvider", [](Ref& ref) {
+      ref.watch(conversationsUidProvider);
+      return std::make_shared<UnsentMessages>();
+    });
+
+const FamilyOf<NotifierProvider<ThreadNotifier>, QString> threadProvider =
+    NotifierProvider<ThreadNotifier>::family<QString>("threadProvider").autoDispose();
+
+const FamilyOf<Provider<ThreadState>, QString> threadLayoutProvider =
+    Provider<ThreadState>::family<QString>("threadLayoutProvider", [](Ref& ref, const QString& id) {
+      ref.watch(threadProvider(id).select([](const ThreadState& s) { return s.revision; }));
+      return ref.read(threadProvider(id));
+    }).autoDispose();
+
+const StateProvider<std::optional<QString>> openConversationIdProvider =
+    StateProvider<std::optional<QString>>("openConversationIdProvider", [](Ref&) { return std::optional<QString>(); });
+
+}  // namespace vemba

@@ -51,10 +51,7 @@ struct ThreadSeed {
 using ThreadSeeds = QHash<QString, ThreadSeed>;
 
 // Conversation id -> seed, used once; emptied when the user changes.
-inline const auto threadSeedsProvider = Provider<std::shared_ptr<ThreadSeeds>>("threadSeedsProvider", [](Ref& ref) {
-  ref.watch(conversationsUidProvider);
-  return std::make_shared<ThreadSeeds>();
-});
+extern const Provider<std::shared_ptr<ThreadSeeds>> threadSeedsProvider;
 
 // Messages the server did not take, by conversation ("" for a chat not started yet), kept as failed
 // with their retry after the thread's entry is gone (a send refused while access changed ends on the
@@ -69,11 +66,7 @@ private:
   QHash<QString, QList<Message>> kept_;
 };
 
-inline const auto unsentMessagesProvider =
-    Provider<std::shared_ptr<UnsentMessages>>("unsentMessagesProvider", [](Ref& ref) {
-      ref.watch(conversationsUidProvider);
-      return std::make_shared<UnsentMessages>();
-    });
+extern const Provider<std::shared_ptr<UnsentMessages>> unsentMessagesProvider;
 
 // The controller of one open conversation.
 class ThreadNotifier : public Notifier<ThreadState> {
@@ -124,17 +117,12 @@ private:
   quint64 refreshApplied_ = 0;
 };
 
-inline const auto threadProvider = NotifierProvider<ThreadNotifier>::family<QString>("threadProvider").autoDispose();
+extern const FamilyOf<NotifierProvider<ThreadNotifier>, QString> threadProvider;
 
 // The thread state, re-evaluated only when its revision changes (not for streamed text).
-inline const auto threadLayoutProvider =
-    Provider<ThreadState>::family<QString>("threadLayoutProvider", [](Ref& ref, const QString& id) {
-      ref.watch(threadProvider(id).select([](const ThreadState& s) { return s.revision; }));
-      return ref.read(threadProvider(id));
-    }).autoDispose();
+extern const FamilyOf<Provider<ThreadState>, QString> threadLayoutProvider;
 
 // The conversation whose thread is on screen.
-inline const auto openConversationIdProvider =
-    StateProvider<std::optional<QString>>("openConversationIdProvider", [](Ref&) { return std::optional<QString>(); });
+extern const StateProvider<std::optional<QString>> openConversationIdProvider;
 
 }  // namespace vemba

@@ -106,3 +106,13 @@ void ThreadStallNotifier::heard() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<StallSignals>> stallSignalsProvider = Provider<std::shared_ptr<StallSignals>>(
+    "stallSignalsProvider", [](Ref& ref) { return liveStallSignals(ref.container()); });
+
+const FamilyOf<NotifierProvider<ThreadStallNotifier>, QString> threadStallProvider =
+    NotifierProvider<ThreadStallNotifier>::family<QString>("threadStallProvider").autoDispose();
+
+}  // namespace vemba

@@ -30,8 +30,7 @@ public:
 // The live connection's status, pulse and reconnect, as the core's events entries hold them.
 std::shared_ptr<StallSignals> liveStallSignals(Container& container);
 
-inline const auto stallSignalsProvider = Provider<std::shared_ptr<StallSignals>>(
-    "stallSignalsProvider", [](Ref& ref) { return liveStallSignals(ref.container()); });
+extern const Provider<std::shared_ptr<StallSignals>> stallSignalsProvider;
 
 // Watches one working thread for silence: a refresh after 20 s (and a reconnect when the connection
 // is down), then after 100 s more, then every 20 s; "stalled" from the second firing while the
@@ -58,7 +57,6 @@ private:
   bool nudged_ = false;
 };
 
-inline const auto threadStallProvider =
-    NotifierProvider<ThreadStallNotifier>::family<QString>("threadStallProvider").autoDispose();
+extern const FamilyOf<NotifierProvider<ThreadStallNotifier>, QString> threadStallProvider;
 
 }  // namespace vemba

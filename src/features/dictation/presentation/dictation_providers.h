@@ -19,34 +19,17 @@
 
 namespace vemba {
 
-inline const auto voiceRecorderProvider =
-    Provider<std::shared_ptr<VoiceRecorder>>("voiceRecorderProvider", [](Ref& ref) {
-      auto recorder =
-          std::make_shared<DeviceVoiceRecorder>([] { return PlatformRegistry::global().find<AudioRecorder>(); },
-                                                [] { return RecordingFiles::defaultFolder(); });
-      ref.onDispose(
-          [recorder] { fireAndLog(recorder->dispose(), QStringLiteral("[dictation] recorder dispose failed")); });
-      return std::shared_ptr<VoiceRecorder>(recorder);
-    });
+extern const Provider<std::shared_ptr<VoiceRecorder>> voiceRecorderProvider;
 
-inline const auto transcriberProvider = Provider<std::shared_ptr<Transcriber>>("transcriberProvider", [](Ref& ref) {
-  return std::shared_ptr<Transcriber>(std::make_shared<TranscriptionRemoteDataSource>(ref.watch(apiClientProvider)));
-});
+extern const Provider<std::shared_ptr<Transcriber>> transcriberProvider;
 
 // The local time durations are measured on; on the current Clock, so tests control it.
-inline const auto dictationClockProvider = Provider<std::function<QDateTime()>>(
-    "dictationClockProvider", [](Ref&) { return std::function<QDateTime()>([] { return Clock::current().now(); }); });
+extern const Provider<std::function<QDateTime()>> dictationClockProvider;
 
-inline const auto aiConsentStoreProvider =
-    Provider<std::shared_ptr<AiConsentStore>>("aiConsentStoreProvider", [](Ref& ref) {
-      std::shared_ptr<PreferenceStore> store = ref.watch(sharedPreferencesProvider);
-      return std::shared_ptr<AiConsentStore>(std::make_shared<PrefsAiConsentStore>([store] { return store; }));
-    });
+extern const Provider<std::shared_ptr<AiConsentStore>> aiConsentStoreProvider;
 
-inline const auto aiConsentGateProvider = Provider<std::shared_ptr<AiConsentGate>>(
-    "aiConsentGateProvider",
-    [](Ref& ref) { return std::make_shared<AiConsentGate>(ref.watch(aiConsentStoreProvider)); });
+extern const Provider<std::shared_ptr<AiConsentGate>> aiConsentGateProvider;
 
-inline const auto dictationProvider = NotifierProvider<DictationNotifier>("dictationProvider");
+extern const NotifierProvider<DictationNotifier> dictationProvider;
 
 }  // namespace vemba

@@ -46,3 +46,15 @@ void DiscoverReporter::report(DiscoverEvent event) const {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<DiscoverApi>> discoverApiProvider = Provider<std::shared_ptr<DiscoverApi>>(
+    "discoverApiProvider", [](Ref& ref) { return std::make_shared<DiscoverApi>(ref.watch(apiClientProvider)); });
+
+const Provider<std::shared_ptr<DiscoverReporter>> discoverReporterProvider =
+    Provider<std::shared_ptr<DiscoverReporter>>("discoverReporterProvider", [](Ref& ref) {
+      return std::make_shared<DiscoverReporter>(ref.watch(discoverApiProvider));
+    });
+
+}  // namespace vemba

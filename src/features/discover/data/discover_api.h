@@ -41,9 +41,7 @@ private:
   std::shared_ptr<DiscoverApi> api_;
 };
 
-inline const auto discoverApiProvider = Provider<std::shared_ptr<DiscoverApi>>(
-    "discoverApiProvider", [](Ref& ref) { return std::make_shared<DiscoverApi>(ref.watch(apiClientProvider)); });
-inline const auto discoverReporterProvider = Provider<std::shared_ptr<DiscoverReporter>>(
-    "discoverReporterProvider", [](Ref& ref) { return std::make_shared<DiscoverReporter>(ref.watch(discoverApiProvider)); });
+extern const Provider<std::shared_ptr<DiscoverApi>> discoverApiProvider;
+extern const Provider<std::shared_ptr<DiscoverReporter>> discoverReporterProvider;
 
 }  // namespace vemba

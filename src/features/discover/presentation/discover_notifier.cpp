@@ -71,3 +71,10 @@ const Provider<DiscoverSharer> discoverSharerProvider = Provider<DiscoverSharer>
 });
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<DiscoverNotifier> discoverProvider =
+    NotifierProvider<DiscoverNotifier>("discoverProvider").autoDispose();
+
+}  // namespace vemba

@@ -30,7 +30,7 @@ private:
   QSet<QString> inFlight_;
 };
 
-inline const auto discoverProvider = NotifierProvider<DiscoverNotifier>("discoverProvider").autoDispose();
+extern const NotifierProvider<DiscoverNotifier> discoverProvider;
 
 // Hands a text to the desktop's share target; the anchor is the control that asked, when known.
 using DiscoverSharer = std::function<QCoro::Task<>(QString text, std::optional<QRect> anchor)>;

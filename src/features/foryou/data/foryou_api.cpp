@@ -147,3 +147,17 @@ QCoro::Task<> AnnouncementApi::tapped(QString id) const {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<ForYouApi>> forYouApiProvider = Provider<std::shared_ptr<ForYouApi>>(
+    "forYouApiProvider", [](Ref& ref) { return std::make_shared<ForYouApi>(ref.watch(apiClientProvider)); });
+
+const Provider<std::shared_ptr<SendsApi>> sendsApiProvider = Provider<std::shared_ptr<SendsApi>>(
+    "sendsApiProvider", [](Ref& ref) { return std::make_shared<SendsApi>(ref.watch(apiClientProvider)); });
+
+const Provider<std::shared_ptr<AnnouncementApi>> announcementApiProvider = Provider<std::shared_ptr<AnnouncementApi>>(
+    "announcementApiProvider",
+    [](Ref& ref) { return std::make_shared<AnnouncementApi>(ref.watch(apiClientProvider)); });
+
+}  // namespace vemba

@@ -83,11 +83,8 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto forYouApiProvider = Provider<std::shared_ptr<ForYouApi>>(
-    "forYouApiProvider", [](Ref& ref) { return std::make_shared<ForYouApi>(ref.watch(apiClientProvider)); });
-inline const auto sendsApiProvider = Provider<std::shared_ptr<SendsApi>>(
-    "sendsApiProvider", [](Ref& ref) { return std::make_shared<SendsApi>(ref.watch(apiClientProvider)); });
-inline const auto announcementApiProvider = Provider<std::shared_ptr<AnnouncementApi>>(
-    "announcementApiProvider", [](Ref& ref) { return std::make_shared<AnnouncementApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<ForYouApi>> forYouApiProvider;
+extern const Provider<std::shared_ptr<SendsApi>> sendsApiProvider;
+extern const Provider<std::shared_ptr<AnnouncementApi>> announcementApiProvider;
 
 }  // namespace vemba

@@ -109,3 +109,11 @@ QCoro::Task<> ForYouCache::clear() const {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<ForYouCache>> forYouCacheProvider = Provider<std::shared_ptr<ForYouCache>>(
+    "forYouCacheProvider",
+    [](Ref& ref) { return std::make_shared<ForYouCache>(ref.watch(sharedPreferencesProvider)); });
+
+}  // namespace vemba

@@ -47,7 +47,6 @@ private:
   std::shared_ptr<PreferenceStore> store_;
 };
 
-inline const auto forYouCacheProvider = Provider<std::shared_ptr<ForYouCache>>(
-    "forYouCacheProvider", [](Ref& ref) { return std::make_shared<ForYouCache>(ref.watch(sharedPreferencesProvider)); });
+extern const Provider<std::shared_ptr<ForYouCache>> forYouCacheProvider;
 
 }  // namespace vemba

@@ -151,3 +151,17 @@ QCoro::Task<std::optional<QByteArray>> PillArtCache::bytes(QString path) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<QString> pillArtFolderProvider =
+    Provider<QString>("pillArtFolderProvider", [](Ref&) { return QString(); });
+
+const Provider<std::shared_ptr<PillArtCache>> pillArtCacheProvider =
+    Provider<std::shared_ptr<PillArtCache>>("pillArtCacheProvider", [](Ref& ref) {
+      ref.watch(currentUidProvider);
+      return std::make_shared<PillArtCache>(ref.watch(httpClientProvider), ref.watch(apiBaseUrlProvider),
+                                            ref.watch(pillArtFolderProvider));
+    });
+
+}  // namespace vemba

@@ -66,17 +66,13 @@ private:
 };
 
 // The folder of the kept artwork; empty keeps none on disk. Start-up gives defaultPillArtFolder().
-inline const auto pillArtFolderProvider = Provider<QString>("pillArtFolderProvider", [](Ref&) { return QString(); });
+extern const Provider<QString> pillArtFolderProvider;
 // "vemba_pill_art" in the user's cache folder.
 inline QString defaultPillArtFolder() {
   const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   return base.isEmpty() ? QString() : base + QStringLiteral("/vemba_pill_art");
 }
 
-inline const auto pillArtCacheProvider = Provider<std::shared_ptr<PillArtCache>>("pillArtCacheProvider", [](Ref& ref) {
-  ref.watch(currentUidProvider);
-  return std::make_shared<PillArtCache>(ref.watch(httpClientProvider), ref.watch(apiBaseUrlProvider),
-                                        ref.watch(pillArtFolderProvider));
-});
+extern const Provider<std::shared_ptr<PillArtCache>> pillArtCacheProvider;
 
 }  // namespace vemba

@@ -103,3 +103,16 @@ std::shared_ptr<SendWatch> SendWatches::watch(const PendingSend& send) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<SendWatches>> sendWatchesProvider =
+    Provider<std::shared_ptr<SendWatches>>("sendWatchesProvider", [](Ref& ref) {
+      ref.watch(currentUidProvider);
+      return std::make_shared<SendWatches>(ref.watch(sendsApiProvider));
+    });
+
+const StateProvider<QMap<QString, PendingSend>> cardSendsProvider =
+    StateProvider<QMap<QString, PendingSend>>("cardSendsProvider", [](Ref&) { return QMap<QString, PendingSend>(); });
+
+}  // namespace vemba

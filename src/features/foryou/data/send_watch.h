@@ -82,13 +82,9 @@ private:
   QHash<QString, std::weak_ptr<SendWatch>> watches_;
 };
 
-inline const auto sendWatchesProvider = Provider<std::shared_ptr<SendWatches>>("sendWatchesProvider", [](Ref& ref) {
-  ref.watch(currentUidProvider);
-  return std::make_shared<SendWatches>(ref.watch(sendsApiProvider));
-});
+extern const Provider<std::shared_ptr<SendWatches>> sendWatchesProvider;
 
 // The sends For You cards are following, by card id.
-inline const auto cardSendsProvider =
-    StateProvider<QMap<QString, PendingSend>>("cardSendsProvider", [](Ref&) { return QMap<QString, PendingSend>(); });
+extern const StateProvider<QMap<QString, PendingSend>> cardSendsProvider;
 
 }  // namespace vemba

@@ -64,3 +64,10 @@ QCoro::Task<> AnnouncementNotifier::report(std::shared_ptr<AnnouncementApi> api,
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<AnnouncementNotifier> announcementProvider =
+    NotifierProvider<AnnouncementNotifier>("announcementProvider");
+
+}  // namespace vemba

@@ -28,6 +28,6 @@ private:
   Value current() const { return hasState() && state().hasValue() ? *state().value() : Value(); }
 };
 
-inline const auto announcementProvider = NotifierProvider<AnnouncementNotifier>("announcementProvider");
+extern const NotifierProvider<AnnouncementNotifier> announcementProvider;
 
 }  // namespace vemba

@@ -71,3 +71,16 @@ void CardSeenReporter::report(const QString& cardId, bool read) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<CardSeenReporter>> cardSeenReporterProvider =
+    Provider<std::shared_ptr<CardSeenReporter>>("cardSeenReporterProvider", [](Ref& ref) {
+      auto reporter = std::make_shared<CardSeenReporter>(ref.watch(forYouApiProvider));
+      ref.onDispose([weak = std::weak_ptr<CardSeenReporter>(reporter)] {
+        if (auto r = weak.lock()) r->dispose();
+      });
+      return reporter;
+    });
+
+}  // namespace vemba

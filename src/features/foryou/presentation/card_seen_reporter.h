@@ -49,13 +49,6 @@ private:
   TimerHandle readTimer_;
 };
 
-inline const auto cardSeenReporterProvider =
-    Provider<std::shared_ptr<CardSeenReporter>>("cardSeenReporterProvider", [](Ref& ref) {
-      auto reporter = std::make_shared<CardSeenReporter>(ref.watch(forYouApiProvider));
-      ref.onDispose([weak = std::weak_ptr<CardSeenReporter>(reporter)] {
-        if (auto r = weak.lock()) r->dispose();
-      });
-      return reporter;
-    });
+extern const Provider<std::shared_ptr<CardSeenReporter>> cardSeenReporterProvider;
 
 }  // namespace vemba

@@ -13,8 +13,7 @@ namespace vemba {
 // Opens a row's mail on the in-app mail screen. Empty while mail is not opened in the app: rows with
 // a mail are then not tappable. Start-up fills it from the app's mail setting.
 using ForYouMailOpener = std::function<void(QWidget* context, const ForYouRowMail& mail)>;
-inline const auto forYouMailOpenerProvider =
-    Provider<ForYouMailOpener>("forYouMailOpenerProvider", [](Ref&) { return ForYouMailOpener(); });
+extern const Provider<ForYouMailOpener> forYouMailOpenerProvider;
 
 // The mail opener for the rows of one build, shared by every card that shows digest rows: whether rows
 // with a mail open it, and the wiring of a card's `mail` signal to the opener.

@@ -246,3 +246,42 @@ QDateTime ForYouClock::build() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ForYouNotifier> forYouProvider = NotifierProvider<ForYouNotifier>("forYouProvider");
+
+const Provider<std::function<QDateTime()>> forYouNowProvider = Provider<std::function<QDateTime()>>(
+    "forYouNowProvider", [](Ref&) { return std::function<QDateTime()>([] { return Clock::current().now(); }); });
+
+const NotifierProvider<ForYouClock> forYouClockProvider = NotifierProvider<ForYouClock>("forYouClockProvider");
+
+const Provider<std::optional<QList<ForYouCard>>> forYouCardsProvider =
+    Provider<std::optional<QList<ForYouCard>>>("forYouCardsProvider", [](Ref& ref) -> std::optional<QList<ForYouCard>> {
+      const AsyncValue<ForYouDeck> deck = ref.watch(forYouProvider);
+      const QDateTime now = ref.watch(forYouClockProvider);
+      if (!deck.hasValue()) return std::nullopt;
+      return shownForYouCards(deck.value()->cards, now);
+    });
+
+const Provider<std::optional<QStringList>> forYouConnectedAppsProvider = Provider<std::optional<QStringList>>(
+    "forYouConnectedAppsProvider", [](Ref&) { return std::optional<QStringList>(); });
+
+const AsyncProvider<int> meetingInvitesProvider =
+    AsyncProvider<int>("meetingInvitesProvider", [](Ref& ref) -> QCoro::Task<int> {
+      ref.watch(forYouProvider);
+      const std::optional<QStringList> apps = ref.watch(forYouConnectedAppsProvider);
+      auto api = ref.watch(forYouApiProvider);
+      if (!apps || !apps->contains(QStringLiteral("googlecalendar"))) co_return 0;
+      co_return co_await api->meetingInvites();
+    });
+
+const StateProvider<HomeDeckPlace> homeDeckPlaceProvider =
+    StateProvider<HomeDeckPlace>("homeDeckPlaceProvider", [](Ref& ref) {
+      ref.watch(currentUidProvider);
+      return HomeDeckPlace{};
+    });
+
+const StateProvider<int> forYouIndexProvider = StateProvider<int>("forYouIndexProvider", [](Ref&) { return 0; });
+
+}  // namespace vemba

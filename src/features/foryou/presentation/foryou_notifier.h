@@ -58,11 +58,10 @@ private:
   Token token_;
 };
 
-inline const auto forYouProvider = NotifierProvider<ForYouNotifier>("forYouProvider");
+extern const NotifierProvider<ForYouNotifier> forYouProvider;
 
 // The current time as For You judges cards by it; tests replace the function.
-inline const auto forYouNowProvider = Provider<std::function<QDateTime()>>(
-    "forYouNowProvider", [](Ref&) { return std::function<QDateTime()>([] { return Clock::current().now(); }); });
+extern const Provider<std::function<QDateTime()>> forYouNowProvider;
 
 // Moves on every 30 seconds and when the application is resumed.
 class ForYouClock : public Notifier<QDateTime> {
@@ -70,40 +69,24 @@ public:
   static constexpr Duration kTick{30000};
   QDateTime build() override;
 };
-inline const auto forYouClockProvider = NotifierProvider<ForYouClock>("forYouClockProvider");
+extern const NotifierProvider<ForYouClock> forYouClockProvider;
 
 // The cards views show: the deck's cards (none while there is no deck) without spend prompts, expired
 // cards and meetings that are over.
 QList<ForYouCard> shownForYouCards(const QList<ForYouCard>& cards, const QDateTime& now);
-inline const auto forYouCardsProvider =
-    Provider<std::optional<QList<ForYouCard>>>("forYouCardsProvider", [](Ref& ref) -> std::optional<QList<ForYouCard>> {
-      const AsyncValue<ForYouDeck> deck = ref.watch(forYouProvider);
-      const QDateTime now = ref.watch(forYouClockProvider);
-      if (!deck.hasValue()) return std::nullopt;
-      return shownForYouCards(deck.value()->cards, now);
-    });
+extern const Provider<std::optional<QList<ForYouCard>>> forYouCardsProvider;
 
 // The slugs of the connected apps whose connected flag is set; none while the app list has no value.
 // Connected apps are not part of this build yet: start-up plugs the real list in here.
-inline const auto forYouConnectedAppsProvider =
-    Provider<std::optional<QStringList>>("forYouConnectedAppsProvider", [](Ref&) { return std::optional<QStringList>(); });
+extern const Provider<std::optional<QStringList>> forYouConnectedAppsProvider;
 
 // Meeting invites waiting: asked only while Google Calendar is connected; 0 otherwise.
-inline const auto meetingInvitesProvider = AsyncProvider<int>("meetingInvitesProvider", [](Ref& ref) -> QCoro::Task<int> {
-  ref.watch(forYouProvider);
-  const std::optional<QStringList> apps = ref.watch(forYouConnectedAppsProvider);
-  auto api = ref.watch(forYouApiProvider);
-  if (!apps || !apps->contains(QStringLiteral("googlecalendar"))) co_return 0;
-  co_return co_await api->meetingInvites();
-});
+extern const AsyncProvider<int> meetingInvitesProvider;
 
 // The remembered place in the home deck, started over for each user.
-inline const auto homeDeckPlaceProvider = StateProvider<HomeDeckPlace>("homeDeckPlaceProvider", [](Ref& ref) {
-  ref.watch(currentUidProvider);
-  return HomeDeckPlace{};
-});
+extern const StateProvider<HomeDeckPlace> homeDeckPlaceProvider;
 
 // The page the For You screen shows.
-inline const auto forYouIndexProvider = StateProvider<int>("forYouIndexProvider", [](Ref&) { return 0; });
+extern const StateProvider<int> forYouIndexProvider;
 
 }  // namespace vemba

@@ -44,3 +44,11 @@ QCoro::Task<QList<Memory>> MemoryImportApi::save(ImportAssistant assistant, QLis
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<MemoryImportApi>> memoryImportApiProvider = Provider<std::shared_ptr<MemoryImportApi>>(
+    "memoryImportApiProvider",
+    [](Ref& ref) { return std::make_shared<MemoryImportApi>(ref.watch(apiClientProvider)); });
+
+}  // namespace vemba

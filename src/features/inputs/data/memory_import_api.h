@@ -32,7 +32,6 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto memoryImportApiProvider = Provider<std::shared_ptr<MemoryImportApi>>(
-    "memoryImportApiProvider", [](Ref& ref) { return std::make_shared<MemoryImportApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<MemoryImportApi>> memoryImportApiProvider;
 
 }  // namespace vemba

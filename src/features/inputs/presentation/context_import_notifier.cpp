@@ -369,3 +369,13 @@ QString clipboardText(Container& container) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ContextImportNotifier> contextImportProvider =
+    NotifierProvider<ContextImportNotifier>("contextImportProvider").autoDispose();
+
+const Provider<AssistantAppOpener> assistantAppOpenerProvider = Provider<AssistantAppOpener>(
+    "assistantAppOpenerProvider", [](Ref&) { return AssistantAppOpener(openAssistantApp); });
+
+}  // namespace vemba

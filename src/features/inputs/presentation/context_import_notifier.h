@@ -80,7 +80,7 @@ private:
   int draftSerial_ = 0;
 };
 
-inline const auto contextImportProvider = NotifierProvider<ContextImportNotifier>("contextImportProvider").autoDispose();
+extern const NotifierProvider<ContextImportNotifier> contextImportProvider;
 
 // The import prompt, fetched once per user and kept until invalidated.
 extern const AsyncProvider<QString> importPromptProvider;
@@ -88,8 +88,7 @@ extern const AsyncProvider<QString> importPromptProvider;
 // Opens an assistant's own application; the desktop has none to open.
 using AssistantAppOpener = std::function<QCoro::Task<bool>(ImportAssistant)>;
 QCoro::Task<bool> openAssistantApp(ImportAssistant assistant);
-inline const auto assistantAppOpenerProvider =
-    Provider<AssistantAppOpener>("assistantAppOpenerProvider", [](Ref&) { return AssistantAppOpener(openAssistantApp); });
+extern const Provider<AssistantAppOpener> assistantAppOpenerProvider;
 
 // The hand-off: the prompt to the clipboard, then the assistant opened. `context` is the sheet.
 QCoro::Task<bool> copyImportPrompt(Container& container);

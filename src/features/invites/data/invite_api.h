@@ -36,8 +36,7 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto inviteApiProvider = Provider<std::shared_ptr<InviteApi>>(
-    "inviteApiProvider", [](Ref& ref) { return std::make_shared<InviteApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<InviteApi>> inviteApiProvider;
 
 // The signed-in user's invite, fetched again for every user; dropped when no screen shows it.
 extern const AsyncProvider<Invite> inviteProvider;

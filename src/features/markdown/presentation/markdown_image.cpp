@@ -202,3 +202,10 @@ void MarkdownImage::paintEvent(QPaintEvent*) {
 
 }  // namespace vemba
 #include "moc_markdown_image.cpp"
+
+namespace vemba {
+
+const Provider<std::shared_ptr<MarkdownImages>> markdownImagesProvider = Provider<std::shared_ptr<MarkdownImages>>(
+    "markdownImagesProvider", [](Ref& ref) { return std::make_shared<MarkdownImages>(ref.watch(httpClientProvider)); });
+
+}  // namespace vemba

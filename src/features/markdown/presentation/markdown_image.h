@@ -56,8 +56,7 @@ private:
   QHash<QString, std::list<std::pair<QString, QImage>>::iterator> index_;
 };
 
-inline const auto markdownImagesProvider = Provider<std::shared_ptr<MarkdownImages>>(
-    "markdownImagesProvider", [](Ref& ref) { return std::make_shared<MarkdownImages>(ref.watch(httpClientProvider)); });
+extern const Provider<std::shared_ptr<MarkdownImages>> markdownImagesProvider;
 
 // One picture in assistant markdown: at most 160 × 160, rounded, at the left; a 200 × 140 box with a
 // spinner while loading and "Couldn't load the photo" when it failed. Anything but https with a host

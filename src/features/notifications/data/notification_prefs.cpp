@@ -94,3 +94,12 @@ QCoro::Task<NotificationPrefs> NotificationPrefsApi::setToggle(NotificationToggl
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<NotificationPrefsApi>> notificationPrefsApiProvider =
+    Provider<std::shared_ptr<NotificationPrefsApi>>("notificationPrefsApiProvider", [](Ref& ref) {
+      return std::make_shared<NotificationPrefsApi>(ref.watch(apiClientProvider));
+    });
+
+}  // namespace vemba

@@ -48,8 +48,6 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto notificationPrefsApiProvider = Provider<std::shared_ptr<NotificationPrefsApi>>(
-    "notificationPrefsApiProvider",
-    [](Ref& ref) { return std::make_shared<NotificationPrefsApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<NotificationPrefsApi>> notificationPrefsApiProvider;
 
 }  // namespace vemba

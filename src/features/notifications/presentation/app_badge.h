@@ -21,8 +21,7 @@ public:
   QCoro::Task<> set(int) override { co_return; }
 };
 
-inline const auto appBadgeProvider = Provider<std::shared_ptr<AppBadge>>(
-    "appBadgeProvider", [](Ref&) -> std::shared_ptr<AppBadge> { return std::make_shared<ChannelAppBadge>(); });
+extern const Provider<std::shared_ptr<AppBadge>> appBadgeProvider;
 
 // How many conversations wait for the user: 0 signed out or held back, -1 while the list is unknown.
 extern const Provider<int> waitingCountProvider;

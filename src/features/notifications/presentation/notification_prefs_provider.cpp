@@ -66,3 +66,10 @@ QCoro::Task<> NotificationPrefsNotifier::set(NotificationToggle toggle, bool val
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<NotificationPrefsNotifier> notificationPrefsProvider =
+    NotifierProvider<NotificationPrefsNotifier>("notificationPrefsProvider");
+
+}  // namespace vemba

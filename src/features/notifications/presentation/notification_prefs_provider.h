@@ -32,6 +32,6 @@ private:
   quint64 nextId_ = 0;
 };
 
-inline const auto notificationPrefsProvider = NotifierProvider<NotificationPrefsNotifier>("notificationPrefsProvider");
+extern const NotifierProvider<NotificationPrefsNotifier> notificationPrefsProvider;
 
 }  // namespace vemba

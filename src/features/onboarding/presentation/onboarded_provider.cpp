@@ -33,3 +33,20 @@ QString helpMemoryText(const QStringList& areas) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<OnboardedNotifier> onboardedProvider = NotifierProvider<OnboardedNotifier>("onboardedProvider");
+
+const Provider<SaveHelpAreas> saveHelpAreasProvider = Provider<SaveHelpAreas>("saveHelpAreasProvider", [](Ref& ref) {
+  Container* container = &ref.container();
+  return SaveHelpAreas([container](QStringList areas) -> QCoro::Task<> {
+    if (areas.isEmpty()) co_return;
+    std::shared_ptr<ApiClient> api = container->read(apiClientProvider);
+    Json body = Json::object();
+    body["text"] = helpMemoryText(areas).toStdString();
+    co_await api->postJson(QStringLiteral("/v1/memories"), std::move(body));
+  });
+});
+
+}  // namespace vemba

@@ -24,7 +24,7 @@ public:
   QCoro::Task<> complete();
 };
 
-inline const auto onboardedProvider = NotifierProvider<OnboardedNotifier>("onboardedProvider");
+extern const NotifierProvider<OnboardedNotifier> onboardedProvider;
 
 // The six help areas, in the order they are shown and saved.
 const QStringList& helpAreas();
@@ -33,15 +33,6 @@ QString helpMemoryText(const QStringList& areas);
 
 using SaveHelpAreas = std::function<QCoro::Task<>(QStringList)>;
 // Saves the chosen areas as one memory; an empty list saves nothing. Failures reach the caller.
-inline const auto saveHelpAreasProvider = Provider<SaveHelpAreas>("saveHelpAreasProvider", [](Ref& ref) {
-  Container* container = &ref.container();
-  return SaveHelpAreas([container](QStringList areas) -> QCoro::Task<> {
-    if (areas.isEmpty()) co_return;
-    std::shared_ptr<ApiClient> api = container->read(apiClientProvider);
-    Json body = Json::object();
-    body["text"] = helpMemoryText(areas).toStdString();
-    co_await api->postJson(QStringLiteral("/v1/memories"), std::move(body));
-  });
-});
+extern const Provider<SaveHelpAreas> saveHelpAreasProvider;
 
 }  // namespace vemba

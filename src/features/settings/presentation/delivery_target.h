@@ -32,12 +32,9 @@ public:
   virtual void show(QWidget*) {}
 };
 
-inline const auto deliveryTargetProvider =
-    Provider<std::optional<DeliveryTarget>>("deliveryTargetProvider", [](Ref&) { return std::optional<DeliveryTarget>(); });
-inline const auto deliveryPickerProvider = Provider<std::shared_ptr<DeliveryPicker>>(
-    "deliveryPickerProvider", [](Ref&) { return std::make_shared<DeliveryPicker>(); });
+extern const Provider<std::optional<DeliveryTarget>> deliveryTargetProvider;
+extern const Provider<std::shared_ptr<DeliveryPicker>> deliveryPickerProvider;
 // The id of the default saved place, or none.
-inline const auto defaultPlaceIdProvider =
-    Provider<std::optional<QString>>("defaultPlaceIdProvider", [](Ref&) { return std::optional<QString>(); });
+extern const Provider<std::optional<QString>> defaultPlaceIdProvider;
 
 }  // namespace vemba

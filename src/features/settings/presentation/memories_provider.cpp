@@ -55,3 +55,10 @@ QCoro::Task<> MemoriesNotifier::refresh() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<MemoriesNotifier> memoriesProvider =
+    NotifierProvider<MemoriesNotifier>("memoriesProvider").autoDispose();
+
+}  // namespace vemba

@@ -21,6 +21,6 @@ public:
   QCoro::Task<> refresh();
 };
 
-inline const auto memoriesProvider = NotifierProvider<MemoriesNotifier>("memoriesProvider").autoDispose();
+extern const NotifierProvider<MemoriesNotifier> memoriesProvider;
 
 }  // namespace vemba

@@ -59,3 +59,31 @@ void EventsDownNotifier::update(EventsStatus status) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<ShellAccountErrorNotifier> shellAccountNetworkErrorProvider =
+    NotifierProvider<ShellAccountErrorNotifier>("shellAccountNetworkErrorProvider");
+
+const Provider<std::function<void()>> shellRetryConnectionProvider =
+    Provider<std::function<void()>>("shellRetryConnectionProvider", [](Ref& ref) {
+      Container* c = &ref.container();
+      return std::function<void()>([c] {
+        c->invalidate(meProvider);
+        if (auto connection = c->read(eventsConnectionProvider)) connection->reconnectNow();
+      });
+    });
+
+const NotifierProvider<EventsDownNotifier> eventsDownProvider =
+    NotifierProvider<EventsDownNotifier>("eventsDownProvider");
+
+const Provider<std::optional<QString>> offlineMessageProvider =
+    Provider<std::optional<QString>>("offlineMessageProvider", [](Ref& ref) {
+      const bool quiet = ref.watch(reconnectQuietProvider);
+      const bool offline = ref.watch(deviceOfflineProvider);
+      const auto accountError = ref.watch(shellAccountNetworkErrorProvider);
+      const bool down = ref.watch(eventsDownProvider);
+      return offlineMessage(quiet, offline, accountError, down);
+    });
+
+}  // namespace vemba

@@ -21,18 +21,10 @@ public:
   static std::optional<QString> next(const AsyncValue<AppUser>& me, const std::optional<QString>& previous);
 };
 
-inline const auto shellAccountNetworkErrorProvider =
-    NotifierProvider<ShellAccountErrorNotifier>("shellAccountNetworkErrorProvider");
+extern const NotifierProvider<ShellAccountErrorNotifier> shellAccountNetworkErrorProvider;
 
 // "Try again" of the banner: fetch the account record again and reconnect the live events at once.
-inline const auto shellRetryConnectionProvider =
-    Provider<std::function<void()>>("shellRetryConnectionProvider", [](Ref& ref) {
-      Container* c = &ref.container();
-      return std::function<void()>([c] {
-        c->invalidate(meProvider);
-        if (auto connection = c->read(eventsConnectionProvider)) connection->reconnectNow();
-      });
-    });
+extern const Provider<std::function<void()>> shellRetryConnectionProvider;
 
 // True once the live connection has gone 120 s without reaching the connected state.
 class EventsDownNotifier : public Notifier<bool> {
@@ -46,18 +38,12 @@ private:
   bool held_ = false;
 };
 
-inline const auto eventsDownProvider = NotifierProvider<EventsDownNotifier>("eventsDownProvider");
+extern const NotifierProvider<EventsDownNotifier> eventsDownProvider;
 
 // The banner's sentence, or nothing when no banner is due.
 std::optional<QString> offlineMessage(bool quiet, bool deviceOffline, const std::optional<QString>& accountNetworkError,
                                       bool eventsDown);
 
-inline const auto offlineMessageProvider = Provider<std::optional<QString>>("offlineMessageProvider", [](Ref& ref) {
-  const bool quiet = ref.watch(reconnectQuietProvider);
-  const bool offline = ref.watch(deviceOfflineProvider);
-  const auto accountError = ref.watch(shellAccountNetworkErrorProvider);
-  const bool down = ref.watch(eventsDownProvider);
-  return offlineMessage(quiet, offline, accountError, down);
-});
+extern const Provider<std::optional<QString>> offlineMessageProvider;
 
 }  // namespace vemba

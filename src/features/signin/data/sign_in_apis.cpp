@@ -85,3 +85,15 @@ QCoro::Task<> SavedSessionsApi::remove(QString id) const {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const Provider<std::shared_ptr<TasksApi>> tasksApiProvider = Provider<std::shared_ptr<TasksApi>>(
+    "tasksApiProvider", [](Ref& ref) { return std::make_shared<TasksApi>(ref.watch(apiClientProvider)); });
+
+const Provider<std::shared_ptr<SavedSessionsApi>> savedSessionsApiProvider =
+    Provider<std::shared_ptr<SavedSessionsApi>>("savedSessionsApiProvider", [](Ref& ref) {
+      return std::make_shared<SavedSessionsApi>(ref.watch(apiClientProvider));
+    });
+
+}  // namespace vemba

@@ -52,9 +52,7 @@ private:
   std::shared_ptr<ApiClient> api_;
 };
 
-inline const auto tasksApiProvider = Provider<std::shared_ptr<TasksApi>>(
-    "tasksApiProvider", [](Ref& ref) { return std::make_shared<TasksApi>(ref.watch(apiClientProvider)); });
-inline const auto savedSessionsApiProvider = Provider<std::shared_ptr<SavedSessionsApi>>(
-    "savedSessionsApiProvider", [](Ref& ref) { return std::make_shared<SavedSessionsApi>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<TasksApi>> tasksApiProvider;
+extern const Provider<std::shared_ptr<SavedSessionsApi>> savedSessionsApiProvider;
 
 }  // namespace vemba

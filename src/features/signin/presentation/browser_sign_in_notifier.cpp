@@ -354,3 +354,10 @@ void BrowserSignInNotifier::report(const QString& event, Json properties) {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const FamilyOf<NotifierProvider<BrowserSignInNotifier>, QString> browserSignInProvider =
+    NotifierProvider<BrowserSignInNotifier>::family<QString>("browserSignInProvider");
+
+}  // namespace vemba

@@ -75,7 +75,6 @@ private:
   std::uint64_t attempt_ = 0;
 };
 
-inline const auto browserSignInProvider =
-    NotifierProvider<BrowserSignInNotifier>::family<QString>("browserSignInProvider");
+extern const FamilyOf<NotifierProvider<BrowserSignInNotifier>, QString> browserSignInProvider;
 
 }  // namespace vemba

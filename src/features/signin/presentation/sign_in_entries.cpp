@@ -104,3 +104,16 @@ QCoro::Task<> SignInTaskNotifier::refresh() {
 }
 
 }  // namespace vemba
+
+namespace vemba {
+
+const NotifierProvider<SavedSessionsNotifier> savedSessionsProvider =
+    NotifierProvider<SavedSessionsNotifier>("savedSessionsProvider");
+
+const Provider<QList<SavedPassword>> passwordsProvider =
+    Provider<QList<SavedPassword>>("passwordsProvider", [](Ref&) { return QList<SavedPassword>(); });
+
+const FamilyOf<NotifierProvider<SignInTaskNotifier>, QString> signInTaskProvider =
+    NotifierProvider<SignInTaskNotifier>::family<QString>("signInTaskProvider").autoDispose();
+
+}  // namespace vemba

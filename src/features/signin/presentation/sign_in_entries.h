@@ -23,11 +23,10 @@ public:
   QCoro::Task<> remove(QString id);
 };
 
-inline const auto savedSessionsProvider = NotifierProvider<SavedSessionsNotifier>("savedSessionsProvider");
+extern const NotifierProvider<SavedSessionsNotifier> savedSessionsProvider;
 
 // The vault's saved passwords (no secrets). The settings feature fills this; until then it is empty.
-inline const auto passwordsProvider =
-    Provider<QList<SavedPassword>>("passwordsProvider", [](Ref&) { return QList<SavedPassword>(); });
+extern const Provider<QList<SavedPassword>> passwordsProvider;
 
 // The newest browser task of one conversation with its steps, fetched when asked: a stand-in with the
 // timing of the tasks feature's own entry (a refresh asked "now" runs 1.2 s after the previous fetch,
@@ -50,7 +49,6 @@ private:
   bool gone_ = false;
 };
 
-inline const auto signInTaskProvider =
-    NotifierProvider<SignInTaskNotifier>::family<QString>("signInTaskProvider").autoDispose();
+extern const FamilyOf<NotifierProvider<SignInTaskNotifier>, QString> signInTaskProvider;
 
 }  // namespace vemba

@@ -51,11 +51,7 @@ private:
   UrlOpener opener_;
 };
 
-inline const auto forYouConnectFlowProvider = Provider<std::shared_ptr<ForYouConnectFlow>>(
-    "forYouConnectFlowProvider",
-    [](Ref& ref) -> std::shared_ptr<ForYouConnectFlow> {
-      return std::make_shared<BrowserConnectFlow>(ref.watch(apiClientProvider), ref.watch(urlOpenerProvider));
-    });
+extern const Provider<std::shared_ptr<ForYouConnectFlow>> forYouConnectFlowProvider;
 
 // The toast for a consent page's result; nothing for notConnected.
 void showForYouConnectResult(const QWidget* context, const QString& appName, ForYouConnectResult result);
