@@ -226,8 +226,16 @@ VEMBA_SHOT(forYouConnectCard) {
                      {"actions", Json::array({{{"id", "connect"}, {"label", "Connect WhatsApp"}, {"style", "primary"},
                                                {"about", "You can disconnect it from Settings."}}})}};
   const ForYouCard card = *ForYouCard::tryParse(connect);
+  // The card reads the sends' service; the fake client answers nothing.
+  auto http = std::make_shared<FakeHttpClient>();
+  Container container{std::vector<Override>{
+      httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
+      authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
+      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
   for (const auto& [name, height] : {std::pair{"foryou-connect-card", 600}, std::pair{"foryou-connect-card-fitted-short", 330}}) {
     test::OverlayWindow host(QSize(420, height + 40));
+    container.attachTo(&host.window);
     host.page->show();
     auto* view = new ForYouChannelCard(card, false, QString::fromLatin1(name).contains("fitted"), host.page);
     view->setGeometry(20, 20, 380, height);
