@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -267,6 +269,15 @@ ButtonLook buttonLook(const QPushButton* button, QStyle::State state, const AppP
   return look;
 }
 
+struct FillLook {
+  QSize size;
+  qreal dpr = 1;
+  QRgb fill = 0;
+  int border = 0;
+
+  bool operator==(const FillLook&) const = default;
+};
+
 // Paints a themed push button's fill before the button paints its border and label: a rounded box of the
 // sheet's corner radius, square where two corners do not fit (as the sheet draws a radius).
 class ButtonFill : public QObject {
@@ -294,10 +305,48 @@ private:
       return;
     }
     const qreal inset = look.border / 2.0;
-    QPainterPath shape;
-    shape.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shape, look.fill);
+    const auto drawShape = [&](QPainter& p) {
+      QPainterPath shape;
+      shape.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.fillPath(shape, look.fill);
+    };
+    // Copied only where its pixels land on whole device pixels (a grab at another ratio scales the painter).
+    const QTransform device = painter.deviceTransform();
+    const qreal dpr = device.m11();
+    if (device.type() > QTransform::TxScale || dpr != device.m22() || dpr <= 0 || dpr != std::floor(dpr) ||
+        device.dx() != std::floor(device.dx()) || device.dy() != std::floor(device.dy())) {
+      drawShape(painter);
+      return;
+    }
+    const FillLook key{.size = button->size(), .dpr = dpr, .fill = look.fill.rgba(), .border = look.border};
+    // Buttons of one size and colour look alike: the antialiased box is drawn once, its rounded ends copied
+    // and the rest, one opaque colour, filled.
+    static LookCache<FillLook> looks;
+    const QPixmap& drawn = looks.get(key, [&] {
+      QPixmap pixmap = blankPixmap(key.size, key.dpr);
+      QPainter shape(&pixmap);
+      drawShape(shape);
+      return pixmap;
+    });
+    const int w = key.size.width();
+    const int h = key.size.height();
+    const int cap = int(std::ceil(radius)) + 2;
+    const int edge = look.border > 0 ? 2 : 0;
+    if (look.fill.alpha() != 255 || w <= 2 * cap) {
+      painter.drawPixmap(0, 0, drawn);
+      return;
+    }
+    const auto copy = [&](const QRect& part) {
+      painter.drawPixmap(part, drawn, QRect(part.topLeft() * key.dpr, part.size() * key.dpr));
+    };
+    copy(QRect(0, 0, cap, h));
+    copy(QRect(w - cap, 0, cap, h));
+    if (edge > 0) {
+      copy(QRect(cap, 0, w - 2 * cap, edge));
+      copy(QRect(cap, h - edge, w - 2 * cap, edge));
+    }
+    painter.fillRect(QRect(cap, edge, w - 2 * cap, h - 2 * edge), look.fill);
   }
 };
 
@@ -422,13 +471,22 @@ namespace {
 bool gDarkControls = false;
 constexpr const char* kDarkTheme = "darkTheme";
 
+// The widgets the sheet's dark rules were for when they were last polished (as the sheet matches a widget's
+// properties only then): a theme change checks only those.
+QHash<const QWidget*, QPointer<QWidget>>& restyleTargets() {
+  static QHash<const QWidget*, QPointer<QWidget>> targets;
+  return targets;
+}
+
 }  // namespace
 
 void ThemeStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
   // Read by the sheet as the widget's rules are matched, right after this.
-  if (widget->property(kDarkTheme).toBool() != gDarkControls && themeRestyles(widget))
-    widget->setProperty(kDarkTheme, gDarkControls);
+  if (themeRestyles(widget)) {
+    restyleTargets().insert(widget, widget);
+    if (widget->property(kDarkTheme).toBool() != gDarkControls) widget->setProperty(kDarkTheme, gDarkControls);
+  }
   if (qobject_cast<QPushButton*>(widget)) {
     widget->installEventFilter(&ButtonFill::instance());
     widget->setAttribute(Qt::WA_Hover);  // its fill changes under the pointer
@@ -461,7 +519,17 @@ void setDarkControls(bool dark, bool restyle) {
   if (dark == gDarkControls) return;
   gDarkControls = dark;
   if (!restyle) return;
-  for (QWidget* widget : QApplication::allWidgets()) {
+  std::vector<QWidget*> targets;
+  auto& known = restyleTargets();
+  for (auto it = known.begin(); it != known.end();) {
+    if (QWidget* widget = it->data()) {
+      targets.push_back(widget);
+      ++it;
+    } else {
+      it = known.erase(it);
+    }
+  }
+  for (QWidget* widget : targets) {
     if (!widget->testAttribute(Qt::WA_WState_Polished) || widget->property(kDarkTheme).toBool() == dark ||
         !themeRestyles(widget))
       continue;
