@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,9 +21,12 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextEdit>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/design/app_palette.h"
@@ -383,6 +387,116 @@ const AppPalette& indicatorPalette(const QWidget* widget, const QPainter* painte
 
 }  // namespace
 
+namespace {
+
+// A single line of plain text as QPainter::drawText lays it out: no mnemonic, tab, line break or space at
+// either end, left to right, not wrapped or justified.
+bool plainLine(const QPainter* painter, int flags, const QString& text) {
+  constexpr int kOtherFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextHideMnemonic |
+                              Qt::TextIncludeTrailingSpaces | Qt::TextExpandTabs | Qt::TextForceLeftToRight;
+  const Qt::LayoutDirection direction =
+      flags & Qt::TextForceLeftToRight ? Qt::LeftToRight : painter->layoutDirection();
+  if (text.isEmpty() || text.front().isSpace() || text.back().isSpace() || (flags & Qt::AlignJustify) ||
+      (flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | kOtherFlags)) ||
+      direction != Qt::LeftToRight || painter->pen().style() == Qt::NoPen)
+    return false;
+  const QFont& font = painter->font();
+  if (font.underline() || font.overline() || font.strikeOut()) return false;
+  // Combining marks are left out too: measured, drawText places some of those differently.
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    return c == u'&' || c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator || c.isMark();
+  });
+}
+
+struct TextKey {
+  QString text;
+  QFont font;
+  int dpiX = 0;
+  int dpiY = 0;
+
+  bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font, key.dpiX, key.dpiY); }
+
+struct LaidText {
+  QTextLayout layout;
+  qreal width = 0;
+  qreal height = 0;
+};
+
+// Item texts (labels, buttons' and check boxes' labels) laid out once: drawText shapes and lays its text out on
+// every paint, and a theme change repaints every one of them. Dropped when fonts are registered.
+class LaidTexts : public QObject {
+public:
+  static LaidTexts& instance() {
+    static LaidTexts* texts = new LaidTexts();  // lives as long as the process
+    return *texts;
+  }
+
+  const LaidText& get(const QString& text, const QFont& font, const QPaintDevice* device) {
+    TextKey key{text, font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    if (const auto it = texts_.constFind(key); it != texts_.constEnd()) return **it;
+    if (texts_.size() >= kSize) texts_.clear();
+    auto laid = std::make_shared<LaidText>();
+    laid->layout.setText(text);
+    laid->layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    laid->layout.setTextOption(option);
+    laid->layout.setCacheEnabled(true);
+    laid->layout.beginLayout();
+    QTextLine line = laid->layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    laid->height = line.ascent() + line.descent();
+    laid->width = line.naturalTextWidth();
+    laid->layout.endLayout();
+    return **texts_.insert(std::move(key), std::move(laid));
+  }
+
+private:
+  LaidTexts() {
+    if (qGuiApp) connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] { texts_.clear(); });
+  }
+
+  static constexpr qsizetype kSize = 512;
+  QHash<TextKey, std::shared_ptr<LaidText>> texts_;
+};
+
+// Draws a plain line where and as QPainter::drawText(rect, flags, text) would, from its kept layout.
+void drawLaidText(QPainter* painter, const QRectF& r, int flags, const QString& text) {
+  const LaidText& laid = LaidTexts::instance().get(text, painter->font(), painter->device());
+  qreal yoff = 0;
+  qreal xoff = 0;
+  if (flags & Qt::AlignBottom)
+    yoff = r.height() - laid.height;
+  else if (flags & Qt::AlignVCenter)
+    yoff = (r.height() - laid.height) / 2;
+  if (flags & Qt::AlignRight)
+    xoff = r.width() - laid.width;
+  else if (flags & Qt::AlignHCenter)
+    xoff = (r.width() - laid.width) / 2;
+  const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, laid.width, laid.height));
+  if (clip) {
+    painter->save();
+    painter->setClipRect(r, Qt::IntersectClip);
+  }
+  const QTextLine line = laid.layout.lineAt(0);
+  const qreal advance = line.horizontalAdvance();
+  xoff = 0;
+  if (flags & Qt::AlignRight)
+    xoff = r.width() - advance;
+  else if (flags & Qt::AlignHCenter)
+    xoff = (r.width() - advance) / 2;
+  line.draw(painter, QPointF(r.x() + xoff, r.y() + yoff));
+  if (clip) painter->restore();
+}
+
+}  // namespace
+
 ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -432,7 +546,7 @@ void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, c
       QPalette colors = pal;
       colors.setColor(QPalette::ButtonText, look.label);
       colors.setColor(QPalette::Light, look.fill.lighter(115));
-      QProxyStyle::drawItemText(painter, rect, flags, colors, enabled, text, textRole);
+      drawText(painter, rect, flags, colors, enabled, text, textRole);
       return;
     }
   }
@@ -448,7 +562,20 @@ void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, c
     const QRect label = painter->deviceTransform().mapRect(QRectF(rect.adjusted(-4, -4, 4, 4))).toAlignedRect();
     if (!clip.isEmpty() && !clip.intersects(label)) return;
   }
-  QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+  drawText(painter, rect, flags, pal, enabled, text, textRole);
+}
+
+void ThemeStyle::drawText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                          const QString& text, QPalette::ColorRole textRole) const {
+  // As the base style draws an enabled item's text, the layout kept.
+  if (!enabled || !plainLine(painter, flags, text)) {
+    QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+    return;
+  }
+  const QPen saved = painter->pen();
+  if (textRole != QPalette::NoRole) painter->setPen(QPen(pal.brush(textRole), saved.widthF()));
+  drawLaidText(painter, QRectF(rect), flags, text);
+  painter->setPen(saved);
 }
 
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
