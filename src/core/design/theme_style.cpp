@@ -394,11 +394,10 @@ namespace {
 bool plainLine(const QPainter* painter, int flags, const QString& text) {
   constexpr int kOtherFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextHideMnemonic |
                               Qt::TextIncludeTrailingSpaces | Qt::TextExpandTabs | Qt::TextForceLeftToRight;
-  const Qt::LayoutDirection direction =
-      flags & Qt::TextForceLeftToRight ? Qt::LeftToRight : painter->layoutDirection();
+  const Qt::LayoutDirection direction = flags & Qt::TextForceLeftToRight ? Qt::LeftToRight : painter->layoutDirection();
   if (text.isEmpty() || text.front().isSpace() || text.back().isSpace() || (flags & Qt::AlignJustify) ||
-      (flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | kOtherFlags)) ||
-      direction != Qt::LeftToRight || painter->pen().style() == Qt::NoPen)
+      (flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | kOtherFlags)) || direction != Qt::LeftToRight ||
+      painter->pen().style() == Qt::NoPen)
     return false;
   const QFont& font = painter->font();
   if (font.underline() || font.overline() || font.strikeOut()) return false;
@@ -435,9 +434,9 @@ public:
     return *texts;
   }
 
-  const LaidText& get(const QString& text, const QFont& font, const QPaintDevice* device) {
+  std::shared_ptr<const LaidText> get(const QString& text, const QFont& font, const QPaintDevice* device) {
     TextKey key{text, font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
-    if (const auto it = texts_.constFind(key); it != texts_.constEnd()) return **it;
+    if (const auto it = texts_.constFind(key); it != texts_.constEnd()) return *it;
     if (texts_.size() >= kSize) texts_.clear();
     auto laid = std::make_shared<LaidText>();
     laid->layout.setText(text);
@@ -454,7 +453,8 @@ public:
     laid->height = line.ascent() + line.descent();
     laid->width = line.naturalTextWidth();
     laid->layout.endLayout();
-    return **texts_.insert(std::move(key), std::move(laid));
+    texts_.insert(std::move(key), laid);
+    return laid;
   }
 
 private:
@@ -468,7 +468,8 @@ private:
 
 // Draws a plain line where and as QPainter::drawText(rect, flags, text) would, from its kept layout.
 void drawLaidText(QPainter* painter, const QRectF& r, int flags, const QString& text) {
-  const LaidText& laid = LaidTexts::instance().get(text, painter->font(), painter->device());
+  const std::shared_ptr<const LaidText> kept = LaidTexts::instance().get(text, painter->font(), painter->device());
+  const LaidText& laid = *kept;
   qreal yoff = 0;
   qreal xoff = 0;
   if (flags & Qt::AlignBottom)
@@ -546,7 +547,7 @@ void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, c
       QPalette colors = pal;
       colors.setColor(QPalette::ButtonText, look.label);
       colors.setColor(QPalette::Light, look.fill.lighter(115));
-      drawText(painter, rect, flags, colors, enabled, text, textRole);
+      drawLabelText(painter, rect, flags, colors, enabled, text, textRole);
       return;
     }
   }
@@ -562,11 +563,11 @@ void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, c
     const QRect label = painter->deviceTransform().mapRect(QRectF(rect.adjusted(-4, -4, 4, 4))).toAlignedRect();
     if (!clip.isEmpty() && !clip.intersects(label)) return;
   }
-  drawText(painter, rect, flags, pal, enabled, text, textRole);
+  drawLabelText(painter, rect, flags, pal, enabled, text, textRole);
 }
 
-void ThemeStyle::drawText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
-                          const QString& text, QPalette::ColorRole textRole) const {
+void ThemeStyle::drawLabelText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                               const QString& text, QPalette::ColorRole textRole) const {
   // As the base style draws an enabled item's text, the layout kept.
   if (!enabled || !plainLine(painter, flags, text)) {
     QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
@@ -646,17 +647,18 @@ void setDarkControls(bool dark, bool restyle) {
   if (dark == gDarkControls) return;
   gDarkControls = dark;
   if (!restyle) return;
-  std::vector<QWidget*> targets;
+  std::vector<QPointer<QWidget>> targets;
   auto& known = restyleTargets();
   for (auto it = known.begin(); it != known.end();) {
-    if (QWidget* widget = it->data()) {
-      targets.push_back(widget);
-      ++it;
-    } else {
+    if (it->isNull()) {
       it = known.erase(it);
+    } else {
+      targets.push_back(*it);
+      ++it;
     }
   }
   for (QWidget* widget : targets) {
+    if (!widget) continue;
     if (!widget->testAttribute(Qt::WA_WState_Polished) || widget->property(kDarkTheme).toBool() == dark ||
         !themeRestyles(widget))
       continue;

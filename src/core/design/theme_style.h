@@ -31,8 +31,8 @@ public:
   using QProxyStyle::polish;
 
 private:
-  void drawText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
-                const QString& text, QPalette::ColorRole textRole) const;
+  void drawLabelText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                     const QString& text, QPalette::ColorRole textRole) const;
 };
 
 // Installs ThemeStyle as the application style once.
