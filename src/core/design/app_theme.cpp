@@ -425,7 +425,18 @@ bool ThemeRestyleTarget::matches(const QWidget* widget) const {
 
 bool themeRestyles(const QWidget* widget) {
   const auto& targets = switchableSheet(AppTheme::light()).targets;
-  return std::any_of(targets.begin(), targets.end(), [&](const ThemeRestyleTarget& t) { return t.matches(widget); });
+  // Most classes are of no target's type: that is known once per class, before any property is read.
+  static QHash<const QMetaObject*, bool> typed;
+  const QMetaObject* meta = widget->metaObject();
+  auto known = typed.constFind(meta);
+  if (known == typed.constEnd()) {
+    const bool any = std::any_of(targets.begin(), targets.end(), [&](const ThemeRestyleTarget& t) {
+      return t.type == "QToolTip" ? qstrcmp(meta->className(), "QTipLabel") == 0 : widget->inherits(t.type);
+    });
+    known = typed.insert(meta, any);
+  }
+  return *known &&
+         std::any_of(targets.begin(), targets.end(), [&](const ThemeRestyleTarget& t) { return t.matches(widget); });
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
@@ -12,15 +14,19 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextEdit>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/design/app_palette.h"
@@ -267,6 +273,15 @@ ButtonLook buttonLook(const QPushButton* button, QStyle::State state, const AppP
   return look;
 }
 
+struct FillLook {
+  QSize size;
+  qreal dpr = 1;
+  QRgb fill = 0;
+  int border = 0;
+
+  bool operator==(const FillLook&) const = default;
+};
+
 // Paints a themed push button's fill before the button paints its border and label: a rounded box of the
 // sheet's corner radius, square where two corners do not fit (as the sheet draws a radius).
 class ButtonFill : public QObject {
@@ -294,10 +309,48 @@ private:
       return;
     }
     const qreal inset = look.border / 2.0;
-    QPainterPath shape;
-    shape.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shape, look.fill);
+    const auto drawShape = [&](QPainter& p) {
+      QPainterPath shape;
+      shape.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.fillPath(shape, look.fill);
+    };
+    // Copied only where its pixels land on whole device pixels (a grab at another ratio scales the painter).
+    const QTransform device = painter.deviceTransform();
+    const qreal dpr = device.m11();
+    if (device.type() > QTransform::TxScale || dpr != device.m22() || dpr <= 0 || dpr != std::floor(dpr) ||
+        device.dx() != std::floor(device.dx()) || device.dy() != std::floor(device.dy())) {
+      drawShape(painter);
+      return;
+    }
+    const FillLook key{.size = button->size(), .dpr = dpr, .fill = look.fill.rgba(), .border = look.border};
+    // Buttons of one size and colour look alike: the antialiased box is drawn once, its rounded ends copied
+    // and the rest, one opaque colour, filled.
+    static LookCache<FillLook> looks;
+    const QPixmap& drawn = looks.get(key, [&] {
+      QPixmap pixmap = blankPixmap(key.size, key.dpr);
+      QPainter shape(&pixmap);
+      drawShape(shape);
+      return pixmap;
+    });
+    const int w = key.size.width();
+    const int h = key.size.height();
+    const int cap = int(std::ceil(radius)) + 2;
+    const int edge = look.border > 0 ? 2 : 0;
+    if (look.fill.alpha() != 255 || w <= 2 * cap) {
+      painter.drawPixmap(0, 0, drawn);
+      return;
+    }
+    const auto copy = [&](const QRect& part) {
+      painter.drawPixmap(part, drawn, QRect(part.topLeft() * key.dpr, part.size() * key.dpr));
+    };
+    copy(QRect(0, 0, cap, h));
+    copy(QRect(w - cap, 0, cap, h));
+    if (edge > 0) {
+      copy(QRect(cap, 0, w - 2 * cap, edge));
+      copy(QRect(cap, h - edge, w - 2 * cap, edge));
+    }
+    painter.fillRect(QRect(cap, edge, w - 2 * cap, h - 2 * edge), look.fill);
   }
 };
 
@@ -330,6 +383,117 @@ const AppPalette& indicatorPalette(const QWidget* widget, const QPainter* painte
       painter->transform().type() <= QTransform::TxTranslate)
     return paletteForArea(widget, painter->transform().mapRect(rect));
   return AppPalette::of(widget);
+}
+
+}  // namespace
+
+namespace {
+
+// A single line of plain text as QPainter::drawText lays it out: no mnemonic, tab, line break or space at
+// either end, left to right, not wrapped or justified.
+bool plainLine(const QPainter* painter, int flags, const QString& text) {
+  constexpr int kOtherFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextHideMnemonic |
+                              Qt::TextIncludeTrailingSpaces | Qt::TextExpandTabs | Qt::TextForceLeftToRight;
+  const Qt::LayoutDirection direction = flags & Qt::TextForceLeftToRight ? Qt::LeftToRight : painter->layoutDirection();
+  if (text.isEmpty() || text.front().isSpace() || text.back().isSpace() || (flags & Qt::AlignJustify) ||
+      (flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | kOtherFlags)) || direction != Qt::LeftToRight ||
+      painter->pen().style() == Qt::NoPen)
+    return false;
+  const QFont& font = painter->font();
+  if (font.underline() || font.overline() || font.strikeOut()) return false;
+  // Combining marks are left out too: measured, drawText places some of those differently.
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    return c == u'&' || c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator || c.isMark();
+  });
+}
+
+struct TextKey {
+  QString text;
+  QFont font;
+  int dpiX = 0;
+  int dpiY = 0;
+
+  bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font, key.dpiX, key.dpiY); }
+
+struct LaidText {
+  QTextLayout layout;
+  qreal width = 0;
+  qreal height = 0;
+};
+
+// Item texts (labels, buttons' and check boxes' labels) laid out once: drawText shapes and lays its text out on
+// every paint, and a theme change repaints every one of them. Dropped when fonts are registered.
+class LaidTexts : public QObject {
+public:
+  static LaidTexts& instance() {
+    static LaidTexts* texts = new LaidTexts();  // lives as long as the process
+    return *texts;
+  }
+
+  std::shared_ptr<const LaidText> get(const QString& text, const QFont& font, const QPaintDevice* device) {
+    TextKey key{text, font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    if (const auto it = texts_.constFind(key); it != texts_.constEnd()) return *it;
+    if (texts_.size() >= kSize) texts_.clear();
+    auto laid = std::make_shared<LaidText>();
+    laid->layout.setText(text);
+    laid->layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    laid->layout.setTextOption(option);
+    laid->layout.setCacheEnabled(true);
+    laid->layout.beginLayout();
+    QTextLine line = laid->layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    laid->height = line.ascent() + line.descent();
+    laid->width = line.naturalTextWidth();
+    laid->layout.endLayout();
+    texts_.insert(std::move(key), laid);
+    return laid;
+  }
+
+private:
+  LaidTexts() {
+    if (qGuiApp) connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] { texts_.clear(); });
+  }
+
+  static constexpr qsizetype kSize = 512;
+  QHash<TextKey, std::shared_ptr<LaidText>> texts_;
+};
+
+// Draws a plain line where and as QPainter::drawText(rect, flags, text) would, from its kept layout.
+void drawLaidText(QPainter* painter, const QRectF& r, int flags, const QString& text) {
+  const std::shared_ptr<const LaidText> kept = LaidTexts::instance().get(text, painter->font(), painter->device());
+  const LaidText& laid = *kept;
+  qreal yoff = 0;
+  qreal xoff = 0;
+  if (flags & Qt::AlignBottom)
+    yoff = r.height() - laid.height;
+  else if (flags & Qt::AlignVCenter)
+    yoff = (r.height() - laid.height) / 2;
+  if (flags & Qt::AlignRight)
+    xoff = r.width() - laid.width;
+  else if (flags & Qt::AlignHCenter)
+    xoff = (r.width() - laid.width) / 2;
+  const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, laid.width, laid.height));
+  if (clip) {
+    painter->save();
+    painter->setClipRect(r, Qt::IntersectClip);
+  }
+  const QTextLine line = laid.layout.lineAt(0);
+  const qreal advance = line.horizontalAdvance();
+  xoff = 0;
+  if (flags & Qt::AlignRight)
+    xoff = r.width() - advance;
+  else if (flags & Qt::AlignHCenter)
+    xoff = (r.width() - advance) / 2;
+  line.draw(painter, QPointF(r.x() + xoff, r.y() + yoff));
+  if (clip) painter->restore();
 }
 
 }  // namespace
@@ -383,7 +547,7 @@ void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, c
       QPalette colors = pal;
       colors.setColor(QPalette::ButtonText, look.label);
       colors.setColor(QPalette::Light, look.fill.lighter(115));
-      QProxyStyle::drawItemText(painter, rect, flags, colors, enabled, text, textRole);
+      drawLabelText(painter, rect, flags, colors, enabled, text, textRole);
       return;
     }
   }
@@ -399,7 +563,20 @@ void ThemeStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, c
     const QRect label = painter->deviceTransform().mapRect(QRectF(rect.adjusted(-4, -4, 4, 4))).toAlignedRect();
     if (!clip.isEmpty() && !clip.intersects(label)) return;
   }
-  QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+  drawLabelText(painter, rect, flags, pal, enabled, text, textRole);
+}
+
+void ThemeStyle::drawLabelText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                               const QString& text, QPalette::ColorRole textRole) const {
+  // As the base style draws an enabled item's text, the layout kept.
+  if (!enabled || !plainLine(painter, flags, text)) {
+    QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+    return;
+  }
+  const QPen saved = painter->pen();
+  if (textRole != QPalette::NoRole) painter->setPen(QPen(pal.brush(textRole), saved.widthF()));
+  drawLaidText(painter, QRectF(rect), flags, text);
+  painter->setPen(saved);
 }
 
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
@@ -422,13 +599,22 @@ namespace {
 bool gDarkControls = false;
 constexpr const char* kDarkTheme = "darkTheme";
 
+// The widgets the sheet's dark rules were for when they were last polished (as the sheet matches a widget's
+// properties only then): a theme change checks only those.
+QHash<const QWidget*, QPointer<QWidget>>& restyleTargets() {
+  static QHash<const QWidget*, QPointer<QWidget>> targets;
+  return targets;
+}
+
 }  // namespace
 
 void ThemeStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
   // Read by the sheet as the widget's rules are matched, right after this.
-  if (widget->property(kDarkTheme).toBool() != gDarkControls && themeRestyles(widget))
-    widget->setProperty(kDarkTheme, gDarkControls);
+  if (themeRestyles(widget)) {
+    restyleTargets().insert(widget, widget);
+    if (widget->property(kDarkTheme).toBool() != gDarkControls) widget->setProperty(kDarkTheme, gDarkControls);
+  }
   if (qobject_cast<QPushButton*>(widget)) {
     widget->installEventFilter(&ButtonFill::instance());
     widget->setAttribute(Qt::WA_Hover);  // its fill changes under the pointer
@@ -461,7 +647,18 @@ void setDarkControls(bool dark, bool restyle) {
   if (dark == gDarkControls) return;
   gDarkControls = dark;
   if (!restyle) return;
-  for (QWidget* widget : QApplication::allWidgets()) {
+  std::vector<QPointer<QWidget>> targets;
+  auto& known = restyleTargets();
+  for (auto it = known.begin(); it != known.end();) {
+    if (it->isNull()) {
+      it = known.erase(it);
+    } else {
+      targets.push_back(*it);
+      ++it;
+    }
+  }
+  for (QWidget* widget : targets) {
+    if (!widget) continue;
     if (!widget->testAttribute(Qt::WA_WState_Polished) || widget->property(kDarkTheme).toBool() == dark ||
         !themeRestyles(widget))
       continue;

@@ -29,6 +29,10 @@ public:
                 QStyleHintReturn* returnData = nullptr) const override;
   void polish(QWidget* widget) override;
   using QProxyStyle::polish;
+
+private:
+  void drawLabelText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                     const QString& text, QPalette::ColorRole textRole) const;
 };
 
 // Installs ThemeStyle as the application style once.
