@@ -641,7 +641,7 @@ QPoint pointBefore(SelectableText* label, int position) {
   const QTextLayout* layout = block.layout();
   const QTextLine line = layout->lineForTextPosition(position - block.position());
   // The label centres its text in its height.
-  const qreal top = std::max((label->height() - doc->size().height()) / 2, 0.0);
+  const qreal top = std::max(std::floor((label->height() - doc->size().height()) / 2), 0.0);
   return QPoint(qRound(layout->position().x() + line.cursorToX(position - block.position())),
                 qRound(top + layout->position().y() + line.y() + line.height() / 2));
 }
