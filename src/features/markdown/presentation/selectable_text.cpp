@@ -7,11 +7,13 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -117,6 +119,15 @@ bool directionSettled(const QTextDocument* doc, int position) {
   return false;
 }
 
+// The texts painted last keep their shaped glyphs (a frame repaints a strip of a text under the list's
+// fade, or a growing text, and Qt shapes a whole paragraph to draw one line of it); the others let them go.
+constexpr qsizetype kHeldTexts = 32;
+
+QList<QPointer<SelectableText>>& glyphHolders() {
+  static QList<QPointer<SelectableText>> held;
+  return held;
+}
+
 }  // namespace
 
 SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent)
@@ -140,7 +151,9 @@ SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle st
   setContent(text);
 }
 
-SelectableText::~SelectableText() = default;
+SelectableText::~SelectableText() {
+  if (holding_) glyphHolders().removeOne(this);
+}
 
 void SelectableText::recolor() {
   if (!color_) return;
@@ -191,7 +204,7 @@ void SelectableText::adopt(QTextDocument* document) {
   delete doc_;
   doc_ = document;
   doc_->setParent(this);
-  if (growing_) keepGlyphs(true);
+  if (growing_ || holding_) keepGlyphs(true);
   doc_->setTextWidth(width);
   if (width > 0) countLayout();
   anchor_ = position_ = 0;
@@ -248,17 +261,39 @@ void SelectableText::expectWidth(int width) {
 void SelectableText::setGrowing(bool growing) {
   if (growing == growing_) return;
   growing_ = growing;
-  keepGlyphs(growing);
-  // Painted once more, the layout lets its glyphs go; out of sight it is laid out again without them.
-  if (!growing && !visibleRegion().isEmpty())
-    update();
-  else if (!growing)
-    doc_->markContentsDirty(0, doc_->characterCount());
+  keepGlyphs(growing || holding_);
+}
+
+void SelectableText::holdGlyphs() {
+  QList<QPointer<SelectableText>>& held = glyphHolders();
+  if (holding_) {
+    held.removeOne(this);
+    held.append(this);
+    return;
+  }
+  holding_ = true;
+  keepGlyphs(true);
+  held.append(this);
+  held.removeAll(nullptr);
+  if (held.size() > kHeldTexts) {
+    SelectableText* oldest = held.takeFirst();
+    oldest->holding_ = false;
+    oldest->keepGlyphs(oldest->growing_);
+  }
 }
 
 void SelectableText::keepGlyphs(bool keep) {
-  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next())
-    if (QTextLayout* layout = block.layout()) layout->setCacheEnabled(keep);
+  QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    QTextLayout* layout = block.layout();
+    if (!layout) continue;
+    layout->setCacheEnabled(keep);
+    if (keep || layout->lineCount() == 0) continue;
+    // A layout lets its glyphs go only when it is drawn: drawn here where none of its lines are.
+    if (!painter.isActive()) painter.begin(&none);
+    layout->draw(&painter, QPointF(), {}, QRectF(0, -4, 1, 1));
+  }
 }
 
 void SelectableText::layOutAt(qreal width) const {
@@ -321,6 +356,7 @@ void SelectableText::paintEvent(QPaintEvent* event) {
   // The text moved within it since a part was asked for: the rest follows (never left where it was).
   if (paintedTop_ >= 0 && top != paintedTop_ && !event->region().contains(rect())) update();
   paintedTop_ = top;
+  holdGlyphs();
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette = palette();
   if (foregroundRole() != QPalette::Text) context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));

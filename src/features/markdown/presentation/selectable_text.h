@@ -73,7 +73,8 @@ public:
   // The width the text is likely to be laid out at first (a new block of a run as wide as the run).
   void expectWidth(int width);
   // The text is given again and again as it grows (the last block of a streamed reply): its layout keeps
-  // the glyphs it shaped, so painting it does not shape them again. Once it stops, they go at its next paint.
+  // the glyphs it shaped, so painting it does not shape them again, and a change repaints it only from the
+  // line above the change.
   void setGrowing(bool growing);
   // The widths the text (any it was given) has been laid out at, one by one: a text shown at one width is
   // laid out once.
@@ -109,6 +110,7 @@ private:
   void layOutAt(qreal width) const;
   void countLayout() const;
   void keepGlyphs(bool keep);
+  void holdGlyphs();
   // Where the shown text starts to differ from `next` (the text that grows to it), in pixels from the
   // top; -1 when all of it may change.
   int firstChangedY(const QTextDocument* next) const;
@@ -130,6 +132,7 @@ private:
   int shownUntil_ = -1;
   bool continues_ = false;
   bool growing_ = false;
+  bool holding_ = false;  // among the texts painted last, which keep their glyphs
   qreal paintedTop_ = -1;  // where the text stood when last painted
   Qt::TextInteractionFlags flags_;
   int anchor_ = 0;
