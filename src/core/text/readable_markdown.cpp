@@ -489,7 +489,17 @@ QString plainMarkdownStart(const QString& text, qsizetype chars) {
   // Whole lines from the start, a few times what is wanted (markup and blanks go): what follows them
   // changes nothing in them unless a link or a code span begun there ends further on.
   for (qsizetype want = std::max<qsizetype>(4 * chars, 256); want < text.size(); want *= 4) {
-    const qsizetype cut = text.indexOf(u'\n', want);
+    qsizetype cut = text.indexOf(u'\n', want);
+    if (cut < 0 || cut > 2 * want) {
+      // A long line is cut at a space instead, when nothing on it before the cut could close after it
+      // (a link, a bold span; a code span is checked below).
+      const qsizetype space = text.indexOf(u' ', want);
+      if (space >= 0 && (cut < 0 || space < cut)) {
+        const qsizetype from = text.lastIndexOf(u'\n', want) + 1;
+        const QStringView line = QStringView(text).mid(from, space - from);
+        if (!line.contains(u'[') && !line.contains(u"**") && !line.contains(u"__")) cut = space;
+      }
+    }
     if (cut < 0) break;
     const QString head = text.left(cut);
     const qsizetype open = head.lastIndexOf(u'[');

@@ -15,7 +15,7 @@ public:
   // The answer kept for this width, or nullptr. Valid until the next keep() or clear().
   T* find(qreal width) {
     for (qsizetype i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].first != width) continue;
+      if (entries_.at(i).first != width) continue;  // read without detaching: asked on every layout pass
       if (i > 0) entries_.move(i, 0);
       return &entries_.front().second;
     }

@@ -131,6 +131,14 @@ TEST(PlainMarkdown, StartReadsAsTheWhole) {
       {"a link that closes far on", QStringLiteral("See [the ") + words + QStringLiteral("](https://a.test) end")},
       {"a code span that closes far on", QStringLiteral("Run `") + words + QStringLiteral("` now")},
       {"one long line", QStringLiteral("- a *b* c ").repeated(2000)},
+      {"one long line of words", QStringLiteral("delta text ").repeated(20000)},
+      {"a long line whose bold span closes far on", QStringLiteral("**") + QStringLiteral("many words ").repeated(2000) +
+                                                        QStringLiteral("** end")},
+      {"a long line whose link closes far on",
+       QStringLiteral("See [") + QStringLiteral("many words ").repeated(2000) + QStringLiteral("](https://a.test)")},
+      {"a long line whose code span closes far on",
+       QStringLiteral("Run `") + QStringLiteral("many words ").repeated(2000) + QStringLiteral("` now")},
+      {"lines, then a long one", words + QStringLiteral("many words ").repeated(20000)},
       {"short", QStringLiteral("# Title\n\n- one")},
   };
   for (const auto& c : cases)

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -633,6 +634,61 @@ TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOn
     }
 }
 
+// The area of one widget its paint events asked for.
+struct PaintedArea : QObject {
+  explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion region;
+};
+
+TEST(AssistantMarkdown, AGrowingBlockRepaintsOnlyFromTheLineAboveItsChange) {
+  // What it leaves as it was painted reads the same as the block painted afresh; a change that can
+  // reach back (a span closed, a direction found late) repaints all of it.
+  struct Case {
+    const char* name;
+    QString start;
+    QString more;
+    bool fromTop;
+  };
+  const QList<Case> cases = {
+      {"words at its end", QStringLiteral("- the item goes on and on and on. ").repeated(8),
+       QStringLiteral("and on and on. ").repeated(3), false},
+      {"a span closed far back", QStringLiteral("*the item goes on") + QStringLiteral(" and on").repeated(40),
+       QStringLiteral(" and on*"), true},
+      {"a direction found late", QStringLiteral("1234 5678 ").repeated(30), QStringLiteral("\u05E9\u05DC\u05D5\u05DD"),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    host.root.setAttribute(Qt::WA_DontShowOnScreen, false);
+    QString text = c.start;
+    auto* markdown = host.put(new AssistantMarkdown(text, TextStyle().withSize(16).withHeight(1.55)), 360);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.root));
+    QApplication::processEvents();
+    SelectableText* label = markdown->labels().last();
+    const QImage before = label->grab().toImage();
+    PaintedArea painted(label);
+    text += c.more;
+    markdown->setMarkdown(text);
+    QApplication::processEvents();
+    markdown->resize(360, markdown->heightForWidth(360));  // as its row stands it, once laid out
+    QApplication::processEvents();
+    ASSERT_EQ(markdown->labels().last(), label);
+    const QRect area = painted.region.boundingRect();
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_EQ(area.bottom(), label->height() - 1);
+    EXPECT_EQ(area.top() == 0, c.fromTop);
+    const QImage after = label->grab().toImage();
+    const qreal ratio = after.devicePixelRatio();
+    const QRect kept(0, 0, after.width(), static_cast<int>(area.top() * ratio));
+    EXPECT_EQ(before.copy(kept), after.copy(kept));
+  }
+}
+
 // The point of a label just before a text position, found in the label's own laid-out document.
 QPoint pointBefore(SelectableText* label, int position) {
   label->grab();  // lays the label's text out as it is shown
@@ -641,7 +697,7 @@ QPoint pointBefore(SelectableText* label, int position) {
   const QTextLayout* layout = block.layout();
   const QTextLine line = layout->lineForTextPosition(position - block.position());
   // The label centres its text in its height.
-  const qreal top = std::max((label->height() - doc->size().height()) / 2, 0.0);
+  const qreal top = std::max(std::floor((label->height() - doc->size().height()) / 2), 0.0);
   return QPoint(qRound(layout->position().x() + line.cursorToX(position - block.position())),
                 qRound(top + layout->position().y() + line.y() + line.height() / 2));
 }

@@ -144,7 +144,9 @@ public:
       const int top = static_cast<int>(std::lround(y));
       y += text->exactHeightForWidth(rect.width());
       const int bottom = i + 1 == items_.size() ? static_cast<int>(std::ceil(y)) : static_cast<int>(std::lround(y));
-      items_.at(i)->setGeometry(QRect(rect.x(), rect.y() + top, rect.width(), bottom - top));
+      // A long run grows at its end: the labels above stay where they are, untouched.
+      const QRect place(rect.x(), rect.y() + top, rect.width(), bottom - top);
+      if (text->geometry() != place) items_.at(i)->setGeometry(place);
     }
   }
 
@@ -184,40 +186,23 @@ public:
     // Draws nothing itself: a grown run repaints only its labels that changed.
     setAttribute(Qt::WA_StaticContents);
   }
-  // Text past this many characters in the growing label is cut off into the label above.
-  static constexpr int kCutAfter = 600;
+  // Text past this many characters in the growing label is cut off into the label above: each frame
+  // lays out and paints again only the last lines and the new text.
+  static constexpr int kCutAfter = 240;
 
   // `tail` follows every block's source (the link definitions of the whole text).
   void show(const QStringList& blocks, const QString& tail) {
-    for (int i = 0; i < blocks.size(); ++i) {
-      // A block read before is the same string as then: found the same without comparing it.
-      if (i < blocks_.size() && blocks_.at(i).block.constData() == blocks.at(i).constData() &&
-          blocks_.at(i).block.size() == blocks.at(i).size() && blocks_.at(i).tail.constData() == tail.constData())
-        continue;
-      const QString source = tail.isEmpty() ? blocks.at(i) : blocks.at(i) + tail;
-      if (i < blocks_.size()) {
-        Block& block = blocks_[i];
-        block.block = blocks.at(i);
-        block.tail = tail;
-        if (block.source == source) continue;
-        const bool grows = i + 1 == blocks.size() && tail.isEmpty() && source.startsWith(block.source);
-        if (grows)
-          cut(block);
-        else
-          join(block);
-        block.source = source;
-        block.label->setContent(render_(source.mid(block.start)));
-        continue;
-      }
-      SelectableText* label = make_(render_(source), this);
-      stack_->addWidget(label);
-      blocks_.append(Block{source, blocks.at(i), tail, label, {}, 0});
-    }
-    while (blocks_.size() > blocks.size()) {
-      Block gone = blocks_.takeLast();
-      for (SelectableText* label : gone.leads) drop(label);
-      drop(gone.label);
-    }
+    // New labels are shown together once they are all in: each one shown by itself would lay out the
+    // whole run again (thousands of labels in a long text).
+    stack_->setEnabled(false);
+    place(blocks, tail);
+    if (isVisible())
+      for (int i = 0; i < stack_->count(); ++i)
+        if (QWidget* w = stack_->itemAt(i)->widget(); w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+          w->show();
+    stack_->setEnabled(true);
+    // What asked for a layout meanwhile was turned away: asked again, once.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
   }
   int naturalWidth() const { return stack_->sizeHint().width(); }
   // Every label, top to bottom.
@@ -251,6 +236,50 @@ private:
     QList<SelectableText*> leads;  // labels above it holding the first lines of a cut paragraph
     int start = 0;                 // where `label`'s text begins in the source
   };
+
+  // The text given again: a label whose text moved on is the one growing (it keeps its shaped glyphs).
+  void grow(SelectableText* label) {
+    if (growing_ && growing_ != label) growing_->setGrowing(false);
+    growing_ = label;
+    label->setGrowing(true);
+  }
+
+  void place(const QStringList& blocks, const QString& tail) {
+    for (int i = 0; i < blocks.size(); ++i) {
+      // A block read before is the same string as then: found the same without comparing it.
+      if (i < blocks_.size() && blocks_.at(i).block.constData() == blocks.at(i).constData() &&
+          blocks_.at(i).block.size() == blocks.at(i).size() && blocks_.at(i).tail.constData() == tail.constData())
+        continue;
+      const QString source = tail.isEmpty() ? blocks.at(i) : blocks.at(i) + tail;
+      if (i < blocks_.size()) {
+        Block& block = blocks_[i];
+        block.block = blocks.at(i);
+        block.tail = tail;
+        if (block.source == source) continue;
+        const bool grows = i + 1 == blocks.size() && tail.isEmpty() && source.startsWith(block.source);
+        if (grows)
+          cut(block);
+        else
+          join(block);
+        block.source = source;
+        grow(block.label);
+        block.label->setContent(render_(source.mid(block.start)));
+        continue;
+      }
+      SelectableText* label = make_(render_(source), this);
+      stack_->addWidget(label);
+      blocks_.append(Block{source, blocks.at(i), tail, label, {}, 0});
+    }
+    while (blocks_.size() > blocks.size()) {
+      Block gone = blocks_.takeLast();
+      for (SelectableText* label : gone.leads) drop(label);
+      drop(gone.label);
+    }
+    if (growing_ && (blocks_.isEmpty() || blocks_.last().label != growing_)) {
+      growing_->setGrowing(false);
+      growing_ = nullptr;
+    }
+  }
 
   // Freezes the growing label's lines but its last two, when it has become long: it stays as it is,
   // shown up to that line, and a new label below takes the text from there.
@@ -299,6 +328,7 @@ private:
   BlockStack* stack_;
   QList<Block> blocks_;
   int cutWidth_ = -1;
+  QPointer<SelectableText> growing_;
 };
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -86,6 +89,45 @@ bool wrapsAnywhere(const QTextDocument* doc) {
   return false;
 }
 
+// Where two documents stop reading the same (text and formats), as a position in both.
+int sharedStart(const QTextDocument* a, const QTextDocument* b) {
+  QTextBlock x = a->begin(), y = b->begin();
+  for (; x.isValid() && y.isValid(); x = x.next(), y = y.next()) {
+    if (x.blockFormat() != y.blockFormat() || x.charFormat() != y.charFormat()) return x.position();
+    QTextBlock::iterator i = x.begin(), j = y.begin();
+    for (; !i.atEnd() && !j.atEnd(); ++i, ++j) {
+      const QTextFragment f = i.fragment(), g = j.fragment();
+      if (f.position() != g.position() || f.charFormat() != g.charFormat()) return std::min(f.position(), g.position());
+      const QString s = f.text(), t = g.text();
+      if (s == t) continue;
+      int k = 0;
+      while (k < s.size() && k < t.size() && s.at(k) == t.at(k)) ++k;
+      return f.position() + k;
+    }
+    if (!i.atEnd() || !j.atEnd() || x.length() != y.length()) return x.position() + std::min(x.length(), y.length()) - 1;
+  }
+  return std::min(a->characterCount(), b->characterCount()) - 1;
+}
+
+// Whether the text before `position` fixes the direction its paragraphs read in (else text further on may).
+bool directionSettled(const QTextDocument* doc, int position) {
+  const QTextBlock block = doc->findBlock(position);
+  for (const QChar c : block.text().left(position - block.position())) {
+    const QChar::Direction d = c.direction();
+    if (d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL) return true;
+  }
+  return false;
+}
+
+// The texts painted last keep their shaped glyphs (a frame repaints a strip of a text under the list's
+// fade, or a growing text, and Qt shapes a whole paragraph to draw one line of it); the others let them go.
+constexpr qsizetype kHeldTexts = 32;
+
+QList<QPointer<SelectableText>>& glyphHolders() {
+  static QList<QPointer<SelectableText>> held;
+  return held;
+}
+
 }  // namespace
 
 SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent)
@@ -102,13 +144,16 @@ SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle st
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  setAttribute(Qt::WA_StaticContents);  // see resizeEvent
   recolor();
   onThemeChange(this, [this] { recolor(); });
   doc_ = emptyDocument(this);
   setContent(text);
 }
 
-SelectableText::~SelectableText() = default;
+SelectableText::~SelectableText() {
+  if (holding_) glyphHolders().removeOne(this);
+}
 
 void SelectableText::recolor() {
   if (!color_) return;
@@ -133,12 +178,33 @@ void SelectableText::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
   setMouseTracking(flags & Qt::LinksAccessibleByMouse);
 }
 
+int SelectableText::firstChangedY(const QTextDocument* next) const {
+  // Only text laid out where it is shown, and without tables (a new row can widen the columns above).
+  if (doc_->isEmpty() || doc_->textWidth() != width() || !doc_->rootFrame()->childFrames().isEmpty() ||
+      !next->rootFrame()->childFrames().isEmpty() || paintedTop_ != textTop())
+    return -1;
+  const int same = sharedStart(doc_, next);
+  if (same <= 0 || !directionSettled(doc_, same)) return -1;
+  const QTextBlock block = doc_->findBlock(same);
+  const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+  if (!layout || layout->lineCount() == 0) return -1;
+  QTextLine line = layout->lineForTextPosition(same - block.position());
+  int index = line.isValid() ? line.lineNumber() : layout->lineCount() - 1;
+  // A word made shorter may go back to the line above.
+  if (index == 0) return -1;
+  line = layout->lineAt(index - 1);
+  return static_cast<int>(std::floor(textTop() + layout->position().y() + line.y())) - 1;
+}
+
 void SelectableText::adopt(QTextDocument* document) {
   // Laid out, when first asked, at the width the last text was: the width it will most likely get.
   const qreal width = doc_ ? doc_->textWidth() : -1;
+  // A growing text repaints from the first line that changed (the lines above stay as painted).
+  const int changedY = growing_ && doc_ && document ? firstChangedY(document) : -1;
   delete doc_;
   doc_ = document;
   doc_->setParent(this);
+  if (growing_ || holding_) keepGlyphs(true);
   doc_->setTextWidth(width);
   if (width > 0) countLayout();
   anchor_ = position_ = 0;
@@ -150,7 +216,10 @@ void SelectableText::adopt(QTextDocument* document) {
   // Named by what it says, as a label is.
   setAccessibleName(doc_->toPlainText());
   updateGeometry();
-  update();
+  if (changedY > 0)
+    update(QRect(0, changedY, this->width(), height() - changedY));
+  else
+    update();
 }
 
 void SelectableText::setContent(const QString& text) {
@@ -187,6 +256,44 @@ void SelectableText::expectWidth(int width) {
   if (width <= 0 || doc_->textWidth() >= 0 || heights_.find(-1) != nullptr) return;
   doc_->setTextWidth(width);
   countLayout();
+}
+
+void SelectableText::setGrowing(bool growing) {
+  if (growing == growing_) return;
+  growing_ = growing;
+  keepGlyphs(growing || holding_);
+}
+
+void SelectableText::holdGlyphs() {
+  QList<QPointer<SelectableText>>& held = glyphHolders();
+  if (holding_) {
+    held.removeOne(this);
+    held.append(this);
+    return;
+  }
+  holding_ = true;
+  keepGlyphs(true);
+  held.append(this);
+  held.removeAll(nullptr);
+  if (held.size() > kHeldTexts) {
+    SelectableText* oldest = held.takeFirst();
+    oldest->holding_ = false;
+    oldest->keepGlyphs(oldest->growing_);
+  }
+}
+
+void SelectableText::keepGlyphs(bool keep) {
+  QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    QTextLayout* layout = block.layout();
+    if (!layout) continue;
+    layout->setCacheEnabled(keep);
+    if (keep || layout->lineCount() == 0) continue;
+    // A layout lets its glyphs go only when it is drawn: drawn here where none of its lines are.
+    if (!painter.isActive()) painter.begin(&none);
+    layout->draw(&painter, QPointF(), {}, QRectF(0, -4, 1, 1));
+  }
 }
 
 void SelectableText::layOutAt(qreal width) const {
@@ -229,15 +336,27 @@ void SelectableText::changeEvent(QEvent* event) {
 }
 
 qreal SelectableText::textTop() const {
-  // Centred in the widget's height, as a label places its text; a text shown in part starts at the top.
+  // Centred in the widget's height on whole pixels, as a label places its text (a block of a run, less
+  // than a pixel taller than its text, stands at its top as it grows); a text shown in part starts at the top.
   const qreal spare = height() - doc_->size().height();
-  return std::max(spare / 2, 0.0);
+  return std::max(std::floor(spare / 2), 0.0);
+}
+
+void SelectableText::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Its contents stay where they are as it grows (only the new room is painted) unless its lines wrap
+  // anew or the text moves within it.
+  if (event->oldSize().width() != width() || textTop() != paintedTop_) update();
 }
 
 void SelectableText::paintEvent(QPaintEvent* event) {
   layOutAt(width());
   QPainter painter(this);
   const qreal top = textTop();
+  // The text moved within it since a part was asked for: the rest follows (never left where it was).
+  if (paintedTop_ >= 0 && top != paintedTop_ && !event->region().contains(rect())) update();
+  paintedTop_ = top;
+  holdGlyphs();
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette = palette();
   if (foregroundRole() != QPalette::Text) context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));

@@ -72,6 +72,10 @@ public:
   qreal leadingMargin() const;
   // The width the text is likely to be laid out at first (a new block of a run as wide as the run).
   void expectWidth(int width);
+  // The text is given again and again as it grows (the last block of a streamed reply): its layout keeps
+  // the glyphs it shaped, so painting it does not shape them again, and a change repaints it only from the
+  // line above the change.
+  void setGrowing(bool growing);
   // The widths the text (any it was given) has been laid out at, one by one: a text shown at one width is
   // laid out once.
   quint64 layoutCount() const { return layouts_; }
@@ -83,6 +87,7 @@ signals:
 protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -104,6 +109,11 @@ private:
   void adopt(QTextDocument* document);
   void layOutAt(qreal width) const;
   void countLayout() const;
+  void keepGlyphs(bool keep);
+  void holdGlyphs();
+  // Where the shown text starts to differ from `next` (the text that grows to it), in pixels from the
+  // top; -1 when all of it may change.
+  int firstChangedY(const QTextDocument* next) const;
   qreal textTop() const;
   QString linkAt(const QPoint& point) const;
   QList<Link> links() const;
@@ -121,6 +131,9 @@ private:
   mutable quint64 layouts_ = 0;
   int shownUntil_ = -1;
   bool continues_ = false;
+  bool growing_ = false;
+  bool holding_ = false;  // among the texts painted last, which keep their glyphs
+  qreal paintedTop_ = -1;  // where the text stood when last painted
   Qt::TextInteractionFlags flags_;
   int anchor_ = 0;
   int position_ = 0;

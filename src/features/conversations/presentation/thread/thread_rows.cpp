@@ -59,7 +59,8 @@ void ThreadEntryRow::showMessage(const Message& message, bool busy) {
 QString spokenMessage(const Message& message) {
   // A screen reader needs the start of a long reply, not a whole page of it in one name.
   constexpr int kMaxSpoken = 2000;
-  QString text = message.text.trimmed();
+  // Not trimmed into a copy (a reply may be megabytes): the plain start is simplified anyway.
+  QString text = QStringView(message.text).trimmed().isEmpty() ? QString() : message.text;
   if (text.isEmpty() && message.card) text = message.card->title;
   if (text.isEmpty() && message.title) text = *message.title;
   text = plainMarkdownStart(text, kMaxSpoken + 1);

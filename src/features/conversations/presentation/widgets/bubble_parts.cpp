@@ -53,9 +53,11 @@ void BubbleBox::paintEvent(QPaintEvent*) {
 
 // ---- SentAt
 
-SentAt::SentAt(const QDateTime& time, QWidget* parent) : QWidget(parent), text_(clockLabel(time)) {
+SentAt::SentAt(const QDateTime& time, QWidget* parent)
+    : QWidget(parent), text_(clockLabel(time)), shaped_(text_) {
   const QFontMetrics metrics(dmSans(11));
   hint_ = QSize(metrics.horizontalAdvance(text_) + 2, metrics.height());
+  shaped_.setTextFormat(Qt::PlainText);
 }
 
 QSize SentAt::sizeHint() const { return hint_; }
@@ -64,7 +66,9 @@ void SentAt::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(dmSans(11));
   painter.setPen(ColorFade::fade(AppPalette::of(this).muted, 0.7));
-  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  // Centred on its line, as drawText places one line in the widget's height.
+  const qreal top = (height() - QFontMetricsF(painter.font()).height()) / 2;
+  painter.drawStaticText(QPointF(0, top), shaped_);
 }
 
 // ---- VoiceNoteDots

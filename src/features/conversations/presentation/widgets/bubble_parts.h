@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +44,7 @@ protected:
 private:
   QString text_;
   QSize hint_;  // measured once: a list asks it on every layout, and a fallback face decodes its glyphs each time
+  QStaticText shaped_;  // shaped once too: a streamed reply repaints its row every frame
 };
 
 // A microphone and pulsing dots: a voice note whose words are still coming.
