@@ -187,8 +187,9 @@ public:
     setAttribute(Qt::WA_StaticContents);
   }
   // Text past this many characters in the growing label is cut off into the label above: each frame
-  // lays out and paints again only the last lines and the new text.
-  static constexpr int kCutAfter = 240;
+  // lays out and paints again only the last lines and the new text. Not much lower: a paragraph cut in
+  // two reads as two texts to a screen reader while it streams.
+  static constexpr int kCutAfter = 600;
 
   // `tail` follows every block's source (the link definitions of the whole text).
   void show(const QStringList& blocks, const QString& tail) {
