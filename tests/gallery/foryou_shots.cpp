@@ -34,11 +34,7 @@ PendingSend sample(FakeClock& clock, SendState state, const char* note = nullptr
 // fake client answers no poll).
 VEMBA_SHOT(sendCountdowns) {
   auto http = std::make_shared<FakeHttpClient>();
-  Container container{std::vector<Override>{
-      httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
-      authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
-      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
+  Container container{gallery::serviceOverrides(http)};
   for (bool compact : {false, true}) {
     shot.sheet(compact ? "send-countdown-compact" : "send-countdown", [&shot, &container, compact] {
       auto* column = new QWidget;
@@ -180,12 +176,9 @@ VEMBA_SHOT(forYouScreen) {
   Json deck{{"cards", Json::array({trackerCardJson(), digestCardJson(), textCardJson()})}};
   http->on("GET", "/v1/foryou", FakeHttpClient::Reply::json(deck));
   auto prefs = std::make_shared<InMemoryPreferenceStore>();
-  Container container{std::vector<Override>{
-      httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
-      authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
-      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-      sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(prefs)),
-      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
+  std::vector<Override> overrides = gallery::serviceOverrides(http);
+  overrides.push_back(sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(prefs)));
+  Container container{std::move(overrides)};
   auto keep = container.listen(forYouProvider, [](const AsyncValue<ForYouDeck>&) {}, ListenOptions{.fireImmediately = true});
   shot.clock.advance(std::chrono::milliseconds(100));
   test::OverlayWindow host(QSize(430, 820));
@@ -228,11 +221,7 @@ VEMBA_SHOT(forYouConnectCard) {
   const ForYouCard card = *ForYouCard::tryParse(connect);
   // The card reads the sends' service; the fake client answers nothing.
   auto http = std::make_shared<FakeHttpClient>();
-  Container container{std::vector<Override>{
-      httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
-      authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
-      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
+  Container container{gallery::serviceOverrides(http)};
   for (const auto& [name, height] : {std::pair{"foryou-connect-card", 600}, std::pair{"foryou-connect-card-fitted-short", 330}}) {
     test::OverlayWindow host(QSize(420, height + 40));
     container.attachTo(&host.window);

@@ -14,11 +14,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/container/container.h"
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
+#include "core/network/api_providers.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/auth/domain/auth_providers.h"
 #include "support/fake_clock.h"
+#include "support/fake_http_client.h"
+#include "support/fixed_token_provider.h"
 #include "support/screenshots.h"
 
 namespace vemba::gallery {
@@ -70,6 +75,13 @@ QImage Shot::sheet(const QString& name, const std::function<QWidget*()>& build, 
   // Not adjustSize(): it caps the height at a fraction of the (small offscreen) screen.
   sheet.resize(width, sheet.heightForWidth(width));
   return save(&sheet, name);
+}
+
+std::vector<Override> serviceOverrides(const std::shared_ptr<FakeHttpClient>& http) {
+  return {httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
+          authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
+          apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
+          currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })};
 }
 
 }  // namespace vemba::gallery

@@ -16,12 +16,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QWidget;
 
 namespace vemba {
 class FakeClock;
-}
+class FakeHttpClient;
+class Override;
+}  // namespace vemba
 
 namespace vemba::gallery {
 
@@ -45,6 +49,10 @@ private:
 };
 
 bool addShot(const char* id, void (*run)(Shot&));
+
+// What a shot's container needs for widgets that call the service: the fake client (answering only what a
+// shot tells it), a token, the base address and a signed-in user "u1".
+std::vector<Override> serviceOverrides(const std::shared_ptr<FakeHttpClient>& http);
 
 }  // namespace vemba::gallery
 

@@ -8,9 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/container/container.h"
-#include "core/network/api_providers.h"
 #include "core/design/app_palette.h"
-#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/group_message_view.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -18,7 +16,6 @@
 #include "features/tasks/presentation/task_question_card.h"
 #include "gallery/gallery.h"
 #include "support/fake_http_client.h"
-#include "support/fixed_token_provider.h"
 
 namespace vemba {
 namespace {
@@ -255,11 +252,7 @@ VEMBA_SHOT(cardsGeneric) {
 // Some of these cards read the sends' service; the fake client answers nothing.
 VEMBA_SHOT(cardsSpecial) {
   auto http = std::make_shared<FakeHttpClient>();
-  Container services{std::vector<Override>{
-      httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
-      authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
-      apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-      currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}};
+  Container services{gallery::serviceOverrides(http)};
   shootColumn(shot, QStringLiteral("cards-special"),
               viewsOf<MessageView>(specialCards(), galleryCards({QStringLiteral("b6")}, &services)), 460);
 }
