@@ -62,10 +62,6 @@ std::optional<ConnectedProfile> ConnectedProfileNotifier::build() {
   return ConnectedProfile{*uid, connectedProfile(accounts, appSlugs, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ConnectedProfileNotifier> connectedProfileProvider =
     NotifierProvider<ConnectedProfileNotifier>("connectedProfileProvider");
 

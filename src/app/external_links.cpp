@@ -128,10 +128,6 @@ QCoro::Task<bool> openExternalUrl(QWidget* contextRef, QString text) {
   co_return co_await openInGmail(context, *uri);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<bool> mailScreenOnProvider = Provider<bool>("mailScreenOnProvider", [](Ref&) { return false; });
 
 }  // namespace vemba

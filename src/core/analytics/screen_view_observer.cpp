@@ -24,10 +24,6 @@ std::shared_ptr<ScreenViewObserver> ScreenViewObserver::forAnalytics(std::shared
       std::move(foreground));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<ScreenViewObserver>> screenViewObserverProvider =
     Provider<std::shared_ptr<ScreenViewObserver>>("screenViewObserverProvider", [](Ref& ref) {
       return ScreenViewObserver::forAnalytics(ref.watch(analyticsProvider), {});

@@ -11,10 +11,6 @@ QCoro::Task<> ThemeModeController::set(ThemeMode mode) {
   co_await store->setString(kThemeModeKey, themeModeName(mode));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ThemeModeController> themeModeProvider =
     NotifierProvider<ThemeModeController>("themeModeProvider");
 

@@ -107,10 +107,6 @@ void ConnectionSupervisor::onNetwork(const std::optional<NetworkLinks>& previous
   if (auto reload = container_.read(supervisorTargetsProvider).reloadAccountIfFailed) reload(container_);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<Connectivity>> connectivityGatewayProvider = Provider<std::shared_ptr<Connectivity>>(
     "connectivityGatewayProvider", [](Ref&) { return PlatformRegistry::global().find<Connectivity>(); });
 

@@ -17,10 +17,6 @@ QCoro::Task<bool> openUrlFrom(QWidget* context, QString address) {
   co_return co_await std::move(opening);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<UrlOpener> urlOpenerProvider =
     Provider<UrlOpener>("urlOpenerProvider", [](Ref&) { return UrlOpener(); });
 

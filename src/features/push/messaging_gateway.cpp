@@ -24,10 +24,6 @@ std::shared_ptr<MessagingGateway> defaultMessagingGateway() {
   return gateway;
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<MessagingGateway>> messagingGatewayProvider =
     Provider<std::shared_ptr<MessagingGateway>>("messagingGatewayProvider",
                                                 [](Ref&) { return defaultMessagingGateway(); });

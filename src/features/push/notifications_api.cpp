@@ -23,10 +23,6 @@ QCoro::Task<> NotificationsApi::reportPresence(bool foreground, QString platform
   co_await api_->postJson(QStringLiteral("/v1/presence"), body);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<NotificationsApi>> notificationsApiProvider =
     Provider<std::shared_ptr<NotificationsApi>>("notificationsApiProvider", [](Ref& ref) {
       return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider));

@@ -329,10 +329,6 @@ bool PushController::isOnScreen(const PushMessage& message) {
   }
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<PushRoutes> pushRoutesProvider =
     Provider<PushRoutes>("pushRoutesProvider", [](Ref&) { return PushRoutes{}; });
 

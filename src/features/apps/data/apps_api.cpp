@@ -151,10 +151,6 @@ QCoro::Task<> AccountsApi::stopFallback(QString id, QString app) const {
   co_await api->delete_(path(id) + QStringLiteral("/fallbacks/") + encoded(app));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<AppsApi>> appsApiProvider = Provider<std::shared_ptr<AppsApi>>(
     "appsApiProvider", [](Ref& ref) { return std::make_shared<AppsApi>(ref.watch(apiClientProvider)); });
 

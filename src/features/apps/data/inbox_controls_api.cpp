@@ -22,10 +22,6 @@ QCoro::Task<InboxControls> InboxControlsApi::set(InboxClass inboxClass, bool on)
   co_return InboxControls::fromJson(asJson(reply));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<InboxControlsApi>> inboxControlsApiProvider =
     Provider<std::shared_ptr<InboxControlsApi>>("inboxControlsApiProvider", [](Ref& ref) {
       return std::make_shared<InboxControlsApi>(ref.watch(apiClientProvider));

@@ -160,10 +160,6 @@ QCoro::Task<QImage> AppLogos::decodeAside(LogoBytes logo, QSize box) {
   co_return co_await decoded.future();
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<AppLogos>> appLogoProvider =
     Provider<std::shared_ptr<AppLogos>>("appLogoProvider", [](Ref& ref) {
       auto logos = std::make_shared<AppLogos>(ref.watch(httpClientProvider));

@@ -229,10 +229,6 @@ QCoro::Task<> AppWaitlistNotifier::join(QString id) {
   setState(AsyncValue<QSet<QString>>::data(std::move(ids)));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<AppsNotifier> appsProvider = NotifierProvider<AppsNotifier>("appsProvider");
 
 const NotifierProvider<AccountsNotifier> accountsProvider = NotifierProvider<AccountsNotifier>("accountsProvider");

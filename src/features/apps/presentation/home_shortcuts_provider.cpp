@@ -189,10 +189,6 @@ HomeShortcuts HomeShortcutsNotifier::build() {
   return shown;
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::function<QDateTime()>> shortcutClockProvider = Provider<std::function<QDateTime()>>(
     "shortcutClockProvider", [](Ref&) -> std::function<QDateTime()> { return [] { return Clock::current().now(); }; });
 

@@ -117,10 +117,6 @@ QCoro::Task<> InboxControlsNotifier::set(InboxClass inboxClass, bool on) {
   }
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<InboxControlsNotifier> inboxControlsProvider =
     NotifierProvider<InboxControlsNotifier>("inboxControlsProvider");
 

@@ -36,10 +36,6 @@ SessionRejectionRules::SessionRejectionRules(Apply apply) { rejectionRules() = a
 
 SessionRejectionRules::Apply SessionRejectionRules::registered() { return rejectionRules(); }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<AuthService>> authServiceProvider =
     Provider<std::shared_ptr<AuthService>>::mustOverride("authServiceProvider");
 

@@ -141,10 +141,6 @@ void AccountAccessNotifier::heldBack(SessionRejection rejection) {
   fireAndLog(refresh(), QStringLiteral("[auth] access refresh"));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<AccountAccessNotifier> accountAccessProvider =
     NotifierProvider<AccountAccessNotifier>("accountAccessProvider");
 

@@ -88,10 +88,6 @@ QCoro::Task<> AccountActions::deleteAccount() {
   co_await signOut(SignOutReason::accountDeleted);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<AccountActions>> accountActionsProvider = Provider<std::shared_ptr<AccountActions>>(
     "accountActionsProvider", [](Ref& ref) { return std::make_shared<AccountActions>(ref.container()); });
 

@@ -10,10 +10,6 @@ QString VembaFrameCacheManager::keyFor(const std::optional<QString>& uid) {
   return QStringLiteral("vemba_frames_") + QString::fromLatin1(digest.left(16));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<FrameStores>> frameStoresProvider =
     Provider<std::shared_ptr<FrameStores>>("frameStoresProvider", [](Ref&) { return std::make_shared<FrameStores>(); });
 

@@ -36,10 +36,6 @@ QCoro::Task<ForwardSetup> ForwardSetupNotifier::build() {
   std::rethrow_exception(failure);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ForwardSetupNotifier> forwardSetupProvider =
     NotifierProvider<ForwardSetupNotifier>("forwardSetupProvider").autoDispose();
 

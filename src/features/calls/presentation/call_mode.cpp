@@ -29,10 +29,6 @@ void CallModeNotifier::requested(bool voice) {
 
 void CallModeNotifier::end() { setState(false); }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const FamilyOf<NotifierProvider<CallModeNotifier>, std::optional<QString>> callModeProvider =
     NotifierProvider<CallModeNotifier>::family<std::optional<QString>>("callModeProvider").autoDispose();
 

@@ -126,10 +126,6 @@ QCoro::Task<Json> ConnectionsApi::parse(QString text) const {
   co_return asJson(std::move(reply));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<ConnectionsApi>> connectionsApiProvider = Provider<std::shared_ptr<ConnectionsApi>>(
     "connectionsApiProvider", [](Ref& ref) { return std::make_shared<ConnectionsApi>(ref.watch(apiClientProvider)); });
 

@@ -379,10 +379,6 @@ const Provider<HandoffLauncher> handoffLauncherProvider("handoffLauncherProvider
   });
 });
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ConnectionsNotifier> connectionsProvider =
     NotifierProvider<ConnectionsNotifier>("connectionsProvider");
 

@@ -125,10 +125,6 @@ QCoro::Task<Message> ConversationsApi::resolveCard(QString messageId, CardChoice
   co_return Message::fromJson(asJson(asJson(reply).contains("message") ? reply["message"] : Json()));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<ConversationsApi>> conversationsApiProvider =
     Provider<std::shared_ptr<ConversationsApi>>("conversationsApiProvider", [](Ref& ref) {
       return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider));

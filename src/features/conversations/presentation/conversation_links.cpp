@@ -10,10 +10,6 @@ QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId) {
       Json::object());
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::optional<QString>> conversationsUidProvider =
     Provider<std::optional<QString>>("conversationsUidProvider", [](Ref&) { return std::optional<QString>(); });
 

@@ -68,10 +68,6 @@ QCoro::Task<> ConversationsNotifier::deleteConversation(QString id) {
   if (t) remove(id);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ConversationsNotifier> conversationsProvider =
     NotifierProvider<ConversationsNotifier>("conversationsProvider");
 

@@ -12,10 +12,6 @@ void HomeFreshStart::start() {
   setState(state() + 1);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<HomeFreshStart> homeFreshStartProvider =
     NotifierProvider<HomeFreshStart>("homeFreshStartProvider");
 

@@ -124,10 +124,6 @@ QCoro::Task<std::optional<QString>> NewChatNotifier::deliver(Message message) {
   co_return chat->conversation.id;
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<NewChatNotifier> newChatProvider =
     NotifierProvider<NewChatNotifier>("newChatProvider").autoDispose();
 

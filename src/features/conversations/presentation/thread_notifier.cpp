@@ -445,10 +445,6 @@ void ThreadNotifier::applyEvent(const ThreadEvent& event) {
   set(std::move(next));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<ThreadSeeds>> threadSeedsProvider =
     Provider<std::shared_ptr<ThreadSeeds>>("threadSeedsProvider", [](Ref& ref) {
       ref.watch(conversationsUidProvider);

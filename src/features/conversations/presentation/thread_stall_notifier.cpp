@@ -105,10 +105,6 @@ void ThreadStallNotifier::heard() {
   setStalled(false);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<StallSignals>> stallSignalsProvider = Provider<std::shared_ptr<StallSignals>>(
     "stallSignalsProvider", [](Ref& ref) { return liveStallSignals(ref.container()); });
 

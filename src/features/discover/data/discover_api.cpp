@@ -45,10 +45,6 @@ void DiscoverReporter::report(DiscoverEvent event) const {
   fireAndLog(api_->report({std::move(event)}), QStringLiteral("discover report"));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<DiscoverApi>> discoverApiProvider = Provider<std::shared_ptr<DiscoverApi>>(
     "discoverApiProvider", [](Ref& ref) { return std::make_shared<DiscoverApi>(ref.watch(apiClientProvider)); });
 

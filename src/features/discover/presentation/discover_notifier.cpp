@@ -70,10 +70,6 @@ const Provider<DiscoverSharer> discoverSharerProvider = Provider<DiscoverSharer>
   });
 });
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<DiscoverNotifier> discoverProvider =
     NotifierProvider<DiscoverNotifier>("discoverProvider").autoDispose();
 

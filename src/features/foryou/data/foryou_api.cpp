@@ -146,10 +146,6 @@ QCoro::Task<> AnnouncementApi::tapped(QString id) const {
   co_await api->postJson(QStringLiteral("/v1/announcement/") + segment(id) + QStringLiteral("/tapped"));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<ForYouApi>> forYouApiProvider = Provider<std::shared_ptr<ForYouApi>>(
     "forYouApiProvider", [](Ref& ref) { return std::make_shared<ForYouApi>(ref.watch(apiClientProvider)); });
 

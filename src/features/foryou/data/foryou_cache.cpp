@@ -108,10 +108,6 @@ QCoro::Task<> ForYouCache::clear() const {
     if (key.startsWith(prefix)) co_await store->remove(key);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<ForYouCache>> forYouCacheProvider = Provider<std::shared_ptr<ForYouCache>>(
     "forYouCacheProvider",
     [](Ref& ref) { return std::make_shared<ForYouCache>(ref.watch(sharedPreferencesProvider)); });

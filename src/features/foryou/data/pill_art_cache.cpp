@@ -150,10 +150,6 @@ QCoro::Task<std::optional<QByteArray>> PillArtCache::bytes(QString path) {
   co_return std::optional<QByteArray>(result);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<QString> pillArtFolderProvider =
     Provider<QString>("pillArtFolderProvider", [](Ref&) { return QString(); });
 

@@ -102,10 +102,6 @@ std::shared_ptr<SendWatch> SendWatches::watch(const PendingSend& send) {
   return made;
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<SendWatches>> sendWatchesProvider =
     Provider<std::shared_ptr<SendWatches>>("sendWatchesProvider", [](Ref& ref) {
       ref.watch(currentUidProvider);

@@ -63,10 +63,6 @@ QCoro::Task<> AnnouncementNotifier::report(std::shared_ptr<AnnouncementApi> api,
   }
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<AnnouncementNotifier> announcementProvider =
     NotifierProvider<AnnouncementNotifier>("announcementProvider");
 

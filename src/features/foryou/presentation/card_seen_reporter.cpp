@@ -70,10 +70,6 @@ void CardSeenReporter::report(const QString& cardId, bool read) {
   fireAndLog(sendReport(api_, reported, cardId, read), QStringLiteral("[foryou] report"));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<CardSeenReporter>> cardSeenReporterProvider =
     Provider<std::shared_ptr<CardSeenReporter>>("cardSeenReporterProvider", [](Ref& ref) {
       auto reporter = std::make_shared<CardSeenReporter>(ref.watch(forYouApiProvider));

@@ -245,10 +245,6 @@ QDateTime ForYouClock::build() {
   return now();
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ForYouNotifier> forYouProvider = NotifierProvider<ForYouNotifier>("forYouProvider");
 
 const Provider<std::function<QDateTime()>> forYouNowProvider = Provider<std::function<QDateTime()>>(

@@ -43,10 +43,6 @@ QCoro::Task<QList<Memory>> MemoryImportApi::save(ImportAssistant assistant, QLis
   co_return saved;
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<MemoryImportApi>> memoryImportApiProvider = Provider<std::shared_ptr<MemoryImportApi>>(
     "memoryImportApiProvider",
     [](Ref& ref) { return std::make_shared<MemoryImportApi>(ref.watch(apiClientProvider)); });

@@ -368,10 +368,6 @@ QString clipboardText(Container& container) {
   return {};
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ContextImportNotifier> contextImportProvider =
     NotifierProvider<ContextImportNotifier>("contextImportProvider").autoDispose();
 

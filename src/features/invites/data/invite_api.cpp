@@ -47,10 +47,6 @@ const Provider<InviteSharer> inviteSharerProvider = Provider<InviteSharer>("invi
   });
 });
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<InviteApi>> inviteApiProvider = Provider<std::shared_ptr<InviteApi>>(
     "inviteApiProvider", [](Ref& ref) { return std::make_shared<InviteApi>(ref.watch(apiClientProvider)); });
 

@@ -93,10 +93,6 @@ QCoro::Task<NotificationPrefs> NotificationPrefsApi::setToggle(NotificationToggl
   co_return NotificationPrefs::fromJson(asJson(reply));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<NotificationPrefsApi>> notificationPrefsApiProvider =
     Provider<std::shared_ptr<NotificationPrefsApi>>("notificationPrefsApiProvider", [](Ref& ref) {
       return std::make_shared<NotificationPrefsApi>(ref.watch(apiClientProvider));

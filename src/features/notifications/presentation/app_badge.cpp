@@ -50,10 +50,6 @@ const Provider<void> appBadgeSyncProvider("appBadgeSyncProvider", [](Ref& ref) {
   }
 });
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<AppBadge>> appBadgeProvider = Provider<std::shared_ptr<AppBadge>>(
     "appBadgeProvider", [](Ref&) -> std::shared_ptr<AppBadge> { return std::make_shared<ChannelAppBadge>(); });
 

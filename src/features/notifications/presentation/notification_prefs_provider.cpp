@@ -65,10 +65,6 @@ QCoro::Task<> NotificationPrefsNotifier::set(NotificationToggle toggle, bool val
   setState(AsyncValue<NotificationPrefs>::data(withPending(reply)));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<NotificationPrefsNotifier> notificationPrefsProvider =
     NotifierProvider<NotificationPrefsNotifier>("notificationPrefsProvider");
 

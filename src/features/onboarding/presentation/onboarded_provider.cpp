@@ -32,10 +32,6 @@ QString helpMemoryText(const QStringList& areas) {
   return QStringLiteral("Wants help most with: ") + areas.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<OnboardedNotifier> onboardedProvider = NotifierProvider<OnboardedNotifier>("onboardedProvider");
 
 const Provider<SaveHelpAreas> saveHelpAreasProvider = Provider<SaveHelpAreas>("saveHelpAreasProvider", [](Ref& ref) {

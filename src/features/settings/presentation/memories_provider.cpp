@@ -54,10 +54,6 @@ QCoro::Task<> MemoriesNotifier::refresh() {
   }
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<MemoriesNotifier> memoriesProvider =
     NotifierProvider<MemoriesNotifier>("memoriesProvider").autoDispose();
 

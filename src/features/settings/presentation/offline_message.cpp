@@ -58,10 +58,6 @@ void EventsDownNotifier::update(EventsStatus status) {
   setState(false);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<ShellAccountErrorNotifier> shellAccountNetworkErrorProvider =
     NotifierProvider<ShellAccountErrorNotifier>("shellAccountNetworkErrorProvider");
 

@@ -84,10 +84,6 @@ QCoro::Task<> SavedSessionsApi::remove(QString id) const {
   co_await api->delete_(QStringLiteral("/v1/browser/sessions/") + segment(id));
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const Provider<std::shared_ptr<TasksApi>> tasksApiProvider = Provider<std::shared_ptr<TasksApi>>(
     "tasksApiProvider", [](Ref& ref) { return std::make_shared<TasksApi>(ref.watch(apiClientProvider)); });
 

@@ -353,10 +353,6 @@ void BrowserSignInNotifier::report(const QString& event, Json properties) {
   track(*ref().read(analyticsProvider), event, sent);
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const FamilyOf<NotifierProvider<BrowserSignInNotifier>, QString> browserSignInProvider =
     NotifierProvider<BrowserSignInNotifier>::family<QString>("browserSignInProvider");
 

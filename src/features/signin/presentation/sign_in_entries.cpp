@@ -103,10 +103,6 @@ QCoro::Task<> SignInTaskNotifier::refresh() {
   }
 }
 
-}  // namespace vemba
-
-namespace vemba {
-
 const NotifierProvider<SavedSessionsNotifier> savedSessionsProvider =
     NotifierProvider<SavedSessionsNotifier>("savedSessionsProvider");
 
