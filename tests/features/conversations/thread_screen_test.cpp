@@ -621,8 +621,6 @@ TEST_F(ThreadScreenTest, TheComposerFieldFitsItsLines) {
   ASSERT_TRUE(field);
   QWidget* panel = screen->findChild<QWidget*>(QStringLiteral("composer-panel"));
   ASSERT_TRUE(panel);
-  const int line = field->lineHeight();
-  ASSERT_GT(line, 10);
   struct Case {
     QString text;
     int lines;
@@ -636,6 +634,9 @@ TEST_F(ThreadScreenTest, TheComposerFieldFitsItsLines) {
     SCOPED_TRACE(c.text.toStdString());
     field->setPlainText(c.text);
     QCoreApplication::processEvents();
+    // Read once the field is laid out in its own font: before, it measures the application's.
+    const int line = field->lineHeight();
+    ASSERT_GT(line, 10);
     EXPECT_EQ(field->height(), field->heightForLines(c.lines));
     EXPECT_GE(field->viewport()->height(), c.lines * line);  // no line cut off
     EXPECT_LT(field->viewport()->height(), (c.lines + 1) * line);
