@@ -36,7 +36,10 @@ void Icons::loadFonts() {
   if (loaded) return;
   loaded = true;
   const QDir dir(QStringLiteral(":/fonts"));
-  for (const QString& file : dir.entryList({QStringLiteral("material-icons*.ttf")}, QDir::Files, QDir::Name)) {
+  // Picked by hand rather than by a name filter: a filter compiles a regular expression, and home's first
+  // frame draws icons but needs no expression otherwise.
+  for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
+    if (!file.startsWith(QLatin1String("material-icons")) || !file.endsWith(QLatin1String(".ttf"))) continue;
     // The build embeds the fonts uncompressed: the font database reads them in place, without a copy.
     const QResource resource(dir.filePath(file));
     if (resource.compressionAlgorithm() == QResource::NoCompression)
