@@ -18,6 +18,23 @@ AnalyticsQueue::AnalyticsQueue(QString filePath, int cap) : path_(std::move(file
   load();
 }
 
+AnalyticsQueue::~AnalyticsQueue() {
+  if (unsaved_) save();
+}
+
+void AnalyticsQueue::releaseWrites() {
+  held_ = false;
+  if (unsaved_) save();
+  unsaved_ = false;
+}
+
+void AnalyticsQueue::changed() {
+  if (held_)
+    unsaved_ = true;
+  else
+    save();
+}
+
 void AnalyticsQueue::load() {
   QFile file(path_);
   if (file.open(QIODevice::ReadOnly)) {
@@ -66,7 +83,7 @@ void AnalyticsQueue::append(Json event) {
     events_.erase(events_.begin(), events_.begin() + over);
     debugLog(QStringLiteral("[analytics] queue full: dropped %1 oldest event(s)").arg(over));
   }
-  save();
+  changed();
 }
 
 QList<Json> AnalyticsQueue::front(int count) const {
@@ -77,19 +94,19 @@ void AnalyticsQueue::dropFront(int count) {
   const int n = std::min<int>(count, static_cast<int>(events_.size()));
   if (n <= 0) return;
   events_.erase(events_.begin(), events_.begin() + n);
-  save();
+  changed();
 }
 
 void AnalyticsQueue::setLastApp(QString version, QString build) {
   lastApp_ = std::pair(std::move(version), std::move(build));
-  save();
+  changed();
 }
 
 void AnalyticsQueue::setIdentity(QString distinctId, bool anonymous) {
   const bool none = distinctId.isEmpty();
   distinctId_ = none ? freshAnonymousId() : std::move(distinctId);
   anonymous_ = none || anonymous;
-  save();
+  changed();
 }
 
 }  // namespace vemba

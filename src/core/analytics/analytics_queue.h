@@ -17,6 +17,14 @@ class AnalyticsQueue {
 public:
   // An unreadable or missing file starts empty.
   AnalyticsQueue(QString filePath, int cap);
+  // Writes what a hold kept back.
+  ~AnalyticsQueue();
+  AnalyticsQueue(const AnalyticsQueue&) = delete;
+  AnalyticsQueue& operator=(const AnalyticsQueue&) = delete;
+
+  // While held, changes stay in memory and are written once, at the release or when the queue goes.
+  void holdWrites() { held_ = true; }
+  void releaseWrites();
 
   void append(Json event);
   // The oldest `count` events.
@@ -37,6 +45,7 @@ public:
 
 private:
   void load();
+  void changed();
   void save() const;
 
   QString path_;
@@ -45,6 +54,8 @@ private:
   QString distinctId_;
   bool anonymous_ = true;
   std::optional<std::pair<QString, QString>> lastApp_;
+  bool held_ = false;
+  bool unsaved_ = false;
 };
 
 }  // namespace vemba

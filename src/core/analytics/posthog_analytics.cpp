@@ -204,11 +204,13 @@ QCoro::Task<std::shared_ptr<Analytics>> PostHogAnalytics::start(PostHogSettings 
     auto core = std::make_shared<Core>(std::move(settings), std::move(http), queuePath, host);
     if (core->settings.firstSendWhen) {
       core->held = true;
+      core->queue.holdWrites();
       std::weak_ptr<Core> weak = core;
       core->settings.firstSendWhen([weak] {
         auto c = weak.lock();
         if (!c || !c->held) return;
         c->held = false;
+        c->queue.releaseWrites();
         if (!c->queue.isEmpty()) scheduleSend(c);
       });
     }

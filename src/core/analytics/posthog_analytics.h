@@ -43,7 +43,8 @@ struct PostHogSettings {
   QString appVersion = {};
   QString appBuild = {};
   // When batches may first go out: called with the release, it runs it later (start-up waits for the
-  // first frame, so no TLS set-up delays it). Events queue meanwhile; quitting still flushes. Empty: at once.
+  // first frame, so no TLS set-up delays it). Events queue meanwhile, in memory: the queue file is written
+  // at the release (or when the analytics goes); quitting still flushes. Empty: at once.
   std::function<void(std::function<void()> release)> firstSendWhen = {};
 };
 

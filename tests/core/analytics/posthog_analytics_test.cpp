@@ -205,6 +205,32 @@ TEST_F(PostHogAnalyticsTest, AHeldFirstSendQueuesEverythingUntilItsRelease) {
   EXPECT_EQ(eventNames(batches().at(0).json()), (QStringList{"one", "two"}));
 }
 
+// The queue file is written once the hold ends, by its release or by the analytics going first, and the
+// next run finds every event either way.
+TEST_F(PostHogAnalyticsTest, AHeldFirstSendWritesTheQueueFileOnceTheHoldEnds) {
+  const QString file = QDir(dir.path()).filePath(QStringLiteral("analytics-queue.json"));
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released" : "gone while held");
+    QFile::remove(file);
+    {
+      PostHogSettings s = settings(deadHost());
+      std::function<void()> release;
+      s.firstSendWhen = [&release](std::function<void()> r) { release = std::move(r); };
+      auto analytics = start(s);
+      track(*analytics, QStringLiteral("one"));
+      testing::start(analytics->identify(QStringLiteral("u1"), std::nullopt, std::nullopt));
+      EXPECT_FALSE(QFile::exists(file));
+      if (released) {
+        release();
+        EXPECT_TRUE(QFile::exists(file));
+      }
+    }
+    auto next = start(settings(deadHost()));
+    EXPECT_EQ(next->distinctId(), QStringLiteral("u1"));
+    EXPECT_EQ(next->queuedCount(), 2) << "\"one\" and the identify";
+  }
+}
+
 TEST_F(PostHogAnalyticsTest, AServerErrorIsRetriedAndARefusedBatchIsDropped) {
   backend.on(
       "POST", QStringLiteral("/batch/"),
