@@ -96,7 +96,8 @@ TEST_F(HomeViewTest, FirstRunWaitsForTheAppListAndAChannelCardKeepsIdle) {
     services.deck = Json{{"cards", c.cards}};
     open();
     EXPECT_EQ(view->body(), c.body) << c.name;
-    EXPECT_EQ(view->idleView()->firstRunPage()->isVisible(), c.body == HomeBody::firstRun) << c.name;
+    const QWidget* firstRunPage = view->idleView()->firstRunPage();
+    EXPECT_EQ(firstRunPage && firstRunPage->isVisible(), c.body == HomeBody::firstRun) << c.name;
     delete view;
   }
 }

@@ -188,13 +188,17 @@ HomeIdleView::HomeIdleView(Container& container, Router* router, std::function<v
   connect(forYou_, &HomeForYouSection::dragStarted, this, [this] { releaseKeyboardFocus(this); });
   suggestions_ = new HomeSuggestions(container, router, std::move(onSuggestion));
   column->addWidget(new MeetingInvitesRefresher(suggestions_, idle_));
-  firstRunPage_ = makeFirstRunPage(std::move(onConnect), this);
+  onConnect_ = std::move(onConnect);
   pages_->addWidget(idle_);
-  pages_->addWidget(firstRunPage_);
 }
 
 void HomeIdleView::setFirstRun(bool firstRun) {
   firstRun_ = firstRun;
+  // Most starts never show the first-run page, and its mascot starts drawing its pictures as it is made.
+  if (firstRun && !firstRunPage_) {
+    firstRunPage_ = makeFirstRunPage(onConnect_, this);
+    pages_->addWidget(firstRunPage_);
+  }
   pages_->setCurrentWidget(firstRun ? firstRunPage_ : idle_);
 }
 

@@ -44,6 +44,7 @@ public:
                QWidget* parent = nullptr);
   void setFirstRun(bool firstRun);
   bool firstRun() const { return firstRun_; }
+  // Built the first time it shows: none before.
   QWidget* firstRunPage() const { return firstRunPage_; }
   HomeForYouSection* forYou() const { return forYou_; }
   HomeSuggestions* suggestions() const { return suggestions_; }
@@ -52,7 +53,8 @@ private:
   bool firstRun_ = false;
   QStackedLayout* pages_;
   QWidget* idle_;
-  QWidget* firstRunPage_;
+  QWidget* firstRunPage_ = nullptr;
+  std::function<void()> onConnect_;
   HomeForYouSection* forYou_;
   HomeSuggestions* suggestions_;
 };
