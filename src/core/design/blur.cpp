@@ -208,10 +208,20 @@ void blurImage(QImage& image, qreal sigma) {
     return;
   }
   const int factor = qRound(ratio / blurred.devicePixelRatio());
-  image = blurred.scaled(blurred.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-              .copy(QRect(QPoint(0, 0), full));
-  if (image.format() != QImage::Format_ARGB32_Premultiplied)
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  auto* scaled = new QImage(blurred.scaled(blurred.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  blurred = QImage();
+  if (scaled->format() != QImage::Format_ARGB32_Premultiplied)
+    *scaled = scaled->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // The picture is the top-left part of the scaled one (the blocks round the size up), read in place: a
+  // copy of it would hold both at once, twice the picture's size at the peak.
+  if (scaled->width() >= full.width() && scaled->height() >= full.height()) {
+    image = QImage(
+        scaled->bits(), full.width(), full.height(), scaled->bytesPerLine(), scaled->format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, scaled);
+  } else {
+    image = scaled->copy(QRect(QPoint(0, 0), full));
+    delete scaled;
+  }
   image.setDevicePixelRatio(ratio);
 }
 
