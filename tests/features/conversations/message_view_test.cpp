@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -150,6 +151,30 @@ TEST(ContactAsk, WhenAQuestionAsksForAPhoneNumber) {
       {"Where do you live?", false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(asksForPhoneNumber(QString::fromUtf8(text)), expected) << text;
+}
+
+// A long reply is first searched for the words in blocks of characters at once: a word found wherever it
+// starts (inside a block, across two, in the short end), in any case.
+TEST(ContactAsk, AQuestionAnywhereInALongReplyIsFound) {
+  const QString filler = QStringLiteral("The plan goes on, step after step. ").repeated(8);
+  ASSERT_FALSE(asksForPhoneNumber(filler + QLatin1Char('?')));
+  for (const char* word : {"number", "Numbers", "MOBILE", "pHoNe"})
+    for (qsizetype at = 0; at <= 140; ++at) {
+      const QString text =
+          filler.left(at) + QLatin1Char(' ') + QLatin1String(word) + QStringLiteral("? ") + filler.left(140 - at);
+      EXPECT_TRUE(asksForPhoneNumber(text)) << word << " at " << at;
+    }
+}
+
+// That search reads ASCII letters only: it finds every match only while the expression takes no other
+// character caselessly for a letter of "number", "mobile" or "phone".
+TEST(ContactAsk, OnlyAsciiLettersMatchTheWordsCaselessly) {
+  QString others;
+  for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+    if (c < 0xD800 || c > 0xDFFF) others += QString::fromUcs4(&c, 1);
+  const QRegularExpression letters(QStringLiteral("[numberobilph]"), QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch found = letters.match(others);
+  EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString();
 }
 
 TEST(MessageViews, DeliveryStatesInBothLayouts) {
