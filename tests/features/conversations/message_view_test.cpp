@@ -594,6 +594,56 @@ TEST(AssistantMarkdown, ATenMegabyteMessageIsReadOnAWorkerAndShownAsItComes) {
   EXPECT_LT(residentBytes() - memory, qint64(300) << 20);
 }
 
+// A run of blocks keeps its labels' widest width and its heights between asks (a long text is asked over
+// and over in a turn): after its text changed, while shown or while its row is hidden, at another width, and
+// once a label laid out anew finds its width, it still says what its labels say now.
+TEST(AssistantMarkdown, KeptSizesFollowTheTextAndTheWidth) {
+  const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
+  const QString words = QStringLiteral("A line of words that goes on for a while");
+  struct Case {
+    const char* name;
+    QStringList texts;  // given one after another, sizes asked after each
+    bool hidden;        // its row hidden after the first
+    int width;          // where it stands; half of it is asked too
+  };
+  const QList<Case> cases = {
+      {"a short block grows", {QStringLiteral("Hi"), QStringLiteral("Hi, ") + words}, false, 400},
+      {"a long block becomes short",
+       {words + QStringLiteral("\n\n") + words.repeated(3), words + QStringLiteral("\n\nOk")}, false, 400},
+      {"a block is added", {QStringLiteral("Hi"), QStringLiteral("Hi\n\n") + words.repeated(2)}, false, 400},
+      {"a block is taken away", {QStringLiteral("Hi\n\n") + words.repeated(2), QStringLiteral("Hi")}, false, 400},
+      {"a block changed while its row is hidden",
+       {QStringLiteral("Hi"), QStringLiteral("Hi\n\nThere"), QStringLiteral("Hi\n\n") + words}, true, 400},
+      {"a line too long to measure unwrapped fits a wide row", {words.repeated(6)}, false, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    auto* markdown = host.put(new AssistantMarkdown(c.texts.first(), base), c.width);
+    if (c.hidden) host.root.hide();
+    for (const QString& text : c.texts) {
+      markdown->setMarkdown(text);
+      if (!c.hidden) markdown->setGeometry(0, 0, c.width, markdown->heightForWidth(c.width));
+      QApplication::processEvents();
+      // Asked as a row asks (heights at its width and another, its hint) against what its labels say now;
+      // their widths asked first, as a label laid out anew may find another.
+      const QList<SelectableText*> labels = markdown->labels();
+      ASSERT_FALSE(labels.isEmpty());
+      // (A hidden row's column asks its blocks' heights again once it shows.)
+      for (const int width : {c.width, c.width / 2}) {
+        if (c.hidden) break;
+        const int kept = markdown->heightForWidth(width);
+        qreal height = 0;
+        for (const SelectableText* label : labels) height += label->exactHeightForWidth(width);
+        EXPECT_EQ(kept, static_cast<int>(std::ceil(height))) << width;
+      }
+      int widest = 1;
+      for (const SelectableText* label : labels) widest = std::max(widest, label->naturalWidth());
+      EXPECT_EQ(markdown->sizeHint().width(), widest);
+    }
+  }
+}
+
 TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOneLabel) {
   // Streamed a sentence at a time: a paragraph of plain words is cut into labels (each frame then
   // lays out only its last lines and the new words), one with markup or another kind of block is not.

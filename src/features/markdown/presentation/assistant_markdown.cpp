@@ -27,6 +27,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/theme_notifier.h"
 #include "core/text/readable_text.h"
+#include "core/ui/kept_per_width.h"
 #include "core/widgets/row_sizing.h"
 #include "core/widgets/widget_paint.h"
 #include "features/markdown/domain/markdown_blocks.h"
@@ -104,7 +105,10 @@ public:
   ~BlockStack() override {
     while (QLayoutItem* item = takeAt(0)) delete item;
   }
-  void addItem(QLayoutItem* item) override { items_.append(item); }
+  void addItem(QLayoutItem* item) override {
+    items_.append(item);
+    forget();
+  }
   void insertWidget(int index, QWidget* widget) {
     addChildWidget(widget);
     items_.insert(index, new QWidgetItem(widget));
@@ -118,42 +122,89 @@ public:
     invalidate();
     return item;
   }
+  // What the labels say is kept until one of them changes (a label shown, changed, added or taken asks
+  // its layout again: invalidate) or is laid out at a width it had not stood at, after which its unwrapped
+  // width may read otherwise. A long run is asked over and over in a turn, thousands of labels each time.
+  void invalidate() override {
+    forget();
+    QLayout::invalidate();
+  }
+  // A label changed while hidden asks nothing of its layout: its owner says so.
+  void forget() {
+    natural_ = hinted_ = -1;
+    heights_.clear();
+  }
+  // The widest label's unwrapped width.
+  int naturalWidth() const {
+    if (natural_ < 0) {
+      int width = 1;
+      for (QLayoutItem* item : items_) width = std::max(width, label(item)->naturalWidth());
+      natural_ = width;
+    }
+    return natural_;
+  }
   QSize sizeHint() const override {
-    int width = 1;
-    for (QLayoutItem* item : items_) width = std::max(width, label(item)->naturalWidth());
+    const int width = naturalWidth();
     // The height where the run stands: laying it out at its unwrapped width would only be thrown away.
     // Before it stands anywhere, the labels' own hints (no layout at a width nobody gives it).
     if (geometry().width() > 0) return QSize(width, heightForWidth(std::min(width, geometry().width())));
+    if (hinted_ >= 0) return QSize(width, hinted_);
+    bool laidOut = false;
     qreal height = 0;
-    for (QLayoutItem* item : items_) height += label(item)->sizeHint().height() - overlap(label(item));
-    return QSize(width, static_cast<int>(std::ceil(height)));
+    for (QLayoutItem* item : items_) {
+      const SelectableText* text = label(item);
+      const quint64 layouts = text->layoutCount();
+      height += text->sizeHint().height() - overlap(text);
+      laidOut |= text->layoutCount() != layouts;
+    }
+    const int total = static_cast<int>(std::ceil(height));
+    if (laidOut)
+      natural_ = -1;
+    else
+      hinted_ = total;
+    return QSize(width, total);
   }
   QSize minimumSize() const override { return QSize(0, 0); }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
+    if (const int* kept = heights_.find(width)) return *kept;
+    bool laidOut = false;
     qreal height = 0;
-    for (QLayoutItem* item : items_) height += label(item)->exactHeightForWidth(width) - overlap(label(item));
-    return static_cast<int>(std::ceil(height));
+    for (QLayoutItem* item : items_) {
+      const SelectableText* text = label(item);
+      const quint64 layouts = text->layoutCount();
+      height += text->exactHeightForWidth(width) - overlap(text);
+      laidOut |= text->layoutCount() != layouts;
+    }
+    if (laidOut) natural_ = hinted_ = -1;
+    return heights_.keep(width, static_cast<int>(std::ceil(height)));
   }
   void setGeometry(const QRect& rect) override {
     QLayout::setGeometry(rect);
+    bool laidOut = false;
     qreal y = 0;
     for (int i = 0; i < items_.size(); ++i) {
       SelectableText* text = label(items_.at(i));
+      const quint64 layouts = text->layoutCount();
       y -= overlap(text);
       const int top = static_cast<int>(std::lround(y));
       y += text->exactHeightForWidth(rect.width());
+      laidOut |= text->layoutCount() != layouts;
       const int bottom = i + 1 == items_.size() ? static_cast<int>(std::ceil(y)) : static_cast<int>(std::lround(y));
       // A long run grows at its end: the labels above stay where they are, untouched.
       const QRect place(rect.x(), rect.y() + top, rect.width(), bottom - top);
       if (text->geometry() != place) items_.at(i)->setGeometry(place);
     }
+    if (laidOut) natural_ = hinted_ = -1;
   }
 
 private:
   static SelectableText* label(QLayoutItem* item) { return static_cast<SelectableText*>(item->widget()); }
   static qreal overlap(const SelectableText* label) { return label->continues() ? label->leadingMargin() : 0; }
   QList<QLayoutItem*> items_;
+  mutable int natural_ = -1;
+  mutable int hinted_ = -1;  // the height before the run stands anywhere
+  mutable KeptPerWidth<int, 3> heights_;
 };
 
 // Whether a paragraph's text reads the same cut anywhere: none of the characters that start inline
@@ -197,6 +248,7 @@ public:
     // whole run again (thousands of labels in a long text).
     stack_->setEnabled(false);
     place(blocks, tail);
+    stack_->forget();
     if (isVisible())
       for (int i = 0; i < stack_->count(); ++i)
         if (QWidget* w = stack_->itemAt(i)->widget(); w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
@@ -205,7 +257,7 @@ public:
     // What asked for a layout meanwhile was turned away: asked again, once.
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
   }
-  int naturalWidth() const { return stack_->sizeHint().width(); }
+  int naturalWidth() const { return stack_->naturalWidth(); }
   // Every label, top to bottom.
   QList<SelectableText*> labels() const {
     QList<SelectableText*> all;
@@ -226,6 +278,7 @@ protected:
       if (block.leads.isEmpty()) continue;
       join(block);
       block.label->setContent(render_(block.source));
+      stack_->forget();
     }
   }
 
