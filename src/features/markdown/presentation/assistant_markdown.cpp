@@ -24,6 +24,9 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 #include "core/design/app_palette.h"
 #include "core/design/theme_notifier.h"
 #include "core/text/readable_text.h"
@@ -64,6 +67,27 @@ QFont monoFont() {
   font.setStyleHint(QFont::Monospace);
   font.setPixelSize(13);
   return font;
+}
+
+// Long texts are read on threads of their own, below the window's thread: where a reading and the frames
+// share a core, a reading at the same priority takes as much of it as the frames do, and a frame waits for
+// it (a 10 MB reply's frames waited up to 150 ms on one core). Lowered, it reads while the frames leave
+// the core free, and in a tenth of it while they do not.
+constexpr int kReadingNice = 10;
+
+QThreadPool& readers() {
+  static QThreadPool* pool = [] {
+    auto* threads = new QThreadPool(QCoreApplication::instance());
+    threads->setMaxThreadCount(2);
+    return threads;
+  }();
+  return *pool;
+}
+
+// Each thread of the pool lowers itself once (a thread may lower its own priority, never raise it again).
+void yieldToTheWindow() {
+  static thread_local const bool lowered = setpriority(PRIO_PROCESS, gettid(), kReadingNice) == 0;
+  (void)lowered;
 }
 
 using RenderMarkdown = std::function<std::unique_ptr<QTextDocument>(const QString& source)>;
@@ -691,8 +715,8 @@ void AssistantMarkdown::rebuild() {
 void AssistantMarkdown::readAway() {
   if (reading_) return;  // the reading under way reads again when it is done
   reading_ = true;
-  QThreadPool::globalInstance()->start([self = QPointer<AssistantMarkdown>(this), text = input_,
-                                        resume = resume_]() mutable {
+  readers().start([self = QPointer<AssistantMarkdown>(this), text = input_, resume = resume_]() mutable {
+    yieldToTheWindow();
     auto reading = std::make_shared<MarkdownRead>(readMarkdown(text, kMaxBlockChars, std::move(resume)));
     // Back through the application object, which outlives the view.
     QMetaObject::invokeMethod(
