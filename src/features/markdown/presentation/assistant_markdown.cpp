@@ -131,104 +131,161 @@ public:
   }
   void addItem(QLayoutItem* item) override {
     items_.append(item);
-    forget();
+    kept_.append(Kept{label(item)});
+    forgetRun();
   }
   void insertWidget(int index, QWidget* widget) {
     addChildWidget(widget);
     items_.insert(index, new QWidgetItem(widget));
-    invalidate();
+    kept_.insert(index, Kept{label(items_.at(index))});
+    forgetRun();
+    QLayout::invalidate();
   }
   int count() const override { return static_cast<int>(items_.size()); }
   QLayoutItem* itemAt(int index) const override { return items_.value(index); }
   QLayoutItem* takeAt(int index) override {
     if (index < 0 || index >= items_.size()) return nullptr;
     QLayoutItem* item = items_.takeAt(index);
-    invalidate();
+    kept_.removeAt(index);
+    forgetRun();
+    QLayout::invalidate();
     return item;
   }
-  // What the labels say is kept until one of them changes (a label shown, changed, added or taken asks
-  // its layout again: invalidate) or is laid out at a width it had not stood at, after which its unwrapped
-  // width may read otherwise. A long run is asked over and over in a turn, thousands of labels each time.
+  // What each label says (its unwrapped width, its height where the run stands) is kept beside it, read
+  // again once its owner says it changed (new text, a cut, shown in part: hidden or not) or once it was laid
+  // out at a width it had not stood at (its unwrapped width may then read otherwise). A long run is asked
+  // over and over in a turn, and reading thousands of labels each time took most of it. The layout asked
+  // again (invalidate: every activation asks it too) sums what is kept afresh.
   void invalidate() override {
-    forget();
+    forgetRun();
     QLayout::invalidate();
   }
-  // A label changed while hidden asks nothing of its layout: its owner says so.
-  void forget() {
-    natural_ = hinted_ = -1;
-    heights_.clear();
+  void changed(const SelectableText* text) {
+    // Mostly one of the last.
+    for (qsizetype i = kept_.size() - 1; i >= 0; --i)
+      if (kept_[i].label == text) {
+        unknown(kept_[i]);
+        break;
+      }
+    forgetRun();
   }
   // The widest label's unwrapped width.
   int naturalWidth() const {
-    if (natural_ < 0) {
-      int width = 1;
-      for (QLayoutItem* item : items_) width = std::max(width, label(item)->naturalWidth());
-      natural_ = width;
-    }
-    return natural_;
+    if (natural_ >= 0) return natural_;
+    const bool settled = readAgain();
+    int width = 1;
+    for (const Kept& kept : kept_) width = std::max(width, kept.natural);
+    if (settled) natural_ = width;
+    return width;
   }
   QSize sizeHint() const override {
     const int width = naturalWidth();
     // The height where the run stands: laying it out at its unwrapped width would only be thrown away.
     // Before it stands anywhere, the labels' own hints (no layout at a width nobody gives it).
-    if (geometry().width() > 0) return QSize(width, heightForWidth(std::min(width, geometry().width())));
+    if (placed_ > 0) return QSize(width, heightForWidth(std::min(width, placed_)));
     if (hinted_ >= 0) return QSize(width, hinted_);
-    bool laidOut = false;
     qreal height = 0;
-    for (QLayoutItem* item : items_) {
-      const SelectableText* text = label(item);
-      const quint64 layouts = text->layoutCount();
-      height += text->sizeHint().height() - overlap(text);
-      laidOut |= text->layoutCount() != layouts;
+    for (Kept& kept : kept_) {
+      const quint64 layouts = kept.label->layoutCount();
+      height += kept.label->sizeHint().height() - overlap(kept.label);
+      if (kept.label->layoutCount() != layouts) laidOut(kept);
     }
     const int total = static_cast<int>(std::ceil(height));
-    if (laidOut)
-      natural_ = -1;
-    else
-      hinted_ = total;
+    if (natural_ >= 0) hinted_ = total;
     return QSize(width, total);
   }
   QSize minimumSize() const override { return QSize(0, 0); }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
     if (const int* kept = heights_.find(width)) return *kept;
-    bool laidOut = false;
     qreal height = 0;
-    for (QLayoutItem* item : items_) {
-      const SelectableText* text = label(item);
-      const quint64 layouts = text->layoutCount();
-      height += text->exactHeightForWidth(width) - overlap(text);
-      laidOut |= text->layoutCount() != layouts;
+    if (width == placed_) {
+      readAgain();
+      for (const Kept& kept : kept_) height += kept.height - kept.overlap;
+    } else {
+      for (Kept& kept : kept_) {
+        const quint64 layouts = kept.label->layoutCount();
+        height += kept.label->exactHeightForWidth(width) - overlap(kept.label);
+        if (kept.label->layoutCount() != layouts) laidOut(kept);
+      }
     }
-    if (laidOut) natural_ = hinted_ = -1;
     return heights_.keep(width, static_cast<int>(std::ceil(height)));
   }
   void setGeometry(const QRect& rect) override {
     QLayout::setGeometry(rect);
-    bool laidOut = false;
+    if (rect.width() != placed_) {
+      placed_ = rect.width();
+      forget();
+    }
+    readAgain();
     qreal y = 0;
-    for (int i = 0; i < items_.size(); ++i) {
-      SelectableText* text = label(items_.at(i));
-      const quint64 layouts = text->layoutCount();
-      y -= overlap(text);
+    for (int i = 0; i < kept_.size(); ++i) {
+      Kept& kept = kept_[i];
+      y -= kept.overlap;
       const int top = static_cast<int>(std::lround(y));
-      y += text->exactHeightForWidth(rect.width());
-      laidOut |= text->layoutCount() != layouts;
-      const int bottom = i + 1 == items_.size() ? static_cast<int>(std::ceil(y)) : static_cast<int>(std::lround(y));
+      y += kept.height;
+      const int bottom = i + 1 == kept_.size() ? static_cast<int>(std::ceil(y)) : static_cast<int>(std::lround(y));
       // A long run grows at its end: the labels above stay where they are, untouched.
       const QRect place(rect.x(), rect.y() + top, rect.width(), bottom - top);
-      if (text->geometry() != place) items_.at(i)->setGeometry(place);
+      if (kept.placed == place) continue;
+      kept.placed = place;
+      if (kept.label->geometry() != place) items_.at(i)->setGeometry(place);
     }
-    if (laidOut) natural_ = hinted_ = -1;
   }
 
 private:
+  struct Kept {
+    explicit Kept(SelectableText* text) : label(text) {}
+    SelectableText* label;
+    bool known = false;  // the values below are the label's now
+    int natural = 1;
+    qreal height = 0;  // at the width the run was placed at
+    qreal overlap = 0;
+    QRect placed;  // where the run put it last
+  };
   static SelectableText* label(QLayoutItem* item) { return static_cast<SelectableText*>(item->widget()); }
   static qreal overlap(const SelectableText* label) { return label->continues() ? label->leadingMargin() : 0; }
+  void forgetRun() const {
+    natural_ = hinted_ = -1;
+    heights_.clear();
+  }
+  static void unknown(Kept& kept) {
+    kept.known = false;
+    kept.placed = QRect();
+  }
+  void forget() {
+    for (Kept& kept : kept_) unknown(kept);
+    forgetRun();
+  }
+  // Laid out at a width it had not stood at: its unwrapped width is read again.
+  void laidOut(Kept& kept) const {
+    unknown(kept);
+    forgetRun();
+  }
+  // Reads what changed again; false when a label was laid out anew meanwhile (its width is read once more).
+  bool readAgain() const {
+    bool settled = true;
+    for (Kept& kept : kept_) {
+      if (kept.known) continue;
+      kept.known = true;
+      kept.overlap = overlap(kept.label);
+      kept.natural = kept.label->naturalWidth();
+      if (placed_ <= 0) continue;
+      const quint64 layouts = kept.label->layoutCount();
+      kept.height = kept.label->exactHeightForWidth(placed_);
+      if (kept.label->layoutCount() != layouts) {
+        unknown(kept);
+        settled = false;
+      }
+    }
+    return settled;
+  }
   QList<QLayoutItem*> items_;
+  mutable QList<Kept> kept_;  // beside items_, one a label
   mutable int natural_ = -1;
   mutable int hinted_ = -1;  // the height before the run stands anywhere
   mutable KeptPerWidth<int, 3> heights_;
+  int placed_ = 0;  // the width the run was last placed at
 };
 
 // Whether a paragraph's text reads the same cut anywhere: none of the characters that start inline
@@ -272,7 +329,6 @@ public:
     // whole run again (thousands of labels in a long text).
     stack_->setEnabled(false);
     place(blocks, tail);
-    stack_->forget();
     if (isVisible())
       for (int i = 0; i < stack_->count(); ++i)
         if (QWidget* w = stack_->itemAt(i)->widget(); w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
@@ -302,7 +358,7 @@ protected:
       if (block.leads.isEmpty()) continue;
       join(block);
       block.label->setContent(render_(block.source));
-      stack_->forget();
+      stack_->changed(block.label);
     }
   }
 
@@ -342,6 +398,7 @@ private:
         block.source = source;
         grow(block.label);
         block.label->setContent(render_(source.mid(block.start)));
+        stack_->changed(block.label);
         continue;
       }
       SelectableText* label = make_(render_(source), this);
@@ -377,6 +434,7 @@ private:
     const QStringView above = QStringView(shown).left(at);
     if (!plainProse(above) || QStringView(label->plainText()).left(at) != above) return;
     label->setShownUntil(at);
+    stack_->changed(label);
     auto* next = make_(nullptr, this);
     next->setContinues(true);
     stack_->insertWidget(stack_->indexOf(label) + 1, next);
@@ -392,6 +450,7 @@ private:
     for (SelectableText* label : std::exchange(block.leads, {})) drop(label);
     drop(block.label);
     first->setShownUntil(-1);
+    stack_->changed(first);
     block.label = first;
     block.start = 0;
   }
