@@ -447,7 +447,7 @@ TEST(AssistantMarkdown, AGrowingReplyRendersOnlyItsLastBlock) {
   constexpr int kPieces = 30;
   const quint64 renders = markdown->renderCount();
   for (int i = 0; i < kPieces; ++i) {
-    text += QStringLiteral(" word");
+    text += QStringLiteral(" *word*");
     markdown->setMarkdown(text);
     QApplication::processEvents();
   }
@@ -709,6 +709,52 @@ TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOn
     }
 }
 
+TEST(AssistantMarkdown, PlainWordsGoOnInPlaceAsTheBlockRenderedAfresh) {
+  // Streamed piece by piece, each block's document reads exactly as the one of the whole text, whether
+  // the growing paragraph took its words in place (plain words: nothing rendered again) or was rendered.
+  struct Case {
+    const char* name;
+    QStringList pieces;
+    bool inPlace;
+  };
+  const QList<Case> cases = {
+      {"plain words, spaces at the ends of pieces",
+       {QStringLiteral("The answer "), QStringLiteral("goes on  and "), QStringLiteral("on, 42 times. "),
+        QStringLiteral("Café naïve words"), QStringLiteral(" go on.  ")},
+       true},
+      {"emphasis closed later", {QStringLiteral("Plain start and *then"), QStringLiteral(" more*"), QStringLiteral(" words")},
+       false},
+      {"a number that becomes a list", {QStringLiteral("1"), QStringLiteral(". item"), QStringLiteral(" goes on")}, false},
+      {"a word that becomes a link", {QStringLiteral("See www"), QStringLiteral(".a.test"), QStringLiteral(" now")}, false},
+      {"a line break", {QStringLiteral("First line"), QStringLiteral("\nsecond"), QStringLiteral(" line")}, false},
+  };
+  const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    QString text = QStringLiteral("A finished paragraph.\n\n") + c.pieces.first();
+    auto* streamed = host.put(new AssistantMarkdown(text, base), 360);
+    QApplication::processEvents();
+    const quint64 renders = streamed->renderCount();
+    for (const QString& piece : c.pieces.mid(1)) {
+      text += piece;
+      streamed->setMarkdown(text);
+      streamed->resize(360, streamed->heightForWidth(360));
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(streamed->renderCount() == renders, c.inPlace);
+    auto* whole = host.put(new AssistantMarkdown(text, base), 360);
+    QApplication::processEvents();
+    const QList<SelectableText*> labels = streamed->labels();
+    ASSERT_EQ(labels.size(), whole->labels().size());
+    for (int i = 0; i < labels.size(); ++i) {
+      EXPECT_EQ(labels.at(i)->text(), whole->labels().at(i)->text()) << i;
+      EXPECT_EQ(labels.at(i)->heightForWidth(360), whole->labels().at(i)->heightForWidth(360)) << i;
+    }
+    EXPECT_EQ(streamed->grab().toImage(), whole->grab().toImage());
+  }
+}
+
 // The area of one widget its paint events asked for.
 struct PaintedArea : QObject {
   explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
@@ -730,6 +776,8 @@ TEST(AssistantMarkdown, AGrowingBlockRepaintsOnlyFromTheLineAboveItsChange) {
   };
   const QList<Case> cases = {
       {"words at its end", QStringLiteral("- the item goes on and on and on. ").repeated(8),
+       QStringLiteral("and on and on. ").repeated(3), false},
+      {"plain words at its end", QStringLiteral("The answer goes on and on and on. ").repeated(8),
        QStringLiteral("and on and on. ").repeated(3), false},
       {"a span closed far back", QStringLiteral("*the item goes on") + QStringLiteral(" and on").repeated(40),
        QStringLiteral(" and on*"), true},

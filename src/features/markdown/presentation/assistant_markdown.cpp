@@ -395,9 +395,11 @@ private:
           cut(block);
         else
           join(block);
+        const QString before = block.source.mid(block.start);
         block.source = source;
         grow(block.label);
-        block.label->setContent(render_(source.mid(block.start)));
+        const QString shown = source.mid(block.start);
+        if (!grows || !goOnInPlace(block.label, before, shown)) block.label->setContent(render_(shown));
         stack_->changed(block.label);
         continue;
       }
@@ -414,6 +416,23 @@ private:
       growing_->setGrowing(false);
       growing_ = nullptr;
     }
+  }
+
+  // A paragraph of plain words that only went on is one paragraph in one format whatever its words, as
+  // the label shows it: the new words go on at its end, not parsed and styled again with the rest.
+  static bool goOnInPlace(SelectableText* label, const QString& before, const QString& shown) {
+    // Markdown drops the spaces that end a paragraph.
+    const auto shownPart = [](const QString& text) {
+      qsizetype end = text.size();
+      while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+      return QStringView(text).left(end);
+    };
+    const QStringView was = shownPart(before);
+    const QStringView now = shownPart(shown);
+    if (was.isEmpty() || !was.front().isLetter() || !now.startsWith(was) || !plainProse(shown)) return false;
+    if (label->textLength() != was.size() || QStringView(label->plainText()) != was) return false;
+    label->append(now.mid(was.size()).toString());
+    return true;
   }
 
   // Freezes the growing label's lines but its last two, when it has become long: it stays as it is,
@@ -568,7 +587,7 @@ std::unique_ptr<QTextDocument> AssistantMarkdown::renderDocument(const QString& 
 }
 
 SelectableText* AssistantMarkdown::makeLabel(std::unique_ptr<QTextDocument> text, QWidget* parent) {
-  auto* label = new SelectableText(QString(), Qt::RichText, base_, {}, parent);
+  auto* label = new SelectableText(base_, parent);
   label->setObjectName(QStringLiteral("assistant-text"));
   // A new block of a placed run is as wide as the run; a run not placed yet has no width to go by.
   if (parent && parent->testAttribute(Qt::WA_Resized)) label->expectWidth(parent->width());

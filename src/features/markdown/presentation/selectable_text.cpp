@@ -132,6 +132,16 @@ QList<QPointer<SelectableText>>& glyphHolders() {
 
 SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent)
     : QWidget(parent), format_(format == Qt::RichText ? Qt::RichText : Qt::PlainText), color_(std::move(color)) {
+  init(style);
+  setContent(text);
+}
+
+SelectableText::SelectableText(TextStyle style, QWidget* parent) : QWidget(parent), format_(Qt::RichText) {
+  init(style);
+  handedOver_ = true;
+}
+
+void SelectableText::init(const TextStyle& style) {
   static const bool accessible = [] {
     QAccessible::installFactory(accessibleText);
     return true;
@@ -148,7 +158,6 @@ SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle st
   recolor();
   onThemeChange(this, [this] { recolor(); });
   doc_ = emptyDocument(this);
-  setContent(text);
 }
 
 SelectableText::~SelectableText() {
@@ -179,11 +188,16 @@ void SelectableText::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
 }
 
 int SelectableText::firstChangedY(const QTextDocument* next) const {
+  const bool tables = !next->rootFrame()->childFrames().isEmpty();
+  if (tables || doc_->isEmpty()) return -1;
+  return firstChangedY(sharedStart(doc_, next), tables);
+}
+
+int SelectableText::firstChangedY(int same, bool nextHasTables) const {
   // Only text laid out where it is shown, and without tables (a new row can widen the columns above).
   if (doc_->isEmpty() || doc_->textWidth() != width() || !doc_->rootFrame()->childFrames().isEmpty() ||
-      !next->rootFrame()->childFrames().isEmpty() || paintedTop_ != textTop())
+      nextHasTables || paintedTop_ != textTop())
     return -1;
-  const int same = sharedStart(doc_, next);
   if (same <= 0 || !directionSettled(doc_, same)) return -1;
   const QTextBlock block = doc_->findBlock(same);
   const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
@@ -207,6 +221,21 @@ void SelectableText::adopt(QTextDocument* document) {
   if (growing_ || holding_) keepGlyphs(true);
   doc_->setTextWidth(width);
   if (width > 0) countLayout();
+  changed(changedY);
+}
+
+void SelectableText::append(const QString& more) {
+  if (more.isEmpty()) return;
+  const int end = doc_->characterCount() - 1;
+  const int changedY = growing_ ? firstChangedY(end, false) : -1;
+  QTextCursor cursor(doc_);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(more);
+  if (doc_->textWidth() > 0) countLayout();
+  changed(changedY);
+}
+
+void SelectableText::changed(int changedY) {
   anchor_ = position_ = 0;
   pressedLink_.clear();
   focusedLink_.clear();

@@ -21,12 +21,18 @@ class SelectableText : public QWidget {
   Q_OBJECT
 public:
   SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent = nullptr);
+  // Shows nothing until a document is handed over (setContent): nothing is laid out for the empty text.
+  SelectableText(TextStyle style, QWidget* parent);
   ~SelectableText() override;
   // Plain text or HTML, as the format given at construction.
   void setContent(const QString& text);
   // Shows a document as it is (its fonts and colours are its own): the markdown view styles its blocks
   // once and hands them over, so nothing is rendered to HTML and parsed again. Null shows nothing.
   void setContent(std::unique_ptr<QTextDocument> document);
+  // A handed-over document that grows by `more` at its end, in the format of its last character: the
+  // same as handing over the document with that text, without parsing or styling it again. Its lines
+  // above the change are left as painted when it is growing.
+  void append(const QString& more);
   // The text as given, or the HTML of a document handed over (made when asked).
   QString text() const;
   Qt::TextFormat textFormat() const { return format_; }
@@ -105,8 +111,11 @@ private:
     int start, end;
     QString href;
   };
+  void init(const TextStyle& style);
   void recolor();
   void adopt(QTextDocument* document);
+  // What a new text resets (selection, links, measures) and repaints: all of it, or from `changedY` down.
+  void changed(int changedY);
   void layOutAt(qreal width) const;
   void countLayout() const;
   void keepGlyphs(bool keep);
@@ -114,6 +123,8 @@ private:
   // Where the shown text starts to differ from `next` (the text that grows to it), in pixels from the
   // top; -1 when all of it may change.
   int firstChangedY(const QTextDocument* next) const;
+  // The same from the first changed position `same` (the text up to it stays).
+  int firstChangedY(int same, bool nextHasTables) const;
   qreal textTop() const;
   QString linkAt(const QPoint& point) const;
   QList<Link> links() const;
