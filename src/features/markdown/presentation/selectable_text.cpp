@@ -226,11 +226,14 @@ void SelectableText::adopt(QTextDocument* document) {
 
 void SelectableText::append(const QString& more) {
   if (more.isEmpty()) return;
-  const int end = doc_->characterCount() - 1;
-  const int changedY = growing_ ? firstChangedY(end, false) : -1;
+  const int changedY = growing_ ? firstChangedY(doc_->characterCount() - 1, false) : -1;
+  doc_->setUndoRedoEnabled(false);  // nothing here is ever undone: no step kept per piece
   QTextCursor cursor(doc_);
+  // In an edit block the cursor does not measure where it stands on its line (shaping the line again).
+  cursor.beginEditBlock();
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(more);
+  cursor.endEditBlock();
   if (doc_->textWidth() > 0) countLayout();
   changed(changedY);
 }
