@@ -189,7 +189,8 @@ void SelectableText::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
 
 int SelectableText::firstChangedY(const QTextDocument* next) const {
   const bool tables = !next->rootFrame()->childFrames().isEmpty();
-  if (tables || doc_->isEmpty()) return -1;
+  // The same checks as below, before the documents are compared.
+  if (tables || doc_->isEmpty() || doc_->textWidth() != width() || paintedTop_ != textTop()) return -1;
   return firstChangedY(sharedStart(doc_, next), tables);
 }
 
