@@ -2,12 +2,17 @@
 
 #include <QVBoxLayout>
 
+#include "core/design/icons.h"
 #include "features/home/presentation/new_chat_view.h"
 
 namespace vemba {
 
 HomePage::HomePage(Container& container, Router* router, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("home-screen"));
+  // Home's first frame draws icons. Registered at the first one drawn, the icon fonts would come after
+  // home has measured its text, and a font registered empties Qt's font cache: every font engine and text
+  // layout made while building home would be made again in that first paint.
+  Icons::loadFonts();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new NewChatView(container, router, this);

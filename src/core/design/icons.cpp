@@ -61,11 +61,11 @@ QFont Icons::fontFor(const QString& name, qreal size) {
 
 QString Icons::ligatureFor(const QString& name) { return parse(name).ligature; }
 
-bool Icons::exists(const QString& name) {
+bool Icons::exists(const QString& name, qreal size) {
   loadFonts();
   static QHash<QString, bool> known;
   if (auto it = known.constFind(name); it != known.constEnd()) return *it;
-  QTextLayout layout(ligatureFor(name), fontFor(name, 24));
+  QTextLayout layout(ligatureFor(name), fontFor(name, size));
   layout.beginLayout();
   layout.createLine();
   layout.endLayout();
@@ -98,7 +98,7 @@ QPixmap renderPixmap(const QString& name, qreal size, const QColor& color, qreal
   QPixmap pixmap(side, side);
   pixmap.setDevicePixelRatio(devicePixelRatio);
   pixmap.fill(Qt::transparent);
-  if (Icons::exists(name)) {
+  if (Icons::exists(name, size)) {
     QPainter painter(&pixmap);
     paintGlyph(painter, QRectF(0, 0, size, size), name, color);
   }
@@ -108,8 +108,8 @@ QPixmap renderPixmap(const QString& name, qreal size, const QColor& color, qreal
 }  // namespace
 
 void drawIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color) {
-  if (rect.isEmpty() || !Icons::exists(name)) return;
   const qreal size = std::min(rect.width(), rect.height());
+  if (rect.isEmpty() || !Icons::exists(name, size)) return;
   const QTransform t = painter.deviceTransform();
   const qreal scale = std::max<qreal>(1, std::hypot(t.m11(), t.m12()));
   const QPixmap pixmap = iconPixmap(name, size, color, scale);
@@ -119,7 +119,7 @@ void drawIcon(QPainter& painter, const QRectF& rect, const QString& name, const 
 
 QPixmap iconPixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio) {
   // Only known icons are kept: a font registered later must still get its icons drawn.
-  if (!Icons::exists(name)) return renderPixmap(name, size, color, devicePixelRatio);
+  if (!Icons::exists(name, size)) return renderPixmap(name, size, color, devicePixelRatio);
   static QCache<QString, QPixmap> cache(256);
   const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
   if (QPixmap* hit = cache.object(key)) return *hit;

@@ -26,8 +26,9 @@ void loadFonts();
 // The font and ligature that draw the icon at the size (in logical pixels).
 QFont fontFor(const QString& name, qreal size);
 QString ligatureFor(const QString& name);
-// Whether the icon fonts know the name (it shapes to a single glyph).
-bool exists(const QString& name);
+// Whether the icon fonts know the name (it shapes to a single glyph). The answer is the same at every
+// size; asked at the size about to be drawn, the check makes no font engine that the drawing does not use.
+bool exists(const QString& name, qreal size = 24);
 
 }  // namespace Icons
 
