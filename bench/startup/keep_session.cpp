@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/async/fire_and_log.h"
+#include "features/auth/data/account_data.h"
 #include "features/auth/data/session_store.h"
 #include "features/auth/domain/account_access.h"
 #include "features/auth/presentation/account_access_provider.h"
@@ -15,11 +16,11 @@
 #include "plugins/ini_preference_store.h"
 
 // Leaves on this machine what an earlier signed-in run leaves, for the start-up benchmark's signed-in
-// rounds: the session in the keyring of the session bus it runs on and its hint in the preferences, first
-// run done, the account's access as last read (active), and with "--deck" a kept For You deck of 30 cards
-// and 12 pills (the home view bench's deck). The program measured after it runs with the same bus and
-// folders. The back-end the session names is never reached: the benchmark checks that nothing goes out before
-// the first frame.
+// rounds: the session in the keyring of the session bus it runs on and its hint in the preferences, the
+// account recorded as the last one signed in, first run done, the account's access as last read (active),
+// and with "--deck" a kept For You deck of 30 cards and 12 pills (the home view bench's deck). The program
+// measured after it runs with the same bus and folders. The back-end the session names is never reached: the
+// benchmark checks that nothing goes out before the first frame.
 namespace vemba {
 namespace {
 
@@ -53,6 +54,9 @@ QCoro::Task<> keep(bool withDeck) {
   std::shared_ptr<PreferenceStore> store = co_await preferences.open();
   SessionHint hint(store);
   co_await hint.keep(kUid);
+  // As an earlier run's account hand-over left it: without it every launch would write the preferences
+  // before its first frame, which a second start does not.
+  co_await store->setString(AccountData::lastAccountKey, kUid);
   co_await store->setBool(OnboardedNotifier::keyFor(kUid), true);
   co_await store->setString(AccountAccessNotifier::storageKey(kUid),
                             QString::fromStdString(AccountAccess::active().toJson().dump()));
