@@ -122,7 +122,7 @@ RouterConfig appRouterConfig() {
     static_cast<AppShell*>(frame)->setLocation(s.path, !AppRoutes::leadsWithBack(s.path));
   };
   shell.routes = {
-      keyed(page(QStringLiteral("/"), [](const ScreenContext& c) -> QWidget* { return new HomePage(c.container(), &c.router); }),
+      keyed(page(QStringLiteral("/"), [](const ScreenContext& c) -> QWidget* { return new HomePage(c.container(), &c.router, c.parent); }),
             QStringLiteral("new-chat"), QString()),
       keyed(page(QStringLiteral("/c/:id"),
                  [](const ScreenContext& c) -> QWidget* {

@@ -397,7 +397,8 @@ void Router::buildWidget(Entry& entry) {
   if (!entry.route) {
     page = new RouterErrorPage(entry.state.uri, entry.error);
   } else {
-    QWidget* screen = entry.route->screen(ScreenContext{entry.state, *this});
+    QWidget* screen = entry.route->screen(
+        ScreenContext{entry.state, *this, entry.route->kind == PageKind::pushed ? nullptr : parent});
     page = entry.route->kind == PageKind::pushed ? new PageSurface(screen) : screen;
   }
   page->setProperty(kPageNameProperty, entry.state.pattern);

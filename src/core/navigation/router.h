@@ -50,6 +50,9 @@ class Router;
 struct ScreenContext {
   const RouteState& route;
   Router& router;
+  // Where the page will sit (null when the router wraps it). Under the app's style sheet a built widget
+  // that moves to another parent is polished again with all it holds: a screen made in its place is not.
+  QWidget* parent = nullptr;
   Container& container() const;
 };
 

@@ -177,12 +177,13 @@ HomeIdleView::HomeIdleView(Container& container, Router* router, std::function<v
     if (router) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
   });
   column->addWidget(routines);
-  forYou_ = new HomeForYouSection(container, router, idle_);
-  forYou_->setObjectName(QStringLiteral("home-for-you"));
   auto* scrollBox = new QWidget(idle_);
   scrollBox->setObjectName(QStringLiteral("home-scroll"));
   auto* inner = new QVBoxLayout(scrollBox);
   inner->setContentsMargins(0, 0, 0, 0);
+  // Made in its box: moved there once built, the section and its cards would be polished again.
+  forYou_ = new HomeForYouSection(container, router, scrollBox);
+  forYou_->setObjectName(QStringLiteral("home-for-you"));
   inner->addWidget(forYou_);
   column->addWidget(scrollBox, 1);
   connect(forYou_, &HomeForYouSection::dragStarted, this, [this] { releaseKeyboardFocus(this); });
@@ -202,8 +203,9 @@ void HomeIdleView::setFirstRun(bool firstRun) {
   pages_->setCurrentWidget(firstRun ? firstRunPage_ : idle_);
 }
 
-HomeLiveTask::HomeLiveTask(Container& container, QWidget* idle, QWidget* parent)
-    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), idle_(idle) {
+HomeLiveTask::HomeLiveTask(Container& container, const std::function<QWidget*(QWidget* parent)>& makeIdle,
+                           QWidget* parent)
+    : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container), idle_(makeIdle(this)) {
   pages_ = new QStackedLayout(this);
   pages_->addWidget(idle_);
   watcher_.rebuildNow();

@@ -64,7 +64,10 @@ private:
 class HomeLiveTask : public QWidget {
   Q_OBJECT
 public:
-  HomeLiveTask(Container& container, QWidget* idle, QWidget* parent = nullptr);
+  // The idle view is made inside the live task: made elsewhere and moved in, it would be polished again
+  // with everything it holds (the app's style sheet repolishes a widget that changes parent).
+  HomeLiveTask(Container& container, const std::function<QWidget*(QWidget* parent)>& makeIdle,
+               QWidget* parent = nullptr);
   QWidget* idle() const { return idle_; }
   QWidget* liveCard() const { return card_; }
   const std::optional<QString>& running() const { return running_; }

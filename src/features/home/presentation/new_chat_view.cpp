@@ -82,15 +82,20 @@ void NewChatView::setAdmitted(bool admitted) {
     idle_ = nullptr;
     return;
   }
-  idle_ = new HomeIdleView(
-      watcher_.container(), router_,
-      [this] {
-        if (router_) router_->go(QStringLiteral("/connectors"));
+  live_ = new HomeLiveTask(
+      watcher_.container(),
+      [this](QWidget* within) {
+        return idle_ = new HomeIdleView(
+                   watcher_.container(), router_,
+                   [this] {
+                     if (router_) router_->go(QStringLiteral("/connectors"));
+                   },
+                   [this](const QString& text, const std::optional<QString>& pillId) {
+                     open(watcher_.read(newChatProvider.notifier())->start(text, {}, pillId));
+                   },
+                   within);
       },
-      [this](const QString& text, const std::optional<QString>& pillId) {
-        open(watcher_.read(newChatProvider.notifier())->start(text, {}, pillId));
-      });
-  live_ = new HomeLiveTask(watcher_.container(), idle_, bodyHost_);
+      bodyHost_);
   bodies_->addWidget(live_);
 }
 
