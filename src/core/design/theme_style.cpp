@@ -66,6 +66,24 @@ QPixmap blankPixmap(const QSize& size, qreal dpr) {
   return pixmap;
 }
 
+// A kept picture of a rounded box drawn at `size`: its rounded ends (`cap` wide) and its top and bottom
+// rows (`edge` high) copied from the picture, the rest, one opaque colour, filled.
+void drawCapped(QPainter& painter, const QPixmap& picture, qreal dpr, QSize size, int cap, int edge,
+                const QColor& middle) {
+  const int w = size.width();
+  const int h = size.height();
+  const auto copy = [&](const QRect& part) {
+    painter.drawPixmap(part, picture, QRect(part.topLeft() * dpr, part.size() * dpr));
+  };
+  copy(QRect(0, 0, cap, h));
+  copy(QRect(w - cap, 0, cap, h));
+  if (edge > 0) {
+    copy(QRect(cap, 0, w - 2 * cap, edge));
+    copy(QRect(cap, h - edge, w - 2 * cap, edge));
+  }
+  painter.fillRect(QRect(cap, edge, w - 2 * cap, h - 2 * edge), middle);
+}
+
 void drawSwitch(QPainter* p, const QRectF& box, bool on, bool enabled, const AppPalette& palette) {
   const QRectF track = box.adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal r = track.height() / 2;
@@ -196,14 +214,7 @@ private:
       painter.drawPixmap(0, 0, outline);
       return;
     }
-    const auto copy = [&](const QRect& part) {
-      painter.drawPixmap(part, outline, QRect(part.topLeft() * look.dpr, part.size() * look.dpr));
-    };
-    copy(QRect(0, 0, cap, h));
-    copy(QRect(w - cap, 0, cap, h));
-    copy(QRect(cap, 0, w - 2 * cap, edge));
-    copy(QRect(cap, h - edge, w - 2 * cap, edge));
-    painter.fillRect(QRect(cap, edge, w - 2 * cap, h - 2 * edge), p.card);
+    drawCapped(painter, outline, look.dpr, look.size, cap, edge, p.card);
   }
 };
 
@@ -334,23 +345,13 @@ private:
       return pixmap;
     });
     const int w = key.size.width();
-    const int h = key.size.height();
     const int cap = int(std::ceil(radius)) + 2;
     const int edge = look.border > 0 ? 2 : 0;
     if (look.fill.alpha() != 255 || w <= 2 * cap) {
       painter.drawPixmap(0, 0, drawn);
       return;
     }
-    const auto copy = [&](const QRect& part) {
-      painter.drawPixmap(part, drawn, QRect(part.topLeft() * key.dpr, part.size() * key.dpr));
-    };
-    copy(QRect(0, 0, cap, h));
-    copy(QRect(w - cap, 0, cap, h));
-    if (edge > 0) {
-      copy(QRect(cap, 0, w - 2 * cap, edge));
-      copy(QRect(cap, h - edge, w - 2 * cap, edge));
-    }
-    painter.fillRect(QRect(cap, edge, w - 2 * cap, h - 2 * edge), look.fill);
+    drawCapped(painter, drawn, key.dpr, key.size, cap, edge, look.fill);
   }
 };
 
