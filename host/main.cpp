@@ -5,6 +5,7 @@
 #include "app/vemba_main.h"
 #include "bundle_info.h"
 #include "core/design/icons.h"
+#include "core/design/kept_pictures.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/window_activation.h"
 #include "core/ui/after_first_frame.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   QtAudioRecorderPlugin::useFfmpegBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vemba"));
+  // Shadows and artwork drawn by an earlier run are read back rather than drawn for the first frame.
+  KeptPictures::keepIn(KeptPictures::defaultFolder());
   QApplication::setQuitOnLastWindowClosed(true);
   const BundleInfo info = BundleInfo::load();
   QApplication::setApplicationVersion(info.version());

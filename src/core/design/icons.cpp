@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "core/design/kept_pictures.h"
+
 namespace vemba {
 
 namespace {
@@ -105,26 +107,50 @@ QPixmap renderPixmap(const QString& name, qreal size, const QColor& color, qreal
   return pixmap;
 }
 
+QString iconKey(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio) {
+  return QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
+}
+
+QCache<QString, QPixmap>& iconPixmaps() {
+  static QCache<QString, QPixmap> cache(256);
+  return cache;
+}
+
+// A known icon's picture, drawn earlier in this run or an earlier one (only known icons are kept, so a
+// kept one needs no look into its font: a first frame of kept icons loads no icon font); else null.
+QPixmap keptIcon(const QString& key) {
+  if (QPixmap* hit = iconPixmaps().object(key)) return *hit;
+  const QImage kept = KeptPictures::find(QStringLiteral("icon|") + key);
+  if (kept.isNull()) return {};
+  QPixmap pixmap = QPixmap::fromImage(kept);
+  iconPixmaps().insert(key, new QPixmap(pixmap));
+  return pixmap;
+}
+
 }  // namespace
 
 void drawIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color) {
   const qreal size = std::min(rect.width(), rect.height());
-  if (rect.isEmpty() || !Icons::exists(name, size)) return;
+  if (rect.isEmpty()) return;
   const QTransform t = painter.deviceTransform();
   const qreal scale = std::max<qreal>(1, std::hypot(t.m11(), t.m12()));
-  const QPixmap pixmap = iconPixmap(name, size, color, scale);
+  QPixmap pixmap = keptIcon(iconKey(name, size, color, scale));
+  if (pixmap.isNull()) {
+    if (!Icons::exists(name, size)) return;
+    pixmap = iconPixmap(name, size, color, scale);
+  }
   painter.drawPixmap(QRectF(rect.center() - QPointF(size / 2, size / 2), QSizeF(size, size)), pixmap,
                      QRectF(QPointF(0, 0), pixmap.size()));
 }
 
 QPixmap iconPixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio) {
+  const QString key = iconKey(name, size, color, devicePixelRatio);
+  if (QPixmap kept = keptIcon(key); !kept.isNull()) return kept;
   // Only known icons are kept: a font registered later must still get its icons drawn.
   if (!Icons::exists(name, size)) return renderPixmap(name, size, color, devicePixelRatio);
-  static QCache<QString, QPixmap> cache(256);
-  const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
-  if (QPixmap* hit = cache.object(key)) return *hit;
   QPixmap pixmap = renderPixmap(name, size, color, devicePixelRatio);
-  cache.insert(key, new QPixmap(pixmap));
+  iconPixmaps().insert(key, new QPixmap(pixmap));
+  KeptPictures::keep(QStringLiteral("icon|") + key, pixmap.toImage());
   return pixmap;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/design/blur.h"
+#include "core/design/kept_pictures.h"
 
 namespace vemba {
 
@@ -24,6 +25,29 @@ QCache<QString, Mask>& maskCache() {
   return cache;
 }
 
+QImage drawMask(QSizeF size, qreal radius, qreal sigma, qreal margin, qreal dpr, const QColor& color) {
+  const QSizeF full(size.width() + 2 * margin, size.height() + 2 * margin);
+  QImage image(QSize(static_cast<int>(std::ceil(full.width() * dpr)), static_cast<int>(std::ceil(full.height() * dpr))),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
+  }
+  blurImage(image, sigma * dpr);
+  {
+    QPainter t(&image);
+    t.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    t.fillRect(image.rect(), color);
+  }
+  image.setDevicePixelRatio(dpr);
+  return image;
+}
+
 const Mask* maskFor(QSizeF size, qreal radius, qreal sigma, qreal dpr, const QColor& color) {
   const QString key = QStringLiteral("%1x%2r%3s%4d%5c%6")
                           .arg(size.width(), 0, 'f', 2)
@@ -35,26 +59,12 @@ const Mask* maskFor(QSizeF size, qreal radius, qreal sigma, qreal dpr, const QCo
   if (const Mask* hit = maskCache().object(key)) return hit;
   auto* mask = new Mask;
   mask->margin = std::ceil(sigma * 3);
-  const QSizeF full(size.width() + 2 * mask->margin, size.height() + 2 * mask->margin);
-  mask->image =
-      QImage(QSize(static_cast<int>(std::ceil(full.width() * dpr)), static_cast<int>(std::ceil(full.height() * dpr))),
-             QImage::Format_ARGB32_Premultiplied);
-  mask->image.fill(Qt::transparent);
-  {
-    QPainter p(&mask->image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(dpr, dpr);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(QPointF(mask->margin, mask->margin), size), radius, radius);
+  const QString kept = QStringLiteral("box-shadow|") + key;
+  mask->image = KeptPictures::find(kept);
+  if (mask->image.isNull()) {
+    mask->image = drawMask(size, radius, sigma, mask->margin, dpr, color);
+    KeptPictures::keep(kept, mask->image);
   }
-  blurImage(mask->image, sigma * dpr);
-  {
-    QPainter t(&mask->image);
-    t.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    t.fillRect(mask->image.rect(), color);
-  }
-  mask->image.setDevicePixelRatio(dpr);
   const int cost = std::max(1, static_cast<int>(mask->image.sizeInBytes() / (64 * 1024)));
   maskCache().insert(key, mask, cost);
   return maskCache().object(key);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/design/app_palette.h"
+#include "core/design/kept_pictures.h"
 #include "core/widgets/brand_picture.h"
 #include "core/widgets/color_fade.h"
 
@@ -17,6 +18,16 @@ namespace vemba {
 namespace {
 
 const QString kCutout = QStringLiteral(":/brand/mascot_cutout.svg");
+
+// The tinted disc, filling `box`.
+void paintDisc(QPainter& painter, const QRectF& box, const QColor& c) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(ColorFade::fade(c, 0.2), 1));
+  painter.setBrush(ColorFade::fade(c, 0.2));
+  painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+  painter.restore();
+}
 
 class OrbDisc : public QWidget {
 public:
@@ -28,12 +39,10 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor c = MascotOrb::colorFor(orb_->state(), AppPalette::of(this));
-    painter.setPen(QPen(ColorFade::fade(c, 0.2), 1));
-    painter.setBrush(ColorFade::fade(c, 0.2));
-    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    if (orb_->showsWhole()) return;
+    QPainter painter(this);
+    paintDisc(painter, rect(), c);
   }
 
 private:
@@ -97,43 +106,68 @@ QImage blurredGlow(qreal s, const QColor& color, qreal dpr) {
   return out;
 }
 
+// The mascot cut-out in the middle of `area`, over its lifted shadow scaled to the orb.
+void paintCutout(QPainter& painter, QSizeF area, qreal size, const QImage& picture, const Shadow* shadow,
+                 const BoxShadow* lifted) {
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const qreal dpr = picture.devicePixelRatio();
+  const QSizeF pictureSize(picture.width() / dpr, picture.height() / dpr);
+  const QPointF topLeft((area.width() - pictureSize.width()) / 2, (area.height() - pictureSize.height()) / 2);
+  if (shadow && lifted) {
+    const qreal padLogical = shadow->second / dpr;
+    const qreal k = MascotOrb::shadowScale(size);
+    painter.drawImage(
+        QRectF(topLeft + lifted->offset * k - QPointF(padLogical, padLogical), shadow->first.deviceIndependentSize()),
+        shadow->first);
+  }
+  painter.drawImage(QRectF(topLeft, pictureSize), picture);
+  painter.restore();
+}
+
+// The glow behind the orb `orb` of side `s`, low in its square.
+void paintGlow(QPainter& painter, const QRectF& orb, qreal s, const QImage& glow) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QSizeF glowSize = glow.deviceIndependentSize();
+  const QPointF glowCentre(orb.center().x(), orb.bottom() - 0.05 * s - 0.21 * s);
+  painter.drawImage(QRectF(glowCentre - QPointF(glowSize.width() / 2, glowSize.height() / 2), glowSize), glow);
+  painter.restore();
+}
+
 // The mascot cut-out over the disc, with the lifted shadow scaled to the orb.
 class OrbCutout : public QWidget {
 public:
-  OrbCutout(qreal size, QWidget* parent) : QWidget(parent), size_(size) {
+  OrbCutout(qreal size, MascotOrb* orb) : QWidget(orb), size_(size), orb_(orb) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
   }
 
 protected:
   void paintEvent(QPaintEvent*) override {
+    const auto& lifted = AppPalette::of(this).liftedShadow;
+    if (orb_->showsWhole()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal dpr = BrandPicture::deviceScale(painter);
     const qreal side = 0.92 * size_;
     const QImage picture = BrandPicture::render(kCutout, side, dpr);
-    const QSizeF pictureSize(picture.width() / dpr, picture.height() / dpr);
-    const QPointF topLeft((width() - pictureSize.width()) / 2, (height() - pictureSize.height()) / 2);
-    const auto& lifted = AppPalette::of(this).liftedShadow;
+    const Shadow* shadow = nullptr;
     if (!lifted.isEmpty()) {
-      const BoxShadow& first = lifted.first();
-      const QString key = shadowKey(side, first.color, dpr);
+      const QString key = shadowKey(side, lifted.first().color, dpr);
       Shadow* hit = shadows().object(key);
       if (!hit) {
-        hit = new Shadow(drawShadow(picture, first, size_, dpr));
+        hit = new Shadow(drawShadow(picture, lifted.first(), size_, dpr));
         shadows().insert(key, hit);
       }
-      const qreal padLogical = hit->second / dpr;
-      const qreal k = MascotOrb::shadowScale(size_);
-      painter.drawImage(
-          QRectF(topLeft + first.offset * k - QPointF(padLogical, padLogical), hit->first.deviceIndependentSize()),
-          hit->first);
+      shadow = hit;
     }
-    painter.drawImage(QRectF(topLeft, pictureSize), picture);
+    paintCutout(painter, size(), size_, picture, shadow, lifted.isEmpty() ? nullptr : &lifted.first());
   }
 
 private:
   qreal size_;
+  MascotOrb* orb_;
 };
 
 // What an orb's first paint draws besides its disc, for one scale and palette.
@@ -162,15 +196,60 @@ struct OrbPictures {
   QImage cutout;
   std::optional<Shadow> shadow;
   QImage glow;
+  QImage whole;  // all of the orb as its first paint shows it, at the device's pixels
 };
 
-// Pure work on images, safe on any thread: the cut-out drawn with a renderer of its own.
+// The orb's widget (its glow's room round it) and where its disc stands in it.
+QSize orbWidgetSize(qreal size) {
+  return QSize(qCeil(size) + 2 * MascotOrb::glowRoomFor(size), qCeil(size) + 2 * MascotOrb::glowRoomFor(size));
+}
+QRectF orbSquare(QSize widget, qreal size) {
+  return QRectF((widget.width() - size) / 2, (widget.height() - size) / 2, size, size);
+}
+
+// All the layers painted into one picture: drawn 1:1 on screen, the first paint blends no transformed
+// image and no large shape (either hands its rows to Qt's painting threads, started for it).
+QImage drawWhole(const OrbPictures& pictures) {
+  const OrbLook& look = pictures.look;
+  const QSize widget = orbWidgetSize(look.size);
+  QImage whole(widget * look.dpr, QImage::Format_ARGB32_Premultiplied);
+  whole.setDevicePixelRatio(look.dpr);
+  whole.fill(Qt::transparent);
+  QPainter painter(&whole);
+  const QRectF orb = orbSquare(widget, look.size);
+  paintGlow(painter, orb, look.size, pictures.glow);
+  paintDisc(painter, orb.toAlignedRect(), look.glow);
+  paintCutout(painter, widget, look.size, pictures.cutout, pictures.shadow ? &*pictures.shadow : nullptr,
+              look.shadow ? &*look.shadow : nullptr);
+  painter.end();
+  return whole;
+}
+
+// Pure work on images, safe on any thread: the cut-out drawn with a renderer of its own; each picture
+// drawn by an earlier run is read back instead (the shadow's room round it kept as its offset).
 OrbPictures drawOrbPictures(OrbLook look) {
   OrbPictures out;
-  out.cutout = BrandPicture::renderApart(kCutout, 0.92 * look.size, look.dpr);
-  if (look.shadow) out.shadow = drawShadow(out.cutout, *look.shadow, look.size, look.dpr);
-  out.glow = drawGlow(look.size, look.glow, look.dpr);
-  out.look = std::move(look);
+  const QString key = look.key();
+  const auto keptAs = [&key](const char* what, QImage& picture, const auto& draw) {
+    const QString name = QStringLiteral("orb-%1|").arg(QLatin1String(what)) + key;
+    picture = KeptPictures::find(name);
+    if (!picture.isNull()) return;
+    picture = draw();
+    KeptPictures::keep(name, picture);
+  };
+  keptAs("cutout", out.cutout, [&] { return BrandPicture::renderApart(kCutout, 0.92 * look.size, look.dpr); });
+  if (look.shadow) {
+    QImage shadow;
+    keptAs("shadow", shadow, [&] {
+      Shadow drawn = drawShadow(out.cutout, *look.shadow, look.size, look.dpr);
+      drawn.first.setOffset(QPoint(drawn.second, drawn.second));
+      return drawn.first;
+    });
+    out.shadow = Shadow(shadow, shadow.offset().x());
+  }
+  keptAs("glow", out.glow, [&] { return drawGlow(look.size, look.glow, look.dpr); });
+  out.look = look;
+  keptAs("whole", out.whole, [&] { return drawWhole(out); });
   return out;
 }
 
@@ -227,6 +306,10 @@ void MascotOrb::takePrepared(qreal dpr, const AppPalette& palette) {
   BrandPicture::keep(kCutout, side, dpr, std::nullopt, pictures.cutout);
   if (pictures.shadow) shadows().insert(shadowKey(side, now.shadow->color, dpr), new Shadow(*pictures.shadow));
   glows().insert(glowKey(size_, now.glow, dpr), new QImage(pictures.glow));
+  if (pictures.whole.size() == size() * dpr) {
+    whole_ = pictures.whole;
+    wholeLook_ = now.key();
+  }
 }
 
 QColor MascotOrb::colorFor(MascotState state, const AppPalette& p) {
@@ -248,17 +331,14 @@ void MascotOrb::setState(MascotState state) {
   disc_->update();
 }
 
-int MascotOrb::glowRoom() const {
+int MascotOrb::glowRoomFor(qreal size) {
   // Enough room below and beside the orb for the glow to fade out rather than be cut off.
-  return qCeil(qMax<qreal>(0, 2 * glowSigma(size_) - 0.05 * size_));
+  return qCeil(qMax<qreal>(0, 2 * glowSigma(size) - 0.05 * size));
 }
 
-QSize MascotOrb::sizeHint() const {
-  const int side = qCeil(size_) + 2 * glowRoom();
-  return QSize(side, side);
-}
+QSize MascotOrb::sizeHint() const { return orbWidgetSize(size_); }
 
-QRectF MascotOrb::orbRect() const { return QRectF((width() - size_) / 2, (height() - size_) / 2, size_, size_); }
+QRectF MascotOrb::orbRect() const { return orbSquare(size(), size_); }
 
 void MascotOrb::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -270,20 +350,21 @@ void MascotOrb::resizeEvent(QResizeEvent* event) {
 
 void MascotOrb::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const qreal dpr = BrandPicture::deviceScale(painter);
-  const QRectF orb = orbRect();
-  const qreal s = size_;
   const AppPalette& palette = AppPalette::of(this);
   takePrepared(dpr, palette);
-  const QColor c = colorFor(state_, palette);
-
-  // Glow: behind everything, low in the square.
-  const QImage glow = blurredGlow(s, c, dpr);
-  const QSizeF glowSize = glow.deviceIndependentSize();
-  const QPointF glowCentre(orb.center().x(), orb.bottom() - 0.05 * s - 0.21 * s);
-  painter.drawImage(QRectF(glowCentre - QPointF(glowSize.width() / 2, glowSize.height() / 2), glowSize), glow);
+  // The whole orb drawn for the first paint stands until the orb looks otherwise (a state, a palette, a
+  // scale): its layers then paint themselves.
+  if (!whole_.isNull()) {
+    if (whole_.devicePixelRatio() == dpr && lookOf(size_, dpr, state_, palette).key() == wholeLook_) {
+      painter.drawImage(QPointF(0, 0), whole_);
+      return;
+    }
+    whole_ = QImage();
+    disc_->update();
+    cutout_->update();
+  }
+  paintGlow(painter, orbRect(), size_, blurredGlow(size_, colorFor(state_, palette), dpr));
 }
 
 }  // namespace vemba

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include "core/design/app_palette.h"
@@ -19,6 +20,8 @@ public:
   static QColor colorFor(MascotState state, const AppPalette& palette);
   static qreal glowSigma(qreal size) { return qMin(0.23 * size, 24.0); }
   static qreal shadowScale(qreal size) { return qMin(0.92 * size / 96, 1.0); }
+  // The room kept round an orb of that size for its glow.
+  static int glowRoomFor(qreal size);
 
   MascotState state() const { return state_; }
   void setState(MascotState state);
@@ -26,13 +29,14 @@ public:
   QRectF orbRect() const;
 
   QSize sizeHint() const override;
+  // The orb paints as one picture drawn for its first paint (its layers paint nothing meanwhile).
+  bool showsWhole() const { return !whole_.isNull(); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  int glowRoom() const;
   void prepareFirstPaint();
   // Keeps the pictures drawn for the first paint, when they match what this paint draws.
   void takePrepared(qreal dpr, const AppPalette& palette);
@@ -42,6 +46,8 @@ private:
   QWidget* disc_;
   QWidget* cutout_;
   QString prepared_;  // the look whose pictures are being drawn for the first paint
+  QImage whole_;
+  QString wholeLook_;  // the look whole_ shows
 };
 
 }  // namespace vemba

@@ -240,6 +240,12 @@ TEST(MascotOrbTest, PicturesDrawnAheadPaintAsPicturesDrawnAtThePaint) {
   // A later orb of the same look paints from what is kept.
   MascotOrb later(MascotState::searching, 71);
   EXPECT_EQ(later.grab().toImage(), drawnAtPaint);
+  // An orb first painted whole paints its layers once it looks otherwise: as one built that way.
+  MascotOrb thinking(MascotState::thinking, 71);
+  ahead.setState(MascotState::thinking);
+  EXPECT_EQ(ahead.grab().toImage(), thinking.grab().toImage());
+  ahead.setState(MascotState::searching);
+  EXPECT_EQ(ahead.grab().toImage(), drawnAtPaint);
 }
 
 }  // namespace

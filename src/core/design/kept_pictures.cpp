@@ -1,0 +1,151 @@
+#include "core/design/kept_pictures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace vemba::KeptPictures {
+namespace {
+
+constexpr char kMagic[8] = {'V', 'P', 'I', 'C', 'T', '0', '1', '\n'};
+constexpr int kLargestSide = 8192;
+
+struct Header {
+  char magic[8];
+  quint32 width, height, format, bytesPerLine;
+  double devicePixelRatio;
+  qint32 offsetX, offsetY;
+};
+
+struct Place {
+  QMutex lock;
+  QString folder;
+  bool pruned = false;
+};
+
+Place& place() {
+  static Place p;
+  return p;
+}
+
+bool keptFormat(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGB32:
+    case QImage::Format_Alpha8:
+    case QImage::Format_Grayscale8: return true;
+    default: return false;
+  }
+}
+
+// The build of the drawing code: the file it was loaded from, its size and time. Any rebuild draws anew.
+const QString& buildStamp() {
+  static const QString stamp = [] {
+    Dl_info info{};
+    QString file;
+    if (dladdr(reinterpret_cast<void*>(&keptFormat), &info) && info.dli_fname) file = QFile::decodeName(info.dli_fname);
+    const QFileInfo built(file);
+    const QByteArray said = (built.absoluteFilePath() + QLatin1Char('|') + QString::number(built.size()) +
+                             QLatin1Char('|') + QString::number(built.lastModified().toMSecsSinceEpoch()))
+                                .toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(said, QCryptographicHash::Sha1).toHex().left(16));
+  }();
+  return stamp;
+}
+
+QString folderNow() {
+  QMutexLocker locked(&place().lock);
+  return place().folder;
+}
+
+QString fileFor(const QString& folder, const QString& key) {
+  const QByteArray name = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+  return folder + QLatin1Char('/') + buildStamp() + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+// What earlier builds kept is never found again: gone once a run keeps something of its own.
+void pruneOtherBuilds(const QString& folder) {
+  {
+    QMutexLocker locked(&place().lock);
+    if (place().pruned) return;
+    place().pruned = true;
+  }
+  const QDir root(folder);
+  for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    if (name == buildStamp() || name.size() != 16) continue;
+    bool hex = true;
+    for (const QChar c : name) hex = hex && (c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')));
+    if (hex) QDir(root.filePath(name)).removeRecursively();
+  }
+}
+
+}  // namespace
+
+void keepIn(const QString& folder) {
+  QMutexLocker locked(&place().lock);
+  place().folder = folder;
+  place().pruned = false;
+}
+
+QString defaultFolder() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return base.isEmpty() ? QString() : base + QStringLiteral("/vemba_pictures");
+}
+
+QImage find(const QString& key) {
+  const QString folder = folderNow();
+  if (folder.isEmpty()) return {};
+  QFile file(fileFor(folder, key));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  Header header{};
+  if (file.read(reinterpret_cast<char*>(&header), sizeof header) != sizeof header) return {};
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) return {};
+  const auto format = static_cast<QImage::Format>(header.format);
+  if (!keptFormat(format) || header.width < 1 || header.height < 1 || header.width > kLargestSide ||
+      header.height > kLargestSide || !(header.devicePixelRatio >= 1.0 / 16 && header.devicePixelRatio <= 16))
+    return {};
+  QImage image(static_cast<int>(header.width), static_cast<int>(header.height), format);
+  if (image.isNull() || static_cast<quint32>(image.bytesPerLine()) != header.bytesPerLine) return {};
+  const qint64 bytes = image.sizeInBytes();
+  if (file.size() != qint64(sizeof header) + bytes) return {};
+  if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes) return {};
+  image.setDevicePixelRatio(header.devicePixelRatio);
+  image.setOffset(QPoint(header.offsetX, header.offsetY));
+  return image;
+}
+
+void keep(const QString& key, const QImage& image) {
+  const QString folder = folderNow();
+  if (folder.isEmpty() || image.isNull() || !keptFormat(image.format()) || image.width() > kLargestSide ||
+      image.height() > kLargestSide)
+    return;
+  pruneOtherBuilds(folder);
+  const QString path = fileFor(folder, key);
+  if (!QDir().mkpath(QFileInfo(path).path())) return;
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.width = static_cast<quint32>(image.width());
+  header.height = static_cast<quint32>(image.height());
+  header.format = static_cast<quint32>(image.format());
+  header.bytesPerLine = static_cast<quint32>(image.bytesPerLine());
+  header.devicePixelRatio = image.devicePixelRatio();
+  header.offsetX = image.offset().x();
+  header.offsetY = image.offset().y();
+  // Written whole or not at all: another process may be reading it.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(reinterpret_cast<const char*>(&header), sizeof header);
+  file.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  file.commit();
+}
+
+}  // namespace vemba::KeptPictures

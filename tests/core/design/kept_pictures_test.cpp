@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "core/design/kept_pictures.h"
+
+namespace vemba {
+namespace {
+
+struct KeptPicturesTest : ::testing::Test {
+  void SetUp() override { KeptPictures::keepIn(dir.path()); }
+  void TearDown() override { KeptPictures::keepIn(QString()); }
+
+  // The one file a kept picture was written to.
+  QString keptFile() const {
+    QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+  }
+
+  QTemporaryDir dir;
+};
+
+QImage picture(QImage::Format format, qreal dpr) {
+  QImage image(37, 21, format);  // an odd width: rows of 8-bit formats are padded
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(200, 40, 90, 180));
+  painter.drawEllipse(QRectF(2.5, 1.5, 30, 17));
+  painter.end();
+  image.setDevicePixelRatio(dpr);
+  image.setOffset(QPoint(7, -3));
+  return image;
+}
+
+TEST_F(KeptPicturesTest, ReadsBackWhatWasKeptPixelForPixel) {
+  for (const auto format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8, QImage::Format_RGB32}) {
+    const QImage kept = picture(format, 1.5);
+    KeptPictures::keep(QStringLiteral("shape|%1").arg(format), kept);
+    const QImage found = KeptPictures::find(QStringLiteral("shape|%1").arg(format));
+    ASSERT_FALSE(found.isNull()) << format;
+    EXPECT_EQ(found.format(), format);
+    EXPECT_EQ(found, kept) << format;
+    EXPECT_EQ(found.devicePixelRatio(), 1.5);
+    EXPECT_EQ(found.offset(), QPoint(7, -3));
+  }
+  EXPECT_TRUE(KeptPictures::find(QStringLiteral("another shape")).isNull());
+}
+
+TEST_F(KeptPicturesTest, KeepsNothingWithoutAFolderOrForAnIndexedPicture) {
+  KeptPictures::keepIn(QString());
+  KeptPictures::keep(QStringLiteral("k"), picture(QImage::Format_ARGB32_Premultiplied, 1));
+  EXPECT_TRUE(KeptPictures::find(QStringLiteral("k")).isNull());
+  KeptPictures::keepIn(dir.path());
+  EXPECT_TRUE(KeptPictures::find(QStringLiteral("k")).isNull());
+  KeptPictures::keep(QStringLiteral("k"),
+                     picture(QImage::Format_ARGB32_Premultiplied, 1).convertToFormat(QImage::Format_Indexed8));
+  EXPECT_TRUE(keptFile().isEmpty());
+}
+
+// A file that does not read as the picture is passed over (and the picture drawn again), never shown.
+TEST_F(KeptPicturesTest, PassesOverAFileThatDoesNotReadAsAPicture) {
+  const QImage kept = picture(QImage::Format_ARGB32_Premultiplied, 2);
+  const std::vector<std::pair<const char*, std::function<void(QByteArray&)>>> damages = {
+      {"cut short", [](QByteArray& b) { b.chop(5); }},
+      {"longer", [](QByteArray& b) { b.append("xx"); }},
+      {"header only", [](QByteArray& b) { b.truncate(20); }},
+      {"empty", [](QByteArray& b) { b.clear(); }},
+      {"another magic", [](QByteArray& b) { b[0] = 'X'; }},
+      {"huge width", [](QByteArray& b) { b[8 + 3] = char(0x7f); }},
+      {"zero height", [](QByteArray& b) { std::fill(b.begin() + 12, b.begin() + 16, char(0)); }},
+      {"a format with a colour table", [](QByteArray& b) { b[16] = char(QImage::Format_Indexed8); }},
+      {"rows of another length", [](QByteArray& b) { b[20] = char(b[20] + 4); }},
+      {"no pixel ratio", [](QByteArray& b) { std::fill(b.begin() + 24, b.begin() + 32, char(0)); }},
+  };
+  for (const auto& [what, damage] : damages) {
+    KeptPictures::keep(QStringLiteral("k"), kept);
+    const QString file = keptFile();
+    ASSERT_FALSE(file.isEmpty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    damage(bytes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    EXPECT_TRUE(KeptPictures::find(QStringLiteral("k")).isNull()) << what;
+  }
+}
+
+// What other builds kept goes once this one keeps something; other folders are left alone.
+TEST_F(KeptPicturesTest, ForgetsWhatOtherBuildsKept) {
+  const QDir root(dir.path());
+  root.mkpath(QStringLiteral("0123456789abcdef"));
+  QFile(root.filePath(QStringLiteral("0123456789abcdef/old"))).open(QIODevice::WriteOnly);
+  root.mkpath(QStringLiteral("notes"));
+  EXPECT_TRUE(KeptPictures::find(QStringLiteral("k")).isNull());
+  EXPECT_TRUE(root.exists(QStringLiteral("0123456789abcdef")));
+  KeptPictures::keep(QStringLiteral("k"), picture(QImage::Format_ARGB32_Premultiplied, 1));
+  EXPECT_FALSE(root.exists(QStringLiteral("0123456789abcdef")));
+  EXPECT_TRUE(root.exists(QStringLiteral("notes")));
+  EXPECT_FALSE(KeptPictures::find(QStringLiteral("k")).isNull());
+}
+
+}  // namespace
+}  // namespace vemba
