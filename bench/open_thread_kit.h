@@ -21,7 +21,9 @@
 
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/network/app_event.h"
 #include "core/ui/virtual_list.h"
+#include "features/conversations/data/thread_event_decoder.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "support/fake_http_client.h"
@@ -93,11 +95,20 @@ struct OpenThread {
     QCoreApplication::sendPostedEvents();
     paints = std::make_unique<PaintCounter>(screen->list()->viewport());
   }
-  void stream(const QString& piece) {
-    container.read(threadProvider(QStringLiteral("c1")).notifier())
-        ->applyEvent(ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"),
-                                 Json{{"id", "r1"}, {"delta", piece.toStdString()}}});
+  // A streamed piece as the event stream brings it: the frame's JSON, UTF-8 (made before the clock runs:
+  // the app never holds a piece as text before it decodes it).
+  static QByteArray deltaFrame(const QString& piece) {
+    const Json frame{{"seq", 1},
+                     {"type", "message.delta"},
+                     {"conversationId", "c1"},
+                     {"data", {{"id", "r1"}, {"delta", piece.toStdString()}}}};
+    return QByteArray::fromStdString(frame.dump());
   }
+  // The frame decoded and applied as the live route does it.
+  void streamFrame(const QByteArray& frame) {
+    container.read(threadProvider(QStringLiteral("c1")).notifier())->applyEvent(threadEventOf(AppEvent::decode(frame)));
+  }
+  void stream(const QString& piece) { streamFrame(deltaFrame(piece)); }
   // One frame as the running app has it: what is due runs, then the window's update request paints
   // the dirty region into its backing store and flushes it (a moved or grown row, a blitted scroll's
   // exposed strip), never the whole viewport unless all of it changed.

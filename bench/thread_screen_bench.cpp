@@ -147,14 +147,14 @@ QSize answerSize(const MessageList& seeded, int shape) {
 void BM_FinalTextOnce(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   const MessageList seeded = messages(500);
-  const QString full = finalAnswer(static_cast<int>(state.range(0)));
+  const QByteArray full = OpenThread::deltaFrame(finalAnswer(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     auto thread = std::make_unique<OpenThread>(seeded);
     thread->open();
     thread->frame();
     QElapsedTimer timer;
     timer.start();
-    thread->stream(full);
+    thread->streamFrame(full);
     thread->frame();
     state.SetIterationTime(msSince(timer) / 1e3);
     thread.reset();
@@ -202,6 +202,8 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
   const MessageList seeded = messages(500);
   const int perFrame = static_cast<int>(state.range(0));
   const int shape = static_cast<int>(state.range(1));
+  QList<QByteArray> pieces;
+  for (int i = 0; i < 2000; ++i) pieces.append(OpenThread::deltaFrame(answerPiece(i, shape)));
   for (auto _ : state) {
     auto thread = std::make_unique<OpenThread>(seeded);
     thread->open();
@@ -214,7 +216,7 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 2000; ++i) {
-      thread->stream(answerPiece(i, shape));
+      thread->streamFrame(pieces.at(i));
       if ((i + 1) % perFrame == 0) thread->frame();
     }
     thread->frame();
@@ -265,6 +267,7 @@ void BM_FreezeInput(benchmark::State& state) {
   const MessageList seeded = messages(500);
   const int input = static_cast<int>(state.range(0));
   const QString text = freezeInput(input);
+  const QByteArray frame = OpenThread::deltaFrame(text);
   for (auto _ : state) {
     auto thread = std::make_unique<OpenThread>(seeded);
     thread->open();
@@ -278,7 +281,7 @@ void BM_FreezeInput(benchmark::State& state) {
     all.start();
     QElapsedTimer timer;
     timer.start();
-    thread->stream(text);
+    thread->streamFrame(frame);
     thread->frame();
     const double arrival = msSince(timer);
     double worst = arrival;
