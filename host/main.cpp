@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   // What the first frame did not need loads once it is on screen; the window icon is drawn by the window
   // manager, not in the frame, and loads the SVG icon engine.
   afterFirstFrame(window, [] {
+    KeptPictures::stopKeeping();
     Icons::loadFonts();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemba.svg")));
   });

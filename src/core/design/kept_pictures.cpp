@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kMagic[8] = {'V', 'P', 'I', 'C', 'T', '0', '1', '\n'};
 constexpr int kLargestSide = 8192;
+constexpr qint64 kMostBytes = qint64(16) << 20;
 
 struct Header {
   char magic[8];
@@ -29,6 +30,7 @@ struct Place {
   QMutex lock;
   QString folder;
   bool pruned = false;
+  bool keeping = true;
 };
 
 Place& place() {
@@ -72,8 +74,9 @@ QString fileFor(const QString& folder, const QString& key) {
   return folder + QLatin1Char('/') + buildStamp() + QLatin1Char('/') + QString::fromLatin1(name);
 }
 
-// What earlier builds kept is never found again: gone once a run keeps something of its own.
-void pruneOtherBuilds(const QString& folder) {
+// Once a run keeps something of its own: what earlier builds kept (never found again) goes, and this
+// build's pictures beyond the bound, the oldest first.
+void prune(const QString& folder) {
   {
     QMutexLocker locked(&place().lock);
     if (place().pruned) return;
@@ -86,6 +89,14 @@ void pruneOtherBuilds(const QString& folder) {
     for (const QChar c : name) hex = hex && (c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')));
     if (hex) QDir(root.filePath(name)).removeRecursively();
   }
+  const QFileInfoList kept =
+      QDir(root.filePath(buildStamp())).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
+  qint64 bytes = 0;
+  for (const QFileInfo& file : kept) bytes += file.size();
+  for (const QFileInfo& file : kept) {
+    if (bytes <= kMostBytes) break;
+    if (QFile::remove(file.absoluteFilePath())) bytes -= file.size();
+  }
 }
 
 }  // namespace
@@ -94,6 +105,12 @@ void keepIn(const QString& folder) {
   QMutexLocker locked(&place().lock);
   place().folder = folder;
   place().pruned = false;
+  place().keeping = true;
+}
+
+void stopKeeping() {
+  QMutexLocker locked(&place().lock);
+  place().keeping = false;
 }
 
 QString defaultFolder() {
@@ -124,11 +141,15 @@ QImage find(const QString& key) {
 }
 
 void keep(const QString& key, const QImage& image) {
-  const QString folder = folderNow();
+  QString folder;
+  {
+    QMutexLocker locked(&place().lock);
+    if (place().keeping) folder = place().folder;
+  }
   if (folder.isEmpty() || image.isNull() || !keptFormat(image.format()) || image.width() > kLargestSide ||
       image.height() > kLargestSide)
     return;
-  pruneOtherBuilds(folder);
+  prune(folder);
   const QString path = fileFor(folder, key);
   if (!QDir().mkpath(QFileInfo(path).path())) return;
   Header header{};

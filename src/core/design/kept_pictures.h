@@ -13,6 +13,10 @@ namespace vemba::KeptPictures {
 // Where they are kept; empty (the default) keeps nothing on disk, as in tests. Set once at start-up,
 // before anything is drawn.
 void keepIn(const QString& folder);
+// From now on nothing new is kept (what is kept is still found): only what a start draws is worth a file,
+// and a window resized later would keep a shadow for every width it passed. What one build keeps is held
+// to a few megabytes, the oldest going first.
+void stopKeeping();
 // "vemba_pictures" in the user's cache folder.
 QString defaultFolder();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,8 +21,13 @@ struct KeptPicturesTest : ::testing::Test {
 
   // The one file a kept picture was written to.
   QString keptFile() const {
-    QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
+    const QStringList all = keptFiles();
+    return all.isEmpty() ? QString() : all.first();
+  }
+  QStringList keptFiles() const {
+    QStringList all;
+    for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) all.append(it.next());
+    return all;
   }
 
   QTemporaryDir dir;
@@ -108,6 +114,41 @@ TEST_F(KeptPicturesTest, ForgetsWhatOtherBuildsKept) {
   EXPECT_FALSE(root.exists(QStringLiteral("0123456789abcdef")));
   EXPECT_TRUE(root.exists(QStringLiteral("notes")));
   EXPECT_FALSE(KeptPictures::find(QStringLiteral("k")).isNull());
+}
+
+// Only a start's pictures are kept (a window resized later would keep a shadow for every width), and what
+// one build keeps stays within a bound, the oldest going first when a later run keeps more.
+TEST_F(KeptPicturesTest, KeepsWhatAStartDrawsWithinABound) {
+  const QImage small = picture(QImage::Format_ARGB32_Premultiplied, 1);
+  KeptPictures::keep(QStringLiteral("drawn at the start"), small);
+  KeptPictures::stopKeeping();
+  KeptPictures::keep(QStringLiteral("drawn later"), small);
+  EXPECT_FALSE(KeptPictures::find(QStringLiteral("drawn at the start")).isNull());
+  EXPECT_TRUE(KeptPictures::find(QStringLiteral("drawn later")).isNull());
+
+  KeptPictures::keepIn(dir.path());
+  QImage big(512, 512, QImage::Format_ARGB32_Premultiplied);  // 1 MiB
+  big.fill(Qt::red);
+  const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+  for (int i = 0; i < 17; ++i) {
+    const QStringList before = keptFiles();
+    KeptPictures::keep(QStringLiteral("big %1").arg(i), big);
+    for (const QString& file : keptFiles())
+      if (!before.contains(file)) {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        written.setFileTime(start.addSecs(i), QFileDevice::FileModificationTime);
+      }
+  }
+  EXPECT_FALSE(KeptPictures::find(QStringLiteral("big 0")).isNull());
+  KeptPictures::keepIn(dir.path());  // a later run
+  KeptPictures::keep(QStringLiteral("new"), small);
+  EXPECT_TRUE(KeptPictures::find(QStringLiteral("big 0")).isNull());
+  EXPECT_TRUE(KeptPictures::find(QStringLiteral("big 1")).isNull());
+  EXPECT_FALSE(KeptPictures::find(QStringLiteral("big 2")).isNull());
+  EXPECT_FALSE(KeptPictures::find(QStringLiteral("big 16")).isNull());
+  EXPECT_FALSE(KeptPictures::find(QStringLiteral("new")).isNull());
+  EXPECT_FALSE(KeptPictures::find(QStringLiteral("drawn at the start")).isNull());
 }
 
 }  // namespace
