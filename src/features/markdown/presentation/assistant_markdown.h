@@ -37,8 +37,8 @@ public:
   // Blocks are cut to about this size: each label lays out a bounded text.
   static constexpr qsizetype kMaxBlockChars = 4096;
   // A longer text is read (made readable, cut into blocks) on a worker, its beginning shown meanwhile:
-  // reading takes about a millisecond per 10,000 characters, and the beginning is several turns' worth.
-  static constexpr qsizetype kReadOnUiThread = 64 * 1024;
+  // reading takes about a millisecond per 10,000 characters.
+  static constexpr qsizetype kReadOnUiThread = 256 * 1024;
 
   // HTML of one markdown piece in the current palette (tests read what a piece renders to).
   static QString renderHtml(const QString& markdown, const TextStyle& base, const QWidget* context);
