@@ -26,5 +26,14 @@ QImage find(const QString& key);
 // Keeps the picture for the key, replacing what was kept; a picture in a format with a colour table or
 // of an unlikely size is not kept.
 void keep(const QString& key, const QImage& image);
+// The picture kept for the key, else the one `draw` makes now, kept.
+template <typename Draw>
+QImage findOrDraw(const QString& key, Draw&& draw) {
+  QImage picture = find(key);
+  if (!picture.isNull()) return picture;
+  picture = draw();
+  keep(key, picture);
+  return picture;
+}
 
 }  // namespace vemba::KeptPictures

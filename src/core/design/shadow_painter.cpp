@@ -59,12 +59,8 @@ const Mask* maskFor(QSizeF size, qreal radius, qreal sigma, qreal dpr, const QCo
   if (const Mask* hit = maskCache().object(key)) return hit;
   auto* mask = new Mask;
   mask->margin = std::ceil(sigma * 3);
-  const QString kept = QStringLiteral("box-shadow|") + key;
-  mask->image = KeptPictures::find(kept);
-  if (mask->image.isNull()) {
-    mask->image = drawMask(size, radius, sigma, mask->margin, dpr, color);
-    KeptPictures::keep(kept, mask->image);
-  }
+  mask->image = KeptPictures::findOrDraw(QStringLiteral("box-shadow|") + key,
+                                         [&] { return drawMask(size, radius, sigma, mask->margin, dpr, color); });
   const int cost = std::max(1, static_cast<int>(mask->image.sizeInBytes() / (64 * 1024)));
   maskCache().insert(key, mask, cost);
   return maskCache().object(key);

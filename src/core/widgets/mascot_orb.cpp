@@ -39,6 +39,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override {
+    // The palette is read even when the whole orb stands in: a theme blend repaints what has read it.
     const QColor c = MascotOrb::colorFor(orb_->state(), AppPalette::of(this));
     if (orb_->showsWhole()) return;
     QPainter painter(this);
@@ -146,7 +147,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override {
-    const auto& lifted = AppPalette::of(this).liftedShadow;
+    const auto& lifted = AppPalette::of(this).liftedShadow;  // read first, as the disc's
     if (orb_->showsWhole()) return;
     QPainter painter(this);
     const qreal dpr = BrandPicture::deviceScale(painter);
@@ -229,27 +230,21 @@ QImage drawWhole(const OrbPictures& pictures) {
 // drawn by an earlier run is read back instead (the shadow's room round it kept as its offset).
 OrbPictures drawOrbPictures(OrbLook look) {
   OrbPictures out;
-  const QString key = look.key();
-  const auto keptAs = [&key](const char* what, QImage& picture, const auto& draw) {
-    const QString name = QStringLiteral("orb-%1|").arg(QLatin1String(what)) + key;
-    picture = KeptPictures::find(name);
-    if (!picture.isNull()) return;
-    picture = draw();
-    KeptPictures::keep(name, picture);
+  const auto kept = [key = look.key()](const char* what, const auto& draw) {
+    return KeptPictures::findOrDraw(QStringLiteral("orb-%1|").arg(QLatin1String(what)) + key, draw);
   };
-  keptAs("cutout", out.cutout, [&] { return BrandPicture::renderApart(kCutout, 0.92 * look.size, look.dpr); });
+  out.cutout = kept("cutout", [&] { return BrandPicture::renderApart(kCutout, 0.92 * look.size, look.dpr); });
   if (look.shadow) {
-    QImage shadow;
-    keptAs("shadow", shadow, [&] {
+    const QImage shadow = kept("shadow", [&] {
       Shadow drawn = drawShadow(out.cutout, *look.shadow, look.size, look.dpr);
       drawn.first.setOffset(QPoint(drawn.second, drawn.second));
       return drawn.first;
     });
     out.shadow = Shadow(shadow, shadow.offset().x());
   }
-  keptAs("glow", out.glow, [&] { return drawGlow(look.size, look.glow, look.dpr); });
+  out.glow = kept("glow", [&] { return drawGlow(look.size, look.glow, look.dpr); });
   out.look = look;
-  keptAs("whole", out.whole, [&] { return drawWhole(out); });
+  out.whole = kept("whole", [&] { return drawWhole(out); });
   return out;
 }
 
