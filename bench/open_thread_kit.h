@@ -19,9 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/network/app_event.h"
+#include "core/network/frame_decoding.h"
 #include "core/ui/virtual_list.h"
 #include "features/conversations/data/thread_event_decoder.h"
 #include "features/conversations/presentation/conversation_links.h"
@@ -104,9 +106,12 @@ struct OpenThread {
                      {"data", {{"id", "r1"}, {"delta", piece.toStdString()}}}};
     return QByteArray::fromStdString(frame.dump());
   }
-  // The frame decoded and applied as the live route does it.
-  void streamFrame(const QByteArray& frame) {
-    container.read(threadProvider(QStringLiteral("c1")).notifier())->applyEvent(threadEventOf(AppEvent::decode(frame)));
+  // The frame decoded and applied as the live route does it: a long frame is decoded on a worker and
+  // applied in the turn of the loop its decoding ends in (a later frame()).
+  void streamFrame(const QByteArray& frame) { fireAndLog(apply(frame), QStringLiteral("[bench] frame")); }
+  QCoro::Task<> apply(QByteArray frame) {
+    const AppEvent event = co_await decodeFrame(std::move(frame));
+    container.read(threadProvider(QStringLiteral("c1")).notifier())->applyEvent(threadEventOf(event));
   }
   void stream(const QString& piece) { streamFrame(deltaFrame(piece)); }
   // One frame as the running app has it: what is due runs, then the window's update request paints

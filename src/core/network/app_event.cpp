@@ -5,8 +5,9 @@
 
 namespace vemba {
 
-AppEvent AppEvent::decode(QByteArrayView frame) {
-  ParsedEvent parsed = parseEventObject(frame, "data");
+namespace {
+
+AppEvent eventOf(ParsedEvent parsed) {
   const EventData& envelope = parsed.top;
   AppEvent event;
   event.seq = envelope.integer("seq");
@@ -15,6 +16,14 @@ AppEvent AppEvent::decode(QByteArrayView frame) {
   event.data = std::move(parsed.member);
   event.at = envelope.stringOrNull("at");
   return event;
+}
+
+}  // namespace
+
+AppEvent AppEvent::decode(QByteArrayView frame) { return eventOf(parseEventObject(frame, "data")); }
+
+AppEvent AppEvent::decodeOwned(QByteArray frame, qsizetype textFrom) {
+  return eventOf(parseOwnedEventObject(std::move(frame), "data", textFrom));
 }
 
 AppEvent AppEvent::fromJson(const Json& json) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -22,6 +23,9 @@ struct AppEvent {
   // One frame's JSON, parsed once. Lenient: missing or mistyped members read as their defaults.
   // Throws FormatError for malformed JSON or a non-object.
   static AppEvent decode(QByteArrayView frame);
+  // The same for a frame its caller gives up, read in place by a parser of its own (for any thread); the
+  // data's string members of `textFrom` bytes or more are turned into text at once.
+  static AppEvent decodeOwned(QByteArray frame, qsizetype textFrom);
   // The same from a record. Throws FormatError for a non-object.
   static AppEvent fromJson(const Json& json);
   Json toJson() const;

@@ -37,32 +37,65 @@ std::optional<element> memberOf(const EventData::Node* node, std::string_view ke
 
 }  // namespace
 
-ParsedEvent parseEventObject(QByteArrayView text, std::string_view member) {
-  // The parser reads a little past the end of its input: a padded copy, reused.
-  thread_local simdjson::dom::parser parser;
-  thread_local std::string padded;
-  padded.reserve(size_t(text.size()) + simdjson::SIMDJSON_PADDING);
-  padded.assign(text.data(), size_t(text.size()));
-  // One allocation holds the document and both views of it.
-  struct Parsed {
-    simdjson::dom::document document;
-    EventData::Node top;
-    EventData::Node member;
-  };
+namespace {
+
+// One allocation holds the document and both views of it.
+struct Parsed {
+  simdjson::dom::document document;
+  EventData::Node top;
+  EventData::Node member;
+};
+
+ParsedEvent parseInto(simdjson::dom::parser& parser, const char* data, size_t size, std::string_view member,
+                      qsizetype textFrom) {
   auto parsed = std::make_shared<Parsed>();
   element root;
-  if (const auto error = parser.parse_into_document(parsed->document, reinterpret_cast<const uint8_t*>(padded.data()),
-                                                    padded.size(), false)
-                             .get(root))
+  if (const auto error =
+          parser.parse_into_document(parsed->document, reinterpret_cast<const uint8_t*>(data), size, false).get(root))
     throw FormatError(QStringLiteral("Unreadable JSON: ") + QString::fromUtf8(simdjson::error_message(error)));
   if (root.get_object().get(parsed->top.object) != simdjson::SUCCESS)
     throw FormatError(QStringLiteral("Expected a JSON object, got ") + QString::fromLatin1(typeName(root.type())));
   ParsedEvent out{EventData(std::shared_ptr<const EventData::Node>(parsed, &parsed->top)), EventData()};
   element value;
   if (!member.empty() && parsed->top.object.at_key(member).get(value) == simdjson::SUCCESS &&
-      value.get_object().get(parsed->member.object) == simdjson::SUCCESS)
+      value.get_object().get(parsed->member.object) == simdjson::SUCCESS) {
+    if (textFrom > 0) {
+      for (const auto field : parsed->member.object) {
+        std::string_view text;
+        if (field.value.get_string().get(text) == simdjson::SUCCESS && qsizetype(text.size()) >= textFrom)
+          parsed->member.texts.emplace_back(field.key, QString::fromUtf8(text.data(), qsizetype(text.size())));
+      }
+    }
     out.member = EventData(std::shared_ptr<const EventData::Node>(parsed, &parsed->member));
+  }
   return out;
+}
+
+// The text made ahead for the first member named `key`, as at_key finds it.
+const QString* textAhead(const EventData::Node* node, std::string_view key) {
+  if (!node) return nullptr;
+  for (const auto& [name, text] : node->texts)
+    if (name == key) return &text;
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedEvent parseEventObject(QByteArrayView text, std::string_view member) {
+  // The parser reads a little past the end of its input: a padded copy, reused.
+  thread_local simdjson::dom::parser parser;
+  thread_local std::string padded;
+  padded.reserve(size_t(text.size()) + simdjson::SIMDJSON_PADDING);
+  padded.assign(text.data(), size_t(text.size()));
+  return parseInto(parser, padded.data(), padded.size(), member, 0);
+}
+
+ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsizetype textFrom) {
+  // The room the parser reads past the end, made in the frame itself: no copy of it.
+  const qsizetype size = text.size();
+  text.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+  simdjson::dom::parser parser;
+  return parseInto(parser, text.constData(), size_t(size), member, textFrom);
 }
 
 EventData::EventData() = default;
@@ -76,6 +109,7 @@ EventData::EventData(const Json& record) {
 bool EventData::empty() const { return !node_ || node_->object.size() == 0; }
 
 QString EventData::string(std::string_view key, const QString& fallback) const {
+  if (const QString* text = textAhead(node_.get(), key)) return *text;
   const auto value = memberOf(node_.get(), key);
   if (!value || value->is_null()) return fallback;
   std::string_view text;
@@ -84,6 +118,7 @@ QString EventData::string(std::string_view key, const QString& fallback) const {
 }
 
 std::optional<QString> EventData::stringOrNull(std::string_view key) const {
+  if (const QString* text = textAhead(node_.get(), key)) return *text;
   const auto value = memberOf(node_.get(), key);
   if (!value || value->is_null()) return std::nullopt;
   std::string_view text;
@@ -113,7 +148,7 @@ EventData EventData::object(std::string_view key) const {
   const auto value = memberOf(node_.get(), key);
   simdjson::dom::object object;
   if (!value || value->get_object().get(object) != simdjson::SUCCESS) return {};
-  return EventData(std::make_shared<const Node>(Node{node_, object}));
+  return EventData(std::make_shared<const Node>(Node{node_, object, {}}));
 }
 
 Json EventData::json() const {

@@ -6,8 +6,12 @@
 
 #include <QByteArrayView>
 
+#include <QString>
+
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/network/event_data.h"
 
@@ -17,6 +21,8 @@ struct EventData::Node {
   // Keeps the parsed document alive.
   std::shared_ptr<const void> owner;
   simdjson::dom::object object;
+  // Long string members already turned into text where the frame was parsed (off the window's thread).
+  std::vector<std::pair<std::string_view, QString>> texts;
 };
 
 // One JSON text parsed into a document of its own (events outlive the parser's next frame): the
@@ -27,6 +33,9 @@ struct ParsedEvent {
   EventData member;
 };
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member = {});
+// The same for a frame given up by its owner, by a parser of its own (for a thread that keeps no parser),
+// read in place; the string members of `member` of `textFrom` bytes or more are turned into text at once.
+ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsizetype textFrom);
 
 // simdjson's document turned into the value Json::parse gives for the same text: numbers keep
 // nlohmann's kinds (a non-negative integer is unsigned), a repeated key keeps its last value.

@@ -8,6 +8,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/async/time_limit.h"
 #include "core/network/api_client.h"
+#include "core/network/frame_decoding.h"
 #include "core/network/http_client.h"
 #include "core/network/sse_frame_parser.h"
 #include "core/utils/debug_log.h"
@@ -244,15 +245,20 @@ QCoro::Task<bool> EventsConnection::attempt(quint64 generation) {
   // of garbage, backs off like any other failure instead of being retried every second.
   bool ready = false;
   SseFrameParser parser;
+  std::vector<SseFrame> frames;
   try {
     while (true) {
       const auto chunk = co_await stream->nextWithin(limits.silence);
       if (!alive) co_return false;
       if (!chunk) break;
-      parser.feed(*chunk, [&](SseFrame&& frame) {
-        if (alive && handleFrame(frame)) ready = true;
-      });
-      if (!alive) co_return false;
+      frames.clear();
+      parser.feed(*chunk, [&](SseFrame&& frame) { frames.push_back(std::move(frame)); });
+      // In order: the frames after a long one wait while it is decoded elsewhere.
+      for (SseFrame& frame : frames) {
+        const std::optional<AppEvent> event = co_await readFrame(std::move(frame.data));
+        if (!alive) co_return false;
+        if (event && handleEvent(*event)) ready = true;
+      }
       if (!running_ || generation != loopGeneration_) break;
     }
   } catch (const TransportError& error) {
@@ -267,14 +273,16 @@ QCoro::Task<bool> EventsConnection::attempt(quint64 generation) {
   co_return ready;
 }
 
-bool EventsConnection::handleFrame(const SseFrame& frame) {
-  AppEvent event;
+QCoro::Task<std::optional<AppEvent>> EventsConnection::readFrame(QByteArray data) {
   try {
-    event = AppEvent::decode(frame.data);
+    co_return co_await decodeFrame(std::move(data));
   } catch (const std::exception& error) {
     debugLog(QStringLiteral("[events] unreadable frame: ") + QString::fromUtf8(error.what()));
-    return false;
   }
+  co_return std::nullopt;
+}
+
+bool EventsConnection::handleEvent(const AppEvent& event) {
   if (event.type == u"ready") {
     const bool resync = event.data.boolean("resync");
     // The head is where a fresh stream starts. A stream resumed from lastSeq replays up to the head

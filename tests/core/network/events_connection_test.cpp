@@ -1,15 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUrlQuery>
 
 #include "core/network/api_client.h"
 #include "core/network/events_connection.h"
+#include "core/network/frame_decoding.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json_helpers.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
+#include "support/run_task.h"
 #include "support/scripted_tokens.h"
 
 using namespace std::chrono_literals;
@@ -33,6 +37,13 @@ QByteArray ready(int head, bool resync = false) {
 QByteArray event(int seq, const char* type = "message.delta") {
   return QByteArray::fromStdString(
       Json{{"seq", seq}, {"type", type}, {"conversationId", "c1"}, {"data", Json::object()}}.dump());
+}
+
+// A frame long enough to be decoded on a worker (with a repeated key and a short text beside its piece).
+QByteArray longFrame(int seq, const std::string& piece) {
+  return QByteArray::fromStdString(R"({"seq":)" + std::to_string(seq) +
+                                   R"(,"type":"message.delta","conversationId":"c1","data":{"id":"r1","delta":")" +
+                                   piece + R"(","n":2,"delta":"second","short":"caf\u00e9"}})");
 }
 
 class EventsConnectionTest : public ::testing::Test {
@@ -98,6 +109,28 @@ TEST_F(EventsConnectionTest, ResumesAfterTheLastSeqAndTellsAReconnect) {
   c->stop();
   EXPECT_EQ(c->status(), EventsStatus::stopped);
   EXPECT_EQ(http.openStreams(), 0);
+}
+
+// A long frame is decoded elsewhere while the frames after it wait: the handlers see them in order.
+TEST_F(EventsConnectionTest, ALongFrameKeepsItsPlaceAmongTheFrames) {
+  const std::string piece(size_t(kDecodeApartBytes) + 10, 'a');
+  http.on("GET", "/v1/events",
+          Reply::stream().event(ready(0)).event(event(1)).event(longFrame(2, piece)).event(event(3)).holdOpen());
+  auto c = make();
+  c->start();
+  QElapsedTimer waited;
+  waited.start();
+  while (events.size() < 3 && waited.elapsed() < 20000) {
+    clock.flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].seq, 1);
+  EXPECT_EQ(events[1].seq, 2);
+  EXPECT_EQ(events[1].data.string("delta").size(), qsizetype(piece.size()));
+  EXPECT_EQ(events[2].seq, 3);
+  EXPECT_EQ(c->lastSeq(), 3);
+  c->stop();
 }
 
 TEST_F(EventsConnectionTest, RepeatedAndOlderSeqsAreHandedOnButNeverLowerLastSeq) {
@@ -382,6 +415,26 @@ TEST(AppEventRecord, AFrameDecodesAsItsRecordReads) {
   EXPECT_EQ(nested.data.integer("task", -1), -1);
   for (const char* bad : {"", "[1]", "{\"seq\":1", "{\"a\":tru}", "{\"a\":\"\xC3\"}", "{} {}"})
     EXPECT_THROW(AppEvent::decode(QByteArrayView(bad)), FormatError) << bad;
+}
+
+// Decoded on a worker, a long frame reads as decoded at once: its piece made there with escapes and
+// characters beyond ASCII, the repeated key read as the first, the other members as usual.
+TEST(AppEventRecord, ALongFrameDecodedApartReadsAsDecodedAtOnce) {
+  const std::string piece = "caf\\u00e9 \\\"q\\\" " + std::string(size_t(kDecodeApartBytes), 'x') + "\xe2\x82\xac\\n";
+  const QByteArray frame = longFrame(5, piece);
+  const AppEvent apart = runTask(decodeFrame(frame));
+  const AppEvent here = AppEvent::decode(frame);
+  EXPECT_EQ(apart, here);
+  const QString delta = here.data.string("delta");
+  EXPECT_TRUE(delta.startsWith(QStringLiteral("caf\u00e9 \"q\" xx"))) << delta.left(20).toStdString();
+  EXPECT_TRUE(delta.endsWith(QStringLiteral("x\u20ac\n")));
+  EXPECT_EQ(apart.data.string("delta"), delta);
+  EXPECT_EQ(apart.data.stringOrNull("delta"), delta);
+  EXPECT_EQ(apart.data.string("short"), QStringLiteral("caf\u00e9"));
+  EXPECT_EQ(apart.data.integer("n"), 2);
+  EXPECT_EQ(apart.seq, 5);
+  EXPECT_EQ(apart.conversationId, QStringLiteral("c1"));
+  EXPECT_THROW(runTask(decodeFrame(frame.left(frame.size() - 2))), FormatError);
 }
 
 }  // namespace
