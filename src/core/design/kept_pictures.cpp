@@ -157,7 +157,10 @@ void keep(const QString& key, const QImage& image) {
   header.width = static_cast<quint32>(image.width());
   header.height = static_cast<quint32>(image.height());
   header.format = static_cast<quint32>(image.format());
-  header.bytesPerLine = static_cast<quint32>(image.bytesPerLine());
+  // Rows as a picture of this size has them, which is what find() reads: a picture cut in place from a
+  // larger one (a reduced blur's) has longer rows.
+  const qsizetype rowBytes = (qsizetype(image.width()) * image.depth() + 31) / 32 * 4;
+  header.bytesPerLine = static_cast<quint32>(rowBytes);
   header.devicePixelRatio = image.devicePixelRatio();
   header.offsetX = image.offset().x();
   header.offsetY = image.offset().y();
@@ -165,7 +168,11 @@ void keep(const QString& key, const QImage& image) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return;
   file.write(reinterpret_cast<const char*>(&header), sizeof header);
-  file.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  if (rowBytes == image.bytesPerLine()) {
+    file.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  } else {
+    for (int y = 0; y < image.height(); ++y) file.write(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
+  }
   file.commit();
 }
 

@@ -60,6 +60,19 @@ TEST_F(KeptPicturesTest, ReadsBackWhatWasKeptPixelForPixel) {
   EXPECT_TRUE(KeptPictures::find(QStringLiteral("another shape")).isNull());
 }
 
+// A reduced blur cuts its picture in place from a larger one: its rows are longer than its width.
+TEST_F(KeptPicturesTest, ReadsBackAPictureCutInPlaceFromALargerOne) {
+  for (const auto format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8}) {
+    const QImage larger = picture(format, 1);
+    const QImage cut(larger.constBits(), 30, 17, larger.bytesPerLine(), format);
+    ASSERT_GT(cut.bytesPerLine(), QImage(30, 17, format).bytesPerLine());
+    KeptPictures::keep(QStringLiteral("cut|%1").arg(format), cut);
+    const QImage found = KeptPictures::find(QStringLiteral("cut|%1").arg(format));
+    ASSERT_FALSE(found.isNull()) << format;
+    EXPECT_EQ(found, cut) << format;
+  }
+}
+
 TEST_F(KeptPicturesTest, KeepsNothingWithoutAFolderOrForAnIndexedPicture) {
   KeptPictures::keepIn(QString());
   KeptPictures::keep(QStringLiteral("k"), picture(QImage::Format_ARGB32_Premultiplied, 1));
