@@ -125,7 +125,7 @@ void BM_HomeStackTurnAndDrag(benchmark::State& state) {
   window.resize(420, 520);
   auto* stack = new HomeForYouStack(&window);
   stack->setGeometry(20, 20, 380, 440 + kHomeStackPeek);
-  stack->setCards(30, [](int i) { return benchView(i % 5, i); });
+  stack->setCards(30, [](int i, QWidget*) { return benchView(i % 5, i); });
   window.show();
   settle();
   std::vector<double> wall;

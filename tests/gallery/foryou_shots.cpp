@@ -132,8 +132,9 @@ VEMBA_SHOT(forYouHomeStack) {
   auto* stack = new HomeForYouStack(host.page);
   stack->setTurnInterval(std::nullopt);
   stack->setGeometry(20, 20, 380, 440 + kHomeStackPeek);
-  stack->setCards(int(cards.size()), [cards](int i) -> QWidget* {
-    return new HomeForYouCard(cards[i], std::nullopt, QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), false);
+  stack->setCards(int(cards.size()), [cards](int i, QWidget* parent) -> QWidget* {
+    return new HomeForYouCard(cards[i], std::nullopt, QDateTime::fromString("2026-12-16T08:00:00Z", Qt::ISODate), false,
+                              false, parent);
   });
   stack->show();
   shot.clock.flush();

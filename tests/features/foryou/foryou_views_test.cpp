@@ -75,8 +75,8 @@ protected:
   HomeForYouStack* stackOf(int cards) {
     auto* stack = new HomeForYouStack(window.page);
     stack->setGeometry(0, 0, 400, 462);
-    stack->setCards(cards, [](int i) {
-      auto* card = new QWidget;
+    stack->setCards(cards, [](int i, QWidget* parent) {
+      auto* card = new QWidget(parent);
       card->setObjectName(QStringLiteral("card%1").arg(i));
       return card;
     });

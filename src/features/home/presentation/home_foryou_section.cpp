@@ -73,7 +73,8 @@ HomeForYouSection::HomeForYouSection(Container& container, Router* router, QWidg
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->viewport()->setAutoFillBackground(false);
-  column_ = new QWidget;
+  // Made in the viewport, where setWidget would move it (and style it again).
+  column_ = new QWidget(scroll_->viewport());
   column_->setObjectName(QStringLiteral("home-for-you-column"));
   column_->setAutoFillBackground(false);
   column_->setMinimumHeight(kMinSpace);
@@ -180,11 +181,11 @@ void HomeForYouSection::rebuild() {
       const HomeDeckPlace place = watcher_.read(homeDeckPlaceProvider);
       QStringList ids;
       for (const ForYouCard& c : cards_) ids.append(c.id);
-      stack_->setCards(int(cards_.size()), [this](int i) { return buildCard(i); });
+      setStackCards();
       if (!cards_.isEmpty()) stack_->jumpTo(place.indexIn(ids));
       if (place.touched) stack_->touch();
     } else {
-      stack_->setCards(int(cards_.size()), [this](int i) { return buildCard(i); });
+      setStackCards();
     }
   }
   const int count = int(cards_.size());
@@ -195,10 +196,10 @@ void HomeForYouSection::rebuild() {
   reportSeen();
 }
 
-QWidget* HomeForYouSection::buildCard(int index) {
-  if (index < 0 || index >= cards_.size()) return new QWidget;
+QWidget* HomeForYouSection::buildCard(int index, QWidget* parent) {
+  if (index < 0 || index >= cards_.size()) return new QWidget(parent);
   const ForYouCard card = cards_.at(index);
-  auto* box = new QWidget;
+  auto* box = new QWidget(parent);
   auto* inset = new QVBoxLayout(box);
   inset->setContentsMargins(20, 0, 20, 0);
   const bool busy = busy_.has_value();
@@ -230,6 +231,10 @@ QWidget* HomeForYouSection::buildCard(int index) {
   }
   box->setObjectName(QStringLiteral("home-foryou-stack-") + card.id);
   return box;
+}
+
+void HomeForYouSection::setStackCards() {
+  stack_->setCards(int(cards_.size()), [this](int i, QWidget* parent) { return buildCard(i, parent); });
 }
 
 void HomeForYouSection::reportSeen() {
@@ -264,17 +269,17 @@ void HomeForYouSection::tap(const ForYouCard& card) {
 void HomeForYouSection::act(const ForYouCard& card, const ForYouAction& action) {
   if (busy_) return;
   busy_ = action.id;
-  stack_->setCards(int(cards_.size()), [this](int i) { return buildCard(i); });
+  setStackCards();
   runFor(
       this, runForYouAction(this, card, action),
       [this](bool) {
         busy_.reset();
         watcher_.rebuildNow();
-        stack_->setCards(int(cards_.size()), [this](int i) { return buildCard(i); });
+        setStackCards();
       },
       [this](std::exception_ptr) {
         busy_.reset();
-        stack_->setCards(int(cards_.size()), [this](int i) { return buildCard(i); });
+        setStackCards();
       });
 }
 

@@ -54,7 +54,8 @@ protected:
 
 private:
   void rebuild();
-  QWidget* buildCard(int index);
+  QWidget* buildCard(int index, QWidget* parent);
+  void setStackCards();
   void reportSeen();
   void followRoute();
   CardSeenReporter* seen();

@@ -62,7 +62,7 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
 
 HomeForYouStack::~HomeForYouStack() { timer_.cancel(); }
 
-void HomeForYouStack::setCards(int count, std::function<QWidget*(int)> build) {
+void HomeForYouStack::setCards(int count, CardBuilder build) {
   for (auto& card : cards_)
     if (card) card->deleteLater();
   cards_.clear();
@@ -79,9 +79,9 @@ void HomeForYouStack::setCards(int count, std::function<QWidget*(int)> build) {
 QWidget* HomeForYouStack::cardAt(int index) {
   auto it = cards_.find(index);
   if (it != cards_.end() && it.value()) return it.value();
-  QWidget* card = build_ ? build_(index) : nullptr;
-  if (!card) card = new QWidget;
-  card->setParent(this);
+  QWidget* card = build_ ? build_(index, this) : nullptr;
+  if (!card) card = new QWidget(this);
+  if (card->parentWidget() != this) card->setParent(this);
   card->hide();
   card->installEventFilter(this);
   cards_.insert(index, card);

@@ -35,9 +35,11 @@ public:
   explicit HomeForYouStack(QWidget* parent = nullptr);
   ~HomeForYouStack() override;
 
-  // The cards, built on demand for the pages near the position (the builder's widgets are owned here).
+  // The cards, built on demand for the pages near the position (the builder's widgets are owned here),
+  // each made in the stack, the parent it is given: a card moved in once built would be styled again.
   // Keeps the front index, clamped to the new count.
-  void setCards(int count, std::function<QWidget*(int index)> build);
+  using CardBuilder = std::function<QWidget*(int index, QWidget* parent)>;
+  void setCards(int count, CardBuilder build);
   int count() const { return count_; }
   // The position in pages, and the page it rests on or is heading to.
   qreal position() const { return position_; }
@@ -99,7 +101,7 @@ private:
   void endDrag();
 
   int count_ = 0;
-  std::function<QWidget*(int)> build_;
+  CardBuilder build_;
   QHash<int, QPointer<QWidget>> cards_;
   QHash<int, QPixmap> pictures_;
   qreal position_ = 0;
