@@ -129,7 +129,7 @@ TEST_F(ForYouServicesTest, TheRefresherReadsTheCountAgainEveryFiveMinutesWhileSh
   auto asks = [&] { return http->requestsTo("GET", "/v1/foryou/invites").size() - before + 1; };
   QWidget window;
   c.attachTo(&window);
-  auto* refresher = new MeetingInvitesRefresher(new QWidget, &window);
+  auto* refresher = new MeetingInvitesRefresher([](QWidget* within) { return new QWidget(within); }, &window);
   window.show();
   clock.flush();
   EXPECT_EQ(asks(), 2);  // the count it found is read again once shown

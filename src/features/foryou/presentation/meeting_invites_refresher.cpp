@@ -9,10 +9,12 @@
 
 namespace vemba {
 
-MeetingInvitesRefresher::MeetingInvitesRefresher(QWidget* child, QWidget* parent) : QWidget(parent) {
+MeetingInvitesRefresher::MeetingInvitesRefresher(const std::function<QWidget*(QWidget* within)>& makeChild,
+                                                 QWidget* parent)
+    : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(child);
+  layout->addWidget(makeChild(this));
 }
 
 MeetingInvitesRefresher::~MeetingInvitesRefresher() { timer_.cancel(); }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "core/async/broadcast.h"
@@ -16,7 +17,9 @@ class MeetingInvitesRefresher : public QWidget {
 public:
   static constexpr Duration kEvery{300000};
 
-  explicit MeetingInvitesRefresher(QWidget* child, QWidget* parent = nullptr);
+  // The child is made in the refresher (`makeChild` is given it as the parent): moved in once made, it
+  // and what it holds would be styled again.
+  explicit MeetingInvitesRefresher(const std::function<QWidget*(QWidget* within)>& makeChild, QWidget* parent = nullptr);
   ~MeetingInvitesRefresher() override;
 
 protected:

@@ -187,8 +187,9 @@ HomeIdleView::HomeIdleView(Container& container, Router* router, std::function<v
   inner->addWidget(forYou_);
   column->addWidget(scrollBox, 1);
   connect(forYou_, &HomeForYouSection::dragStarted, this, [this] { releaseKeyboardFocus(this); });
-  suggestions_ = new HomeSuggestions(container, router, std::move(onSuggestion));
-  column->addWidget(new MeetingInvitesRefresher(suggestions_, idle_));
+  column->addWidget(new MeetingInvitesRefresher(
+      [&](QWidget* within) { return suggestions_ = new HomeSuggestions(container, router, std::move(onSuggestion), within); },
+      idle_));
   onConnect_ = std::move(onConnect);
   pages_->addWidget(idle_);
 }
