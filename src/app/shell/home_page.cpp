@@ -9,10 +9,8 @@ namespace vemba {
 
 HomePage::HomePage(Container& container, Router* router, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("home-screen"));
-  // Home's first frame draws icons. Registered at the first one drawn, the icon fonts would come after
-  // home has measured its text, and a font registered empties Qt's font cache: every font engine and text
-  // layout made while building home would be made again in that first paint.
-  Icons::loadFonts();
+  // Home's first frame draws icons, after it has measured its text.
+  Icons::loadFontsBeforeFirstFrame();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new NewChatView(container, router, this);

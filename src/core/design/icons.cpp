@@ -52,6 +52,10 @@ void Icons::loadFonts() {
   }
 }
 
+void Icons::loadFontsBeforeFirstFrame() {
+  if (!KeptPictures::holdsAny()) loadFonts();
+}
+
 QFont Icons::fontFor(const QString& name, qreal size) {
   loadFonts();
   QFont font(parse(name).family);

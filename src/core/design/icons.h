@@ -22,6 +22,12 @@ inline const QString outlinedFamily = QStringLiteral("Material Icons Outlined");
 // Registers the embedded icon fonts (once; later calls do nothing). Everything that draws or measures an
 // icon calls it first, so start-up need not pay for the fonts before its first frame.
 void loadFonts();
+// For a screen that draws icons in its first frame, before it measures its text: a font registered
+// empties Qt's font cache, so registered at the first icon drawn, every font engine and text layout made
+// while building the screen would be made again in that paint. The icons an earlier start of this build
+// drew are kept (KeptPictures) and drawn without their font: then nothing is registered (an icon that was
+// not kept registers the fonts as it is drawn).
+void loadFontsBeforeFirstFrame();
 
 // The font and ligature that draw the icon at the size (in logical pixels).
 QFont fontFor(const QString& name, qreal size);

@@ -140,6 +140,12 @@ QImage find(const QString& key) {
   return image;
 }
 
+bool holdsAny() {
+  const QString folder = folderNow();
+  if (folder.isEmpty()) return false;
+  return !QDir(folder + QLatin1Char('/') + buildStamp()).isEmpty(QDir::Files | QDir::NoSymLinks);
+}
+
 void keep(const QString& key, const QImage& image) {
   QString folder;
   {

@@ -23,6 +23,9 @@ QString defaultFolder();
 // The picture kept for the key (its device pixel ratio and offset as kept), or a null image: never
 // kept, kept by another build, or a file that does not read as one.
 QImage find(const QString& key);
+// Whether this build has kept any picture (an earlier start of it drew and kept what its first frame
+// drew): false with no folder, on a new build's first start, and after the cache was emptied.
+bool holdsAny();
 // Keeps the picture for the key, replacing what was kept; a picture in a format with a colour table or
 // of an unlikely size is not kept.
 void keep(const QString& key, const QImage& image);

@@ -115,18 +115,23 @@ TEST_F(KeptPicturesTest, PassesOverAFileThatDoesNotReadAsAPicture) {
   }
 }
 
-// What other builds kept goes once this one keeps something; other folders are left alone.
+// What other builds kept goes once this one keeps something, and never counts as this build's; other
+// folders are left alone.
 TEST_F(KeptPicturesTest, ForgetsWhatOtherBuildsKept) {
   const QDir root(dir.path());
   root.mkpath(QStringLiteral("0123456789abcdef"));
   QFile(root.filePath(QStringLiteral("0123456789abcdef/old"))).open(QIODevice::WriteOnly);
   root.mkpath(QStringLiteral("notes"));
   EXPECT_TRUE(KeptPictures::find(QStringLiteral("k")).isNull());
+  EXPECT_FALSE(KeptPictures::holdsAny());
   EXPECT_TRUE(root.exists(QStringLiteral("0123456789abcdef")));
   KeptPictures::keep(QStringLiteral("k"), picture(QImage::Format_ARGB32_Premultiplied, 1));
+  EXPECT_TRUE(KeptPictures::holdsAny());
   EXPECT_FALSE(root.exists(QStringLiteral("0123456789abcdef")));
   EXPECT_TRUE(root.exists(QStringLiteral("notes")));
   EXPECT_FALSE(KeptPictures::find(QStringLiteral("k")).isNull());
+  KeptPictures::keepIn(QString());
+  EXPECT_FALSE(KeptPictures::holdsAny());
 }
 
 // Only a start's pictures are kept (a window resized later would keep a shadow for every width), and what
