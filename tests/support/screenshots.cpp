@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/design/app_palette.h"
+#include "core/design/icons.h"
 
 namespace vemba::test {
 
@@ -21,6 +22,7 @@ void loadTestFonts() {
     if (file.contains(QStringLiteral("latin-ext"))) continue;
     QFontDatabase::addApplicationFont(fonts.filePath(file));
   }
+  Icons::loadFonts();
 }
 
 QString screenshotDir() {

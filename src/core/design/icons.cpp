@@ -37,7 +37,7 @@ void Icons::loadFonts() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  const QDir dir(QStringLiteral(":/fonts"));
+  const QDir dir(QStringLiteral(":/icon-fonts"));
   // Picked by hand rather than by a name filter: a filter compiles a regular expression, and home's first
   // frame draws icons but needs no expression otherwise.
   for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
