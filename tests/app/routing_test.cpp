@@ -504,7 +504,10 @@ struct HomeStartTest : AppRouterTest {
   }
   NewChatView* home() const { return router->currentPage()->findChild<NewChatView*>(); }
   ThreadComposer* composer() const { return home()->findChild<ThreadComposer*>(); }
-  QWidget* thinking() const { return home()->thinking()->isVisible() ? home()->thinking() : nullptr; }
+  QWidget* thinking() const {
+    QWidget* line = home()->thinking();
+    return line && line->isVisible() ? line : nullptr;
+  }
 };
 
 // The composer's part (Enter sends) is the composer's own test and the end-to-end scenario's; here the

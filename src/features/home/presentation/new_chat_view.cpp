@@ -47,20 +47,6 @@ NewChatView::NewChatView(Container& container, Router* router, QWidget* parent)
   callPage_->setObjectName(QStringLiteral("home-call-mode"));
   bodies_->addWidget(callPage_);
 
-  // The chat being started, newest at the bottom: the question in call mode, the message, the thinking line.
-  startPage_ = new QWidget(bodyHost);
-  auto* startColumn = new QVBoxLayout(startPage_);
-  startColumn->setContentsMargins(20, 8, 20, 28);
-  startColumn->setSpacing(18);
-  startColumn->addStretch(1);
-  message_ = new MessageView(
-      [](const Message&, bool, QWidget*) -> QWidget* { return nullptr; },
-      [this](const Message&) { open(watcher_.read(newChatProvider.notifier())->retry()); }, startPage_);
-  startColumn->addWidget(message_);
-  thinking_ = new AssistantThinking(startPage_);
-  startColumn->addWidget(thinking_);
-  bodies_->addWidget(startPage_);
-
   bottom_ = new QWidget(this);
   bottomLayout_ = new QVBoxLayout(bottom_);
   bottomLayout_->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +83,23 @@ void NewChatView::setAdmitted(bool admitted) {
       },
       bodyHost_);
   bodies_->addWidget(live_);
+}
+
+void NewChatView::makeStartPage() {
+  // The chat being started, newest at the bottom: the question in call mode, the message, the thinking line.
+  // Made the first time a chat starts here: most starts of home never show it.
+  startPage_ = new QWidget(bodyHost_);
+  auto* startColumn = new QVBoxLayout(startPage_);
+  startColumn->setContentsMargins(20, 8, 20, 28);
+  startColumn->setSpacing(18);
+  startColumn->addStretch(1);
+  message_ = new MessageView(
+      [](const Message&, bool, QWidget*) -> QWidget* { return nullptr; },
+      [this](const Message&) { open(watcher_.read(newChatProvider.notifier())->retry()); }, startPage_);
+  startColumn->addWidget(message_);
+  thinking_ = new AssistantThinking(startPage_);
+  startColumn->addWidget(thinking_);
+  bodies_->addWidget(startPage_);
 }
 
 void NewChatView::remountComposer() {
@@ -176,6 +179,7 @@ void NewChatView::rebuild() {
     case HomeBody::callQuestion: bodies_->setCurrentWidget(callPage_); break;
     case HomeBody::starting:
     case HomeBody::failed: {
+      if (!startPage_) makeStartPage();
       bodies_->setCurrentWidget(startPage_);
       message_->setMessage(*chat.message);
       const bool thinking = body_ == HomeBody::starting;

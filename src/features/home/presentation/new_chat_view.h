@@ -36,6 +36,7 @@ public:
   HomeTopBar* topBar() const { return topBar_; }
   HomeIdleView* idleView() const { return idle_; }
   ThreadComposerSlot* composer() const { return composer_; }
+  // Null until a chat is first started here.
   MessageView* startingMessage() const { return message_; }
   AssistantThinking* thinking() const { return thinking_; }
   QWidget* callQuestion() const;
@@ -50,6 +51,7 @@ private:
   // The parts that read the user's lists come and go with the account's admission.
   void setAdmitted(bool admitted);
   void remountComposer();
+  void makeStartPage();
   void open(QCoro::Task<std::optional<QString>> started);
 
   QPointer<Router> router_;
@@ -63,9 +65,9 @@ private:
   HomeIdleView* idle_ = nullptr;
   HomeLiveTask* live_ = nullptr;
   QWidget* callPage_;
-  QWidget* startPage_;
-  MessageView* message_;
-  AssistantThinking* thinking_;
+  QWidget* startPage_ = nullptr;
+  MessageView* message_ = nullptr;
+  AssistantThinking* thinking_ = nullptr;
   QWidget* bottom_;
   QVBoxLayout* bottomLayout_;
   ThreadComposerSlot* composer_ = nullptr;
