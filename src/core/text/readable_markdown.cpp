@@ -485,7 +485,11 @@ QString plainMarkdown(const QString& text) {
   return s;
 }
 
-QString plainMarkdownStart(const QString& text, qsizetype chars) {
+namespace {
+
+// As plainMarkdownStart; `settled` is how much of the text the start was read from, 0 when all of it was.
+QString readPlainStart(const QString& text, qsizetype chars, qsizetype& settled) {
+  settled = 0;
   // Whole lines from the start, a few times what is wanted (markup and blanks go): what follows them
   // changes nothing in them unless a link or a code span begun there ends further on.
   for (qsizetype want = std::max<qsizetype>(4 * chars, 256); want < text.size(); want *= 4) {
@@ -505,9 +509,32 @@ QString plainMarkdownStart(const QString& text, qsizetype chars) {
     const qsizetype open = head.lastIndexOf(u'[');
     if (open >= 0 && head.indexOf(u']', open + 1) < 0) continue;
     QString plain = plainMarkdown(head).simplified();
-    if (plain.size() > chars && !plain.contains(u'`')) return plain.left(chars);
+    if (plain.size() > chars && !plain.contains(u'`')) {
+      settled = cut;
+      return plain.left(chars);
+    }
   }
   return plainMarkdown(text).simplified().left(chars);
+}
+
+}  // namespace
+
+QString plainMarkdownStart(const QString& text, qsizetype chars) {
+  qsizetype settled = 0;
+  return readPlainStart(text, chars, settled);
+}
+
+QString plainMarkdownStart(const QString& text, qsizetype chars, PlainStart& reading) {
+  const qsizetype settled = reading.settled;
+  const bool same = settled > 0 ? reading.chars == chars && settled <= text.size() &&
+                                      QStringView(text).left(settled) == QStringView(reading.text).left(settled)
+                                : reading.chars == chars && text == reading.text;
+  if (!same) {
+    reading.start = readPlainStart(text, chars, reading.settled);
+    reading.chars = chars;
+  }
+  reading.text = text;
+  return reading.start;
 }
 
 }  // namespace vemba

@@ -25,4 +25,15 @@ QString readableMarkdown(const QString& text, ReadableProgress& reading);
 // than they need.
 QString plainMarkdownStart(const QString& text, qsizetype chars);
 
+// A start read before, kept by the caller: a text that still begins with the part that start was read
+// from reads the same, and is not read again.
+struct PlainStart {
+  QString text;           // the text read last
+  qsizetype settled = 0;  // the characters of it the start was read from (0: it takes all of the text)
+  qsizetype chars = -1;
+  QString start;
+};
+// The same as plainMarkdownStart(text, chars), reading only when `reading` does not hold it.
+QString plainMarkdownStart(const QString& text, qsizetype chars, PlainStart& reading);
+
 }  // namespace vemba

@@ -146,6 +146,31 @@ TEST(PlainMarkdown, StartReadsAsTheWhole) {
       EXPECT_EQ(plainMarkdownStart(c.text, chars), plainMarkdown(c.text).simplified().left(chars)) << c.name;
 }
 
+// A kept start, asked again as a text goes on (and once the text changes before where it had settled),
+// reads as the start read afresh.
+TEST(PlainMarkdown, KeptStartReadsAsTheStartAfresh) {
+  const QString words = QStringLiteral("Some **bold** words, [a link](https://a.test) and `code`.\n").repeated(200);
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"lines of markup", words},
+      {"a link that closes far on", QStringLiteral("See [the ") + words + QStringLiteral("](https://a.test) end")},
+      {"one long line of words", QStringLiteral("delta text ").repeated(4000)},
+      {"paragraphs", (QStringLiteral("The answer goes on and on. ").repeated(8) + QStringLiteral("\n\n")).repeated(60)},
+  };
+  for (const auto& c : cases) {
+    PlainStart reading;
+    for (qsizetype n = 0; n <= c.text.size(); n += 733) {
+      const QString text = c.text.left(n);
+      EXPECT_EQ(plainMarkdownStart(text, 2001, reading), plainMarkdownStart(text, 2001)) << c.name << " at " << n;
+    }
+    const QString changed = QStringLiteral("Changed: ") + c.text;
+    EXPECT_EQ(plainMarkdownStart(changed, 2001, reading), plainMarkdownStart(changed, 2001)) << c.name;
+    EXPECT_EQ(plainMarkdownStart(changed, 10, reading), plainMarkdownStart(changed, 10)) << c.name;
+  }
+}
+
 TEST(WithPlainLinks, ReplacesEveryLink) {
   EXPECT_EQ(withPlainLinks(QStringLiteral("[a](x) and [b c](https://y.test/(1)) [no](with space) [](e)")),
             QStringLiteral("a and b c) [no](with space) [](e)"));

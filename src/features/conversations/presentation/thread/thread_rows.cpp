@@ -52,18 +52,18 @@ void ThreadEntryRow::showMessage(const Message& message, bool busy) {
     become(ThreadEntry::Kind::message, makeMessageRow(layout_, cards_, retry_, this));
   fillMessageRow(content_, message, busy);
   // A screen reader reads the thread as a list of messages: who said it, then what.
-  setAccessibleRole(this, QAccessible::ListItem, spokenMessage(message));
+  setAccessibleRole(this, QAccessible::ListItem, spokenMessage(message, &spoken_));
   setAccessibleBusy(this, busy);
 }
 
-QString spokenMessage(const Message& message) {
+QString spokenMessage(const Message& message, PlainStart* reading) {
   // A screen reader needs the start of a long reply, not a whole page of it in one name.
   constexpr int kMaxSpoken = 2000;
   // Not trimmed into a copy (a reply may be megabytes): the plain start is simplified anyway.
   QString text = QStringView(message.text).trimmed().isEmpty() ? QString() : message.text;
   if (text.isEmpty() && message.card) text = message.card->title;
   if (text.isEmpty() && message.title) text = *message.title;
-  text = plainMarkdownStart(text, kMaxSpoken + 1);
+  text = reading ? plainMarkdownStart(text, kMaxSpoken + 1, *reading) : plainMarkdownStart(text, kMaxSpoken + 1);
   if (text.size() > kMaxSpoken) text = text.left(kMaxSpoken) + QStringLiteral("\u2026");
   const QString who = message.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Vemba");
   return text.isEmpty() ? who : who + QStringLiteral(": ") + text;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/text/readable_stream.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
@@ -23,8 +24,9 @@ class ThreadStatus;
 
 // One entry of the thread list. The list reuses row widgets for any entry, so the row swaps its
 // content when the kind of entry it shows changes.
-// What a screen reader reads for a message: who said it, then its plain text (bounded).
-QString spokenMessage(const Message& message);
+// What a screen reader reads for a message: who said it, then its plain text (bounded). A row that
+// shows a streamed reply keeps `reading`, so its start is not read again with every piece.
+QString spokenMessage(const Message& message, PlainStart* reading = nullptr);
 
 class ThreadEntryRow : public QWidget {
   Q_OBJECT
@@ -60,6 +62,7 @@ private:
   ThreadEntry::Kind kind_ = ThreadEntry::Kind::message;
   QWidget* content_ = nullptr;
   int paints_ = 0;
+  PlainStart spoken_;
 };
 
 }  // namespace vemba
