@@ -715,18 +715,23 @@ TEST(AssistantMarkdown, PlainWordsGoOnInPlaceAsTheBlockRenderedAfresh) {
   struct Case {
     const char* name;
     QStringList pieces;
-    bool inPlace;
+    int renders;  // after the first piece
   };
   const QList<Case> cases = {
       {"plain words, spaces at the ends of pieces",
        {QStringLiteral("The answer "), QStringLiteral("goes on  and "), QStringLiteral("on, 42 times. "),
         QStringLiteral("Café naïve words"), QStringLiteral(" go on.  ")},
-       true},
+       0},
+      {"plain words ending where the next paragraph begins",
+       {QStringLiteral("The answer goes"), QStringLiteral(" on and on.\n\nThe next"), QStringLiteral(" one goes on.")},
+       1},
       {"emphasis closed later", {QStringLiteral("Plain start and *then"), QStringLiteral(" more*"), QStringLiteral(" words")},
-       false},
-      {"a number that becomes a list", {QStringLiteral("1"), QStringLiteral(". item"), QStringLiteral(" goes on")}, false},
-      {"a word that becomes a link", {QStringLiteral("See www"), QStringLiteral(".a.test"), QStringLiteral(" now")}, false},
-      {"a line break", {QStringLiteral("First line"), QStringLiteral("\nsecond"), QStringLiteral(" line")}, false},
+       2},
+      {"a number that becomes a list", {QStringLiteral("1"), QStringLiteral(". item"), QStringLiteral(" goes on")}, 2},
+      {"a word that becomes a link", {QStringLiteral("See www"), QStringLiteral(".a.test"), QStringLiteral(" now")}, 2},
+      {"a line break", {QStringLiteral("First line"), QStringLiteral("\nsecond"), QStringLiteral(" line")}, 2},
+      {"a paragraph ending in markup the next one closes",
+       {QStringLiteral("Plain words"), QStringLiteral(" and *then\n\nmore*"), QStringLiteral(" words")}, 3},
   };
   const TextStyle base = TextStyle().withSize(16).withHeight(1.55);
   for (const Case& c : cases) {
@@ -742,7 +747,7 @@ TEST(AssistantMarkdown, PlainWordsGoOnInPlaceAsTheBlockRenderedAfresh) {
       streamed->resize(360, streamed->heightForWidth(360));
       QApplication::processEvents();
     }
-    EXPECT_EQ(streamed->renderCount() == renders, c.inPlace);
+    EXPECT_EQ(streamed->renderCount() - renders, c.renders);
     auto* whole = host.put(new AssistantMarkdown(text, base), 360);
     QApplication::processEvents();
     const QList<SelectableText*> labels = streamed->labels();

@@ -390,8 +390,10 @@ private:
         block.block = blocks.at(i);
         block.tail = tail;
         if (block.source == source) continue;
-        const bool grows = i + 1 == blocks.size() && tail.isEmpty() && source.startsWith(block.source);
-        if (grows)
+        // A paragraph that went on, the last one or the one a new block now follows (its last words came
+        // with the next block's first).
+        const bool goesOn = tail.isEmpty() && source.startsWith(block.source);
+        if (goesOn && i + 1 == blocks.size())
           cut(block);
         else
           join(block);
@@ -399,7 +401,7 @@ private:
         block.source = source;
         grow(block.label);
         const QString shown = source.mid(block.start);
-        if (!grows || !goOnInPlace(block.label, before, shown)) block.label->setContent(render_(shown));
+        if (!goesOn || !goOnInPlace(block.label, before, shown)) block.label->setContent(render_(shown));
         stack_->changed(block.label);
         continue;
       }
