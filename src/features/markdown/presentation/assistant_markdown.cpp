@@ -589,11 +589,10 @@ std::unique_ptr<QTextDocument> AssistantMarkdown::renderDocument(const QString& 
 }
 
 SelectableText* AssistantMarkdown::makeLabel(std::unique_ptr<QTextDocument> text, QWidget* parent) {
-  auto* label = new SelectableText(base_, parent);
-  label->setObjectName(QStringLiteral("assistant-text"));
   // A new block of a placed run is as wide as the run; a run not placed yet has no width to go by.
-  if (parent && parent->testAttribute(Qt::WA_Resized)) label->expectWidth(parent->width());
-  label->setContent(std::move(text));
+  const int width = parent && parent->testAttribute(Qt::WA_Resized) ? parent->width() : -1;
+  auto* label = new SelectableText(std::move(text), width, base_, parent);
+  label->setObjectName(QStringLiteral("assistant-text"));
   connect(label, &SelectableText::linkActivated, this, [this](const QString& href) { openMessageLink(this, href); });
   label->installEventFilter(this);
   return label;

@@ -133,12 +133,25 @@ QList<QPointer<SelectableText>>& glyphHolders() {
 SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent)
     : QWidget(parent), format_(format == Qt::RichText ? Qt::RichText : Qt::PlainText), color_(std::move(color)) {
   init(style);
+  doc_ = emptyDocument(this);
   setContent(text);
 }
 
-SelectableText::SelectableText(TextStyle style, QWidget* parent) : QWidget(parent), format_(Qt::RichText) {
+SelectableText::SelectableText(std::unique_ptr<QTextDocument> document, int width, TextStyle style, QWidget* parent)
+    : QWidget(parent), format_(Qt::RichText) {
   init(style);
   handedOver_ = true;
+  if (!document) {
+    document = std::unique_ptr<QTextDocument>(emptyDocument(nullptr));
+    document->setDefaultFont(font());
+  }
+  doc_ = document.release();
+  doc_->setParent(this);
+  if (width > 0) {
+    doc_->setTextWidth(width);
+    countLayout();
+  }
+  changed(-1);
 }
 
 void SelectableText::init(const TextStyle& style) {
@@ -157,7 +170,6 @@ void SelectableText::init(const TextStyle& style) {
   setAttribute(Qt::WA_StaticContents);  // see resizeEvent
   recolor();
   onThemeChange(this, [this] { recolor(); });
-  doc_ = emptyDocument(this);
 }
 
 SelectableText::~SelectableText() {

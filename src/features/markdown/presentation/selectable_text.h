@@ -21,8 +21,10 @@ class SelectableText : public QWidget {
   Q_OBJECT
 public:
   SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent = nullptr);
-  // Shows nothing until a document is handed over (setContent): nothing is laid out for the empty text.
-  SelectableText(TextStyle style, QWidget* parent);
+  // Shows a document handed over as setContent(document) would (null: nothing), laid out when first asked
+  // at `width` when that is known (the width it will most likely get, as expectWidth); no empty text is
+  // made and dropped first.
+  SelectableText(std::unique_ptr<QTextDocument> document, int width, TextStyle style, QWidget* parent);
   ~SelectableText() override;
   // Plain text or HTML, as the format given at construction.
   void setContent(const QString& text);
