@@ -428,9 +428,10 @@ void ThreadScreen::rebuild() {
 void ThreadScreen::onThread(const ThreadState& next) {
   // Streamed text: only the streaming row is refilled; a new revision goes through rebuild().
   if (!next.streamingId || next.revision != shown_.revision) return;
-  const auto streaming = next.streaming();
-  if (!streaming || streaming->text == streamingText_) return;
-  streamingText_ = streaming->text;
+  // Looked up in place: this runs for every piece, and a copy of the message is dearer than the rest.
+  const int at = next.messages.lastIndexOf(*next.streamingId);
+  if (at < 0 || next.messages.at(at).text == streamingText_) return;
+  streamingText_ = next.messages.at(at).text;
   streamed_ = next.messages;
   if (streamFrame_.isActive()) return;
   // Pieces that arrive within one turn are laid out and painted once, in the next frame.
