@@ -20,6 +20,16 @@ namespace vemba {
 
 namespace {
 
+// The frame decoded, on a worker when it is long; nullopt for an unreadable one.
+QCoro::Task<std::optional<AppEvent>> readFrame(QByteArray data) {
+  try {
+    co_return co_await decodeFrame(std::move(data));
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("[events] unreadable frame: ") + QString::fromUtf8(error.what()));
+  }
+  co_return std::nullopt;
+}
+
 // The body of a refused request, as far as it arrives within `pause` per chunk; a broken body gives
 // what came before the break.
 QCoro::Task<QByteArray> readBody(HttpStream* stream, Duration pause) {
@@ -258,6 +268,7 @@ QCoro::Task<bool> EventsConnection::attempt(quint64 generation) {
         const std::optional<AppEvent> event = co_await readFrame(std::move(frame.data));
         if (!alive) co_return false;
         if (event && handleEvent(*event)) ready = true;
+        if (!alive) co_return false;
       }
       if (!running_ || generation != loopGeneration_) break;
     }
@@ -271,15 +282,6 @@ QCoro::Task<bool> EventsConnection::attempt(quint64 generation) {
   }
   if (currentStream_ == stream.get()) currentStream_ = nullptr;
   co_return ready;
-}
-
-QCoro::Task<std::optional<AppEvent>> EventsConnection::readFrame(QByteArray data) {
-  try {
-    co_return co_await decodeFrame(std::move(data));
-  } catch (const std::exception& error) {
-    debugLog(QStringLiteral("[events] unreadable frame: ") + QString::fromUtf8(error.what()));
-  }
-  co_return std::nullopt;
 }
 
 bool EventsConnection::handleEvent(const AppEvent& event) {

@@ -82,8 +82,6 @@ private:
   QCoro::Task<> run(quint64 generation);
   QCoro::Task<bool> attempt(quint64 generation);
   QCoro::Task<> pause(Duration delay);
-  // Decodes the frame, on a worker when it is long; nullopt for an unreadable one.
-  QCoro::Task<std::optional<AppEvent>> readFrame(QByteArray data);
   // True for the "ready" event.
   bool handleEvent(const AppEvent& event);
   void reject(SessionRejection rejection);
