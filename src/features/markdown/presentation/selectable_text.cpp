@@ -140,18 +140,8 @@ SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle st
 SelectableText::SelectableText(std::unique_ptr<QTextDocument> document, int width, TextStyle style, QWidget* parent)
     : QWidget(parent), format_(Qt::RichText) {
   init(style);
-  handedOver_ = true;
-  if (!document) {
-    document = std::unique_ptr<QTextDocument>(emptyDocument(nullptr));
-    document->setDefaultFont(font());
-  }
-  doc_ = document.release();
-  doc_->setParent(this);
-  if (width > 0) {
-    doc_->setTextWidth(width);
-    countLayout();
-  }
-  changed(-1);
+  setContent(std::move(document));
+  expectWidth(width);
 }
 
 void SelectableText::init(const TextStyle& style) {
