@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/wiring/live_wiring.h"
 #include "conversations_fixture.h"
 #include "core/async/completer.h"
-#include "app/wiring/live_wiring.h"
+#include "core/async/fire_and_log.h"
+#include "core/async/scheduler.h"
 #include "core/network/api_exception.h"
 #include "core/network/app_event_dispatcher.h"
 
@@ -313,8 +315,10 @@ TEST_F(ThreadNotifierTest, HandBackAnswersTheTakeoverCard) {
 TEST_F(ThreadNotifierTest, StreamedPiecesKeepTheRevisionUntilTheMessageOrConversationEndsThem) {
   scriptThread(conversationJson("working"), page(2));
   auto thread0 = open();
+  // Each event in a turn of its own.
   auto apply = [&](const char* type, Json data) {
     thread0->applyEvent(ThreadEvent{QString::fromLatin1(type), QStringLiteral("c1"), std::move(data)});
+    clock.flush();
   };
   int revision = thread().revision;
   apply("message.delta", {{"id", "r1"}, {"delta", "Hel"}});
@@ -342,6 +346,140 @@ TEST_F(ThreadNotifierTest, StreamedPiecesKeepTheRevisionUntilTheMessageOrConvers
   EXPECT_FALSE(thread().deleted);
   apply("conversation.deleted", Json::object());
   EXPECT_TRUE(thread().deleted);
+}
+
+ThreadEvent pieceOf(const char* id, const char* text) {
+  return ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"), MessageDelta{id, text}};
+}
+
+// What shows of a thread: the messages (id, text, delivery), what streams, the revision and the conversation.
+QStringList shownOf(const ThreadState& s) {
+  QStringList shown;
+  for (const Message& m : s.messages) shown.append(m.id + u'|' + m.text + u'|' + QString::number(int(m.delivery)));
+  shown.append(QStringLiteral("streaming %1, revision %2, %3%4")
+                   .arg(s.streamingId.value_or(QStringLiteral("-")))
+                   .arg(s.revision)
+                   .arg(s.conversation ? wireValue(s.conversation->status) : QStringLiteral("-"))
+                   .arg(s.deleted ? QStringLiteral(", deleted") : QString()));
+  return shown;
+}
+
+// Pieces that come in one turn are applied together at its end; whatever follows them in that turn, a
+// listener then sees what applying each event in a turn of its own gives, and hears of the streamed
+// message once per run of its pieces.
+TEST_F(ThreadNotifierTest, PiecesOfOneTurnEndAsEachInATurnOfItsOwn) {
+  using Step = std::function<void(ThreadNotifier&)>;
+  auto event = [](const char* type, Json data) -> Step {
+    return [type, data](ThreadNotifier& n) {
+      n.applyEvent(ThreadEvent{QString::fromLatin1(type), QStringLiteral("c1"), data});
+    };
+  };
+  auto piece = [](const char* id, const char* text) -> Step {
+    return [event = pieceOf(id, text)](ThreadNotifier& n) { n.applyEvent(event); };
+  };
+  const Step send = [](ThreadNotifier& n) { fireAndLog(n.send(QStringLiteral("Thanks")), QStringLiteral("send")); };
+  const Step older = [](ThreadNotifier& n) { fireAndLog(n.loadOlder(), QStringLiteral("older")); };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int told;  // listener calls when the steps come in one turn
+  };
+  const std::vector<Case> cases{
+      {"pieces, then the message's final copy",
+       {piece("r1", "Hel"), piece("r1", "lo"), piece("r1", " wor"), piece("r1", "ld"),
+        event("message.updated", messageJson("r1", "Hello world!", 3))},
+       2},
+      {"a reset among the pieces of a message shown",
+       {event("message.created", messageJson("r1", "Hel", 3)), piece("r1", "lo"),
+        event("message.delta", {{"id", "r1"}, {"delta", "Hi"}, {"reset", true}}), piece("r1", " there"),
+        piece("r1", "")},
+       2},
+      {"two messages' pieces interleaved",
+       {piece("r1", "a"), piece("r1", "b"), piece("r1", "c"), piece("r2", "x"), piece("r2", "y"), piece("r1", "d"),
+        piece("r1", "e")},
+       3},
+      {"pieces, then the conversation goes idle and more come",
+       {piece("r1", "Hel"), piece("r1", "lo"), event("conversation.updated", conversationJson("idle")),
+        piece("r1", "!"), piece("r1", "!")},
+       3},
+      {"pieces, then the conversation is deleted",
+       {piece("r1", "Hel"), piece("r1", "lo"), event("conversation.deleted", Json::object())},
+       2},
+      {"pieces, then another message arrives",
+       {piece("r1", "Hel"), piece("r1", "lo"), event("message.created", messageJson("m9", "late", 9))},
+       2},
+      {"pieces, then a send", {piece("r1", "Hel"), piece("r1", "lo"), send, piece("r1", "!")}, 4},
+      {"pieces, then older messages asked for", {piece("r1", "Hel"), piece("r1", "lo"), older}, 3},
+  };
+  scriptThread(conversationJson("working"), page(50, 2));
+  http->on("POST", "/v1/conversations/c1/messages", echo);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList oneByOne;
+    for (bool together : {false, true}) {
+      http->on("GET", "/v1/conversations/c1/messages", {Reply::json(page(50, 2)), Reply::json(page(2))});
+      auto thread0 = open();
+      int told = 0;
+      ThreadState heard;
+      subscriptions.push_back(container.listen(threadProvider(QStringLiteral("c1")), [&](const ThreadState& s) {
+        ++told;
+        heard = s;
+      }));
+      for (const Step& step : c.steps) {
+        step(*thread0);
+        if (!together) clock.flush();
+      }
+      clock.flush();
+      if (together) {
+        EXPECT_EQ(shownOf(heard), oneByOne);
+        EXPECT_EQ(told, c.told);
+      } else {
+        oneByOne = shownOf(thread());
+      }
+      EXPECT_EQ(shownOf(thread()), shownOf(heard));
+      subscriptions.clear();
+      clock.flush();
+    }
+  }
+}
+
+// The event stream's reading goes on in the microtask queue: pieces taken there, ahead of a fetch's
+// answer in the same turn, are in the state that answer is merged into.
+TEST_F(ThreadNotifierTest, AnAnswerMergedInTheTurnOfPiecesStartsFromThem) {
+  scriptThread(conversationJson("working"), page(2));
+  auto thread0 = open();
+  auto piece = [&](const char* text) { thread0->applyEvent(pieceOf("r1", text)); };
+  piece("Hel");
+  clock.flush();
+  Json answered = page(2);
+  answered["items"].push_back(messageJson("r1", "Hello world!", 3));
+  http->on("GET", "/v1/conversations/c1/messages", Reply::json(answered));
+  auto refreshed = start(thread0->refresh());
+  Scheduler::microtask([&] {
+    piece("lo");
+    piece(" world");
+  });
+  clock.flush();
+  ASSERT_TRUE(refreshed->done);
+  EXPECT_EQ(thread().messageById(QStringLiteral("r1"))->text, QStringLiteral("Hello world!"));
+}
+
+// Pieces still waiting when the user changes belong to the build they came to: the next user's thread
+// shows none of them and takes its own pieces as they come.
+TEST_F(ThreadNotifierTest, PiecesWaitingAtAUserChangeAreDropped) {
+  scriptThread(conversationJson("working"), page(2));
+  auto thread0 = open();
+  auto piece = [&](const char* text) { thread0->applyEvent(pieceOf("r1", text)); };
+  piece("Hel");
+  clock.flush();
+  switchUser(QStringLiteral("u2"));
+  piece("lo");
+  clock.flush();
+  EXPECT_FALSE(thread().messageById(QStringLiteral("r1")));
+  piece("Hi");
+  clock.flush();
+  ASSERT_TRUE(thread().messageById(QStringLiteral("r1")));
+  EXPECT_EQ(thread().messageById(QStringLiteral("r1"))->text, QStringLiteral("Hi"));
 }
 
 // A refresh of the first user's thread answers after the user changed: with a flag that the new

@@ -58,6 +58,7 @@ ThreadState ThreadNotifier::build() {
   sendTail_ = Completer<>();
   sendTail_.complete();
   refreshIssued_ = refreshApplied_ = 0;
+  pending_.reset();
   if (id_.isEmpty()) {
     // Home: no conversation yet, so nothing to fetch (the first message starts one).
     ThreadState home;
@@ -101,7 +102,7 @@ void ThreadNotifier::set(ThreadState next, bool textOnly) {
 }
 
 void ThreadNotifier::replace(const QString& id, const std::function<Message(Message)>& change) {
-  ThreadState next = state();
+  ThreadState next = current();
   MessageList messages = next.messages;
   for (int i = 0; i < messages.size(); ++i)
     if (messages.at(i).id == id) messages = messages.replaced(i, change(messages.at(i)));
@@ -131,7 +132,7 @@ QCoro::Task<> ThreadNotifier::refresh() {
   // An older refresh answered after a newer one was applied would bring back what that one replaced.
   if (seq < refreshApplied_) co_return;
   refreshApplied_ = seq;
-  ThreadState next = state();
+  ThreadState next = current();
   if (failure) {
     bool gone = false;
     try {
@@ -161,7 +162,7 @@ QCoro::Task<> ThreadNotifier::send(QString text, QList<MediaRef> media) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty() || !token()) co_return;
   const Message message = Message::optimistic(freshClientId(), id_, trimmed, Delivery::sending, std::move(media));
-  ThreadState next = state();
+  ThreadState next = current();
   const std::optional<Conversation> previous = next.conversation;
   next.messages = next.messages.appended(message);
   if (next.conversation) next.conversation = next.conversation->copyWith();
@@ -174,7 +175,7 @@ QCoro::Task<> ThreadNotifier::sendVoice(QCoro::Task<std::optional<QString>> tran
   // Leaving the thread must not drop a voice message still being transcribed.
   KeepAliveLink keep = ref().keepAlive();
   const Message placeholder = Message::optimistic(freshClientId(), id_, QString(), Delivery::transcribing);
-  ThreadState next = state();
+  ThreadState next = current();
   const std::optional<Conversation> previous = next.conversation;
   next.messages = next.messages.appended(placeholder);
   if (next.conversation) next.conversation = next.conversation->copyWith();
@@ -183,7 +184,7 @@ QCoro::Task<> ThreadNotifier::sendVoice(QCoro::Task<std::optional<QString>> tran
 }
 
 void ThreadNotifier::dropPlaceholder(const Message& placeholder, const std::optional<Conversation>& previous) {
-  ThreadState next = state();
+  ThreadState next = current();
   std::vector<Message> kept;
   for (const Message& m : next.messages)
     if (m.id != placeholder.id) kept.push_back(m);
@@ -259,7 +260,7 @@ QCoro::Task<> ThreadNotifier::deliver(Message message, std::optional<Conversatio
   }
   if (!t) co_return;
   if (reply) {
-    ThreadState next = state();
+    ThreadState next = current();
     next.messages = ThreadReducer::upsert(next.messages, *reply);
     set(std::move(next));
     if (sent) sent();
@@ -270,7 +271,7 @@ QCoro::Task<> ThreadNotifier::deliver(Message message, std::optional<Conversatio
     return m;
   });
   if (previous && previous->status != ConversationStatus::working) {
-    ThreadState next = state();
+    ThreadState next = current();
     next.conversation = previous;
     set(std::move(next));
   }
@@ -283,7 +284,7 @@ QCoro::Task<> ThreadNotifier::retry(Message message) {
     return m;
   });
   message.delivery = Delivery::sending;
-  co_await deliver(message, state().conversation);
+  co_await deliver(message, current().conversation);
 }
 
 QCoro::Task<bool> ThreadNotifier::stop() {
@@ -294,7 +295,7 @@ QCoro::Task<bool> ThreadNotifier::stop() {
 QCoro::Task<> ThreadNotifier::loadOlder() {
   const Token t = token();
   if (!t) co_return;
-  ThreadState now = state();
+  ThreadState now = current();
   if (now.loadingOlder || !now.hasMore) co_return;
   std::optional<QDateTime> before;
   for (const Message& m : now.messages)
@@ -312,7 +313,7 @@ QCoro::Task<> ThreadNotifier::loadOlder() {
   } catch (...) {
   }
   if (!t) co_return;
-  ThreadState next = state();
+  ThreadState next = current();
   next.loadingOlder = false;
   if (page) {
     next.messages = ThreadReducer::merge(next.messages, *page);
@@ -324,9 +325,9 @@ QCoro::Task<> ThreadNotifier::loadOlder() {
 QCoro::Task<> ThreadNotifier::resolveCard(Message message, CardChoice choice, std::optional<QString> answer, bool save,
                                           std::optional<QString> username) {
   const Token t = token();
-  if (!t || state().resolving.contains(message.id)) co_return;
+  if (!t || current().resolving.contains(message.id)) co_return;
   {
-    ThreadState next = state();
+    ThreadState next = current();
     next.resolving.insert(message.id);
     set(std::move(next));
   }
@@ -342,13 +343,13 @@ QCoro::Task<> ThreadNotifier::resolveCard(Message message, CardChoice choice, st
     if (failure) std::rethrow_exception(failure);
     co_return;
   }
-  ThreadState next = state();
+  ThreadState next = current();
   if (reply) {
     next.messages = ThreadReducer::upsert(next.messages, *reply);
     if (next.conversation && next.conversation->status == ConversationStatus::waiting)
       next.conversation = next.conversation->copyWith();
     set(next);
-    next = state();
+    next = current();
   }
   next.resolving.remove(message.id);
   set(std::move(next));
@@ -358,9 +359,9 @@ QCoro::Task<> ThreadNotifier::resolveCard(Message message, CardChoice choice, st
 QCoro::Task<> ThreadNotifier::handBack(Message message) {
   const Token t = token();
   if (!t || !message.card || !message.card->taskId || message.card->taskId->isEmpty()) co_return;
-  if (state().resolving.contains(message.id)) co_return;
+  if (current().resolving.contains(message.id)) co_return;
   {
-    ThreadState next = state();
+    ThreadState next = current();
     next.resolving.insert(message.id);
     set(std::move(next));
   }
@@ -375,7 +376,7 @@ QCoro::Task<> ThreadNotifier::handBack(Message message) {
     if (failure) std::rethrow_exception(failure);
     co_return;
   }
-  ThreadState next = state();
+  ThreadState next = current();
   next.resolving.remove(message.id);
   if (!failure) {
     const MessageCard& old = *message.card;
@@ -412,7 +413,11 @@ QCoro::Task<> ThreadNotifier::handBack(Message message) {
 void ThreadNotifier::applyEvent(const ThreadEvent& event) {
   if (!mounted() || !hasState()) return;
   if (event.conversationId && *event.conversationId != id_) return;
-  ThreadState next = state();
+  if (event.type == QLatin1String("message.delta")) {
+    takePiece(event.delta);
+    return;
+  }
+  ThreadState next = current();
   if (event.type == QLatin1String("conversation.updated")) {
     // A record that is not an object would blank the conversation.
     if (!event.data.is_object()) return;
@@ -431,18 +436,50 @@ void ThreadNotifier::applyEvent(const ThreadEvent& event) {
   }
   MessageList messages = ThreadReducer::applyEvent(next.messages, event, id_);
   if (messages.sameAs(next.messages)) return;
-  const bool isDelta = event.type == QLatin1String("message.delta");
-  const QString dataId = isDelta ? event.delta.id : readString(event.data, "id");
-  if (isDelta) {
-    const bool textOnly = next.streamingId == dataId && messages.size() == next.messages.size();
-    next.messages = std::move(messages);
-    next.streamingId = dataId;
-    set(std::move(next), textOnly);
+  next.messages = std::move(messages);
+  if (event.type == QLatin1String("message.updated") && next.streamingId == readString(event.data, "id"))
+    next.streamingId.reset();
+  set(std::move(next));
+}
+
+const ThreadState& ThreadNotifier::current() {
+  applyPending();
+  return state();
+}
+
+// A read of the event stream brings many pieces in one turn: applied one by one, each copied the whole
+// reply so far and ran every listener.
+void ThreadNotifier::takePiece(const MessageDelta& piece) {
+  if (pending_ && pending_->id != piece.id) applyPending();
+  if (!pending_) {
+    pending_ = piece;
+    Scheduler::microtask([this, t = token()] {
+      if (t) applyPending();
+    });
     return;
   }
+  if (piece.reset) {
+    pending_->delta = piece.delta;
+    pending_->reset = true;
+  } else {
+    pending_->delta.append(piece.delta);
+  }
+}
+
+void ThreadNotifier::applyPending() {
+  if (!pending_) return;
+  const MessageDelta piece = *std::exchange(pending_, std::nullopt);
+  applyPiece(piece);
+}
+
+void ThreadNotifier::applyPiece(const MessageDelta& piece) {
+  ThreadState next = state();
+  MessageList messages = ThreadReducer::appendDelta(next.messages, id_, piece.delta, piece.id, piece.reset);
+  if (messages.sameAs(next.messages)) return;
+  const bool textOnly = next.streamingId == piece.id && messages.size() == next.messages.size();
   next.messages = std::move(messages);
-  if (event.type == QLatin1String("message.updated") && next.streamingId == dataId) next.streamingId.reset();
-  set(std::move(next));
+  next.streamingId = piece.id;
+  set(std::move(next), textOnly);
 }
 
 const Provider<std::shared_ptr<ThreadSeeds>> threadSeedsProvider =

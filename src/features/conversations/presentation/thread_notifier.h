@@ -94,7 +94,9 @@ public:
                             bool save = false, std::optional<QString> username = std::nullopt);
   QCoro::Task<> handBack(Message message);
 
-  // A live event for (possibly) this conversation; synchronous.
+  // A live event for (possibly) this conversation. Synchronous, except the streamed pieces: those of one
+  // message that come in a row are joined and applied once, at the end of the turn or before anything
+  // else this notifier does (see current()).
   void applyEvent(const ThreadEvent& event);
 
 private:
@@ -103,6 +105,11 @@ private:
   Token token() const { return buildGuard(); }
   // Publishes; revision raised unless textOnly. Ignored once disposed.
   void set(ThreadState next, bool textOnly = false);
+  // The state with every piece taken so far: what each step of this notifier starts from.
+  const ThreadState& current();
+  void takePiece(const MessageDelta& piece);
+  void applyPiece(const MessageDelta& piece);
+  void applyPending();
   void replace(const QString& id, const std::function<Message(Message)>& change);
   QCoro::Task<> deliver(Message message, std::optional<Conversation> previous);
   QCoro::Task<> inTurn(QCoro::Task<std::optional<Message>> producer, std::optional<Conversation> previous);
@@ -115,6 +122,8 @@ private:
   // Refreshes overlap; one answered after a newer one was applied is dropped.
   quint64 refreshIssued_ = 0;
   quint64 refreshApplied_ = 0;
+  // Pieces of the streamed message taken in this turn, joined into one (a reset starts it afresh).
+  std::optional<MessageDelta> pending_;
 };
 
 extern const FamilyOf<NotifierProvider<ThreadNotifier>, QString> threadProvider;
