@@ -35,7 +35,21 @@ QStringList idsOf(const MessageList& list) {
   return ids;
 }
 
-class ThreadNotifierTest : public ConversationsFixture {};
+ThreadEvent pieceOf(const char* id, const char* text) {
+  return ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"), MessageDelta{id, text}};
+}
+
+class ThreadNotifierTest : public ConversationsFixture {
+protected:
+  // An open working thread whose reply r1 has streamed "Hel" so far.
+  std::shared_ptr<ThreadNotifier> openStreaming() {
+    scriptThread(conversationJson("working"), page(2));
+    auto thread0 = open();
+    thread0->applyEvent(pieceOf("r1", "Hel"));
+    clock.flush();
+    return thread0;
+  }
+};
 
 TEST_F(ThreadNotifierTest, RefreshPublishesTheConversationAndThePage) {
   scriptThread(conversationJson("working"), page(50));
@@ -348,10 +362,6 @@ TEST_F(ThreadNotifierTest, StreamedPiecesKeepTheRevisionUntilTheMessageOrConvers
   EXPECT_TRUE(thread().deleted);
 }
 
-ThreadEvent pieceOf(const char* id, const char* text) {
-  return ThreadEvent{QStringLiteral("message.delta"), QStringLiteral("c1"), MessageDelta{id, text}};
-}
-
 // What shows of a thread: the messages (id, text, delivery), what streams, the revision and the conversation.
 QStringList shownOf(const ThreadState& s) {
   QStringList shown;
@@ -446,11 +456,8 @@ TEST_F(ThreadNotifierTest, PiecesOfOneTurnEndAsEachInATurnOfItsOwn) {
 // The event stream's reading goes on in the microtask queue: pieces taken there, ahead of a fetch's
 // answer in the same turn, are in the state that answer is merged into.
 TEST_F(ThreadNotifierTest, AnAnswerMergedInTheTurnOfPiecesStartsFromThem) {
-  scriptThread(conversationJson("working"), page(2));
-  auto thread0 = open();
+  auto thread0 = openStreaming();
   auto piece = [&](const char* text) { thread0->applyEvent(pieceOf("r1", text)); };
-  piece("Hel");
-  clock.flush();
   Json answered = page(2);
   answered["items"].push_back(messageJson("r1", "Hello world!", 3));
   http->on("GET", "/v1/conversations/c1/messages", Reply::json(answered));
@@ -467,11 +474,8 @@ TEST_F(ThreadNotifierTest, AnAnswerMergedInTheTurnOfPiecesStartsFromThem) {
 // Pieces still waiting when the user changes belong to the build they came to: the next user's thread
 // shows none of them and takes its own pieces as they come.
 TEST_F(ThreadNotifierTest, PiecesWaitingAtAUserChangeAreDropped) {
-  scriptThread(conversationJson("working"), page(2));
-  auto thread0 = open();
+  auto thread0 = openStreaming();
   auto piece = [&](const char* text) { thread0->applyEvent(pieceOf("r1", text)); };
-  piece("Hel");
-  clock.flush();
   switchUser(QStringLiteral("u2"));
   piece("lo");
   clock.flush();
