@@ -472,8 +472,9 @@ TEST_F(ThreadNotifierTest, AnAnswerMergedInTheTurnOfPiecesStartsFromThem) {
 }
 
 // Pieces still waiting when the user changes belong to the build they came to: the next user's thread
-// shows none of them and takes its own pieces as they come.
-TEST_F(ThreadNotifierTest, PiecesWaitingAtAUserChangeAreDropped) {
+// shows none of them and takes its own pieces as they come. A thread let go with pieces waiting goes
+// quietly, and they do not make it again.
+TEST_F(ThreadNotifierTest, PiecesWaitingAtAUserChangeOrADisposalAreDropped) {
   auto thread0 = openStreaming();
   auto piece = [&](const char* text) { thread0->applyEvent(pieceOf("r1", text)); };
   switchUser(QStringLiteral("u2"));
@@ -484,6 +485,11 @@ TEST_F(ThreadNotifierTest, PiecesWaitingAtAUserChangeAreDropped) {
   clock.flush();
   ASSERT_TRUE(thread().messageById(QStringLiteral("r1")));
   EXPECT_EQ(thread().messageById(QStringLiteral("r1"))->text, QStringLiteral("Hi"));
+
+  subscriptions.clear();
+  piece("!");
+  clock.flush();
+  EXPECT_FALSE(container.exists(threadProvider(QStringLiteral("c1"))));
 }
 
 // A refresh of the first user's thread answers after the user changed: with a flag that the new
