@@ -447,8 +447,8 @@ const ThreadState& ThreadNotifier::current() {
   return state();
 }
 
-// A read of the event stream brings many pieces in one turn: applied one by one, each copied the whole
-// reply so far and ran every listener.
+// Joined, since a read of the event stream brings many pieces in one turn and each applied alone copies the
+// whole reply so far and runs every listener.
 void ThreadNotifier::takePiece(const MessageDelta& piece) {
   if (pending_ && pending_->id != piece.id) applyPending();
   if (!pending_) {
