@@ -9,8 +9,11 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <optional>
 
 namespace vemba {
 
@@ -50,10 +53,59 @@ private:
   qreal from_ = 0;
   qreal to_ = 0;
 };
+
+// A scroll bar that repaints when what it shows moves, not whenever its range, steps or value are set: a
+// long list whose last row grows at the pinned end sets them every frame while the handle stays where it
+// was painted (and its repaint took the list's parents' backgrounds with it). While the list sets its
+// range and then the value that keeps its place, the bar is held: the state between the two never shows.
+class ListScrollBar : public QScrollBar {
+public:
+  using QScrollBar::QScrollBar;
+  void hold() { held_ = true; }
+  void settle() {
+    held_ = false;
+    if (pending_ && !(painted_ && *painted_ == shown())) update();
+    pending_ = false;
+  }
+
+protected:
+  void sliderChange(SliderChange change) override {
+    if (change != SliderOrientationChange && !isSliderDown() && painted_) {
+      if (held_) {
+        pending_ = true;
+        return;
+      }
+      if (*painted_ == shown()) return;
+    }
+    QScrollBar::sliderChange(change);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    painted_ = shown();
+    QScrollBar::paintEvent(event);
+  }
+
+private:
+  struct Shown {
+    QRect handle;
+    bool atMinimum, atMaximum;  // the end arrows' states
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            value() == minimum(), value() == maximum()};
+  }
+  std::optional<Shown> painted_;
+  bool held_ = false;
+  bool pending_ = false;
+};
+
 }  // namespace
 
 VirtualList::VirtualList(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(40);
@@ -330,6 +382,8 @@ VirtualList::Anchor VirtualList::anchor() const {
 }
 
 void VirtualList::restore(const Anchor& a) {
+  auto* held = dynamic_cast<ListScrollBar*>(verticalScrollBar());
+  if (held) held->hold();
   updateRange();
   QScrollBar* bar = verticalScrollBar();
   if (a.atEnd && (reversed_ || a.keepEnd)) {
@@ -339,6 +393,7 @@ void VirtualList::restore(const Anchor& a) {
   } else if (const int v = visualOf(a.key); v >= 0) {
     bar->setValue(tops_[static_cast<std::size_t>(v)] - a.offset);
   }
+  if (held) held->settle();
 }
 
 void VirtualList::recomputeOffsets() {

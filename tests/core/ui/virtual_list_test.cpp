@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "support/fake_clock.h"
 
 namespace vemba {
@@ -242,6 +245,64 @@ TEST_F(VirtualListTest, AListPaintingItsBackgroundMovesItsPixelsSoAScrollPaintsO
         EXPECT_EQ(row->geometry(), shown.rowRect(key)) << key.toStdString();
       }
     }
+  }
+}
+
+TEST_F(VirtualListTest, TheScrollBarRepaintsWhenItsHandleMovesNotWheneverItsRangeIsSet) {
+  // A row at the newest end grows every frame while an answer streams: the range and the value are set
+  // each time, and the handle of a long list (at its shortest) stays where it is.
+  const auto grow = [this](int by) {
+    return [this, by](VirtualList& l) {
+      heights[0] += by;
+      l.setKeys(keys);
+    };
+  };
+  const auto halfWay = [](VirtualList& l) { l.setOffset(l.maxOffset() / 2); };
+  struct Case {
+    const char* name;
+    std::function<void(VirtualList&)> before, change;
+    bool painted;
+  };
+  const QList<Case> cases = {
+      {"the newest row a pixel taller", {}, grow(1), false},
+      {"the newest row a list taller", {}, grow(40000), false},
+      {"scrolled half way", {}, halfWay, true},
+      {"half way, as many rows again below", halfWay,
+       [this](VirtualList& l) {
+         for (int i = 0; i < 1000; ++i) {
+           keys.prepend(u"new-%1"_s.arg(i));
+           heights.insert(heights.begin(), 40);
+         }
+         l.setKeys(keys);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualList shown;
+    shown.setReversed(true);
+    shown.setRows([](int, QWidget* parent) { return new QLabel(parent); },
+                  [this](QWidget* row, int index) {
+                    static_cast<QLabel*>(row)->setText(keys[index]);
+                    row->setFixedHeight(heights[static_cast<std::size_t>(index)]);
+                  });
+    shown.setBackground([](const QWidget*) { return QColor(Qt::white); });
+    shown.resize(300, 400);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    fill(1000);
+    std::fill(heights.begin(), heights.end(), 40);
+    PaintedArea first(shown.verticalScrollBar());
+    shown.setKeys(keys);
+    if (c.before) c.before(shown);
+    // The bar shows once the list has laid it out, and is painted in the frame after.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_TRUE(shown.verticalScrollBar()->isVisible());
+    ASSERT_GT(first.pixels, 0);
+    PaintedArea painted(shown.verticalScrollBar());
+    c.change(shown);
+    QApplication::processEvents();
+    EXPECT_EQ(painted.pixels > 0, c.painted);
   }
 }
 
