@@ -1,6 +1,7 @@
 #include "core/widgets/brand_picture.h"
 
 #include "core/design/blur.h"
+#include "core/design/kept_pictures.h"
 
 #include <QCache>
 #include <QPainter>
@@ -75,7 +76,9 @@ qreal BrandPicture::aspect(const QString& path) { return aspectOf(*rendererFor(p
 QImage BrandPicture::render(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
   const QString key = renderKey(path, height, dpr, tint);
   if (QImage* hit = renders().object(key)) return *hit;
-  QImage image = drawPicture(*rendererFor(path), height, dpr, tint);
+  // Kept between runs too: an earlier start's picture needs no parse of the SVG nor a render.
+  QImage image = KeptPictures::findOrDraw(QStringLiteral("brand|") + key,
+                                          [&] { return drawPicture(*rendererFor(path), height, dpr, tint); });
   renders().insert(key, new QImage(image));
   return image;
 }
