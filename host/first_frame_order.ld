@@ -1604,6 +1604,7 @@ SECTIONS
     *(.text._ZZNK5vemba26routeInviteCaptureProviderMUlRNS_3RefEE_clES1_ENKUlRK7QStringE_clES5_)
     *(.text._ZeqRK7QStringS1_)
     *(.text._ZplRK7QStringS1_)
+    *(.text.unlikely._ZN5vemba14SingleInstance13becomePrimaryEv)
     /* signed out only */
     *(.text._ZN17QArrayDataPointerISt4pairIdiEE17reallocateAndGrowEN10QArrayData14GrowthPositionExPS2_)
     *(.text._ZN5vemba10BrandLabel11qt_metacallEN11QMetaObject4CallEiPPv)
