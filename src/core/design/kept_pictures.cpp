@@ -27,6 +27,8 @@ struct Header {
   double devicePixelRatio;
   qint32 offsetX, offsetY;
 };
+// The pixels follow the header in the file, and a found picture's rows start there: 32-bit rows must be aligned.
+static_assert(sizeof(Header) % 4 == 0);
 
 struct Place {
   QMutex lock;
