@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -25,6 +27,8 @@ struct Header {
   double devicePixelRatio;
   qint32 offsetX, offsetY;
 };
+// The pixels follow the header in the file, and a found picture's rows start there: 32-bit rows must be aligned.
+static_assert(sizeof(Header) % 4 == 0);
 
 struct Place {
   QMutex lock;
@@ -122,19 +126,43 @@ QImage find(const QString& key) {
   const QString folder = folderNow();
   if (folder.isEmpty()) return {};
   QFile file(fileFor(folder, key));
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+  struct stat status {};
+  if (fstat(file.handle(), &status) != 0 || status.st_size < qint64(sizeof(Header))) return {};
+  // The pixels are drawn straight from the file's pages in the page cache: read into the heap, every page
+  // of a large shadow was a fresh page to fault in. The mapping outlives the file's name (a kept picture is
+  // replaced by renaming a new file over it, or removed) and goes with the last copy of the image.
+  const auto size = static_cast<size_t>(status.st_size);
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.handle(), 0);
+  if (mapped == MAP_FAILED) return {};
+  struct Mapping {
+    void* at;
+    size_t size;
+  };
+  auto* mapping = new Mapping{mapped, size};
+  const auto unmap = [](void* info) {
+    auto* m = static_cast<Mapping*>(info);
+    munmap(m->at, m->size);
+    delete m;
+  };
   Header header{};
-  if (file.read(reinterpret_cast<char*>(&header), sizeof header) != sizeof header) return {};
-  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) return {};
+  std::memcpy(&header, mapped, sizeof header);
   const auto format = static_cast<QImage::Format>(header.format);
-  if (!keptFormat(format) || header.width < 1 || header.height < 1 || header.width > kLargestSide ||
-      header.height > kLargestSide || !(header.devicePixelRatio >= 1.0 / 16 && header.devicePixelRatio <= 16))
+  const qint64 rowBytes = (qint64(header.width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || !keptFormat(format) || header.width < 1 ||
+      header.height < 1 || header.width > kLargestSide || header.height > kLargestSide ||
+      !(header.devicePixelRatio >= 1.0 / 16 && header.devicePixelRatio <= 16) || header.bytesPerLine != rowBytes ||
+      status.st_size != qint64(sizeof header) + rowBytes * header.height) {
+    unmap(mapping);
     return {};
-  QImage image(static_cast<int>(header.width), static_cast<int>(header.height), format);
-  if (image.isNull() || static_cast<quint32>(image.bytesPerLine()) != header.bytesPerLine) return {};
-  const qint64 bytes = image.sizeInBytes();
-  if (file.size() != qint64(sizeof header) + bytes) return {};
-  if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes) return {};
+  }
+  // Read-only pixels: an image drawn on copies them first.
+  QImage image(static_cast<const uchar*>(mapped) + sizeof header, static_cast<int>(header.width),
+               static_cast<int>(header.height), static_cast<qsizetype>(rowBytes), format, unmap, mapping);
+  if (image.isNull()) {
+    unmap(mapping);
+    return {};
+  }
   image.setDevicePixelRatio(header.devicePixelRatio);
   image.setOffset(QPoint(header.offsetX, header.offsetY));
   return image;
@@ -177,7 +205,8 @@ void keep(const QString& key, const QImage& image) {
   if (rowBytes == image.bytesPerLine()) {
     file.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   } else {
-    for (int y = 0; y < image.height(); ++y) file.write(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
+    for (int y = 0; y < image.height(); ++y)
+      file.write(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
   }
   file.commit();
 }

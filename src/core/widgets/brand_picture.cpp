@@ -1,9 +1,11 @@
 #include "core/widgets/brand_picture.h"
 
 #include "core/design/blur.h"
+#include "core/design/kept_pictures.h"
 
 #include <QCache>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 
 #include <array>
@@ -35,6 +37,31 @@ QRgb scaledBy(QRgb pixel, int alpha) {
 qreal aspectOf(QSvgRenderer& renderer) {
   const QSizeF size = renderer.viewBoxF().size();
   return size.height() > 0 ? size.width() / size.height() : 1.0;
+}
+
+// The aspect of the root element's view box, read by hand from an embedded picture: a widget's size is
+// needed before it paints, and a picture kept from an earlier run needs no parse of its SVG otherwise.
+// None when the picture is not embedded uncompressed or has no plain view box of four numbers.
+std::optional<qreal> viewBoxAspect(const QString& path) {
+  const QResource resource(path);
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return std::nullopt;
+  const QByteArrayView svg(resource.data(), resource.size());
+  const qsizetype root = svg.indexOf("<svg");
+  const qsizetype end = root < 0 ? -1 : svg.indexOf('>', root);
+  if (end < 0) return std::nullopt;
+  const QByteArrayView tag = svg.sliced(root, end - root);
+  const qsizetype at = tag.indexOf(" viewBox=\"");
+  const qsizetype close = at < 0 ? -1 : tag.indexOf('"', at + 10);
+  if (close < 0) return std::nullopt;
+  const QList<QByteArray> numbers =
+      tag.sliced(at + 10, close - at - 10).toByteArray().replace(',', ' ').simplified().split(' ');
+  if (numbers.size() != 4) return std::nullopt;
+  bool wide = false;
+  bool high = false;
+  const double width = numbers[2].toDouble(&wide);
+  const double height = numbers[3].toDouble(&high);
+  if (!wide || !high || !(width > 0) || !(height > 0)) return std::nullopt;
+  return width / height;
 }
 
 QImage drawPicture(QSvgRenderer& renderer, qreal height, qreal dpr, std::optional<QColor> tint) {
@@ -70,12 +97,22 @@ qreal BrandPicture::deviceScale(const QPainter& painter) {
   return qMax<qreal>(1, std::hypot(t.m11(), t.m12()));
 }
 
-qreal BrandPicture::aspect(const QString& path) { return aspectOf(*rendererFor(path)); }
+qreal BrandPicture::aspect(const QString& path) {
+  static std::map<QString, qreal> aspects;
+  auto known = aspects.find(path);
+  if (known == aspects.end()) {
+    const std::optional<qreal> read = viewBoxAspect(path);
+    known = aspects.emplace(path, read ? *read : aspectOf(*rendererFor(path))).first;
+  }
+  return known->second;
+}
 
 QImage BrandPicture::render(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
   const QString key = renderKey(path, height, dpr, tint);
   if (QImage* hit = renders().object(key)) return *hit;
-  QImage image = drawPicture(*rendererFor(path), height, dpr, tint);
+  // Kept between runs too: an earlier start's picture needs no parse of the SVG nor a render.
+  QImage image = KeptPictures::findOrDraw(QStringLiteral("brand|") + key,
+                                          [&] { return drawPicture(*rendererFor(path), height, dpr, tint); });
   renders().insert(key, new QImage(image));
   return image;
 }

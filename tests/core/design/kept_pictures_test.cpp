@@ -73,6 +73,31 @@ TEST_F(KeptPicturesTest, ReadsBackAPictureCutInPlaceFromALargerOne) {
   }
 }
 
+// A found picture is its own: it stays as it was found when its file is replaced or removed, and drawing
+// on it changes neither the file nor what is found next.
+TEST_F(KeptPicturesTest, AFoundPictureOutlivesItsFileAndIsDrawnOnAlone) {
+  const QImage kept = picture(QImage::Format_ARGB32_Premultiplied, 2);
+  const QString key = QStringLiteral("shape");
+  KeptPictures::keep(key, kept);
+  const QImage found = KeptPictures::find(key);
+  ASSERT_EQ(found, kept);
+
+  QImage drawnOn = KeptPictures::find(key);
+  QPainter(&drawnOn).fillRect(QRect(0, 0, 8, 8), Qt::green);
+  EXPECT_EQ(KeptPictures::find(key), kept);
+  EXPECT_EQ(found, kept);
+
+  QImage other = kept.copy();
+  other.fill(Qt::blue);
+  KeptPictures::keep(key, other);
+  EXPECT_EQ(found, kept);
+  EXPECT_EQ(KeptPictures::find(key), other);
+
+  ASSERT_TRUE(QFile::remove(keptFile()));
+  EXPECT_EQ(found, kept);
+  EXPECT_TRUE(KeptPictures::find(key).isNull());
+}
+
 TEST_F(KeptPicturesTest, KeepsNothingWithoutAFolderOrForAnIndexedPicture) {
   KeptPictures::keepIn(QString());
   KeptPictures::keep(QStringLiteral("k"), picture(QImage::Format_ARGB32_Premultiplied, 1));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include <future>
 
@@ -30,6 +33,27 @@ QImage paintedSilhouette(const QImage& source, const QColor& color, int pad) {
   p.setCompositionMode(QPainter::CompositionMode_SourceIn);
   p.fillRect(out.rect(), color);
   return out;
+}
+
+// The aspect read from the view box by hand is the renderer's, for every embedded picture and for a file.
+TEST(BrandPictureTest, AspectIsTheRenderersViewBoxAspect) {
+  const auto rendered = [](const QString& path) {
+    QSvgRenderer renderer(path);
+    return renderer.viewBoxF().width() / renderer.viewBoxF().height();
+  };
+  const QStringList pictures = QDir(QStringLiteral(":/brand")).entryList({QStringLiteral("*.svg")});
+  ASSERT_GE(pictures.size(), 3);
+  for (const QString& name : pictures) {
+    const QString path = QStringLiteral(":/brand/") + name;
+    EXPECT_DOUBLE_EQ(BrandPicture::aspect(path), rendered(path)) << name.toStdString();
+  }
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("wide.svg"));
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0,0,30,10"><rect width="30" height="10"/></svg>)");
+  out.close();
+  EXPECT_DOUBLE_EQ(BrandPicture::aspect(file), 3.0);
 }
 
 TEST(BrandPictureTest, ASilhouetteIsTheColourAtThePicturesCoverageAsThePainterMakesIt) {

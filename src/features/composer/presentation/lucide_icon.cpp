@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "core/design/kept_pictures.h"
+
 namespace vemba::LucideIcon {
 
 QString document(const QString& markup, qreal strokeWidth) {
@@ -25,18 +27,23 @@ QPixmap pixmap(const QString& markup, qreal size, const QColor& color, qreal str
                           .arg(strokeWidth)
                           .arg(devicePixelRatio);
   if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-  const int pixels = qMax(1, qRound(size * devicePixelRatio));
-  QPixmap out(pixels, pixels);
-  out.fill(Qt::transparent);
-  {
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer renderer(document(markup, strokeWidth).toUtf8());
-    renderer.render(&p, QRectF(0, 0, pixels, pixels));
-    // Tinted like a source-in colour filter: the colour wherever the glyph has ink.
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
-  }
+  // Kept between runs too: an earlier start's glyph needs no parse of the SVG nor a render.
+  const QImage kept = KeptPictures::findOrDraw(QStringLiteral("lucide|") + key, [&] {
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap drawn(pixels, pixels);
+    drawn.fill(Qt::transparent);
+    {
+      QPainter p(&drawn);
+      p.setRenderHint(QPainter::Antialiasing);
+      QSvgRenderer renderer(document(markup, strokeWidth).toUtf8());
+      renderer.render(&p, QRectF(0, 0, pixels, pixels));
+      // Tinted like a source-in colour filter: the colour wherever the glyph has ink.
+      p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      p.fillRect(drawn.rect(), color);
+    }
+    return drawn.toImage();
+  });
+  QPixmap out = QPixmap::fromImage(kept);
   out.setDevicePixelRatio(devicePixelRatio);
   if (cache.size() > 64) cache.clear();
   cache.insert(key, out);

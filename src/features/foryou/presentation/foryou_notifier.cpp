@@ -6,6 +6,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/connection_supervisor.h"
 #include "core/utils/debug_log.h"
+#include "core/utils/kept_items.h"
 
 namespace vemba {
 namespace {
@@ -214,15 +215,10 @@ QCoro::Task<> ForYouNotifier::regenerate() {
 }
 
 QList<ForYouCard> shownForYouCards(const QList<ForYouCard>& cards, const QDateTime& now) {
-  QList<ForYouCard> shown;
-  shown.reserve(cards.size());
-  for (const ForYouCard& card : cards) {
-    if (SpendPrompts::isPrompts(card)) continue;
-    if (card.expiresAt && !(*card.expiresAt > now)) continue;
-    if (MeetingCard::phaseAt(card, now) == MeetingPhase::over) continue;
-    shown.append(card);
-  }
-  return shown;
+  return keptItems(cards, [&](const ForYouCard& card) {
+    return !SpendPrompts::isPrompts(card) && (!card.expiresAt || *card.expiresAt > now) &&
+           MeetingCard::phaseAt(card, now) != MeetingPhase::over;
+  });
 }
 
 QDateTime ForYouClock::build() {

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "core/utils/kept_items.h"
+
 namespace vemba {
 
 namespace {
@@ -111,9 +113,8 @@ std::optional<HomeSuggestion> suggestionFromPill(const HomePill& pill, const QLi
 
 QList<HomeSuggestion> servedSuggestions(const QList<HomePill>& pills, const QList<ForYouCard>& cards,
                                         const QDateTime& now, const AppLinkLocation& links) {
-  QList<ForYouCard> live;
-  for (const ForYouCard& card : cards)
-    if (!card.expiresAt || *card.expiresAt > now) live.append(card);
+  const QList<ForYouCard> live =
+      keptItems(cards, [&](const ForYouCard& card) { return !card.expiresAt || *card.expiresAt > now; });
   QList<HomeSuggestion> out;
   for (const HomePill& pill : pills) {
     if (!pill.isLiveAt(now)) continue;

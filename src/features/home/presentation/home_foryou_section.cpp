@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/navigation/app_routes.h"
@@ -180,7 +182,8 @@ void HomeForYouSection::rebuild() {
       placed_ = true;
       const HomeDeckPlace place = watcher_.read(homeDeckPlaceProvider);
       QStringList ids;
-      for (const ForYouCard& c : cards_) ids.append(c.id);
+      // As const: cards_ shares its cards with the entry, and a non-const walk would copy them all.
+      for (const ForYouCard& c : std::as_const(cards_)) ids.append(c.id);
       setStackCards();
       if (!cards_.isEmpty()) stack_->jumpTo(place.indexIn(ids));
       if (place.touched) stack_->touch();

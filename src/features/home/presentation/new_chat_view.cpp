@@ -163,8 +163,10 @@ void NewChatView::rebuild() {
   if (admitted) {
     facts.hasConnectedApp = watcher_.watch(hasConnectedAppProvider);
     const std::optional<QList<ForYouCard>> cards = watcher_.watch(forYouCardsProvider);
-    for (const ForYouCard& card : cards.value_or(QList<ForYouCard>()))
-      if (isForYouChannelCard(card)) facts.channelCardShown = true;
+    // Walked where it is: a list made by value_or and walked as non-const copied every card.
+    if (cards)
+      for (const ForYouCard& card : *cards)
+        if (isForYouChannelCard(card)) facts.channelCardShown = true;
   }
   body_ = chooseHomeBody(facts);
 
