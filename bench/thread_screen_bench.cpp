@@ -165,12 +165,15 @@ BENCHMARK(BM_FinalTextOnce)->ArgName("one_paragraph")->Arg(paragraphs)->Arg(oneP
 
 // The yardstick: Qt's own markdown document given the same final text at the answer's width and font,
 // laid out, and painted at the same device pixel ratio where the thread shows it: its newest window-high
-// part (the frame of the app paints its viewport, not the whole answer).
-void BM_SetMarkdownYardstick(benchmark::State& state) {
+// part (the frame of the app paints its viewport, not the whole answer). With `whole`, every window-high
+// part from the top down is painted into the same picture in turn: each line once, as a stream that
+// shows every line as it comes must paint it at the least.
+void markdownYardstick(benchmark::State& state, bool whole) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   const int shape = static_cast<int>(state.range(0));
   const QString text = finalAnswer(shape);
   const int width = std::max(1, answerSize(messages(500), shape).width());
+  const int window = kWindow.height();
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
@@ -180,20 +183,28 @@ void BM_SetMarkdownYardstick(benchmark::State& state) {
     doc.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
     doc.setTextWidth(width);
     const qreal height = doc.size().height();
-    QImage image(QSize(width, kWindow.height()) * 2, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(width, window) * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const qreal top = std::max(0.0, height - kWindow.height());
-    painter.translate(0, -top);
-    doc.drawContents(&painter, QRectF(0, top, width, kWindow.height()));
-    painter.end();
+    const qreal newest = std::max(0.0, height - window);
+    for (qreal top = whole ? 0.0 : newest;; top += window) {
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.translate(0, -top);
+      doc.drawContents(&painter, QRectF(0, top, width, window));
+      painter.end();
+      if (top + window >= height) break;
+    }
     state.SetIterationTime(msSince(timer) / 1e3);
     state.counters["width"] = width;
     state.counters["height"] = height;
   }
 }
+
+void BM_SetMarkdownYardstick(benchmark::State& state) { markdownYardstick(state, false); }
 BENCHMARK(BM_SetMarkdownYardstick)->ArgName("one_paragraph")->Arg(paragraphs)->Arg(oneParagraph)->Apply(repeated);
+
+void BM_SetMarkdownPaintedWhole(benchmark::State& state) { markdownYardstick(state, true); }
+BENCHMARK(BM_SetMarkdownPaintedWhole)->ArgName("one_paragraph")->Arg(paragraphs)->Arg(oneParagraph)->Apply(repeated);
 
 // range(0): pieces that arrive within one turn (one read of the event stream) before a frame; timed from
 // the first piece to the last frame painted.
