@@ -24,7 +24,9 @@ TEST(KeptItemsTest, KeepsWhatTheTestHoldsInOrder) {
     QList<int> expected;
     for (int n : list)
       if (keep(n)) expected.append(n);
-    EXPECT_EQ(keptItems(list, keep), expected) << what;
+    // As vectors: Qt's own == hands memcmp a null pointer for two empty lists of ints.
+    const QList<int> kept = keptItems(list, keep);
+    EXPECT_EQ(std::vector<int>(kept.begin(), kept.end()), std::vector<int>(expected.begin(), expected.end())) << what;
   }
   EXPECT_TRUE(keptItems(QList<int>(), even).isEmpty());
 }
