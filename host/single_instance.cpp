@@ -2,17 +2,25 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vemba {
 namespace {
 
-constexpr qint64 kMaxMessage = 16 * 1024;
+constexpr qsizetype kMaxMessage = 16 * 1024;
 const QByteArray kLinkCommand = "link ";
 const QByteArray kActivateCommand = "activate";
 
@@ -20,7 +28,27 @@ bool isAppLink(const QUrl& url) {
   return url.isValid() && url.scheme().compare(QLatin1String("vemba"), Qt::CaseInsensitive) == 0;
 }
 
+// The socket's address, or nothing when the path does not fit in one.
+std::optional<sockaddr_un> addressOf(const QByteArray& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.isEmpty() || size_t(path.size()) >= sizeof(address.sun_path)) return std::nullopt;
+  std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+  return address;
+}
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
 }  // namespace
+
+// One launch talking to the primary: what it sent that is not yet read, what is not yet written back.
+struct SingleInstance::Connection {
+  int fd = -1;
+  QSocketNotifier* reading = nullptr;
+  QSocketNotifier* writing = nullptr;
+  QByteArray in;
+  QByteArray out;
+};
 
 std::optional<QUrl> appLinkFrom(const QStringList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -37,7 +65,11 @@ SingleInstance::SingleInstance(QString serverPath, QObject* parent)
 }
 
 SingleInstance::~SingleInstance() {
-  if (server_) server_->close();
+  while (!connections_.empty()) drop(connections_.back().get());
+  if (listener_ >= 0) {
+    ::close(listener_);
+    ::unlink(QFile::encodeName(serverPath_).constData());
+  }
 }
 
 QString SingleInstance::defaultServerPath() {
@@ -47,67 +79,165 @@ QString SingleInstance::defaultServerPath() {
 }
 
 bool SingleInstance::becomePrimary() {
-  if (server_) return true;
+  if (primary_) return true;
   if (!lock_.tryLock(0)) return false;
+  primary_ = true;
+  if (!listen()) qWarning("vemba: cannot listen for other launches: %s", qPrintable(lastError()));
+  return true;
+}
+
+bool SingleInstance::listen() {
+  const QByteArray path = QFile::encodeName(serverPath_);
   // Holding the lock means no instance runs: a socket file left here belongs to a crashed one.
-  QLocalServer::removeServer(serverPath_);
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
-  if (!server_->listen(serverPath_))
-    qWarning("vemba: cannot listen for other launches: %s", qPrintable(server_->errorString()));
+  ::unlink(path.constData());
+  // Only the user may connect. The socket is made in a folder of its own that only the user can enter,
+  // made owner-only, then moved into place: no one else can reach it even for a moment.
+  QByteArray folder = path + ".XXXXXX";
+  if (!::mkdtemp(folder.data())) return false;
+  const QByteArray made = folder + "/s";
+  const std::optional<sockaddr_un> address = addressOf(made);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const bool ready = address && fd >= 0 &&
+                     ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 &&
+                     ::chmod(made.constData(), S_IRWXU) == 0 && ::listen(fd, 50) == 0 &&
+                     ::rename(made.constData(), path.constData()) == 0;
+  const int error = errno;
+  ::unlink(made.constData());
+  ::rmdir(folder.constData());
+  errno = error;
+  if (!ready) {
+    if (fd >= 0) ::close(fd);
+    if (!address) errno = ENAMETOOLONG;
+    return false;
+  }
+  listener_ = fd;
+  accepting_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::accept);
   return true;
 }
 
 void SingleInstance::accept() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-    if (socket->bytesAvailable() > 0) readFrom(socket);
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    auto connection = std::make_unique<Connection>();
+    Connection* raw = connection.get();
+    raw->fd = fd;
+    raw->reading = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(raw->reading, &QSocketNotifier::activated, this, [this, raw] { readFrom(raw); });
+    connections_.push_back(std::move(connection));
+    readFrom(raw);
   }
 }
 
-void SingleInstance::readFrom(QLocalSocket* socket) {
-  while (socket->canReadLine()) {
-    const QByteArray line = socket->readLine(kMaxMessage).trimmed();
-    if (line.startsWith(kLinkCommand)) {
+void SingleInstance::readFrom(Connection* connection) {
+  bool ended = false;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(connection->fd, chunk, sizeof(chunk));
+    if (n > 0) {
+      connection->in.append(chunk, n);
+      continue;
+    }
+    ended = n == 0 || (errno != EAGAIN && errno != EINTR);
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  qsizetype end;
+  while ((end = connection->in.indexOf('\n')) >= 0) {
+    const QByteArray line = connection->in.left(end).trimmed();
+    connection->in.remove(0, end + 1);
+    if (end >= kMaxMessage) {
+      connection->out += "bad\n";
+    } else if (line.startsWith(kLinkCommand)) {
       const QUrl url(QString::fromUtf8(line.mid(kLinkCommand.size())), QUrl::StrictMode);
       if (!isAppLink(url)) {
-        socket->write("bad\n");
+        connection->out += "bad\n";
         continue;
       }
-      socket->write("ok\n");
+      connection->out += "ok\n";
       emit linkReceived(url);
     } else if (line == kActivateCommand) {
-      socket->write("ok\n");
+      connection->out += "ok\n";
       emit activationRequested();
     } else {
-      socket->write("bad\n");
+      connection->out += "bad\n";
     }
   }
+  while (!connection->out.isEmpty()) {
+    const ssize_t n = ::send(connection->fd, connection->out.constData(), size_t(connection->out.size()), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) ended = true;
+    if (n <= 0) break;
+    connection->out.remove(0, n);
+  }
+  if (!ended && !connection->out.isEmpty() && !connection->writing) {
+    // A peer that does not read its answers is written to as it does.
+    connection->writing = new QSocketNotifier(connection->fd, QSocketNotifier::Write, this);
+    connect(connection->writing, &QSocketNotifier::activated, this, [this, connection] { readFrom(connection); });
+  }
+  if (connection->writing) connection->writing->setEnabled(!connection->out.isEmpty());
   // A peer that sends more than any message could be without ending a line is cut off.
-  if (socket->bytesAvailable() > kMaxMessage) socket->abort();
+  if (ended || connection->in.size() > kMaxMessage) drop(connection);
+}
+
+void SingleInstance::drop(Connection* connection) {
+  // The notifiers may be the ones being delivered: they go once that is over.
+  for (QSocketNotifier* notifier : {connection->reading, connection->writing}) {
+    if (!notifier) continue;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+  }
+  ::close(connection->fd);
+  std::erase_if(connections_, [connection](const auto& c) { return c.get() == connection; });
 }
 
 bool SingleInstance::handOff(const std::optional<QUrl>& link, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
-  QLocalSocket socket;
+  const std::optional<sockaddr_un> address = addressOf(QFile::encodeName(serverPath_));
+  if (!address) return false;
+  int fd = -1;
   // The primary takes its lock just before it listens: give it a moment to start.
   for (;;) {
-    socket.connectToServer(serverPath_);
-    if (socket.waitForConnected(int(deadline.remainingTime()))) break;
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) break;
+    ::close(fd);
     if (deadline.hasExpired()) return false;
     QThread::msleep(50);
   }
   const QByteArray message =
       link ? kLinkCommand + link->toString(QUrl::FullyEncoded).toUtf8() + '\n' : kActivateCommand + '\n';
-  socket.write(message);
-  if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
-  while (!socket.canReadLine()) {
-    if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
+  // Blocking writes and reads, each waiting at most until the deadline.
+  const auto waitFor = [&](short events) {
+    pollfd p{fd, events, 0};
+    int ready;
+    do {
+      ready = ::poll(&p, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+  };
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  bool acknowledged = false;
+  qsizetype written = 0;
+  while (written < message.size()) {
+    if (!waitFor(POLLOUT)) break;
+    const ssize_t n = ::send(fd, message.constData() + written, size_t(message.size() - written), MSG_NOSIGNAL);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) break;
+    written += n;
   }
-  const bool acknowledged = socket.readLine().trimmed() == "ok";
-  socket.disconnectFromServer();
+  QByteArray answer;
+  while (written == message.size() && !answer.contains('\n')) {
+    if (!waitFor(POLLIN)) break;
+    char chunk[256];
+    const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) break;
+    answer.append(chunk, n);
+  }
+  if (answer.contains('\n')) acknowledged = answer.left(answer.indexOf('\n')).trimmed() == "ok";
+  ::close(fd);
   return acknowledged;
 }
 

@@ -8,9 +8,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace vemba {
 
@@ -20,6 +20,9 @@ std::optional<QUrl> appLinkFrom(const QStringList& arguments);
 // One running app per user. The first launch takes a lock and listens on a local socket; a later
 // launch hands its link (or a request to come to the front) to it and exits. A lock left by a
 // crashed instance is taken over, and its socket replaced.
+// Plain POSIX sockets (Qt Network waits for the first request). Each message is a line, "link <url>" or
+// "activate", answered by "ok" or "bad": what QLocalSocket spoke here before, so that launches of older
+// and newer versions still understand each other.
 class SingleInstance : public QObject {
   Q_OBJECT
 
@@ -43,12 +46,19 @@ signals:
   void activationRequested();
 
 private:
+  struct Connection;
+
+  bool listen();
   void accept();
-  void readFrom(QLocalSocket* socket);
+  void readFrom(Connection* connection);
+  void drop(Connection* connection);
 
   QString serverPath_;
   QLockFile lock_;
-  QLocalServer* server_ = nullptr;
+  bool primary_ = false;
+  int listener_ = -1;
+  QSocketNotifier* accepting_ = nullptr;
+  std::vector<std::unique_ptr<Connection>> connections_;
 };
 
 }  // namespace vemba

@@ -2,41 +2,31 @@
 
 #include <stdexcept>
 
-namespace vemba {
+#include "core/network/network_module.h"
 
-QList<NetworkLink> linksFor(QNetworkInformation::Reachability reachability,
-                            QNetworkInformation::TransportMedium medium) {
-  using R = QNetworkInformation::Reachability;
-  using M = QNetworkInformation::TransportMedium;
-  if (reachability == R::Disconnected) return {NetworkLink::none};
-  switch (medium) {
-    case M::Ethernet: return {NetworkLink::ethernet};
-    case M::WiFi: return {NetworkLink::wifi};
-    case M::Cellular: return {NetworkLink::mobile};
-    case M::Bluetooth: return {NetworkLink::bluetooth};
-    case M::Unknown: break;
-  }
-  return {NetworkLink::other};
-}
+namespace vemba {
 
 NetworkConnectivityPlugin::NetworkConnectivityPlugin(bool startNow) {
   if (startNow) start();
 }
 
+NetworkConnectivityPlugin::~NetworkConnectivityPlugin() = default;
+
 void NetworkConnectivityPlugin::start() {
   if (isStarted()) return;
   started_.complete();
-  if (!QNetworkInformation::instance())
-    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-  info_ = QNetworkInformation::instance();
-  if (!info_) return;
-  last_ = linksFor(info_->reachability(), info_->transportMedium());
-  QObject::connect(info_, &QNetworkInformation::reachabilityChanged, &context_, [this] { report(); });
-  QObject::connect(info_, &QNetworkInformation::transportMediumChanged, &context_, [this] { report(); });
+  QString error;
+  NetworkModule* module = networkModule(&error);
+  if (!module) {
+    qWarning("vemba: no network connectivity: %s", qPrintable(error));
+    return;
+  }
+  watch_ = module->watchNetwork([this] { report(); });
+  if (watch_) last_ = watch_->links();
 }
 
 void NetworkConnectivityPlugin::report() {
-  auto links = linksFor(info_->reachability(), info_->transportMedium());
+  auto links = watch_->links();
   if (links == last_) return;
   last_ = links;
   changes_.add(links);
@@ -47,8 +37,8 @@ QCoro::Task<QList<NetworkLink>> NetworkConnectivityPlugin::check() {
     const Future<> started = started_.future();
     co_await started;
   }
-  if (!info_) throw std::runtime_error("no network information backend on this system");
-  co_return linksFor(info_->reachability(), info_->transportMedium());
+  if (!watch_) throw std::runtime_error("no network information backend on this system");
+  co_return watch_->links();
 }
 
 }  // namespace vemba

@@ -1,5 +1,7 @@
 #include "plugins/network_connectivity_plugin.h"
 
+#include "net/network_links.h"
+
 #include <gtest/gtest.h>
 
 #include "core/async/scheduler.h"

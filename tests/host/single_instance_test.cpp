@@ -7,17 +7,22 @@
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
 #include "features/auth/data/app_auth_service.h"
-#include "plugins/app_links_plugin.h"
 #include "features/auth/domain/auth_providers.h"
+#include "plugins/app_links_plugin.h"
 
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,89 @@ TEST(AppLinkFrom, TakesTheFirstVembaLinkAmongTheArguments) {
   EXPECT_EQ(appLinkFrom({"vemba", "VEMBA:join/abc"}), QUrl("vemba:join/abc"));
   EXPECT_EQ(appLinkFrom({"vemba", "https://vemba.app/thread/c1", "/tmp/file"}), std::nullopt);
   EXPECT_EQ(appLinkFrom({"vemba://thread/c1"}), std::nullopt);  // the program's own name
+}
+
+// The socket speaks what the QLocalSocket one of earlier versions spoke, so that launches of older and newer
+// versions still hand their links to each other; and, as that one was, it is the user's alone.
+TEST(SingleInstance, AnswersALaunchOfAnEarlierVersion) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/vemba-1000");
+  SingleInstance primary(path);
+  ASSERT_TRUE(primary.becomePrimary());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  QSignalSpy links(&primary, &SingleInstance::linkReceived);
+  QSignalSpy activations(&primary, &SingleInstance::activationRequested);
+  struct Case {
+    QByteArray sent;
+    QByteArray answer;
+  };
+  const Case cases[] = {
+      {"link vemba://thread/c1?focus=1\n", "ok\n"},    {"activate\n", "ok\n"},
+      {"link https://vemba.app/thread/c1\n", "bad\n"}, {"hello\n", "bad\n"},
+      {"link " + QByteArray(20000, 'a'), ""},           // longer than any message without ending: cut off
+      {"activate\r\nlink vemba://home\n", "ok\nok\n"},  // one connection may carry several, in pieces
+  };
+  for (const Case& c : cases) {
+    QLocalSocket earlier;
+    earlier.connectToServer(path);
+    ASSERT_TRUE(earlier.waitForConnected(5000)) << c.sent.left(40).toStdString();
+    earlier.write(c.sent);
+    QByteArray answer;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          answer += earlier.readAll();
+          return c.answer.isEmpty() ? earlier.state() == QLocalSocket::UnconnectedState
+                                    : answer.size() >= c.answer.size();
+        },
+        5000));
+    EXPECT_EQ(answer, c.answer) << c.sent.left(40).toStdString();
+  }
+  ASSERT_EQ(links.count(), 2);
+  EXPECT_EQ(links.at(0).at(0).toUrl(), QUrl(QStringLiteral("vemba://thread/c1?focus=1")));
+  EXPECT_EQ(links.at(1).at(0).toUrl(), QUrl(QStringLiteral("vemba://home")));
+  EXPECT_EQ(activations.count(), 2);
+}
+
+// A running window of an earlier version listened with QLocalServer, owner-only.
+TEST(SingleInstance, HandsItsLinkToARunningEarlierVersion) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/vemba-1000");
+  struct Case {
+    std::optional<QUrl> link;
+    QByteArray sent;
+    QByteArray answer;
+    bool acknowledged;
+  };
+  const Case cases[] = {
+      {QUrl(QStringLiteral("vemba://c/abc?x=%C3%A9")), "link vemba://c/abc?x=%C3%A9\n", "ok\n", true},
+      {std::nullopt, "activate\n", "ok\n", true},
+      {QUrl(QStringLiteral("vemba://home")), "link vemba://home\n", "bad\n", false},
+  };
+  for (const Case& c : cases) {
+    QLocalServer earlier;
+    earlier.setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path);
+    ASSERT_TRUE(earlier.listen(path));
+    QByteArray received;
+    QObject::connect(&earlier, &QLocalServer::newConnection, [&] {
+      QLocalSocket* socket = earlier.nextPendingConnection();
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
+        received += socket->readAll();
+        if (received.endsWith('\n')) socket->write(c.answer);
+      });
+    });
+    // The hand-off waits without an event loop; the earlier window answers on this thread's.
+    SingleInstance later(path);
+    auto handOff = std::async(std::launch::async, [&] { return later.handOff(c.link, 5000); });
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return handOff.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_EQ(handOff.get(), c.acknowledged) << c.sent.toStdString();
+    EXPECT_EQ(received, c.sent);
+  }
 }
 
 TEST_F(TwoLaunches, ASecondLaunchHandsItsLinkToTheRunningInstanceAndExits) {

@@ -6,13 +6,13 @@
 
 #include "core/network/http_client.h"
 
-class QNetworkAccessManager;
-
 namespace vemba {
 
 class HttpExchange;
+class HttpSession;
 
-// HttpClient over QNetworkAccessManager. Deadlines run on Clock. Redirects are followed only within
+// HttpClient over QNetworkAccessManager, which lives in the network module (core/network/network_module.h):
+// without it every request fails. Deadlines run on Clock. Redirects are followed only within
 // the request's origin (a hop elsewhere fails with refusedRedirect); Qt never sends a request again on
 // its own; bodies are capped (HttpRequest::maxBodyBytes). Every reply dies with the client;
 // tasks and streams still waiting when it goes fail with "Connection closed".
@@ -30,7 +30,7 @@ public:
 private:
   std::shared_ptr<HttpExchange> start(const HttpRequest& request, bool streamed);
 
-  std::unique_ptr<QNetworkAccessManager> manager_;
+  std::unique_ptr<HttpSession> session_;
   QList<std::weak_ptr<HttpExchange>> exchanges_;
 };
 

@@ -1,14 +1,12 @@
 #include <QCryptographicHash>
-#include <QPointer>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "core/async/completer.h"
+#include "core/network/network_module.h"
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/google_sign_in_flow.h"
 
@@ -45,14 +43,6 @@ QByteArray formEncode(const QList<std::pair<QString, QString>>& fields) {
   return out;
 }
 
-// The socket leaves the server, which goes as soon as the sign-in ends: the page must still reach the
-// browser, and the socket deletes itself once the browser has it.
-void answer(QTcpSocket* socket, const QByteArray& response) {
-  socket->setParent(nullptr);
-  socket->write(response);
-  socket->disconnectFromHost();
-}
-
 const QString kSignedInPage = QStringLiteral("Signed in with Google. You can close this tab and go back to Vemba.");
 const QString kCancelledPage = QStringLiteral("Sign-in was cancelled. You can close this tab and go back to Vemba.");
 const QString kFailedPage =
@@ -71,7 +61,7 @@ QString newOAuthState() { return randomText(32); }
 
 // One sign-in waiting for the browser's redirect.
 struct LoopbackGoogleSteps::Waiting {
-  QTcpServer server;
+  std::unique_ptr<LoopbackListener> listener;
   QString state;
   Completer<std::optional<QString>> code;  // nothing: cancelled or past the limit
   TimerHandle limit;
@@ -80,46 +70,40 @@ struct LoopbackGoogleSteps::Waiting {
 
   void finish(std::optional<QString> value) {
     limit.cancel();
-    server.close();
+    listener->close();
     code.complete(std::move(value));
   }
   void fail(PlatformError error) {
     limit.cancel();
-    server.close();
+    listener->close();
     code.completeError(std::make_exception_ptr(PlatformErrorException(std::move(error))));
   }
 
   // Reads the redirect's request line; everything but the right redirect is refused.
-  void onRequest(QTcpSocket* socket, QByteArray& buffer) {
-    buffer += socket->readAll();
-    if (buffer.size() > 16384)
-      return answer(socket, page(431, "Request Header Fields Too Large", QStringLiteral("Bad request.")));
-    if (!buffer.contains("\r\n\r\n")) return;
+  std::optional<QByteArray> onRequest(const QByteArray& buffer) {
+    if (buffer.size() > 16384) return page(431, "Request Header Fields Too Large", QStringLiteral("Bad request."));
+    if (!buffer.contains("\r\n\r\n")) return std::nullopt;
     const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    if (line.size() < 3 || line[0] != "GET")
-      return answer(socket, page(405, "Method Not Allowed", QStringLiteral("Bad request.")));
+    if (line.size() < 3 || line[0] != "GET") return page(405, "Method Not Allowed", QStringLiteral("Bad request."));
     const QUrl target(QString::fromLatin1(line[1]));
-    if (target.path() != QLatin1String("/"))
-      return answer(socket, page(404, "Not Found", QStringLiteral("Not found.")));
+    if (target.path() != QLatin1String("/")) return page(404, "Not Found", QStringLiteral("Not found."));
     const QUrlQuery query(target);
     if (code.isCompleted() || query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state)
-      return answer(
-          socket, page(400, "Bad Request", QStringLiteral("This sign-in link is not valid. You can close this tab.")));
+      return page(400, "Bad Request", QStringLiteral("This sign-in link is not valid. You can close this tab."));
     const QString error = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
     const QString received = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (error == QLatin1String("access_denied")) {
-      answer(socket, page(200, "OK", kCancelledPage));
-      return finish(std::nullopt);
+      finish(std::nullopt);
+      return page(200, "OK", kCancelledPage);
     }
     if (!error.isEmpty() || received.isEmpty()) {
-      answer(socket, page(200, "OK", kFailedPage));
       const QString description = query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
-      return fail(PlatformError{error.isEmpty() ? QStringLiteral("no_code") : error,
-                                description.isEmpty() ? std::nullopt : std::optional<QString>(description),
-                                std::nullopt});
+      fail(PlatformError{error.isEmpty() ? QStringLiteral("no_code") : error,
+                         description.isEmpty() ? std::nullopt : std::optional<QString>(description), std::nullopt});
+      return page(200, "OK", kFailedPage);
     }
-    answer(socket, page(200, "OK", kSignedInPage));
     finish(received);
+    return page(200, "OK", kSignedInPage);
   }
 };
 
@@ -148,29 +132,24 @@ QCoro::Task<> LoopbackGoogleSteps::signInWithProvider() {
 QCoro::Task<std::optional<GoogleTokens>> LoopbackGoogleSteps::authorize(bool chooseAccount) {
   cancel();  // one sign-in at a time
   auto waiting = std::make_shared<Waiting>();
-  if (!waiting->server.listen(QHostAddress::LocalHost, 0))
-    throw PlatformErrorException(
-        PlatformError{QStringLiteral("loopback_unavailable"), waiting->server.errorString(), std::nullopt});
+  std::weak_ptr<Waiting> weak = waiting;
+  QString error;
+  NetworkModule* module = networkModule(&error);
+  // The answer holds the sign-in while it runs: finishing it may end the last other hold.
+  if (module)
+    waiting->listener = module->listenOnLoopback(
+        [weak](const QByteArray& received) -> std::optional<QByteArray> {
+          if (auto w = weak.lock()) return w->onRequest(received);
+          return std::nullopt;
+        },
+        error);
+  if (!waiting->listener)
+    throw PlatformErrorException(PlatformError{QStringLiteral("loopback_unavailable"), error, std::nullopt});
   waiting_ = waiting;
   waiting->state = newOAuthState();
   const QString verifier = newCodeVerifier();
-  const QString redirect = QStringLiteral("http://127.0.0.1:%1/").arg(waiting->server.serverPort());
+  const QString redirect = QStringLiteral("http://127.0.0.1:%1/").arg(waiting->listener->port());
 
-  std::weak_ptr<Waiting> weak = waiting;
-  QObject::connect(&waiting->server, &QTcpServer::newConnection, &waiting->server, [weak] {
-    auto w = weak.lock();
-    if (!w) return;
-    while (QTcpSocket* socket = w->server.nextPendingConnection()) {
-      auto buffer = std::make_shared<QByteArray>();
-      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [weak, socket, buffer] {
-        if (auto w2 = weak.lock())
-          w2->onRequest(socket, *buffer);
-        else
-          socket->abort();
-      });
-    }
-  });
   waiting->limit = Clock::current().startTimer(config_.waitLimit, [weak] {
     if (auto w = weak.lock()) w->finish(std::nullopt);
   });
