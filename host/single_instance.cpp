@@ -137,7 +137,9 @@ void SingleInstance::readFrom(Connection* connection) {
     const ssize_t n = ::read(connection->fd, chunk, sizeof(chunk));
     if (n > 0) {
       connection->in.append(chunk, n);
-      continue;
+      // A peer that writes without end is read a message's worth at a time; the rest waits in the socket.
+      if (connection->in.size() <= kMaxMessage) continue;
+      break;
     }
     ended = n == 0 || (errno != EAGAIN && errno != EINTR);
     if (n < 0 && errno == EINTR) continue;

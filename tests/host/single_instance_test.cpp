@@ -103,10 +103,14 @@ TEST(SingleInstance, AnswersALaunchOfAnEarlierVersion) {
     QByteArray answer;
   };
   const Case cases[] = {
-      {"link vemba://thread/c1?focus=1\n", "ok\n"},    {"activate\n", "ok\n"},
-      {"link https://vemba.app/thread/c1\n", "bad\n"}, {"hello\n", "bad\n"},
+      {"link vemba://thread/c1?focus=1\n", "ok\n"},
+      {"activate\n", "ok\n"},
+      {"link https://vemba.app/thread/c1\n", "bad\n"},
+      {"hello\n", "bad\n"},
       {"link " + QByteArray(20000, 'a'), ""},           // longer than any message without ending: cut off
       {"activate\r\nlink vemba://home\n", "ok\nok\n"},  // one connection may carry several, in pieces
+      {QByteArray("activate\n").repeated(3000),
+       QByteArray("ok\n").repeated(3000)},  // more than a message's worth of them
   };
   for (const Case& c : cases) {
     QLocalSocket earlier;
@@ -126,7 +130,7 @@ TEST(SingleInstance, AnswersALaunchOfAnEarlierVersion) {
   ASSERT_EQ(links.count(), 2);
   EXPECT_EQ(links.at(0).at(0).toUrl(), QUrl(QStringLiteral("vemba://thread/c1?focus=1")));
   EXPECT_EQ(links.at(1).at(0).toUrl(), QUrl(QStringLiteral("vemba://home")));
-  EXPECT_EQ(activations.count(), 2);
+  EXPECT_EQ(activations.count(), 3002);
 }
 
 // A running window of an earlier version listened with QLocalServer, owner-only.
