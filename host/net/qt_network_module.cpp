@@ -179,8 +179,10 @@ private:
       auto connection = std::make_shared<Connection>();
       QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [answer = answer_, socket, connection] {
-        connection->received += socket->readAll();
+        // Once answered, what else the peer sends is read and let go: it is never kept.
+        const QByteArray bytes = socket->readAll();
         if (connection->answered) return;
+        connection->received += bytes;
         if (!*answer) return socket->abort();
         const Answer ask = *answer;  // the listener may go while it runs
         const std::optional<QByteArray> response = ask(connection->received);

@@ -428,7 +428,8 @@ void ThreadScreen::rebuild() {
 void ThreadScreen::onThread(const ThreadState& next) {
   // Streamed text: only the streaming row is refilled; a new revision goes through rebuild().
   if (!next.streamingId || next.revision != shown_.revision) return;
-  // Looked up in place: this runs for every piece, and a copy of the message is dearer than the rest.
+  // Looked up in place: this runs whenever the streamed text grows, and a copy of the message is dearer
+  // than the rest.
   const int at = next.messages.lastIndexOf(*next.streamingId);
   if (at < 0 || next.messages.at(at).text == streamingText_) return;
   streamingText_ = next.messages.at(at).text;

@@ -33,7 +33,7 @@ public:
   ~ThreadAutoscroll() override;
 
   // The shown messages (oldest first; activity messages skipped when `skipActivity`) and the other
-  // facts that count as content (`tail`). Called on every rebuild and for every streamed piece.
+  // facts that count as content (`tail`). Called on every rebuild and whenever the streamed text grows.
   void follow(const MessageList& messages, bool skipActivity, const QString& tail);
 
   void jumpToLatest();
