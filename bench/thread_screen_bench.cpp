@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +16,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <ctime>
@@ -245,6 +248,80 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StreamTwentyKilobytes)
+    ->ArgNames({"pieces_per_frame", "one_paragraph"})
+    ->Args({100, paragraphs})
+    ->Args({20, paragraphs})
+    ->Args({100, oneParagraph})
+    ->Args({20, oneParagraph})
+    ->Apply(repeated);
+
+// The stream's floor in Qt's own text view: a read-only QTextEdit as large as the thread's viewport, its
+// text as wide as the answer's and in the yardstick's font, given each frame's pieces at its end as plain
+// text (no markdown read at all), following the end as it grows, painted through the window's backing
+// store as the thread is. What any stream shown by Qt's text machinery pays: each new line laid out
+// and painted, the growing paragraph shaped again, the viewport scrolled.
+void BM_QtTextEditStreamed(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const int perFrame = static_cast<int>(state.range(0));
+  const int shape = static_cast<int>(state.range(1));
+  const int width = std::max(1, answerSize(messages(500), shape).width());
+  QSize viewport;
+  {
+    OpenThread thread(messages(500));
+    thread.open();
+    thread.frame();
+    viewport = thread.screen->list()->viewport()->size();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QStringList pieces;
+  for (int i = 0; i < 2000; ++i) pieces.append(answerPiece(i, shape));
+  for (auto _ : state) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(kWindow);
+    auto* edit = new QTextEdit(window.get());
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setReadOnly(true);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    edit->setLineWrapColumnOrWidth(width);
+    edit->document()->setDocumentMargin(0);
+    edit->document()->setDefaultFont(TextStyle().withSize(16).withHeight(1.55).font());
+    const int bar = edit->verticalScrollBar()->sizeHint().width();
+    edit->setGeometry(0, 0, viewport.width() + bar, viewport.height());
+    window->show();
+    const auto frame = [] {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    };
+    frame();
+    PaintCounter paints(edit->viewport());
+    QTextCursor end(edit->document());
+    QElapsedTimer timer;
+    timer.start();
+    QString due;
+    const auto show = [&] {
+      end.movePosition(QTextCursor::End);
+      end.insertText(due);
+      due.clear();
+      // The end's place needs the layout down to it, as a view that follows the end does.
+      edit->document()->documentLayout()->documentSize();
+      edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+      frame();
+    };
+    for (int i = 0; i < 2000; ++i) {
+      due += pieces.at(i);
+      if ((i + 1) % perFrame == 0) show();
+    }
+    show();
+    state.SetIterationTime(msSince(timer) / 1e3);
+    state.counters["paint_ms"] = paints.paintMs;
+    state.counters["height"] = edit->document()->size().height();
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+BENCHMARK(BM_QtTextEditStreamed)
     ->ArgNames({"pieces_per_frame", "one_paragraph"})
     ->Args({100, paragraphs})
     ->Args({20, paragraphs})
