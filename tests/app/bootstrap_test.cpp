@@ -55,11 +55,22 @@ public:
   }
 };
 
+// The settings as built, less the deployment keys: what CI and a developer's build start with, whatever
+// keys the build at hand was configured with.
+BuildSettings withoutKeys() {
+  BuildSettings settings = BuildSettings::compiled();
+  settings.prodFirebase.apiKey.clear();
+  settings.stageFirebase.apiKey.clear();
+  settings.analyticsProdKey.clear();
+  settings.analyticsStageKey.clear();
+  return settings;
+}
+
 class BootstrapTest : public ::testing::Test {
 protected:
   void SetUp() override { registry.registerPlugin(QStringLiteral("PreferencesPlugin"), platform); }
 
-  void run(BuildSettings settings = BuildSettings::compiled()) {
+  void run(BuildSettings settings = withoutKeys()) {
     auto out = testing::start(bootstrap(window, registry, std::move(settings)));
     clock.flush();
     // With a Firebase key, start-up asks the keyring for the kept session: that answer is a real event.
@@ -120,7 +131,7 @@ TEST_F(BootstrapTest, StartsTheRootViewWithTheSixOverrides) {
 }
 
 TEST_F(BootstrapTest, TheApiClientUsesTheBaseAddressOfTheSettingsGiven) {
-  BuildSettings settings = BuildSettings::compiled();
+  BuildSettings settings = withoutKeys();
   settings.prodApiHost = QStringLiteral("prod.elsewhere.test");
   settings.stageApiHost = QStringLiteral("stage.elsewhere.test");
   const QString expected = AppConfig::apiBaseUrl(settings);
