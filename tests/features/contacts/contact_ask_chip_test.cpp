@@ -108,5 +108,30 @@ TEST(ContactAskChip, AskingRepliesShareOneReadThatEndsWhenNoneIsShown) {
   EXPECT_FALSE(host.container.exists(addressBookProvider));
 }
 
+TEST(ContactAskChip, AStreamedReplyListensOnceItAsksAndLetsGoWhenItStops) {
+  auto fake = std::make_shared<FakePhoneContacts>();
+  ReplyHost host(fake);
+  ContactAskChip* chip = host.reply(QStringLiteral("Could you"));
+  host.show();
+  EXPECT_EQ(chip->book(), Book::idle);
+  EXPECT_EQ(fake->requests, 0);
+  chip->setText(QStringLiteral("c1"), QStringLiteral("Could you send her phone number?"));
+  test::endTurn();
+  EXPECT_EQ(chip->book(), Book::granted);
+  EXPECT_EQ(fake->requests, 1);
+  chip->setText(QStringLiteral("c1"), QStringLiteral("Could you send her phone number? Or the booking number?"));
+  test::endTurn();
+  EXPECT_EQ(chip->book(), Book::idle);
+  EXPECT_FALSE(host.container.exists(addressBookProvider));
+  // Out of sight and asking again, it waits to be shown.
+  host.window.hide();
+  chip->setText(QStringLiteral("c1"), kAsk);
+  test::endTurn();
+  EXPECT_EQ(chip->book(), Book::idle);
+  host.window.show();
+  test::endTurn();
+  EXPECT_EQ(chip->book(), Book::granted);
+}
+
 }  // namespace
 }  // namespace vemba

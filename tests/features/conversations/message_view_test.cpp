@@ -137,6 +137,19 @@ TEST(MessageViews, EveryAssistantReplyCarriesAnInvisibleContactAsk) {
   EXPECT_EQ(asking->heightForWidth(400),
             host.put(make<MessageView>(sample(MessageRole::assistant, ask)))->heightForWidth(400));
   EXPECT_EQ(chipOf(asking)->height(), 0);
+
+  // A streamed reply may come to ask only as its text goes on, and stop when the number is a booking's.
+  Message streamed = sample(MessageRole::assistant, QStringLiteral("Could you send"));
+  auto* growing = host.put(make<MessageView>(streamed));
+  ContactAskChip* chip = chipOf(growing);
+  const std::pair<const char*, bool> steps[] = {
+      {" me her phone number?", true}, {" Thanks.", true}, {" Or is it the booking number?", false}};
+  for (const auto& [more, wants] : steps) {
+    streamed.text += QString::fromUtf8(more);
+    growing->setMessage(streamed);
+    EXPECT_EQ(chipOf(growing), chip) << more;  // grown in place, not built again
+    EXPECT_EQ(chip->wantsContacts(), wants) << more;
+  }
 }
 
 TEST(ContactAsk, WhenAQuestionAsksForAPhoneNumber) {

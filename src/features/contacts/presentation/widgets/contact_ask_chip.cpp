@@ -9,10 +9,27 @@
 namespace vemba {
 
 ContactAskChip::ContactAskChip(const QString& conversationId, const QString& text, QWidget* parent)
-    : QWidget(parent), wants_(!conversationId.isEmpty() && asksForPhoneNumber(text)) {
+    : QWidget(parent), wants_(asks(conversationId, text)) {
   setObjectName(QStringLiteral("contact-ask-chip"));
   setFixedSize(0, 0);
   followParent();
+}
+
+bool ContactAskChip::asks(const QString& conversationId, const QString& text) {
+  return !conversationId.isEmpty() && asksForPhoneNumber(text);
+}
+
+void ContactAskChip::setText(const QString& conversationId, const QString& text) {
+  const bool wants = asks(conversationId, text);
+  if (wants == wants_) return;
+  wants_ = wants;
+  if (wants_) {
+    followParent();
+    return;
+  }
+  if (parent_) parent_->removeEventFilter(this);
+  parent_ = nullptr;
+  detach();
 }
 
 bool ContactAskChip::event(QEvent* event) {

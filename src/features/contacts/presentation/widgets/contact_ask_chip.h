@@ -21,6 +21,9 @@ public:
   // `conversationId` and `text` of the reply it sits under.
   ContactAskChip(const QString& conversationId, const QString& text, QWidget* parent = nullptr);
   bool wantsContacts() const { return wants_; }
+  // A streamed reply's text moved on: it may come to ask, or stop asking (it turns out to be a booking's
+  // number).
+  void setText(const QString& conversationId, const QString& text);
   // `idle` while it does not listen (a reply that asks for nothing, or one not shown).
   Book book() const { return book_; }
   // The contacts read, once granted.
@@ -32,6 +35,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  static bool asks(const QString& conversationId, const QString& text);
   void followParent();
   void attach();
   void detach();

@@ -99,6 +99,7 @@ void MessageViewBase::setMessage(const Message& message, bool busy) {
       markdown_->setMarkdown(message.text);
       if (!markdown_->shown().trimmed().isEmpty()) {
         message_ = message;
+        textGrew();
         updateGeometry();
         return;
       }
@@ -163,7 +164,12 @@ bool MessageViewBase::event(QEvent* event) {
 MessageView::MessageView(CardBuilder cards, RetryAction retry, QWidget* parent)
     : MessageViewBase(std::move(cards), std::move(retry), parent) {}
 
+void MessageView::textGrew() {
+  if (contactAsk_) contactAsk_->setText(message_.conversationId, message_.text);
+}
+
 bool MessageView::build(QVBoxLayout* column) {
+  contactAsk_ = nullptr;
   const Message& m = message_;
   const bool inFlight = m.delivery == Delivery::sending || m.delivery == Delivery::transcribing;
   switch (m.role) {
@@ -215,9 +221,9 @@ bool MessageView::build(QVBoxLayout* column) {
       if (!m.media.isEmpty()) column->addWidget(aligned(new MediaThumbnails(m.media, 96, Qt::AlignLeft, true), Qt::AlignLeft));
       column->addWidget(aligned(new SentAt(m.createdAt), Qt::AlignLeft));
       // Draws nothing and takes no room: hidden, the layout skips it (and its spacing).
-      auto* contactAsk = new ContactAskChip(m.conversationId, m.text);
-      column->addWidget(contactAsk);
-      contactAsk->hide();
+      contactAsk_ = new ContactAskChip(m.conversationId, m.text);
+      column->addWidget(contactAsk_);
+      contactAsk_->hide();
       return true;
     }
     case MessageRole::activity:

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vemba {
 
+class ContactAskChip;
 class SelectableText;
 
 // The view of a card message; may return nullptr (nothing is drawn then). `busy`: the thread is
@@ -46,6 +47,8 @@ protected:
   virtual bool build(QVBoxLayout* column) = 0;
   // Whether a change of text alone can go straight into the markdown.
   virtual bool growsInPlace(const Message&, const Message&) const { return true; }
+  // After the markdown took a streamed text in place, for what else follows the text.
+  virtual void textGrew() {}
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
   void retry();
@@ -73,6 +76,10 @@ public:
 
 protected:
   bool build(QVBoxLayout* column) override;
+  void textGrew() override;
+
+private:
+  ContactAskChip* contactAsk_ = nullptr;
 };
 
 // The group (intent) layout: a name row over every message, bubbles alike for both sides, links as
