@@ -706,6 +706,11 @@ TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOn
       EXPECT_EQ(streamed->selectedText(), whole->selectedText());
       for (SelectableText* label : labels + whole->labels()) label->setSelection(0, 0);
 
+      // A screen reader reads each label for what it shows: the paragraph once, not its cut lines twice.
+      QStringList names;
+      for (SelectableText* label : labels) names.append(label->accessibleName().trimmed());
+      EXPECT_EQ(names.join(QLatin1Char(' ')), whole->labels().first()->accessibleName().trimmed());
+
       // At another width the lines begin elsewhere: the paragraph is one label again.
       streamed->resize(300, streamed->heightForWidth(300));
       whole->resize(300, whole->heightForWidth(300));
@@ -714,6 +719,7 @@ TEST(AssistantMarkdown, ALongGrowingParagraphIsCutWhereItsLinesBeginAndLooksAsOn
       streamed->resize(300, streamed->heightForWidth(300));
       QApplication::processEvents();
       EXPECT_EQ(streamed->labels().size(), 1);
+      EXPECT_EQ(streamed->labels().first()->accessibleName(), whole->labels().first()->accessibleName());
       EXPECT_EQ(streamed->heightForWidth(300), whole->heightForWidth(300));
 
       if (lineHeight == 1.5) {

@@ -248,8 +248,7 @@ void SelectableText::changed(int changedY) {
   shownUntil_ = -1;
   heights_.clear();
   natural_ = -1;
-  // Named by what it says, as a label is.
-  setAccessibleName(doc_->toPlainText());
+  nameByWhatShows();
   updateGeometry();
   if (changedY > 0)
     update(QRect(0, changedY, this->width(), height() - changedY));
@@ -479,9 +478,20 @@ QList<int> SelectableText::lineStarts(int width) const {
 void SelectableText::setShownUntil(int position) {
   if (shownUntil_ == position) return;
   shownUntil_ = position;
+  nameByWhatShows();
   heights_.clear();
   select(std::min(anchor_, textLength()), std::min(position_, textLength()));
   updateGeometry();
+}
+
+// Named by what it says, as a label is; a cut paragraph's lines below belong to the next label's name.
+void SelectableText::nameByWhatShows() {
+  QString text = doc_->toPlainText();
+  if (shownUntil_ >= 0) {
+    text.truncate(textLength());
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+  }
+  setAccessibleName(text);
 }
 
 qreal SelectableText::leadingMargin() const { return doc_->firstBlock().blockFormat().topMargin(); }

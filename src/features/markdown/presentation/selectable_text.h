@@ -131,6 +131,7 @@ private:
   QString linkAt(const QPoint& point) const;
   QList<Link> links() const;
   void select(int anchor, int position);
+  void nameByWhatShows();
   void copy() const;
   void shareSelection() const;
 
