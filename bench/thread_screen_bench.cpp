@@ -108,6 +108,14 @@ void repeated(benchmark::internal::Benchmark* b) {
 // range(1) of the streaming benchmarks: the answer's shape.
 enum Shape { paragraphs = 0, oneParagraph = 1 };
 
+// A stream's cases: 2,000 pieces over 20 or 100 frames, in either shape.
+void streamed(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"pieces_per_frame", "one_paragraph"});
+  for (const int shape : {paragraphs, oneParagraph})
+    for (const int perFrame : {100, 20}) b->Args({perFrame, shape});
+  repeated(b);
+}
+
 QString answerPiece(int i, int shape) {
   // 2,000 pieces of 10 characters: 20 KB; as paragraphs of eight sentences, or one paragraph throughout.
   static const QString sentence = QStringLiteral("The answer goes on and on, paragraph after paragraph. ");
@@ -247,13 +255,7 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
-BENCHMARK(BM_StreamTwentyKilobytes)
-    ->ArgNames({"pieces_per_frame", "one_paragraph"})
-    ->Args({100, paragraphs})
-    ->Args({20, paragraphs})
-    ->Args({100, oneParagraph})
-    ->Args({20, oneParagraph})
-    ->Apply(repeated);
+BENCHMARK(BM_StreamTwentyKilobytes)->Apply(streamed);
 
 // The stream's floor in Qt's own text view: a read-only QTextEdit as large as the thread's viewport, its
 // text as wide as the answer's and in the yardstick's font, given each frame's pieces at its end as plain
@@ -321,13 +323,7 @@ void BM_QtTextEditStreamed(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
-BENCHMARK(BM_QtTextEditStreamed)
-    ->ArgNames({"pieces_per_frame", "one_paragraph"})
-    ->Args({100, paragraphs})
-    ->Args({20, paragraphs})
-    ->Args({100, oneParagraph})
-    ->Args({20, oneParagraph})
-    ->Apply(repeated);
+BENCHMARK(BM_QtTextEditStreamed)->Apply(streamed);
 
 // Inputs that must not freeze the window, each arriving in one piece into a streamed reply.
 enum Input { nestedLists = 0, fiveMegabyteDelta = 1, megabyteLine = 2, tenMegabyteMessage = 3 };
