@@ -56,8 +56,9 @@ void WhatsAppBackend::addGroup(const QString& key, const QString& name, std::opt
   chats_.append(g);
 }
 
-void WhatsAppBackend::addNewChat(const QString& key, const QString& name, bool group, bool cook) {
-  newChats_.append(Json{{"chatKey", waText(key)}, {"name", waText(name)}, {"kind", group ? "group" : "contact"}, {"cook", cook}});
+void WhatsAppBackend::addNewChat(const QString& key, const QString& name, bool group, bool cook, int unread) {
+  newChats_.append(Json{{"chatKey", waText(key)}, {"name", waText(name)}, {"kind", group ? "group" : "contact"}, {"cook", cook},
+                        {"unread", unread}});
 }
 
 void WhatsAppBackend::setAvatar(const QString& key, QByteArray bytes, QByteArray contentType) {

@@ -75,7 +75,7 @@ public:
   }
 
   // Chats found new; `cook` marks the ones the service suggests.
-  void addNewChat(const QString& key, const QString& name, bool group, bool cook);
+  void addNewChat(const QString& key, const QString& name, bool group, bool cook, int unread = 0);
   // A picture of a chat: bytes with a type, or a status with no picture.
   void setAvatar(const QString& key, QByteArray bytes, QByteArray contentType = "image/png");
   void setAvatarStatus(const QString& key, int status);

@@ -5,6 +5,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/api_providers.h"
 #include "core/utils/json_helpers.h"
+#include "features/apps/data/apps_api.h"
 
 namespace vemba {
 
@@ -100,16 +101,7 @@ QCoro::Task<QString> WhatsAppLinkApi::catchUp() const {
   co_return readString(reply, "conversationId");
 }
 
-bool waNotOffered(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.statusCode() == 404;
-  } catch (...) {
-  }
-  return false;
-}
+bool waNotOffered(const std::exception_ptr& error) { return isNotFound(error); }
 
 const Provider<std::shared_ptr<WhatsAppLinkApi>> whatsAppLinkApiProvider = Provider<std::shared_ptr<WhatsAppLinkApi>>(
     "whatsAppLinkApiProvider", [](Ref& ref) { return std::make_shared<WhatsAppLinkApi>(ref.watch(apiClientProvider)); });

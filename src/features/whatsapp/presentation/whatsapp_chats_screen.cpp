@@ -34,6 +34,7 @@
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
+#include "features/auth/presentation/widgets/text_button.h"
 #include "features/whatsapp/data/whatsapp_link_api.h"
 #include "features/whatsapp/presentation/chat_picker_notifier.h"
 #include "features/whatsapp/presentation/whatsapp_link_notifier.h"
@@ -95,7 +96,7 @@ public:
     auto* row = new QHBoxLayout(tail_);
     row->setContentsMargins(0, 14, 0, 14);
     if (failed) {
-      auto* again = new WaTextButton(QStringLiteral("Couldn't load more. Try again"), QStringLiteral("wa-chats-more-retry"),
+      auto* again = waTextButton(QStringLiteral("Couldn't load more. Try again"), QStringLiteral("wa-chats-more-retry"),
                                      role(&AppPalette::ink), QString(), tail_);
       QObject::connect(again, &QAbstractButton::clicked, again, [retry = std::move(retry)] { retry(); });
       row->addWidget(again, 0, Qt::AlignHCenter);
@@ -245,6 +246,7 @@ void WhatsAppChatsScreen::showMessage(const QString& key, const AsyncValue<Whats
   QVBoxLayout* column = scrollingColumn(page_, pagePadding(this));
   QWidget* host = column->parentWidget();
   auto* backCircle = new BackCircle([this] { back(); }, 36, host);
+  backCircle->setObjectName(QStringLiteral("wa-back"));
   backCircle->setAccessibleName(QStringLiteral("Back"));
   column->addWidget(backCircle, 0, Qt::AlignLeft);
   column->addStretch(1);
@@ -275,6 +277,7 @@ void WhatsAppChatsScreen::buildPicker(const WhatsAppLink& link) {
   auto* top = new QHBoxLayout;
   top->setContentsMargins(0, 0, 0, 0);
   auto* backCircle = new BackCircle([this] { back(); }, 36, head);
+  backCircle->setObjectName(QStringLiteral("wa-back"));
   backCircle->setAccessibleName(QStringLiteral("Back"));
   top->addWidget(backCircle, 0, Qt::AlignLeft | Qt::AlignVCenter);
   top->addStretch(1);

@@ -35,6 +35,7 @@
 #include "features/apps/domain/connectors.h"
 #include "features/apps/presentation/widgets/app_logo_views.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
+#include "features/auth/presentation/widgets/text_button.h"
 #include "features/markdown/presentation/selectable_text.h"
 #include "features/whatsapp/data/whatsapp_link_api.h"
 #include "features/whatsapp/presentation/whatsapp_link_notifier.h"
@@ -453,7 +454,7 @@ void WhatsAppLinkScreen::buildCode(QVBoxLayout* column, const WaPairCode& code) 
   shown->setObjectName(QStringLiteral("wa-code"));
   shown->setAccessibleName(code.code);
   card->addWidget(shown, 0, Qt::AlignHCenter);
-  copy_ = new WaTextButton(QStringLiteral("Copy"), QStringLiteral("wa-code-copy"), role(&AppPalette::ink),
+  copy_ = waTextButton(QStringLiteral("Copy"), QStringLiteral("wa-code-copy"), role(&AppPalette::ink),
                            QStringLiteral("content_copy"), inside);
   copy_->setEnabled(!expired);
   const QString text = code.code;
@@ -487,7 +488,7 @@ void WhatsAppLinkScreen::buildCode(QVBoxLayout* column, const WaPairCode& code) 
   } else {
     column->addWidget(waWaitingLine(content_));
     column->addSpacing(8);
-    quietNewCode_ = new WaTextButton(QStringLiteral("Get a new code"), QStringLiteral("wa-new-code"), role(&AppPalette::muted),
+    quietNewCode_ = waTextButton(QStringLiteral("Get a new code"), QStringLiteral("wa-new-code"), role(&AppPalette::muted),
                                      QString(), content_);
     connect(quietNewCode_, &QAbstractButton::clicked, this, [this] { newCode(); });
     column->addWidget(quietNewCode_, 0, Qt::AlignHCenter);
@@ -575,7 +576,7 @@ void WhatsAppLinkScreen::buildManage(QVBoxLayout* column, const WhatsAppLink& li
   column->addWidget(new DottedList(capabilities.lines, content_));
   if (!loggedOut) {
     column->addSpacing(28);
-    auto* off = new WaTextButton(QStringLiteral("Unlink WhatsApp"), QStringLiteral("wa-unlink"), role(&AppPalette::muted),
+    auto* off = waTextButton(QStringLiteral("Unlink WhatsApp"), QStringLiteral("wa-unlink"), role(&AppPalette::muted),
                                  QString(), content_);
     connect(off, &QAbstractButton::clicked, this, [this] {
       auto link = watcher_.read(whatsAppLinkProvider.notifier());

@@ -22,7 +22,7 @@ class PillButton;
 class Router;
 class TabularText;
 class VembaField;
-class WaTextButton;
+class TextButton;
 
 // Asks whether to unlink, runs `unlink` and says how it went: true when the link was removed. Shared by
 // the link page and the chat picker.
@@ -80,8 +80,8 @@ private:
 
   // The shown step's controls that follow the busy flag and the countdown.
   QPointer<PillButton> codeButton_;
-  QPointer<WaTextButton> quietNewCode_;
-  QPointer<WaTextButton> copy_;
+  QPointer<TextButton> quietNewCode_;
+  QPointer<TextButton> copy_;
   QPointer<VembaField> phone_;
   QPointer<TabularText> countdown_;
   bool shownExpired_ = false;

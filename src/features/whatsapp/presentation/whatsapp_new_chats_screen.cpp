@@ -160,7 +160,8 @@ void WhatsAppNewChatsScreen::showFrame(const QString& key, std::exception_ptr er
   QWidget* host = column->parentWidget();
   if (key != u"loading") {
     auto* backCircle = new BackCircle([this] { goBack(this, QStringLiteral("/")); }, 36, host);
-    backCircle->setAccessibleName(QStringLiteral("Back"));
+    backCircle->setObjectName(QStringLiteral("wa-back"));
+  backCircle->setAccessibleName(QStringLiteral("Back"));
     column->addWidget(backCircle, 0, Qt::AlignLeft);
   }
   column->addStretch(1);
@@ -189,6 +190,7 @@ void WhatsAppNewChatsScreen::buildContent() {
   QVBoxLayout* column = scrollingColumn(scrolled, pagePadding(this, 8));
   QWidget* host = column->parentWidget();
   auto* backCircle = new BackCircle([this] { goBack(this, QStringLiteral("/")); }, 36, host);
+  backCircle->setObjectName(QStringLiteral("wa-back"));
   backCircle->setAccessibleName(QStringLiteral("Back"));
   column->addWidget(backCircle, 0, Qt::AlignLeft);
   column->addWidget(verticalGap(22, host));
@@ -304,11 +306,7 @@ void WhatsAppNewChatsScreen::add() {
     try {
       conversation = co_await api->addNew(keys);
     } catch (...) {
-      if (self) {
-        showError(self, std::current_exception());
-        self->busy_ = false;
-        self->refreshContent();
-      }
+      if (self) self->failed(std::current_exception());
       co_return;
     }
     track(*analytics, QStringLiteral("whatsapp_new_chats_added"), Json{{"count", keys.size()}});
@@ -326,6 +324,12 @@ void WhatsAppNewChatsScreen::add() {
   fireAndLog(std::move(adding), QStringLiteral("[whatsapp] add new chats"));
 }
 
+void WhatsAppNewChatsScreen::failed(std::exception_ptr error) {
+  showError(this, error);
+  busy_ = false;
+  refreshContent();
+}
+
 void WhatsAppNewChatsScreen::notNow() {
   if (busy_) return;
   busy_ = true;
@@ -335,11 +339,7 @@ void WhatsAppNewChatsScreen::notNow() {
     try {
       co_await api->dismissNew();
     } catch (...) {
-      if (self) {
-        showError(self, std::current_exception());
-        self->busy_ = false;
-        self->refreshContent();
-      }
+      if (self) self->failed(std::current_exception());
       co_return;
     }
     track(*analytics, QStringLiteral("whatsapp_new_chats_dismissed"), Json::object());

@@ -46,6 +46,8 @@ private:
   void swap(const WaChat& chat);
   void add();
   void notNow();
+  // An action failed: its error shows and the buttons come back.
+  void failed(std::exception_ptr error);
   NewChatsPlan plan() const;
 
   Watcher watcher_;

@@ -16,6 +16,7 @@
 #include "core/widgets/soft_circle.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
+#include "features/auth/presentation/widgets/text_button.h"
 
 namespace vemba {
 
@@ -192,61 +193,13 @@ QWidget* waPoint(const QString& icon, const QString& text, QWidget* parent) {
   return row;
 }
 
-// WaTextButton
-
-WaTextButton::WaTextButton(const QString& label, const QString& key, ColorRole color, QString icon, QWidget* parent)
-    : QAbstractButton(parent), color_(std::move(color)), icon_(std::move(icon)) {
-  setText(label);
-  setObjectName(key);
-  setAccessibleName(label);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAttribute(Qt::WA_Hover);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize WaTextButton::sizeHint() const {
-  const qreal label = QFontMetricsF(dmSans(14, 500)).horizontalAdvance(text());
-  const qreal icon = icon_.isEmpty() ? 0 : 18 + 6;
-  return QSize(int(std::ceil(label + icon)) + 24, 40);
-}
-
-void WaTextButton::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void WaTextButton::leaveEvent(QEvent* event) {
-  hovered_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
-void WaTextButton::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const auto& p = AppPalette::of(this);
-  if (isEnabled() && (hovered_ || isDown())) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(p.ink, isDown() ? 0.10 : 0.06));
-    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  }
-  if (!isEnabled()) painter.setOpacity(0.45);
-  const QColor color = color_(p);
-  const QFont font = dmSans(14, 500);
-  const QFontMetricsF fm(font);
-  const qreal label = fm.horizontalAdvance(text());
-  const qreal icon = icon_.isEmpty() ? 0 : 18 + 6;
-  qreal x = (width() - label - icon) / 2;
-  if (!icon_.isEmpty()) {
-    drawIcon(painter, QRectF(x, (height() - 18) / 2.0, 18, 18), icon_, color);
-    x += icon;
-  }
-  painter.setFont(font);
-  painter.setPen(color);
-  painter.drawText(QPointF(x, (height() - fm.height()) / 2 + fm.ascent()), text());
+TextButton* waTextButton(const QString& label, const QString& key, ColorRole color, const QString& icon,
+                         QWidget* parent) {
+  auto* button = new TextButton(label, std::move(color), 14, {}, parent);
+  button->setObjectName(key);
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  if (!icon.isEmpty()) button->setLeadingIcon(icon);
+  return button;
 }
 
 }  // namespace vemba

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -12,6 +11,8 @@
 class QTextDocument;
 
 namespace vemba {
+
+class TextButton;
 
 // One line of text whose figures all take the width of the widest one, so a countdown does not
 // wobble as it runs. Painted in a palette role; read as static text.
@@ -68,25 +69,8 @@ QWidget* waNumberedStep(int number, const QString& text, QWidget* parent);
 // An icon in a soft circle (44) beside a text.
 QWidget* waPoint(const QString& icon, const QString& text, QWidget* parent);
 
-// A borderless button of a label (and an optional icon before it) in a palette colour; dimmed while
-// disabled.
-class WaTextButton : public QAbstractButton {
-  Q_OBJECT
-public:
-  WaTextButton(const QString& label, const QString& key, ColorRole color, QString icon = {}, QWidget* parent = nullptr);
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
-private:
-  ColorRole color_;
-  QString icon_;
-  bool hovered_ = false;
-};
+// A borderless text button keyed `key`, with an optional icon before its label.
+TextButton* waTextButton(const QString& label, const QString& key, ColorRole color, const QString& icon,
+                         QWidget* parent);
 
 }  // namespace vemba
