@@ -172,6 +172,21 @@ TEST_F(WhatsAppScreens, PairingByCodeEndsInThePickerAndTheChoiceIsSaved) {
   EXPECT_TRUE(shows("Vemba is following 2 chats"));
 }
 
+TEST_F(WhatsAppScreens, ChatsAlreadyFollowedWhenTheImportEndsKeepTheLinkPage) {
+  backend.follow({"c1", "c2"});
+  backend.setLink(Json{{"status", "connected"}, {"linkedAt", "2025-06-01T09:00:00Z"}, {"settingUp", true}});
+  open("/apps/whatsapp");
+  EXPECT_TRUE(shows("Getting your chats from WhatsApp…"));
+  backend.setLink(Json{{"settingUp", false}});
+  clock.advance(4s);
+  EXPECT_EQ(path(), QStringLiteral("/apps/whatsapp"));
+  EXPECT_TRUE(shows("Vemba is following 2 chats"));
+  // Nothing is being set up: the page stops asking.
+  const auto reads = backend.requestsTo("GET", kLink).size();
+  clock.advance(10s);
+  EXPECT_EQ(backend.requestsTo("GET", kLink).size(), reads);
+}
+
 TEST_F(WhatsAppScreens, UnlinkingFromThePickersMenu) {
   backend.addContact("c1", "Asha", "919812345678");
   backend.setLink(Json{{"status", "connected"}, {"linkedAt", "2025-06-01T09:00:00Z"}});
