@@ -10,6 +10,7 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
+#include "core/design/box_shadow.h"
 #include "core/design/icons.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
@@ -34,12 +35,6 @@ QFont subtitleFont() { return dmSans(13); }
 QFont unreadFont() { return dmSans(12.5, 600); }
 
 QString unreadText(int unread) { return unread > 0 ? QString::number(unread) + QStringLiteral(" new") : QString(); }
-
-QColor blend(const QColor& from, const QColor& to, qreal t) {
-  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-                          from.blueF() + (to.blueF() - from.blueF()) * t,
-                          from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
 
 }  // namespace
 
@@ -229,8 +224,8 @@ void WaChatRow::paintEvent(QPaintEvent*) {
   const auto& p = AppPalette::of(this);
   if (!onTap_) painter.setOpacity(kDimmedAlpha / 100.0);
   const qreal t = tint_->curved();
-  const QColor fill = blend(p.card, withAlpha(p.blue, 0.28), t);
-  const QColor border = blend(p.hairline, p.blue, t);
+  const QColor fill = lerpColor(p.card, withAlpha(p.blue, 0.28), t);
+  const QColor border = lerpColor(p.hairline, p.blue, t);
   const qreal borderWidth = 1 + 0.4 * t;
   const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
   painter.setPen(QPen(border, borderWidth));
