@@ -96,7 +96,13 @@ TEST(ChatSignInOffers, WhenAThreadBringsUpItsSheet) {
     }
   }
   TaskSnapshot stepped = running;
-  stepped.steps = {TaskStep{1, QStringLiteral("https://a.example/"), {}}, TaskStep{2, QStringLiteral(""), {}}};
+  auto at = [](int step, QString url) {
+    TaskStep s;
+    s.step = step;
+    s.url = std::move(url);
+    return s;
+  };
+  stepped.steps = {at(1, QStringLiteral("https://a.example/")), at(2, QStringLiteral(""))};
   EXPECT_EQ(lastPage(stepped), "https://a.example/");
   stepped.steps.clear();
   stepped.task.finalUrl = QStringLiteral("https://b.example/");

@@ -11,7 +11,7 @@
 
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
-#include "features/signin/domain/browser_task.h"
+#include "features/tasks/domain/browser_task.h"
 #include "features/signin/domain/saved_session.h"
 
 namespace vemba {

@@ -9,7 +9,7 @@
 
 #include "core/async/clock.h"
 #include "core/container/container.h"
-#include "features/signin/domain/browser_task.h"
+#include "features/tasks/domain/browser_task.h"
 #include "features/signin/domain/saved_session.h"
 
 namespace vemba {
