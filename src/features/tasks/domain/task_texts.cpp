@@ -1,7 +1,6 @@
 #include "features/tasks/domain/task_texts.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 #include "core/text/readable_text.h"
 
@@ -42,20 +41,6 @@ QString asQuestion(const QString& title) {
 bool isCallOutcome(const std::optional<QString>& title, const QString& text) {
   return title && title->startsWith(QStringLiteral("Call with ")) && !text.startsWith(QStringLiteral("Message from "));
 }
-
-std::optional<QString> hostOf(const std::optional<QString>& address) {
-  if (!address) return std::nullopt;
-  QString text = address->trimmed();
-  if (text.isEmpty() || text.contains(QLatin1Char(' '))) return std::nullopt;
-  if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("https://"));
-  const QUrl url(text, QUrl::StrictMode);
-  QString host = url.host().toLower();
-  if (!url.isValid() || !host.contains(QLatin1Char('.'))) return std::nullopt;
-  if (host.startsWith(QStringLiteral("www."))) host = host.mid(4);
-  return host;
-}
-
-QString siteName(const QString& host) { return host.startsWith(QStringLiteral("www.")) ? host.mid(4) : host; }
 
 QString narrateActivity(const QString& text, const std::optional<QString>& title) {
   QString sentence = readableTitle(text);

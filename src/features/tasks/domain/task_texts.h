@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "features/tasks/domain/site_names.h"
+
 
 namespace vemba {
 
@@ -12,11 +14,6 @@ namespace vemba {
 
 // A thread message that reports how a phone call went (shown as a call card, not as text).
 bool isCallOutcome(const std::optional<QString>& title, const QString& text);
-
-// The host an address names ("https://www.shop.com/x" and "shop.com" give "shop.com"); none otherwise.
-std::optional<QString> hostOf(const std::optional<QString>& address);
-// How a host reads in a sentence.
-QString siteName(const QString& host);
 
 // One readable sentence for an activity line; "Working on it" when nothing readable is left.
 QString narrateActivity(const QString& text, const std::optional<QString>& title = std::nullopt);
