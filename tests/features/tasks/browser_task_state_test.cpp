@@ -55,6 +55,11 @@ struct TaskState {
   void event(const char* type, const Json& data) {
     dispatcher->dispatch(AppEvent::fromJson(Json{{"seq", ++seq}, {"type", type}, {"conversationId", "conv-1"}, {"data", data}}));
   }
+  // Dispatches the frames the back-end sent since the last call, as the stream carries them.
+  void hear() {
+    const QList<QByteArray> frames = backend.frames();
+    for (; heard < frames.size(); ++heard) dispatcher->dispatch(AppEvent::decode(frames[heard]));
+  }
   void switchUser(const char* next) {
     uid = QString::fromLatin1(next);
     container->invalidate(currentUidProvider);
@@ -79,6 +84,7 @@ struct TaskState {
   Subscription keep;
   std::vector<std::optional<TaskSnapshot>> seen;
   int seq = 0;
+  qsizetype heard = 0;
 };
 
 TEST(BrowserTaskState, RefreshSoonSpacesFetchesFromTheLastStart) {
@@ -149,6 +155,30 @@ TEST(BrowserTaskState, RefreshSoonSpacesFetchesFromTheLastStart) {
     s.advanceTo(60000);
     EXPECT_EQ(s.reads(), c.reads);
   }
+}
+
+// The server's own frames keep the shown task current with no fetch of their own.
+TEST(BrowserTaskState, TheServersFramesKeepTheShownTaskCurrent) {
+  TaskState s;
+  s.backend.putTask(kConversation, taskJson("t1"), {Json{{"step", 1}, {"action", "open"}, {"url", "https://www.myntra.com/"}}});
+  s.serve();
+  s.refresh();
+  s.advanceTo(1000);
+  s.backend.addStep(QStringLiteral("t1"), Json{{"step", 2}, {"action", "ask_code"}, {"frameId", "f2"}});
+  s.backend.updateTask(QStringLiteral("t1"),
+                       Json{{"status", "waiting_user"},
+                            {"steps", 2},
+                            {"pending", {{"cardId", "c-otp"}, {"kind", "secret"}, {"question", "The code sent to ••3210?"}}}});
+  s.hear();
+  ASSERT_TRUE(s.value());
+  EXPECT_EQ(s.value()->task.status, TaskStatus::waitingUser);
+  EXPECT_EQ(s.value()->task.cardId, QStringLiteral("c-otp"));
+  EXPECT_EQ(s.value()->task.question, QStringLiteral("The code sent to ••3210?"));
+  ASSERT_EQ(s.value()->steps.size(), 2);
+  EXPECT_EQ(s.value()->lastFramed()->step, 2);
+  EXPECT_EQ(s.value()->stepsTaken(), 2);
+  s.advanceTo(60000);
+  EXPECT_EQ(s.reads(), (QList<qint64>{0}));
 }
 
 TEST(BrowserTaskState, RefreshesDuringAFetchCollapseIntoOneFollowUp) {

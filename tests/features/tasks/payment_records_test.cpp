@@ -3,15 +3,12 @@
 #include <functional>
 
 #include "features/tasks/domain/payment_request.h"
+#include "support/json_keys.h"
 
 namespace vemba {
 namespace {
 
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using test::keysOf;
 
 TEST(PaymentRequestRecord, ReadsSingleValuesLeniently) {
   EXPECT_FALSE(PaymentRequest::parse(Json("upi://pay")));
