@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QWebEngineContextMenuRequest>
@@ -16,6 +17,10 @@
 #include <QWebEngineView>
 
 #include "core/platform/web_view.h"
+
+// Qt Gui's own (not in its public headers): the context every GL context in the process shares with.
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace vemba {
 namespace {
@@ -117,6 +122,8 @@ protected:
     return ask(n);
   }
   QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+  // A sender's page says nothing in the app's log (the policy's refusals among it).
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
 private:
   bool ask(const WebNavigation& n) { return navigate_ && navigate_(n); }
@@ -190,6 +197,9 @@ private:
       if (!flags.contains("--disable-gpu")) flags += " --disable-gpu";
       qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+      // The engine reads the shared context's format as it starts, which Qt makes only for a program
+      // that asked before its application existed. Never made current: nothing here draws with GL.
+      if (!qt_gl_global_share_context()) qt_gl_set_global_share_context(new QOpenGLContext(qApp));
       return true;
     }();
     Q_UNUSED(started);

@@ -495,18 +495,18 @@ void MailScreen::rebuild() {
     shownError_ = opened.error();
     Container* c = &watcher_.container();
     const MailRequest request = request_;
-    show(new MailRefused(
+    present(new MailRefused(
              opened.error(), [c, request] { c->invalidate(mailOpenedProvider(request)); }, [this] { linkGmail(); },
              [this] { openInGmail(); }, this),
          Shown::refused);
   } else if (last_) {
     showMail(*last_);
   } else if (shown_ != Shown::refused && shown_ != Shown::loading) {
-    show(new LoadingView(this), Shown::loading);
+    present(new LoadingView(this), Shown::loading);
   }
 }
 
-void MailScreen::show(QWidget* content, Shown kind) {
+void MailScreen::present(QWidget* content, Shown kind) {
   if (content_) {
     // A body the new content did not take goes with the old one.
     if (body_ && content_->isAncestorOf(body_)) body_ = nullptr;
@@ -595,7 +595,7 @@ void MailScreen::showMail(const MailOpened& opened) {
     column->addSpacing(12);
     column->addWidget(new MailFiles(shared, page));
   }
-  show(page, Shown::mail);
+  present(page, Shown::mail);
 }
 
 void MailScreen::showImages() {

@@ -109,7 +109,7 @@ public:
 private:
   enum class Shown { none, loading, mail, refused };
   void rebuild();
-  void show(QWidget* content, Shown kind);
+  void present(QWidget* content, Shown kind);
   void showMail(const MailOpened& opened);
   void setSubtitle(const QString& mailbox);
   QWidget* bodyFor(const MailView& mail, bool* tooLarge);
