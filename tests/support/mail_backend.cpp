@@ -28,7 +28,11 @@ MailBackend::MailBackend(FakeBackend& backend) : backend_(backend) {
     // /v1/mail/<id>[/thread | /files/<fileId>], each part percent-encoded on the wire.
     const QList<QByteArray> parts = request.encodedPath.toUtf8().mid(QStringLiteral("/v1/mail/").size()).split('/');
     const QString id = QUrl::fromPercentEncoding(parts.value(0));
-    if (parts.size() == 1) return mailReply(id);
+    if (parts.size() == 1) {
+      BackendReply reply = mailReply(id);
+      if (request.query.queryItemValue(QStringLiteral("images")) == QLatin1String("1")) reply.headDelay(imagesDelay);
+      return reply;
+    }
     if (parts.size() == 2 && parts[1] == "thread") return threadReply(id);
     if (parts.size() == 3 && parts[1] == "files") return fileReply(QUrl::fromPercentEncoding(parts[2]));
     return BackendReply::status(404);
@@ -79,7 +83,7 @@ void MailBackend::seed() {
   put(QStringLiteral("plain"), Json{{"id", "plain"},
                                     {"threadId", "plain"},
                                     {"mailbox", "ana@example.com"},
-                                    {"from", "\"Ben \\\"Ops\\\" Okafor\" <ben@example.org>"},
+                                    {"from", "\"Ben Okafor\" <ben@example.org>"},
                                     {"to", "Ana <ana@example.com>"},
                                     {"cc", "Team <team@example.org>"},
                                     {"subject", "  Quarterly numbers  "},

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
+
 #include "core/utils/json.h"
 #include "support/fake_backend.h"
 
@@ -35,6 +37,9 @@ public:
   QUrl downloadUrl(const QString& name) const { return backend_.url(QStringLiteral("/download/") + name); }
 
   static const QByteArray& executableBytes();
+
+  // A mail asked for with its images answers this much later (real time: keep it short).
+  std::chrono::milliseconds imagesDelay{0};
 
 private:
   BackendReply mailReply(const QString& id) const;

@@ -489,6 +489,7 @@ void MailScreen::rebuild() {
   const AsyncValue<MailOpened> opened = watcher_.watch(mailOpenedProvider(request_));
   if (opened.isData()) {
     last_ = opened.value();
+    lastImages_ = request_.images;
     showMail(*last_);
   } else if (opened.hasError()) {
     if (shown_ == Shown::refused && shownError_ == opened.error()) return;
@@ -523,7 +524,7 @@ QWidget* MailScreen::bodyFor(const MailView& mail, bool* tooLarge) {
   if (mail.tooLarge) return note(QStringLiteral("This email is too large to show here."), this);
   if (mail.html.isEmpty()) return note(QStringLiteral("This email has no text."), this);
   const QColor paper = mailPaper(this);
-  const QString document = mailDocument(mail.html, request_.images, cssColor(paper));
+  const QString document = mailDocument(mail.html, lastImages_, cssColor(paper));
   if (!LockedWebView::fits(document)) {
     *tooLarge = true;
     return note(QStringLiteral("This email is too large to show here."), this);
@@ -533,7 +534,7 @@ QWidget* MailScreen::bodyFor(const MailView& mail, bool* tooLarge) {
   auto onLink = [self](QUrl url) {
     if (self) fireAndLog(openUrlFrom(self, url.toString()), QStringLiteral("[mail] link"));
   };
-  QWidget* built = watcher_.read(mailBodyProvider)(mail.html, request_.images, paper, onLink, this);
+  QWidget* built = watcher_.read(mailBodyProvider)(mail.html, lastImages_, paper, onLink, this);
   if (auto* frame = qobject_cast<MailBodyFrame*>(built)) body_ = frame;
   return built;
 }

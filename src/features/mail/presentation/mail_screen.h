@@ -120,6 +120,8 @@ private:
   Router* router_;
   MailRequest request_;
   std::optional<MailOpened> last_;
+  // Whether the mail shown came with its images: it stays as it came until the next one arrives.
+  bool lastImages_ = false;
   QVBoxLayout* column_ = nullptr;
   QWidget* header_ = nullptr;
   QString subtitle_;
