@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/container/watcher.h"
@@ -225,6 +227,57 @@ TEST_F(MailScreenTest, AttachmentChipsSayTheirSizeAndWhatTheyOffer) {
     f.size = c.enabled ? 100 : 20'971'521;
     EXPECT_EQ(MailFiles::actionsFor(f), c.actions) << c.id;
   }
+}
+
+TEST_F(MailScreenTest, TheThreadSheetListsTheOtherMailsOverTheBody) {
+  open(QStringLiteral("thread-2"));
+  ASSERT_TRUE(settle("mail-thread-chip"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->loaded(); }, 15000));
+  find<QAbstractButton>("mail-thread-chip")->click();
+  const auto row = [&](const char* id) { return window.findChild<QWidget*>(QStringLiteral("mail-thread-row-") + QString::fromUtf8(id)); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row("thread-1") && row("thread-3"); }, 10000));
+  EXPECT_FALSE(row("thread-2"));
+  QWidget* third = row("thread-3");
+  third->setFocus();
+  QTest::keyClick(third, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.findChild<QWidget*>(QStringLiteral("mail-thread-sheet")); }, 5000));
+  EXPECT_TRUE(screen->body());
+}
+
+TEST_F(MailScreenTest, AHeaderThatFitsShowsWholeAndTheBodyStartsBelowIt) {
+  window.resize(430, 900);
+  mail.put(QStringLiteral("long-header"), Json{{"id", "long-header"},
+                                               {"threadId", "earlier"},
+                                               {"from", "Ravi Menon <ravi@example.org>"},
+                                               {"to", "Ana <ana@example.com>"},
+                                               {"cc", "Lena Park <lena@example.org>"},
+                                               {"subject", "Flat viewing on Saturday"},
+                                               {"html", "<p>Hi</p>"},
+                                               {"remoteImages", 2}});
+  open(QStringLiteral("long-header"));
+  const auto fits = [&](const char* lowest) {
+    auto* card = find<MailCard>("mail-card");
+    QScrollArea* top = card->top();
+    EXPECT_FALSE(top->verticalScrollBar()->isVisible()) << lowest;
+    EXPECT_LE(top->widget()->height(), top->viewport()->height()) << lowest;
+    EXPECT_EQ(top->widget()->width(), top->viewport()->width()) << lowest;
+    const QWidget* last = find(lowest);
+    EXPECT_LE(last->mapTo(card, QPoint(0, last->height())).y(), card->body()->y()) << lowest;
+    // The body's rounded clip hides nothing of the header above it.
+    EXPECT_TRUE((card->body()->mask() - QRegion(card->body()->rect())).isEmpty()) << lowest;
+  };
+  ASSERT_TRUE(settle("mail-images-note"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->loaded(); }, 15000));
+  QTest::qWait(100);
+  fits("mail-images-note");
+  // Without the note, on the same body and then on the one with images.
+  find<QAbstractButton>("mail-show-images")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !find("mail-images-note"); }, 2000));
+  QTest::qWait(100);
+  fits("mail-thread-chip");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->document().contains(QStringLiteral("https:;")); }, 10000));
+  QTest::qWait(100);
+  fits("mail-thread-chip");
 }
 
 TEST_F(MailScreenTest, AFailedAttachmentSaysSoOnce) {

@@ -8,8 +8,6 @@ namespace vemba {
 
 namespace {
 
-const QString kCouldNotOpen = QStringLiteral("Couldn't open this file");
-
 bool loopbackHost(const QString& host) {
   if (host == QLatin1String("localhost") || host == QLatin1String("::1")) return true;
   const QStringList parts = host.split(QLatin1Char('.'));
@@ -41,7 +39,7 @@ QUrl MailFileOpener::downloadAddress(const QString& text) {
   const QString scheme = url.scheme().toLower();
   const bool secure = scheme == QLatin1String("https") && !url.host().isEmpty();
   const bool local = scheme == QLatin1String("http") && loopbackHost(url.host());
-  if (!url.isValid() || !(secure || local) || !url.userInfo().isEmpty()) throw DownloadRefused(kCouldNotOpen);
+  if (!url.isValid() || !(secure || local) || !url.userInfo().isEmpty()) throw DownloadRefused(MailFileOpener::failedText());
   return url;
 }
 

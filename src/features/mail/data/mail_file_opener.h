@@ -21,6 +21,9 @@ namespace vemba {
 // MediaFiles lets open; anything else can only be saved where the user chooses.
 class MailFileOpener {
 public:
+  // What a refused or failed attachment says.
+  static QString failedText() { return QStringLiteral("Couldn't open this file"); }
+
   MailFileOpener(std::shared_ptr<MailApi> api, CappedDownload download, QString folder,
                  MediaFiles::SystemOpener opener);
 

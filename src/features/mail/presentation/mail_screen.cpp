@@ -25,6 +25,7 @@
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/initial_avatar.h"
 #include "core/widgets/ink_pill.h"
@@ -47,7 +48,6 @@ namespace vemba {
 
 namespace {
 
-const QString kCouldNotOpen = QStringLiteral("Couldn't open this file");
 const QString kOpen = QStringLiteral("Open");
 const QString kSaveAs = QStringLiteral("Save as…");
 
@@ -196,6 +196,8 @@ MailCard::MailCard(QWidget* header, QWidget* body, QWidget* parent) : QWidget(pa
   pad->setContentsMargins(20, 20, 20, 12);
   pad->addWidget(header);
   top_->setWidget(padded);
+  // The header's lines settle after the card's first size (fonts, wrapping): each new layout fits it again.
+  padded->installEventFilter(this);
   top_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   column->addWidget(top_);
   auto* divider = new QWidget(this);
@@ -204,20 +206,40 @@ MailCard::MailCard(QWidget* header, QWidget* body, QWidget* parent) : QWidget(pa
   divider->setAttribute(Qt::WA_TranslucentBackground);
   column->addWidget(divider);
   body_->setParent(this);
+  body_->installEventFilter(this);
   column->addWidget(body_, 1);
   ShadowHalo::attach(this, 28, &AppPalette::cardShadow);
+}
+
+void MailCard::fitTop() {
+  QWidget* inner = top_->widget();
+  const int width = contentsRect().width();
+  const int want = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
+  const int most = height() / 2;
+  // A header that fits shows whole with no scroll bar (the bar would narrow it and wrap it taller).
+  top_->setVerticalScrollBarPolicy(want <= most ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  const int fixed = std::min(want, most);
+  if (top_->minimumHeight() != fixed || top_->maximumHeight() != fixed) top_->setFixedHeight(fixed);
+}
+
+bool MailCard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == top_->widget() && event->type() == QEvent::LayoutRequest) fitTop();
+  if (watched == body_ && event->type() == QEvent::Resize) clipBody();
+  return QWidget::eventFilter(watched, event);
 }
 
 void MailCard::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The header takes what it needs, at most half the card; the body clips to the card's lower corners.
-  QWidget* inner = top_->widget();
-  const int want = inner->hasHeightForWidth() ? inner->heightForWidth(top_->width()) : inner->sizeHint().height();
-  top_->setFixedHeight(std::min(want, height() / 2));
+  fitTop();
+}
+
+void MailCard::clipBody() {
   QPainterPath clip;
   const QRectF area(0, 0, body_->width(), body_->height());
   clip.addRoundedRect(area.adjusted(0, -40, 0, 0), 27, 27);
-  body_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+  // Only the rounded bottom: the rest of the path lies above the body, where a mask would hide the header.
+  body_->setMask(QRegion(clip.toFillPolygon().toPolygon()) & QRegion(body_->rect()));
 }
 
 void MailCard::paintEvent(QPaintEvent*) {
@@ -329,21 +351,10 @@ QStringList MailFiles::actionsFor(const MailFile& file) {
 MailFiles::MailFiles(std::shared_ptr<const MailView> mail, QWidget* parent) : QWidget(parent), mail_(std::move(mail)) {
   setObjectName(QStringLiteral("mail-files"));
   setAttribute(Qt::WA_TranslucentBackground);
-  setFixedHeight(40);
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll);
-  auto* strip = new QWidget(scroll);
-  strip->setAttribute(Qt::WA_TranslucentBackground);
-  auto* row = new QHBoxLayout(strip);
+  // No strip to swipe on a desktop: the chips wrap, each whole up to its widest.
+  auto* row = new FlowLayout(this, 8, 8);
   row->setContentsMargins(20, 0, 20, 0);
-  row->setSpacing(8);
+  QWidget* strip = this;
   for (const MailFile& file : mail_->files) {
     auto* icon = new IconGlyph(FileKind::iconFor(file.mime.value_or(QString())), role(&AppPalette::ink), 16);
     auto* chip = new ChipPill(mailFileLabel(file), false, {}, icon, 13, strip);
@@ -354,8 +365,6 @@ MailFiles::MailFiles(std::shared_ptr<const MailView> mail, QWidget* parent) : QW
     connect(chip, &QAbstractButton::clicked, this, [this, file, chip] { tapped(file, chip); });
     row->addWidget(chip);
   }
-  row->addStretch(1);
-  scroll->setWidget(strip);
 }
 
 void MailFiles::tapped(const MailFile& file, QWidget* chip) {
@@ -387,7 +396,7 @@ void MailFiles::run(const MailFile& file, const QString& action) {
       co_await std::move(task);
     } catch (...) {
       debugLog(QStringLiteral("[mail] attachment ") + file.id + QStringLiteral(": ") + errorText(std::current_exception()));
-      if (where) showMessage(where, kCouldNotOpen);
+      if (where) showMessage(where, MailFileOpener::failedText());
     }
   };
   QCoro::Task<> working = work(opener, *mail_, file, target, QPointer<QWidget>(findChild<QWidget*>(chipKey(file.id))));

@@ -40,8 +40,14 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The header's height for the card's width, at most half the card.
+  void fitTop();
+  // The body clipped to the card's lower corners.
+  void clipBody();
+
   QScrollArea* top_;
   QWidget* body_;
 };
