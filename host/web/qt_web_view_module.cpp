@@ -199,7 +199,8 @@ private:
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
       // The engine reads the shared context's format as it starts, which Qt makes only for a program
       // that asked before its application existed. Never made current: nothing here draws with GL.
-      if (!qt_gl_global_share_context()) qt_gl_set_global_share_context(new QOpenGLContext(qApp));
+      // Kept to the very end: deleted with the application, it would outlive the platform it belongs to.
+      if (!qt_gl_global_share_context()) qt_gl_set_global_share_context(new QOpenGLContext());
       return true;
     }();
     Q_UNUSED(started);

@@ -451,7 +451,8 @@ QCoro::Task<> showMailThreadSheet(QWidget* context, Router* router, std::shared_
   Container* c = Container::find(context);
   if (!c) co_return;
   Container& container = *c;
-  co_await showVembaSheet(context, [&container, router, mail] { return new ThreadSheetContent(container, router, mail); });
+  auto build = [&container, router, mail] { return new ThreadSheetContent(container, router, mail); };
+  co_await showVembaSheet(context, build);
 }
 
 // ---- MailScreen
