@@ -4,7 +4,7 @@
 // engine starts); warm is another mail of the same size in the same process. Every round is a process of its
 // own; the figures are the medians (and minimums) over the rounds.
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bench/mail_body_bench [rounds]
+//   QT_QPA_PLATFORM=offscreen build/release/bench/mail_body_bench [rounds] [bytes, 200000 unless given]
 // (as root the engine needs QTWEBENGINE_DISABLE_SANDBOX=1, which the program sets for itself.)
 
 #include <QApplication>
@@ -35,13 +35,13 @@ namespace {
 
 constexpr QRgb kBanner = qRgb(0xd0, 0x3a, 0x2c);
 
-// About 200 KB of a newsletter's HTML: tables, inline styles, links and remote images (not fetched).
-std::string newsletter(int issue) {
+// About `bytes` of a newsletter's HTML: tables, inline styles, links and remote images (not fetched).
+std::string newsletter(int issue, std::size_t bytes) {
   std::string html =
       "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr><td style=\"background:#d03a2c;height:160px;"
       "color:#fff;font:700 28px sans-serif;padding:24px\">The Weekly, issue " +
       std::to_string(issue) + "</td></tr></table>";
-  for (int i = 0; html.size() < 200'000; ++i) {
+  for (int i = 0; html.size() < bytes; ++i) {
     html += "<table width=\"100%\" style=\"border-collapse:collapse;margin:12px 0\"><tr><td style=\"padding:8px\">"
             "<img src=\"https://img.example.org/story" +
             std::to_string(i) +
@@ -84,7 +84,7 @@ double openToPaint(Container& container, QWidget& window, const QString& id) {
   return painted ? ms : -1;
 }
 
-int oneRound(int argc, char** argv) {
+int oneRound(int argc, char** argv, std::size_t bytes) {
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
   installAppFonts();
@@ -94,7 +94,7 @@ int oneRound(int argc, char** argv) {
     mail.put(QStringLiteral("n%1").arg(i), Json{{"id", "n" + std::to_string(i)},
                                                  {"from", "The Weekly <news@example.org>"},
                                                  {"subject", "The Weekly"},
-                                                 {"html", newsletter(i)},
+                                                 {"html", newsletter(i, bytes)},
                                                  {"remoteImages", 40}});
   Container container({authTokenProvider.overrideWithValue(std::make_shared<ScriptedTokens>()),
                        apiBaseUrlProvider.overrideWithValue(api.url().toString(QUrl::StripTrailingSlash))});
@@ -120,14 +120,15 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   using namespace vemba;
-  if (argc > 1 && std::string(argv[1]) == "--one") return oneRound(argc, argv);
+  if (argc > 2 && std::string(argv[1]) == "--one") return oneRound(argc, argv, std::stoul(argv[2]));
   QCoreApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const std::size_t bytes = argc > 2 ? std::stoul(argv[2]) : 200'000;
   std::vector<double> cold, warm;
   for (int i = 0; i < rounds; ++i) {
     QProcess round;
     round.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    round.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--one")});
+    round.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--one"), QString::number(bytes)});
     if (!round.waitForFinished(120'000) || round.exitCode() != 0) {
       std::fprintf(stderr, "round %d failed\n", i + 1);
       return 1;
@@ -136,9 +137,9 @@ int main(int argc, char** argv) {
     cold.push_back(figures.value(0).toDouble());
     warm.push_back(figures.value(1).toDouble());
   }
-  std::printf("200 KB newsletter, screen to first body frame, %d rounds: cold median %.1f ms (min %.1f), warm median "
-              "%.1f ms (min %.1f)\n",
-              rounds, median(cold), *std::min_element(cold.begin(), cold.end()), median(warm),
+  std::printf("%zu-byte newsletter, screen to first body frame, %d rounds: cold median %.1f ms (min %.1f), warm "
+              "median %.1f ms (min %.1f)\n",
+              bytes, rounds, median(cold), *std::min_element(cold.begin(), cold.end()), median(warm),
               *std::min_element(warm.begin(), warm.end()));
   return 0;
 }
