@@ -193,10 +193,13 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       sharedPreferencesProvider.overrideWithValue(services.preferences),
       analyticsProvider.overrideWithValue(services.analytics),
       remoteConfigProvider.overrideWithValue(services.remoteConfig),
-      // mailScreenOnProvider keeps its default, off, until the in-app mail screen is built: "/mail/:id"
-      // is a placeholder page, so mail links go to the browser even for accounts with the mail view.
+      // Mail links open the in-app mail screen for accounts that read mail in the app.
+      mailScreenOnProvider.overrideWith([](Ref& ref) { return ref.watch(mailViewOnProvider); }),
       apiBaseUrlProvider.overrideWithValue(services.apiBaseUrl),
       urlOpenerProvider.overrideWithValue(UrlOpener(&openExternalUrl)),
+      gmailOpenerProvider.overrideWithValue(UrlOpener([](QWidget* context, QString address) {
+        return openInGmail(context, QUrl(address));
+      })),
       linkLocationProvider.overrideWithValue(LinkLocation(&deepLinkLocation)),
       pillArtFolderProvider.overrideWithValue(defaultPillArtFolder()),
       accountPushOverride(),

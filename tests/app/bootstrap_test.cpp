@@ -22,6 +22,7 @@
 #include "core/design/theme_mode_controller.h"
 #include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/url_opener_provider.h"
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config_provider.h"
@@ -231,8 +232,8 @@ TEST_F(BootstrapTest, AMisconfiguredBuildShowsOnlyTheReason) {
 // A switch the test flips, standing in for the account's mail-view flag.
 inline const auto testMailFlag = StateProvider<bool>("testMailFlag", [](Ref&) { return false; });
 
-// There is no in-app mail screen yet: an account with the mail view still opens mail in the browser.
-TEST(StartupOverridesTest, TheMailScreenSwitchStaysOffWhileThereIsNoMailScreen) {
+// The in-app mail screen follows the account's mail-view flag; "Open in Gmail" has the system browser.
+TEST(StartupOverridesTest, TheMailScreenFollowsTheAccountsMailView) {
   FakeClock clock;
   std::vector<Override> overrides = startupOverrides({});
   overrides.push_back(mailViewOnProvider.overrideWith([](Ref& ref) { return ref.watch(testMailFlag); }));
@@ -241,7 +242,11 @@ TEST(StartupOverridesTest, TheMailScreenSwitchStaysOffWhileThereIsNoMailScreen) 
   c.read(testMailFlag.notifier())->setState(true);
   clock.flush();
   EXPECT_TRUE(c.read(mailViewOnProvider));
+  EXPECT_TRUE(c.read(mailScreenOnProvider));
+  c.read(testMailFlag.notifier())->setState(false);
+  clock.flush();
   EXPECT_FALSE(c.read(mailScreenOnProvider));
+  EXPECT_TRUE(static_cast<bool>(c.read(gmailOpenerProvider)));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "core/widgets/palette_text.h"
 #include "support/fake_clock.h"
 #include "support/routed_window.h"
+#include "support/web_engine.h"
 
 namespace vemba {
 namespace {
@@ -60,6 +61,7 @@ const RouteCase kRoutes[] = {
     {"/apps/whatsapp"},
     {"/apps/whatsapp/chats"},
     {"/apps/whatsapp/new"},
+    {"/mail/m1?mailbox=ana%40example.com"},
     {"/chats", Who::signedIn, true},
 };
 
@@ -69,6 +71,10 @@ protected:
 
   // Opens the case's location (and the drawer) and lets loading and entrances finish.
   std::unique_ptr<RoutedWindow> open(const RouteCase& c, QSize size = QSize(430, 800)) {
+    // The mail's body is the real web view.
+    if (QString::fromUtf8(c.location).startsWith(QStringLiteral("/mail/"))) {
+      EXPECT_TRUE(test::webEngineReady(nullptr));
+    }
     auto w = std::make_unique<RoutedWindow>(c.who, size);
     w->router->go(QString::fromUtf8(c.location));
     clock.advance(2s);

@@ -321,7 +321,10 @@ void FakeBackend::dropStreams() {
 
 void FakeBackend::accept() {
   connections_.removeIf([](const QPointer<Connection>& c) { return c.isNull(); });
-  while (QTcpSocket* socket = server_.nextPendingConnection()) connections_.append(new Connection(this, socket));
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    ++accepted_;
+    connections_.append(new Connection(this, socket));
+  }
 }
 
 BackendReply FakeBackend::route(const BackendRequest& request) {

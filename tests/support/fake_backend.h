@@ -112,6 +112,8 @@ public:
 
   // Connections with a reply still being written (held-open streams included).
   int openConnections() const;
+  // Every connection taken, whether or not a request could be read from it (a TLS greeting cannot).
+  int acceptedConnections() const { return accepted_; }
   // Writes to, ends or aborts every held-open stream that has finished its scripted steps.
   void push(const QByteArray& bytes);
   void pushEvent(const QByteArray& data) { push("data: " + data + "\n\n"); }
@@ -130,6 +132,7 @@ private:
   QHash<QByteArray, Handler> routes_;
   QList<BackendRequest> requests_;
   QList<QPointer<Connection>> connections_;
+  int accepted_ = 0;
 };
 
 }  // namespace vemba

@@ -29,6 +29,20 @@ Json said(const char* id, const char* role, const char* text, int minute) {
 }
 
 void scriptBusyBackend(FakeHttpClient& http) {
+  // An email with held-back images, a thread before it and attachments.
+  http.on("GET", "/v1/mail/m1",
+          Reply::json(Json{{"mail",
+                            {{"id", "m1"},
+                             {"threadId", "m0"},
+                             {"mailbox", "ana@example.com"},
+                             {"from", "\"Ravi Menon\" <ravi@example.org>"},
+                             {"to", "Ana <ana@example.com>"},
+                             {"subject", "Flat viewing on Saturday"},
+                             {"html", "<p>Hi Ana, the viewing is at 11.</p>"},
+                             {"remoteImages", 1},
+                             {"at", "2025-06-10T16:20:00Z"},
+                             {"files", Json::array({Json{{"id", "f1"}, {"name", "floor-plan.pdf"},
+                                                         {"mime", "application/pdf"}, {"size", 182'000}}})}}}}));
   http.on("GET", "/v1/conversations",
           Reply::json(Json{{"items", Json::array({conversation("c1", "Dinner on Friday", "waiting"),
                                                   conversation("c2", "Electricity bill", "working"),

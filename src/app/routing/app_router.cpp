@@ -23,6 +23,7 @@
 #include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/invites/presentation/invite_screen.h"
+#include "features/mail/presentation/mail_screen.h"
 #include "features/connections/presentation/connections_screen.h"
 #include "features/discover/presentation/discover_screen.h"
 #include "features/inputs/presentation/inputs_screen.h"
@@ -94,7 +95,10 @@ Route pushedPage(QString pattern, ScreenFactory screen, bool fullscreenDialog) {
 }
 
 const Route& mailRoute() {
-  static const Route route = pushedPage(QStringLiteral("/mail/:id"), notBuilt(QStringLiteral("MailScreen")));
+  static const Route route = pushedPage(QStringLiteral("/mail/:id"), [](const ScreenContext& c) -> QWidget* {
+    return new MailScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")),
+                          c.route.query(QStringLiteral("mailbox")));
+  });
   return route;
 }
 

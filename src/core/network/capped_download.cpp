@@ -39,6 +39,9 @@ QCoro::Task<QByteArray> download(std::shared_ptr<HttpClient> http, QUrl url, qin
   request.method = "GET";
   request.url = std::move(url);
   request.headTimeout = timeout;
+  // The transport's own cap (what may wait unread) is the file's: at its default, a fast sender of a
+  // file past 8 MiB was cut off before the reads below could take it.
+  request.maxBodyBytes = most + 1;
   std::unique_ptr<HttpStream> stream = co_await http->open(std::move(request));
 
   // An absent or unreadable length counts as 0; the bytes that arrive are counted anyway.
@@ -57,6 +60,10 @@ QCoro::Task<QByteArray> download(std::shared_ptr<HttpClient> http, QUrl url, qin
       bytes += *chunk;
       if (bytes.size() > most) throw DownloadRefused(kTooLarge);
     }
+  } catch (const TransportError& e) {
+    // More waiting unread than the whole file may hold: the body is longer than `most`.
+    failure = e.kind() == TransportErrorKind::tooLarge ? std::make_exception_ptr(DownloadRefused(kTooLarge))
+                                                        : std::current_exception();
   } catch (...) {
     failure = std::current_exception();
   }

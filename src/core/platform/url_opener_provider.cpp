@@ -20,4 +20,7 @@ QCoro::Task<bool> openUrlFrom(QWidget* context, QString address) {
 const Provider<UrlOpener> urlOpenerProvider =
     Provider<UrlOpener>("urlOpenerProvider", [](Ref&) { return UrlOpener(); });
 
+const Provider<UrlOpener> gmailOpenerProvider =
+    Provider<UrlOpener>("gmailOpenerProvider", [](Ref&) { return UrlOpener(); });
+
 }  // namespace vemba

@@ -19,6 +19,9 @@ using UrlOpener = std::function<QCoro::Task<bool>(QWidget* context, QString addr
 // nothing opens.
 extern const Provider<UrlOpener> urlOpenerProvider;
 
+// Opens an address in Gmail or the browser as the app's link opener does (start-up gives it).
+extern const Provider<UrlOpener> gmailOpenerProvider;
+
 // Opens a link through the opener of the container `context` sits in; false when there is none.
 QCoro::Task<bool> openUrlFrom(QWidget* context, QString address);
 

@@ -6,6 +6,7 @@
 #include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/browser/data/frame_stores.h"
+#include "features/media/data/media_files.h"
 
 namespace vemba {
 
@@ -27,6 +28,8 @@ QCoro::Task<> AccountData::removePrefix(QString prefix) {
 
 QCoro::Task<> AccountData::forget(QString uid, bool deleted) {
   auto store = store_;
+  // The documents and attachments opened from messages and mail.
+  if (!downloads_.isEmpty()) MediaFiles::empty(downloads_);
   if (!store) co_return;
   // All users' caches.
   co_await removePrefix(QStringLiteral("vemba.foryou."));
@@ -55,7 +58,7 @@ QCoro::Task<std::optional<QString>> AccountData::handOver(std::optional<QString>
 }
 
 const Provider<std::shared_ptr<AccountData>> accountDataProvider("accountDataProvider", [](Ref& ref) {
-  return std::make_shared<AccountData>(ref.watch(sharedPreferencesProvider));
+  return std::make_shared<AccountData>(ref.watch(sharedPreferencesProvider), MediaFiles::defaultFolder());
 });
 
 namespace {

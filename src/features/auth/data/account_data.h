@@ -17,7 +17,9 @@ class AccountData {
 public:
   static inline const QString lastAccountKey = QStringLiteral("vemba.account.last");
 
-  explicit AccountData(std::shared_ptr<PreferenceStore> store) : store_(std::move(store)) {}
+  // `downloads`: the private folder of opened documents, emptied with the rest (none: left alone).
+  explicit AccountData(std::shared_ptr<PreferenceStore> store, QString downloads = {})
+      : store_(std::move(store)), downloads_(std::move(downloads)) {}
 
   // Every step runs even when one fails (each failure is logged): a leaving user's data must not
   // stay behind because of one stuck key.
@@ -30,6 +32,7 @@ private:
   QCoro::Task<> removeKey(QString key);
 
   std::shared_ptr<PreferenceStore> store_;
+  QString downloads_;
 };
 
 // The per-account data over the preference store.

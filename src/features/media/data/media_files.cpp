@@ -57,12 +57,16 @@ QString MediaFiles::defaultFolder() {
   return base + QStringLiteral("/vemba-media");
 }
 
+bool MediaFiles::openableName(const QString& name, const QString& mime) {
+  const QString ext = extensionFor(mime);
+  if (ext.isEmpty() || QFileInfo(name).suffix() != ext) return false;
+  return !name.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
+}
+
 bool MediaFiles::openable(const QString& path, const QString& mime) {
   const QFileInfo info(path);
-  const QString ext = extensionFor(mime);
-  if (ext.isEmpty() || info.suffix() != ext) return false;
-  if (info.isSymLink() || !info.isFile() || info.isExecutable()) return false;
-  return !path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
+  if (!openableName(info.fileName(), mime)) return false;
+  return !info.isSymLink() && info.isFile() && !info.isExecutable();
 }
 
 QString MediaFiles::writeNew(const QString& folder, const QString& name, const QByteArray& bytes) {
@@ -89,6 +93,38 @@ QString MediaFiles::writeNew(const QString& folder, const QString& name, const Q
   throw AppException(kCouldNotOpen);
 }
 
+QString MediaFiles::writeReplacing(const QString& folder, const QString& name, const QByteArray& bytes) {
+  ensurePrivateFolder(folder);
+  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+    throw AppException(kCouldNotOpen);
+  const QString path = folder + QLatin1Char('/') + name;
+  // QSaveFile writes through a link to its target, so whatever is not a plain file goes first.
+  struct stat info {};
+  const QByteArray encoded = QFile::encodeName(path);
+  if (::lstat(encoded.constData(), &info) == 0 && !S_ISREG(info.st_mode) && ::unlink(encoded.constData()) != 0)
+    throw AppException(kCouldNotOpen);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+    throw AppException(kCouldNotOpen);
+  return path;
+}
+
+void MediaFiles::empty(const QString& folder) {
+  QDir dir(folder);
+  if (!dir.exists()) return;
+  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir() && !entry.isSymLink())
+      QDir(entry.filePath()).removeRecursively();
+    else
+      QFile::remove(entry.filePath());
+  }
+}
+
+void MediaFiles::openWith(const SystemOpener& opener, const QString& path, const QString& mime) {
+  if (!openable(path, mime) || !opener(QUrl::fromLocalFile(path))) throw AppException(kCouldNotOpen);
+}
+
 QCoro::Task<QString> MediaFiles::download(MediaRef media) {
   std::shared_ptr<MediaApi> api = api_;
   const QString folder = folder_;
@@ -109,7 +145,7 @@ QCoro::Task<> MediaFiles::open(MediaRef media) {
   SystemOpener opener = opener_;
   QCoro::Task<QString> downloading = download(media);
   const QString path = co_await std::move(downloading);
-  if (!openable(path, media.mime) || !opener(QUrl::fromLocalFile(path))) throw AppException(kCouldNotOpen);
+  openWith(opener, path, media.mime);
 }
 
 QCoro::Task<> MediaFiles::saveAs(MediaRef media, QString target) {

@@ -32,6 +32,9 @@ public:
   static QString defaultFolder();
   // Whether a written file may go to the system opener.
   static bool openable(const QString& path, const QString& mime);
+  // The part of `openable` that a name and a type decide: a known document or picture kind whose
+  // extension the name ends with, never a launcher file.
+  static bool openableName(const QString& name, const QString& mime);
 
   // Downloads and writes the file; its path. Throws on failure.
   QCoro::Task<QString> download(MediaRef media);
@@ -43,6 +46,16 @@ public:
 
   // Creates `name` (or "name-1.ext", ...) exclusively inside `folder`; the path written.
   static QString writeNew(const QString& folder, const QString& name, const QByteArray& bytes);
+  // Writes `name` inside `folder` whole or not at all, in place of a file of that name; a link or
+  // anything else there is removed first, never written through. The path written.
+  static QString writeReplacing(const QString& folder, const QString& name, const QByteArray& bytes);
+  // Removes what is in `folder` (links themselves, never what they point to); a missing folder is empty.
+  static void empty(const QString& folder);
+
+  const QString& folder() const { return folder_; }
+  const SystemOpener& opener() const { return opener_; }
+  // Hands a written file to `opener` when `openable` allows it; throws otherwise.
+  static void openWith(const SystemOpener& opener, const QString& path, const QString& mime);
 
 private:
   std::shared_ptr<MediaApi> api_;
