@@ -111,7 +111,19 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
   requestTimes.append(Clock::current().now());
 
   Reply reply;
-  const auto it = scripts.constFind(request.method.toUpper() + ' ' + request.url.path().toUtf8());
+  auto it = scripts.constFind(request.method.toUpper() + ' ' + request.url.path().toUtf8());
+  if (it == scripts.constEnd()) {
+    // A script for a path ending in "*" takes every path that begins with what precedes it.
+    const QByteArray head = request.method.toUpper() + ' ';
+    const QByteArray path = request.url.path().toUtf8();
+    for (auto s = scripts.constBegin(); s != scripts.constEnd(); ++s) {
+      const QByteArray& key = s.key();
+      if (key.endsWith('*') && key.startsWith(head) && path.startsWith(key.mid(head.size(), key.size() - head.size() - 1))) {
+        it = s;
+        break;
+      }
+    }
+  }
   if (it != scripts.constEnd()) {
     reply = (*it)(request);
   } else {

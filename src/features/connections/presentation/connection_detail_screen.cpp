@@ -36,6 +36,7 @@
 #include "features/connections/presentation/widgets/connection_widgets.h"
 #include "features/connections/presentation/widgets/form_parts.h"
 #include "features/settings/domain/routine.h"
+#include "features/settings/domain/routine_schedule.h"
 
 namespace vemba {
 

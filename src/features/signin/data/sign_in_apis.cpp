@@ -73,23 +73,7 @@ QCoro::Task<> TasksApi::signIn(QString taskId, QString method, std::optional<QSt
   co_await api->postJson(path(taskId) + QStringLiteral("/sign-in"), body);
 }
 
-QCoro::Task<SavedSessions> SavedSessionsApi::list() const {
-  auto api = api_;
-  const Json reply = co_await api->getJson(QStringLiteral("/v1/browser/sessions"));
-  co_return SavedSessions::fromJson(reply);
-}
-
-QCoro::Task<> SavedSessionsApi::remove(QString id) const {
-  auto api = api_;
-  co_await api->delete_(QStringLiteral("/v1/browser/sessions/") + segment(id));
-}
-
 const Provider<std::shared_ptr<TasksApi>> tasksApiProvider = Provider<std::shared_ptr<TasksApi>>(
     "tasksApiProvider", [](Ref& ref) { return std::make_shared<TasksApi>(ref.watch(apiClientProvider)); });
-
-const Provider<std::shared_ptr<SavedSessionsApi>> savedSessionsApiProvider =
-    Provider<std::shared_ptr<SavedSessionsApi>>("savedSessionsApiProvider", [](Ref& ref) {
-      return std::make_shared<SavedSessionsApi>(ref.watch(apiClientProvider));
-    });
 
 }  // namespace vemba

@@ -15,6 +15,7 @@
 #include "core/widgets/widget_paint.h"
 #include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 
@@ -92,7 +93,7 @@ void BrowserAppManageSheet::disconnect() {
   build();
   auto sessions = container_.read(savedSessionsProvider.notifier());
   runFor(
-      this, sessions->remove(session_.id),
+      this, sessions->delete_(session_.id),
       [this] {
         if (ModalRoute* route = ModalRoute::of(this)) route->close(int(ManageChoice::disconnected));
       },

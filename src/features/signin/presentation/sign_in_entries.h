@@ -10,23 +10,8 @@
 #include "core/async/clock.h"
 #include "core/container/container.h"
 #include "features/signin/domain/browser_task.h"
-#include "features/signin/domain/saved_session.h"
 
 namespace vemba {
-
-// The saved sign-ins with the server's switch. A failed refresh never replaces a list already shown.
-class SavedSessionsNotifier : public AsyncNotifier<SavedSessions> {
-public:
-  QCoro::Task<SavedSessions> build() override;
-  QCoro::Task<> refresh();
-  // DELETE of one saved sign-in; it leaves the loaded list only once the server removed it. Raises failures.
-  QCoro::Task<> remove(QString id);
-};
-
-extern const NotifierProvider<SavedSessionsNotifier> savedSessionsProvider;
-
-// The vault's saved passwords (no secrets). The settings feature fills this; until then it is empty.
-extern const Provider<QList<SavedPassword>> passwordsProvider;
 
 // The newest browser task of one conversation with its steps, fetched when asked: a stand-in with the
 // timing of the tasks feature's own entry (a refresh asked "now" runs 1.2 s after the previous fetch,
