@@ -57,6 +57,11 @@ const RouteCase kRoutes[] = {
     {"/connections/new"},
     {"/connections/p1"},
     {"/connections/p1/edit"},
+    {"/memory"},
+    {"/routines"},
+    {"/rules"},
+    {"/passwords"},
+    {"/sign-ins"},
     {"/chats", Who::signedIn, true},
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/track_product_event.h"
+#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 
@@ -112,11 +113,13 @@ QCoro::Task<SavedPassword> PasswordsNotifier::change(QString id, QString passwor
 QCoro::Task<> PasswordsNotifier::delete_(QString id) { return removeWith(id, &SettingsApi::deletePassword); }
 
 QCoro::Task<QList<SavedSession>> SavedSessionsNotifier::fetch(std::shared_ptr<SettingsApi> api) {
-  const auto alive = lifetime().guard();
+  const Owner asked = owner();
   SavedSessions saved = co_await api->savedSessions();
-  if (alive) enabled_ = saved.enabled;
+  if (owns(asked)) ref().read(savedSessionsEnabledProvider.notifier())->setState(saved.enabled);
   co_return QList<SavedSession>(saved.items);
 }
+
+bool SavedSessionsNotifier::enabled() { return ref().read(savedSessionsEnabledProvider); }
 
 QCoro::Task<> SavedSessionsNotifier::delete_(QString id) {
   return removeWith(id, &SettingsApi::deleteSavedSession);
@@ -131,5 +134,9 @@ const NotifierProvider<PasswordsNotifier> passwordsProvider =
     NotifierProvider<PasswordsNotifier>("passwordsProvider").autoDispose();
 const NotifierProvider<SavedSessionsNotifier> savedSessionsProvider =
     NotifierProvider<SavedSessionsNotifier>("savedSessionsProvider").autoDispose();
+const StateProvider<bool> savedSessionsEnabledProvider = StateProvider<bool>("savedSessionsEnabledProvider", [](Ref& ref) {
+  (void)ref.watch(currentUidProvider);
+  return true;
+});
 
 }  // namespace vemba

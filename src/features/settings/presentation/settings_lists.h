@@ -66,16 +66,12 @@ protected:
 
 class SavedSessionsNotifier : public ListNotifier<SavedSession> {
 public:
-  // The server's switch for saved sign-ins: true until a fetch says otherwise. Not part of the watched
-  // state: views read it when they rebuild for the list.
-  bool enabled() const { return enabled_; }
+  // The server's switch for saved sign-ins, as savedSessionsEnabledProvider holds it.
+  bool enabled();
   QCoro::Task<> delete_(QString id);
 
 protected:
   QCoro::Task<QList<SavedSession>> fetch(std::shared_ptr<SettingsApi> api) override;
-
-private:
-  bool enabled_ = true;
 };
 
 extern const NotifierProvider<MemoriesNotifier> memoriesProvider;
@@ -83,5 +79,9 @@ extern const NotifierProvider<RoutinesNotifier> routinesProvider;
 extern const NotifierProvider<RulesNotifier> rulesProvider;
 extern const NotifierProvider<PasswordsNotifier> passwordsProvider;
 extern const NotifierProvider<SavedSessionsNotifier> savedSessionsProvider;
+// The server's switch for saved sign-ins as the last fetch of the list said: true until one says
+// otherwise, and again for each new user. Apart from the list, so that a switch that flips under an
+// unchanged list is news to those who watch it (the empty sign-ins page).
+extern const StateProvider<bool> savedSessionsEnabledProvider;
 
 }  // namespace vemba
