@@ -62,6 +62,9 @@ const RouteCase kRoutes[] = {
     {"/rules"},
     {"/passwords"},
     {"/sign-ins"},
+    {"/apps/whatsapp"},
+    {"/apps/whatsapp/chats"},
+    {"/apps/whatsapp/new"},
     {"/chats", Who::signedIn, true},
 };
 

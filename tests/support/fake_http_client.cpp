@@ -113,15 +113,14 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
   Reply reply;
   auto it = scripts.constFind(request.method.toUpper() + ' ' + request.url.path().toUtf8());
   if (it == scripts.constEnd()) {
-    // A script for a path ending in "*" takes every path that begins with what precedes it.
     const QByteArray head = request.method.toUpper() + ' ';
     const QByteArray path = request.url.path().toUtf8();
     for (auto s = scripts.constBegin(); s != scripts.constEnd(); ++s) {
       const QByteArray& key = s.key();
-      if (key.endsWith('*') && key.startsWith(head) && path.startsWith(key.mid(head.size(), key.size() - head.size() - 1))) {
+      // The longest such prefix wins.
+      if (key.endsWith('*') && key.startsWith(head) && path.startsWith(key.mid(head.size(), key.size() - head.size() - 1)) &&
+          (it == scripts.constEnd() || key.size() > it.key().size()))
         it = s;
-        break;
-      }
     }
   }
   if (it != scripts.constEnd()) {

@@ -10,7 +10,6 @@
 #include "features/calls/data/forward_setup.h"
 #include "features/connections/presentation/connections_notifier.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "core/ui/modal_route.h"
 #include "features/apps/presentation/home_shortcut_tap.h"
 #include "support/fake_lifecycle.h"

@@ -7,7 +7,6 @@
 
 #include "features/signin/presentation/browser_app_manage.h"
 #include "features/signin/presentation/browser_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
 #include "sign_in_fixture.h"
 #include "support/overlay_window.h"

@@ -30,7 +30,6 @@
 #include "features/signin/presentation/browser_app_manage.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "features/signin/presentation/browser_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
 #include "features/settings/presentation/settings_lists.h"
 

@@ -15,7 +15,6 @@
 #include "features/calls/data/forward_setup.h"
 #include "features/connections/presentation/connections_notifier.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {

@@ -13,7 +13,6 @@
 #include "core/widgets/status_dot.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
 #include "features/settings/presentation/settings_lists.h"
 

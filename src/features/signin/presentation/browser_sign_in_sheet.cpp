@@ -20,7 +20,6 @@
 #include "core/widgets/icon_glyph.h"
 #include "features/settings/presentation/me_provider.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
 #include "features/settings/presentation/settings_lists.h"
 
