@@ -13,7 +13,6 @@
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "features/signin/presentation/browser_sign_in_sheet.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/tasks/data/browser_task_notifier.h"
 #include "gallery/gallery.h"
 #include "support/fake_clock.h"
@@ -130,7 +129,7 @@ VEMBA_SHOT(signInManageSheet) {
   SignInShotWindow w;
   w.backend.addSession(QStringLiteral("s1"), QStringLiteral("www.swiggy.com"), QDateTime(QDate(2025, 6, 9), QTime(9, 30)));
   w.serve();
-  SavedSession session{QStringLiteral("s1"), QStringLiteral("www.swiggy.com"), QStringLiteral("vemba"),
+  SavedSession session{QStringLiteral("s1"), QStringLiteral("www.swiggy.com"), SecretStore::local,
                        QDateTime(QDate(2025, 6, 9), QTime(9, 30))};
   fireAndLog(showBrowserAppManage(w.window.page, *w.container, *browserAppById(QStringLiteral("swiggy")), session),
              QStringLiteral("shot"));

@@ -102,6 +102,24 @@ void scriptBusyBackend(FakeHttpClient& http) {
           Reply::json(Json{{"items", Json::array({mum, {{"chatKey", "w3"}, {"name", "Dr Mehta's clinic"}, {"kind", "contact"},
                                                         {"number", "918040001234"}, {"label", "business"}}})}}));
   http.on("GET", "/v1/me/whatsapp/link/new", Reply::json(Json{{"items", Json::array({flat})}}));
+  // The settings lists, one or two records each.
+  auto items = [](Json list) { return Reply::json(Json{{"items", std::move(list)}}); };
+  http.on("GET", "/v1/memories",
+          items(Json::array({Json{{"id", "m1"}, {"text", "Prefers aisle seats"}, {"createdAt", "2025-06-10T09:00:00Z"}}})));
+  http.on("GET", "/v1/routines",
+          items(Json::array({Json{{"id", "r1"}, {"name", "Meal plan with Ravona"}, {"instruction", "Plan tomorrow's meals with Ravona"},
+                                  {"schedule", "0 8 * * *"}, {"connectionId", "p1"}, {"conversationId", "c1"},
+                                  {"nextRunAt", "2025-06-12T08:00:00Z"}, {"createdAt", "2025-06-01T08:00:00Z"}}})));
+  http.on("GET", "/v1/rules",
+          items(Json::array({Json{{"id", "u1"}, {"action", "Pay bills under €50"}, {"decision", "allow"}},
+                             Json{{"id", "u2"}, {"action", "Email someone new"}, {"decision", "ask"}}})));
+  http.on("GET", "/v1/passwords",
+          items(Json::array({Json{{"id", "w1"}, {"site", "myntra.com"}, {"username", "ana@example.com"}, {"store", "1password"},
+                                  {"note", "The family account"}}})));
+  http.on("GET", "/v1/browser/sessions",
+          Reply::json(Json{{"enabled", true},
+                           {"items", Json::array({Json{{"id", "s1"}, {"site", "swiggy.com"}, {"store", "local"},
+                                                       {"savedAt", "2025-06-09T19:30:00Z"}}})}}));
 }
 
 std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window) {

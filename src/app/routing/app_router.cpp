@@ -29,6 +29,10 @@
 #include "features/inputs/presentation/inputs_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
+#include "features/settings/presentation/memory_screen.h"
+#include "features/settings/presentation/passwords_screen.h"
+#include "features/settings/presentation/routines_screen.h"
+#include "features/settings/presentation/rules_screen.h"
 #include "features/whatsapp/presentation/whatsapp_routes.h"
 
 namespace vemba {
@@ -143,11 +147,11 @@ RouterConfig appRouterConfig() {
                        [](const ScreenContext& c) -> QWidget* {
                          return new AppDetailScreen(c.container(), c.route.param(QStringLiteral("slug")));
                        })}),
-      page(QStringLiteral("/memory"), notBuilt(QStringLiteral("MemoryScreen"))),
-      page(QStringLiteral("/routines"), notBuilt(QStringLiteral("RoutinesScreen"))),
-      page(QStringLiteral("/rules"), notBuilt(QStringLiteral("RulesScreen"))),
-      page(QStringLiteral("/passwords"), notBuilt(QStringLiteral("PasswordsScreen"))),
-      page(QStringLiteral("/sign-ins"), notBuilt(QStringLiteral("SavedSessionsScreen"))),
+      page(QStringLiteral("/memory"), [](const ScreenContext& c) -> QWidget* { return new MemoryScreen(c.container()); }),
+      page(QStringLiteral("/routines"), [](const ScreenContext& c) -> QWidget* { return new RoutinesScreen(c.container(), &c.router); }),
+      page(QStringLiteral("/rules"), [](const ScreenContext& c) -> QWidget* { return new RulesScreen(c.container()); }),
+      page(QStringLiteral("/passwords"), [](const ScreenContext& c) -> QWidget* { return new PasswordsScreen(c.container(), &c.router); }),
+      page(QStringLiteral("/sign-ins"), [](const ScreenContext& c) -> QWidget* { return new SavedSessionsScreen(c.container()); }),
       page(QStringLiteral("/intents"), [](const ScreenContext& c) -> QWidget* { return new IntentsScreen(c.container(), &c.router); },
            PageKind::noTransition,
            {page(QStringLiteral("new"),

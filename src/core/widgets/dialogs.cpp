@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include "core/design/app_theme.h"
 #include "core/ui/modal_route.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/theme_colors.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
@@ -175,6 +179,76 @@ QCoro::Task<std::optional<QString>> promptText(const QWidget* context, QString i
   const std::optional<QVariant> result = co_await std::move(shown);
   if (!result || !result->isValid()) co_return std::nullopt;
   co_return trimmedOrNothing(result->toString());
+}
+
+namespace {
+
+// Enter (or Return) in the time field chooses the time, as the dialog's "OK" does.
+class TimeField : public QTimeEdit {
+public:
+  TimeField(QTime time, std::function<void()> onSubmit) : QTimeEdit(time), onSubmit_(std::move(onSubmit)) {}
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      onSubmit_();
+      return;
+    }
+    QTimeEdit::keyPressEvent(event);
+  }
+
+private:
+  std::function<void()> onSubmit_;
+};
+
+}  // namespace
+
+QString timeOfDayFormat() {
+  QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+  format.remove(seconds);
+  return format.trimmed();
+}
+
+QCoro::Task<std::optional<QTime>> pickTimeOfDay(const QWidget* context, QTime initial, QString title) {
+  auto* body = new DialogBody(title);
+  auto choose = [body] {
+    auto* field = body->findChild<QTimeEdit*>();
+    if (auto* route = ModalRoute::of(body); route && field) route->close(QVariant::fromValue(field->time()));
+  };
+  auto* field = new TimeField(initial.isValid() ? initial : QTime(8, 0), choose);
+  field->setParent(body);
+  field->setObjectName(QStringLiteral("time-field"));
+  field->setDisplayFormat(timeOfDayFormat());
+  field->setWrapping(true);
+  field->setAlignment(Qt::AlignCenter);
+  field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  field->setFrame(false);
+  field->setStyleSheet(QStringLiteral("QTimeEdit { border: none; border-radius: 18px; padding: 4px 16px; }"));
+  followPalette(field, {{QPalette::Base, role(&AppPalette::sunken)},
+                        {QPalette::Text, role(&AppPalette::ink)},
+                        {QPalette::Window, role(&AppPalette::sunken)}});
+  field->setFont(dmSans(28, 500));
+  field->setProperty("focusRingRadius", 18);
+  field->setAccessibleName(title);
+  field->setAccessibleDescription(QStringLiteral("Type the time, or use the arrow keys or the wheel on its parts."));
+  field->setMinimumHeight(60);
+  body->addContent(field);
+  QPushButton* cancel = body->addAction(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("dialog-cancel"));
+  QPushButton* ok = body->addAction(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("dialog-action"));
+  body->finishLayout();
+  QObject::connect(cancel, &QPushButton::clicked, body, [body] {
+    if (auto* route = ModalRoute::of(body)) route->close(QVariant());
+  });
+  QObject::connect(ok, &QPushButton::clicked, body, choose);
+  auto shown = ModalRoute::show(context, body, ModalRoute::Kind::dialog);
+  field->setFocus();
+  const std::optional<QVariant> result = co_await std::move(shown);
+  if (!result || !result->canConvert<QTime>() || !result->value<QTime>().isValid()) co_return std::nullopt;
+  co_return result->value<QTime>();
 }
 
 }  // namespace vemba

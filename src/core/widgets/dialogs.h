@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -20,5 +21,15 @@ QCoro::Task<bool> confirm(const QWidget* context, QString actionLabel, QString t
 // cancelled, dismissed the dialog or left the text blank.
 QCoro::Task<std::optional<QString>> promptText(const QWidget* context, QString initialText, QString title,
                                                int maxLines = 1);
+
+// The locale's short time format without seconds ("h:mm AP", "HH:mm"): the time picker's, and the one
+// for showing a time of day next to it.
+QString timeOfDayFormat();
+
+// The desktop's time picker: a small dialog with one time field in timeOfDayFormat (arrow keys, the
+// wheel or typing change the part under the cursor). The time chosen with "OK" or Enter,
+// or nothing when cancelled or dismissed.
+QCoro::Task<std::optional<QTime>> pickTimeOfDay(const QWidget* context, QTime initial,
+                                                QString title = QStringLiteral("Pick a time"));
 
 }  // namespace vemba

@@ -1,6 +1,7 @@
 #include "core/widgets/page_kit.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/modal_route.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/section_caps.h"
@@ -135,6 +137,9 @@ LinkRow::LinkRow(QString title, QString subtitle, std::function<void()> onTap, Q
       trailing_(trailing) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  // Tab reaches it and Enter or Space taps it, as a click does.
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleRole(this, QAccessible::Button, subtitle_.isEmpty() ? title_ : title_ + QStringLiteral(", ") + subtitle_);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(0);
@@ -185,6 +190,15 @@ void LinkRow::paintEvent(QPaintEvent*) {
 void LinkRow::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
 }
+void LinkRow::keyPressEvent(QKeyEvent* e) {
+  const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  if (press && e->modifiers() == Qt::NoModifier && onTap_) {
+    onTap_();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
 void LinkRow::enterEvent(QEnterEvent*) {
   hovered_ = true;
   update();

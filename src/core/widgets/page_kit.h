@@ -59,7 +59,7 @@ TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal
                          int weight = 500);
 
 // A tappable row: leading view, title over an optional subtitle (both one line), trailing view or a
-// chevron.
+// chevron. A click, Enter or Space taps it.
 class LinkRow : public QWidget {
   Q_OBJECT
 public:
@@ -71,6 +71,7 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 

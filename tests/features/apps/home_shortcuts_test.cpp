@@ -10,13 +10,13 @@
 #include "features/calls/data/forward_setup.h"
 #include "features/connections/presentation/connections_notifier.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "core/ui/modal_route.h"
 #include "features/apps/presentation/home_shortcut_tap.h"
 #include "support/fake_lifecycle.h"
 #include "support/overlay_window.h"
 #include "support/widget_texts.h"
 #include "support/sign_in_backend.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba::apps_test {
 namespace {
@@ -74,8 +74,8 @@ TEST(ShortcutRotationRules, OnlyWhatTheUserHasNotSetUpIsACandidate) {
   const QList<ConnectedApp> apps = {app("gmail", false), app("slack", true), app("notion", false)};
   const QStringList order{"gmail",  "trusted_people", "call_assistant", "swiggy", "slack",
                           "spotify", "uber",           "notion",         "nope"};
-  const QList<SavedSession> signedInSwiggy = {{"s1", "www.swiggy.com", "vemba", t0}};
-  const QList<SavedSession> onAParent = {{"s2", "com", "vemba", t0}};
+  const QList<SavedSession> signedInSwiggy = {{"s1", "www.swiggy.com", SecretStore::local, t0}};
+  const QList<SavedSession> onAParent = {{"s2", "com", SecretStore::local, t0}};
   struct Case {
     const char* what;
     ShortcutInputs inputs;

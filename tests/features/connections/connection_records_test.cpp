@@ -114,16 +114,6 @@ TEST(ConnectionRecords, DetailSkipsBadEntries) {
   EXPECT_FALSE(ConnectionDetail::tryParse(Json{{"id", "x"}}));
 }
 
-TEST(ConnectionRecords, DescribesCronSchedules) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"0 8 * * *", "Every day at 8:00 AM"},         {"30 7 * * 1-5", "Weekdays at 7:30 AM"},
-      {"0 18 * * 0", "Every Sunday at 6:00 PM"},     {"0 10 * * 1", "Every Monday at 10:00 AM"},
-      {"5 21 * * 1,3", "Mon, Wed at 9:05 PM"},       {"0 0 * * 6,7", "Weekends at 12:00 AM"},
-      {"0 12 1 * *", "0 12 1 * *"},                  {"whenever", "whenever"},
-  };
-  for (const auto& [cron, text] : cases) EXPECT_EQ(describeCron(cron), QString(text)) << cron;
-}
-
 struct ConnectionsApiTest : ConnectionsFixture {
   std::shared_ptr<ConnectionsApi> api() { return container.read(connectionsApiProvider); }
 };

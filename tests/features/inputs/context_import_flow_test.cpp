@@ -8,7 +8,7 @@
 #include "core/utils/debug_log.h"
 #include "features/inputs/data/memory_import_api.h"
 #include "features/inputs/presentation/context_import_notifier.h"
-#include "features/settings/presentation/memories_provider.h"
+#include "features/settings/presentation/settings_lists.h"
 #include "support/fake_clock.h"
 #include "support/signed_in_container.h"
 #include "support/task_outcome.h"

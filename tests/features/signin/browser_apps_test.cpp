@@ -78,7 +78,7 @@ TEST(BrowserApps, AnAddressBelongsToTheAppOfItsSiteOrASubdomainNeverAParent) {
 
 TEST(BrowserApps, ASavedSignInBelongsToTheAppOnlyOnItsOwnSites) {
   auto session = [](const char* id, const char* site) {
-    return SavedSession{QString::fromUtf8(id), QString::fromUtf8(site), QStringLiteral("vault"), QDateTime()};
+    return SavedSession{QString::fromUtf8(id), QString::fromUtf8(site), SecretStore::local, QDateTime()};
   };
   const BrowserApp& swiggy = appNamed("swiggy");
   EXPECT_FALSE(swiggy.sessionIn({session("p", "com"), session("q", "wiggy.com")}))
@@ -196,7 +196,7 @@ TEST(SignInRules, WaitMessageOfTheChatSignIn) {
 
 TEST(VaultLogins, MatchTheAppAndMaskTheAccount) {
   auto saved = [](const char* id, const char* site) {
-    return SavedPassword{QString::fromUtf8(id), QString::fromUtf8(site), QStringLiteral("ana")};
+    return SavedPassword{QString::fromUtf8(id), QString::fromUtf8(site), QStringLiteral("ana"), QDateTime(), SecretStore::local, std::nullopt};
   };
   const BrowserApp& myntra = appNamed("myntra");
   const std::pair<const char*, bool> sites[] = {

@@ -11,7 +11,6 @@
 #include "core/ui/modal_route.h"
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/tasks/data/browser_task_notifier.h"
 #include "sign_in_fixture.h"
 #include "support/overlay_window.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/debug_log.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "sign_in_fixture.h"
 
 namespace vemba::signin_test {

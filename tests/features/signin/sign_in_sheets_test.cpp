@@ -7,11 +7,11 @@
 
 #include "features/signin/presentation/browser_app_manage.h"
 #include "features/signin/presentation/browser_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
 #include "sign_in_fixture.h"
 #include "support/overlay_window.h"
 #include "support/widget_texts.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba::signin_test {
 namespace {
@@ -208,7 +208,7 @@ struct ManageFixture : SignInFixture {
     clock.flush();
     auto* column = new QVBoxLayout(host.page);
     manage = new BrowserAppManageSheet(*container, *browserAppById(QStringLiteral("swiggy")),
-                                       container->read(savedSessionsProvider).value()->items[0], host.page);
+                                       container->read(savedSessionsProvider).value()->at(0), host.page);
     column->addWidget(manage);
   }
   QAbstractButton* pill(const char* name) {
@@ -230,7 +230,7 @@ TEST_F(ManageFixture, ShowsTheSignInAndDisconnects) {
   EXPECT_FALSE(pill("browser-app-disconnect")->isEnabled());
   clock.flush();
   EXPECT_TRUE(backend.sessionIds().isEmpty());
-  EXPECT_TRUE(container->read(savedSessionsProvider).value()->items.isEmpty());
+  EXPECT_TRUE(container->read(savedSessionsProvider).value()->isEmpty());
 }
 
 TEST_F(ManageFixture, AFailedDisconnectKeepsTheSheetAndTheSignIn) {
@@ -241,7 +241,7 @@ TEST_F(ManageFixture, AFailedDisconnectKeepsTheSheetAndTheSignIn) {
   ASSERT_TRUE(pill("browser-app-disconnect"));
   EXPECT_TRUE(pill("browser-app-disconnect")->isEnabled());
   EXPECT_TRUE(pill("browser-app-reconnect")->isEnabled());
-  EXPECT_EQ(container->read(savedSessionsProvider).value()->items.size(), 1);
+  EXPECT_EQ(container->read(savedSessionsProvider).value()->size(), 1);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "core/network/api_providers.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/scripted_tokens.h"

@@ -10,7 +10,7 @@
 #include "core/utils/json.h"
 #include "features/apps/domain/connected_app.h"
 #include "features/signin/domain/browser_app.h"
-#include "features/signin/domain/saved_session.h"
+#include "features/settings/domain/saved_session.h"
 
 namespace vemba {
 

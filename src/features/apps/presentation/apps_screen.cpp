@@ -30,8 +30,8 @@
 #include "features/signin/presentation/browser_app_manage.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
 #include "features/signin/presentation/browser_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 
@@ -143,8 +143,8 @@ void AppsScreen::refreshSavedSessions() {
 }
 
 QList<SavedSession> AppsScreen::savedSessions() {
-  const AsyncValue<SavedSessions> saved = watcher_.read(savedSessionsProvider);
-  return saved.hasValue() && !saved.hasError() ? saved.value()->items : QList<SavedSession>();
+  const AsyncValue<QList<SavedSession>> saved = watcher_.read(savedSessionsProvider);
+  return saved.hasValue() && !saved.hasError() ? *saved.value() : QList<SavedSession>();
 }
 
 void AppsScreen::setSearch(const QString& text) {
@@ -172,8 +172,8 @@ void AppsScreen::rebuild() {
     }
     return;
   }
-  const AsyncValue<SavedSessions> saved = watcher_.watch(savedSessionsProvider);
-  const QList<SavedSession> sessions = saved.hasValue() && !saved.hasError() ? saved.value()->items : QList<SavedSession>();
+  const AsyncValue<QList<SavedSession>> saved = watcher_.watch(savedSessionsProvider);
+  const QList<SavedSession> sessions = saved.hasValue() && !saved.hasError() ? *saved.value() : QList<SavedSession>();
   for (const BrowserApp& app : browserApps()) {
     const SignInStep step = watcher_.watch(browserSignInProvider(app.id).select([](const BrowserSignIn& s) { return s.step; }));
     const bool busy = step == SignInStep::working || step == SignInStep::needsCode || step == SignInStep::needsYou;

@@ -15,7 +15,7 @@
 #include "features/calls/data/forward_setup.h"
 #include "features/connections/presentation/connections_notifier.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
-#include "features/signin/presentation/sign_in_entries.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 
@@ -129,7 +129,7 @@ HomeShortcuts HomeShortcutsNotifier::build() {
   std::shared_ptr<ShortcutReporter> reporter = ref().watch(shortcutReporterProvider);
   const std::optional<ShortcutRotation> stored = store->read(*uid);
   const AsyncValue<QList<ConnectedApp>> apps = ref().watch(appsProvider);
-  const AsyncValue<SavedSessions> saved = ref().watch(savedSessionsProvider);
+  const AsyncValue<QList<SavedSession>> saved = ref().watch(savedSessionsProvider);
   const AsyncValue<QStringList> order = ref().watch(connectorOrderProvider);
   const AsyncValue<ConnectionList> connections = ref().watch(connectionsProvider);
   const AsyncValue<ForwardSetup> forwarding = ref().watch(forwardSetupProvider);
@@ -143,7 +143,7 @@ HomeShortcuts HomeShortcutsNotifier::build() {
   // A failed list is as unknown as one still loading: nothing is offered on a guess.
   if (connections.isData()) inputs.hasConnections = !connections.value()->items.isEmpty();
   if (forwarding.isData()) inputs.forwardingOn = forwarding.value()->phone.has_value();
-  if (saved.hasValue() && saved.value()->enabled) inputs.savedSessions = saved.value()->items;
+  if (saved.hasValue() && ref().read(savedSessionsProvider.notifier())->enabled()) inputs.savedSessions = saved.value();
   const QStringList candidates = unlinkedConnectors(*apps.value(), inputs, *order.value());
   const ShortcutRotation next = rotateShortcuts(stored, now, *order.value(), candidates);
   if ((!stored || !(next == *stored)) && saved.hasValue()) {

@@ -25,6 +25,7 @@
 #include "core/widgets/row_card.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/segmented_pills.h"
+#include "core/widgets/toggle_switch.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
 #include "features/auth/presentation/widgets/page_scroll.h"
@@ -36,6 +37,9 @@
 #include "features/connections/presentation/widgets/connection_widgets.h"
 #include "features/connections/presentation/widgets/form_parts.h"
 #include "features/settings/domain/routine.h"
+#include "features/settings/domain/routine_schedule.h"
+#include "features/settings/presentation/routine_form.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 
@@ -115,6 +119,8 @@ void ConnectionDetailScreen::setTab(int tab) {
 
 void ConnectionDetailScreen::rebuild() {
   const AsyncValue<ConnectionDetail> detail = watcher_.watch(connectionDetailProvider(id_));
+  // The routines entry stays alive for the switches while their tab is shown.
+  if (tab_ == 1) (void)watcher_.watch(routinesProvider);
   if (ask_) askText_ = ask_->text();
   ask_ = nullptr;
   clearLayout(slotColumn_);
@@ -207,9 +213,7 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
     inside->addWidget(verticalGap(10, card));
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    auto* setUp = new OutlinePill(QStringLiteral("Set it up"), [this] {
-      if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
-    }, smallPill(), card);
+    auto* setUp = new OutlinePill(QStringLiteral("Set it up"), [this] { newRoutine(); }, smallPill(), card);
     setUp->setObjectName(QStringLiteral("connection-suggestion-set-up"));
     auto* notNow = new TextButton(QStringLiteral("Not now"), role(&AppPalette::muted), 13, [this] { dismissSuggestion(); }, card);
     notNow->setObjectName(QStringLiteral("connection-suggestion-dismiss"));
@@ -280,9 +284,13 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
         const QString state = r.enabled ? describeCron(r.schedule)
                               : c.disconnected ? QStringLiteral("Paused · reconnect them to turn it on")
                                                : QStringLiteral("Paused");
-        auto* row = new LinkRow(r.name, state, [this] {
-          if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
-        });
+        auto* flip = new ToggleSwitch;
+        flip->setOn(r.enabled);
+        flip->setObjectName(QStringLiteral("connection-routine-") + r.id);
+        flip->setAccessibleName(r.name);
+        flip->setEnabled(r.enabled || !c.disconnected);
+        connect(flip, &QAbstractButton::toggled, this, [this, r](bool on) { toggleRoutine(r, on); });
+        auto* row = new LinkRow(r.name, state, [this, r] { editRoutine(r); }, nullptr, flip);
         row->setObjectName(QStringLiteral("connection-routine-row-") + r.id);
         row->setAccessibleName(r.name + QStringLiteral(", ") + state);
         rows.append(row);
@@ -292,9 +300,8 @@ QWidget* ConnectionDetailScreen::pageFor(const ConnectionDetail& detail) {
     column->addWidget(verticalGap(12, page));
     auto* routineActions = new QHBoxLayout;
     routineActions->setSpacing(8);
-    auto* newRoutine = new OutlinePill(QStringLiteral("New routine"), [this] {
-      if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
-    }, smallPill(QStringLiteral("add"), 40, 14), page);
+    auto* newRoutine = new OutlinePill(QStringLiteral("New routine"), [this] { this->newRoutine(); },
+                                       smallPill(QStringLiteral("add"), 40, 14), page);
     newRoutine->setObjectName(QStringLiteral("connection-routine-add"));
     auto* all = new TextButton(QStringLiteral("See all routines"), role(&AppPalette::ink), 14, [this] {
       if (Router* router = router_.data()) fireAndLog(router->push(QStringLiteral("/routines")), QStringLiteral("routines"));
@@ -367,6 +374,53 @@ void ConnectionDetailScreen::ask() {
     alive->askText_.clear();
     if (alive->ask_) alive->ask_->setText(QString());
     if (Router* router = alive->router_.data()) fireAndLog(router->push(AppRoutes::thread(conversation)), QStringLiteral("open chat"));
+  });
+}
+
+void ConnectionDetailScreen::newRoutine() {
+  if (!shown_) return;
+  const RoutineSuggestion suggestion = suggestedRoutine(shown_->connection);
+  RoutinePrefill prefill;
+  prefill.connectionId = shown_->connection.id;
+  prefill.days = suggestion.days;
+  prefill.hour = suggestion.hour;
+  prefill.instruction = suggestion.instruction;
+  prefill.minute = suggestion.minute;
+  prefill.name = suggestion.name;
+  QPointer<ConnectionDetailScreen> alive(this);
+  std::function<QCoro::Task<>()> open = [alive, prefill]() -> QCoro::Task<> {
+    co_await showNewRoutineSheet(alive, alive->watcher_.container(), prefill);
+    if (alive) alive->refreshDetail();
+  };
+  fireAndLog(keptWhileRunning(open), QStringLiteral("new routine"));
+}
+
+void ConnectionDetailScreen::editRoutine(const Routine& routine) {
+  QPointer<ConnectionDetailScreen> alive(this);
+  std::function<QCoro::Task<>()> open = [alive, routine]() -> QCoro::Task<> {
+    co_await showEditRoutineSheet(alive, alive->watcher_.container(), routine);
+    if (alive) alive->refreshDetail();
+  };
+  fireAndLog(keptWhileRunning(open), QStringLiteral("edit routine"));
+}
+
+void ConnectionDetailScreen::toggleRoutine(const Routine& routine, bool on) {
+  auto routines = watcher_.read(routinesProvider.notifier());
+  auto detail = watcher_.read(connectionDetailProvider(id_).notifier());
+  QPointer<ConnectionDetailScreen> alive(this);
+  run([routines, detail, routine, on, alive]() -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      co_await routines->setEnabled(routine, on);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      // The switch shows the routine as it still is.
+      if (alive) alive->watcher_.scheduleRebuild();
+      std::rethrow_exception(failure);
+    }
+    co_await detail->refresh();
   });
 }
 

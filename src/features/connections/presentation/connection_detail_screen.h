@@ -36,6 +36,13 @@ public:
   void remove();
   void review(const ConnectionActivity& activity);
   void dismissSuggestion();
+  // "Set it up" and "New routine": the routine form with the suggestion filled in; the detail is
+  // fetched again when it closes.
+  void newRoutine();
+  // A routine row: its form, then the detail again.
+  void editRoutine(const Routine& routine);
+  // A routine's switch (a page action): the new value, then the detail again.
+  void toggleRoutine(const Routine& routine, bool on);
 
   // One page action at a time: nothing while another runs; its failure is one error toast.
   void run(std::function<QCoro::Task<>()> action);

@@ -22,11 +22,11 @@ extern const Provider<std::optional<bool>> hasConnectedAppProvider;
 // The interval between the home deck's turns by itself; none stops turning.
 extern const Provider<std::optional<Duration>> homeForYouTurnProvider;
 
-// The user's routines for the home row; none while unknown. The routines feature fills it; until then
-// home shows "Routines" without a count.
+// The user's routines for the home row (the routines list, kept alive while watched); none while the
+// list has no value.
 extern const Provider<std::optional<QList<Routine>>> homeRoutinesProvider;
 
-// Opens the form for a new routine (the routines feature fills it; until then the button does nothing).
+// Opens the form for a new routine, without a prefill.
 extern const Provider<std::function<void(QWidget* context)>> newRoutineSheetProvider;
 
 // The live task card of a running chat, or nullptr while it has no live browser run. The tasks feature

@@ -11,7 +11,7 @@
 #include "core/utils/error_text.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/inputs/data/memory_import_api.h"
-#include "features/settings/presentation/memories_provider.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 

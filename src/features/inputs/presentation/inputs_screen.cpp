@@ -25,7 +25,7 @@
 #include "features/auth/presentation/widgets/page_scroll.h"
 #include "features/composer/presentation/composer_page.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
-#include "features/settings/presentation/memories_provider.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 

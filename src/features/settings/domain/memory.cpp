@@ -8,4 +8,8 @@ Memory Memory::fromJson(const Json& json) {
   return Memory{readString(json, "id"), readString(json, "text"), readDate(json, "createdAt")};
 }
 
+Json Memory::toJson() const {
+  return Json{{"id", id.toStdString()}, {"text", text.toStdString()}, {"createdAt", iso(createdAt).toStdString()}};
+}
+
 }  // namespace vemba

@@ -7,7 +7,7 @@
 
 namespace vemba {
 
-// One remembered fact.
+// One fact the assistant keeps about the user.
 struct Memory {
   QString id;
   QString text;
@@ -15,6 +15,7 @@ struct Memory {
 
   // Never fails: missing texts are empty, a missing or unreadable date is 1 January 1970 UTC.
   static Memory fromJson(const Json& json);
+  Json toJson() const;
   bool operator==(const Memory&) const = default;
 };
 

@@ -9,28 +9,28 @@
 
 namespace vemba {
 
-// One routine: an instruction the assistant runs on a cron schedule.
+// An instruction the assistant runs on a weekly schedule, each run in its own conversation.
 struct Routine {
   QString id;
   QString name;
   QString instruction;
-  QString schedule;  // cron: minute hour day-of-month month day-of-week
-  QString timezone;
+  QString schedule;  // five-field cron text (routine_schedule.h reads and writes it)
+  QString timezone;  // kept and written back, not interpreted
   bool enabled = true;
-  QString conversationId;
-  QString connectionId;
+  std::optional<QString> conversationId;
+  std::optional<QString> connectionId;  // the trusted person or place it belongs to
   std::optional<QDateTime> lastRunAt;
   std::optional<QDateTime> nextRunAt;
   QDateTime createdAt;
 
-  // Never fails: missing texts are empty, enabled is true when absent, unreadable dates are none
-  // (createdAt the start of 1970, UTC).
+  // Never fails: missing texts are empty, enabled unless the JSON says false, unreadable dates are
+  // none (createdAt the start of 1970, UTC).
   static Routine fromJson(const Json& json);
+  // All eleven keys in the order above; absent values as null.
+  Json toJson() const;
+  // Only `enabled` and `conversationId` change.
+  Routine copyWith(std::optional<bool> enabled, std::optional<QString> conversationId = std::nullopt) const;
   bool operator==(const Routine&) const = default;
 };
-
-// "Every day at 8:00 AM", "Weekdays at 7:30 AM", "Every Sunday at 6:00 PM", "Mon, Wed at 9:05 PM";
-// the schedule itself when it cannot be read.
-QString describeCron(const QString& schedule);
 
 }  // namespace vemba

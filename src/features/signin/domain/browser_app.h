@@ -8,7 +8,8 @@
 
 #include "features/tasks/domain/browser_task.h"
 #include "features/signin/domain/connector_section.h"
-#include "features/signin/domain/saved_session.h"
+#include "features/settings/domain/saved_password.h"
+#include "features/settings/domain/saved_session.h"
 
 namespace vemba {
 

@@ -13,8 +13,8 @@
 #include "core/widgets/status_dot.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 
@@ -92,7 +92,7 @@ void BrowserAppManageSheet::disconnect() {
   build();
   auto sessions = container_.read(savedSessionsProvider.notifier());
   runFor(
-      this, sessions->remove(session_.id),
+      this, sessions->delete_(session_.id),
       [this] {
         if (ModalRoute* route = ModalRoute::of(this)) route->close(int(ManageChoice::disconnected));
       },

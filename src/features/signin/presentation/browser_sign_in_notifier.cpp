@@ -7,8 +7,7 @@
 #include "core/utils/error_text.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/conversations/data/conversations_api.h"
-#include "features/signin/data/sign_in_apis.h"
-#include "features/signin/presentation/sign_in_entries.h"
+#include "features/settings/presentation/settings_lists.h"
 #include "features/tasks/data/browser_task_notifier.h"
 #include "features/tasks/data/tasks_api.h"
 
@@ -217,13 +216,13 @@ QCoro::Task<> BrowserSignInNotifier::confirm() {
   setState(state().with({.step = SignInStep::working,
                          .busy = false,
                          .narration = QStringLiteral("Checking you're signed in to ") + app_.name}));
-  auto api = ref().read(savedSessionsApiProvider);
+  auto api = ref().read(settingsApiProvider);
   const auto life = lifetime().guard();
   auto current = [&] { return life && !disposed_ && attempt == attempt_ && confirming_; };
   for (int check = 0; check < kConfirmChecks; ++check) {
     if (!current()) co_return;
     try {
-      const SavedSessions saved = co_await api->list();
+      const SavedSessions saved = co_await api->savedSessions();
       if (!current()) co_return;
       bool found = false;
       for (const SavedSession& s : saved.items)

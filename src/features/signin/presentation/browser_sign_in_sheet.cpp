@@ -20,8 +20,8 @@
 #include "core/widgets/icon_glyph.h"
 #include "features/settings/presentation/me_provider.h"
 #include "features/signin/presentation/browser_sign_in_notifier.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/signin/presentation/sign_in_parts.h"
+#include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
 
@@ -107,7 +107,7 @@ void BrowserSignInSheet::buildStart(QVBoxLayout* column) {
   auto* flow = watcher_.read(browserSignInProvider(app_.id).notifier()).get();
   const AsyncValue<AppUser> me = watcher_.watch(meProvider);
   if (usePassword_) {
-    const auto saved = vaultLoginFor(app_, watcher_.watch(passwordsProvider));
+    const auto saved = vaultLoginFor(app_, watcher_.watch(passwordsProvider).valueOr({}));
     column->addWidget(new PasswordSignInStart(
         app_, saved, &starts_,
         [flow](PasswordSignInStart::Values v) {

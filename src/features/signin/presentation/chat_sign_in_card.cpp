@@ -12,7 +12,6 @@
 #include "features/conversations/presentation/widgets/card_views.h"
 #include "features/signin/domain/chat_sign_in.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/tasks/data/browser_task_notifier.h"
 #include "features/signin/presentation/sign_in_parts.h"
 #include "features/tasks/presentation/task_card_views.h"

@@ -10,7 +10,7 @@
 #include "features/settings/presentation/me_provider.h"
 #include "features/signin/domain/chat_sign_in.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
-#include "features/signin/presentation/sign_in_entries.h"
+#include "features/settings/presentation/settings_lists.h"
 #include "features/tasks/data/browser_task_notifier.h"
 
 namespace vemba {
@@ -49,7 +49,7 @@ private:
   void check() {
     watcher_.watch(threadProvider(id_).select([](const ThreadState& s) { return s.revision; }));
     const std::optional<TaskSnapshot> task = watcher_.watch(browserTaskProvider(id_));
-    const AsyncValue<SavedSessions> saved = watcher_.watch(savedSessionsProvider);
+    const AsyncValue<QList<SavedSession>> saved = watcher_.watch(savedSessionsProvider);
     const AsyncValue<AppUser> me = watcher_.watch(meProvider);
     if (!screen_ || !screen_->isVisible() || chatSignInShowing(id_)) return;
     const MessageList messages = watcher_.read(threadProvider(id_)).messages;
@@ -57,7 +57,9 @@ private:
         me.hasValue() ? std::optional<bool>(me.value()->phoneEnding.has_value()) : me.hasError() ? std::optional<bool>(false)
                                                                                                  : std::nullopt;
     const std::optional<QList<SavedSession>> sessions =
-        saved.hasValue() && !saved.hasError() && saved.value()->enabled ? std::optional(saved.value()->items) : std::nullopt;
+        saved.hasValue() && !saved.hasError() && watcher_.read(savedSessionsProvider.notifier())->enabled()
+            ? saved.value()
+            : std::nullopt;
     const std::optional<ChatSignInOffer> offer =
         chatSignInOffer(messages, task, lastPage(task), sessions, phoneKnown, openedOnce());
     if (!offer) return;

@@ -17,7 +17,6 @@
 #include "features/conversations/presentation/thread_notifier.h"
 #include "core/widgets/icon_glyph.h"
 #include "features/settings/presentation/me_provider.h"
-#include "features/signin/presentation/sign_in_entries.h"
 #include "features/tasks/data/browser_task_notifier.h"
 #include "features/tasks/data/tasks_api.h"
 #include "features/signin/presentation/sign_in_parts.h"
