@@ -2,7 +2,17 @@
 
 #include <QUrl>
 
+#include "core/async/fire_and_log.h"
+#include "features/location/presentation/last_fix.h"
+#include "features/location/presentation/live_location.h"
+
 namespace vemba {
+
+std::optional<GeoPoint> hereForMessage(Ref& ref) {
+  if (std::optional<GeoPoint> fresh = ref.read(lastFixProvider.notifier())->fresh()) return fresh;
+  fireAndLog(ref.read(liveLocationProvider.notifier())->refreshIfAllowed(), QStringLiteral("location refresh"));
+  return std::nullopt;
+}
 
 QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId) {
   co_await api->postJson(
