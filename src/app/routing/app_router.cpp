@@ -28,6 +28,7 @@
 #include "features/inputs/presentation/inputs_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
+#include "features/places/presentation/places_screen.h"
 
 namespace vemba {
 namespace {
@@ -162,7 +163,7 @@ RouterConfig appRouterConfig() {
       redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
       page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
       page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),
-      page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
+      page(QStringLiteral("/places"), [](const ScreenContext& c) -> QWidget* { return new PlacesScreen(c.container(), c.parent); }),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
       connectionsRoute(),
       discoverRoute(),
