@@ -7,13 +7,16 @@
 #include "core/utils/format_error.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/location/presentation/share_location_on_open.h"
-#include "location_fixture.h"
 #include "support/fake_lifecycle.h"
+#include "support/places_fixture.h"
 
 namespace vemba::location_test {
 namespace {
 
-struct LocationSharingTest : LocationFixture {};
+using Reply = FakeHttpClient::Reply;
+using namespace std::chrono_literals;
+
+struct LocationSharingTest : test::PlacesFixture {};
 
 TEST_F(LocationSharingTest, AFixIsFreshForThirtyMinutesInclusiveOnTheMonotonicClock) {
   const QDateTime at = lastFix()->record({12.97, 77.64, 10});

@@ -11,15 +11,14 @@
 #include "support/signed_in_container.h"
 #include "support/task_outcome.h"
 
-namespace vemba::location_test {
-
-using namespace std::chrono_literals;
-using Reply = FakeHttpClient::Reply;
+namespace vemba::test {
 
 // A signed-in user ("u1") whose device location the test scripts, against the places back-end on a
 // FakeHttpClient, on virtual time.
-struct LocationFixture : ::testing::Test {
-  LocationFixture() : container(services.overrides()) { backend.serveOn(*services.http); }
+struct PlacesFixture : ::testing::Test {
+  explicit PlacesFixture(std::vector<Override> extra = {}) : container(services.overrides(std::move(extra))) {
+    backend.serveOn(*services.http);
+  }
 
   FakeDeviceLocation& device() { return *services.location; }
   std::shared_ptr<LiveLocationNotifier> live() { return container.read(liveLocationProvider.notifier()); }
@@ -35,9 +34,9 @@ struct LocationFixture : ::testing::Test {
   }
 
   FakeClock clock;
-  test::SignedInServices services;
+  SignedInServices services;
   PlacesBackend backend;
   Container container;
 };
 
-}  // namespace vemba::location_test
+}  // namespace vemba::test
