@@ -29,6 +29,8 @@ public:
   TapArea(const QString& key, std::function<void()> onTap, QWidget* parent) : QAbstractButton(parent) {
     setObjectName(key);
     setCursor(Qt::PointingHandCursor);
+    // A button is as tall as its hint by default, and this one has none: it would take no clicks.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
   }
 

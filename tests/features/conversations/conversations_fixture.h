@@ -13,7 +13,9 @@
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
+#include "features/auth/domain/auth_providers.h"
 #include "support/fake_clock.h"
+#include "support/fake_device_location.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/run_on_clock.h"
@@ -52,7 +54,8 @@ inline Json page(int count, int from = 0) {
 
 inline Json bodyOf(const HttpRequest& request) { return Json::parse(request.body.toStdString()); }
 
-// A container over a FakeHttpClient at https://api.test, with a user seam the test can change.
+// A container over a FakeHttpClient at https://api.test, with a user seam the test can change and a
+// device location the test scripts.
 class ConversationsFixture : public ::testing::Test {
 protected:
   explicit ConversationsFixture(std::vector<Override> extra = {}) : container(overrides(std::move(extra))) {}
@@ -61,6 +64,8 @@ protected:
     std::vector<Override> all{httpClientProvider.overrideWithValue(http), authTokenProvider.overrideWithValue(tokens),
                               apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
                               conversationsUidProvider.overrideWith([this](Ref&) { return uid; }),
+                              currentUidProvider.overrideWith([this](Ref&) { return uid; }),
+                              deviceLocationProvider.overrideWithValue(std::shared_ptr<DeviceLocation>(location)),
                               afterMessageSentProvider.overrideWithValue([this] { ++messagesSent; })};
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
@@ -88,12 +93,15 @@ protected:
   void switchUser(const QString& next) {
     uid = next;
     container.invalidate(conversationsUidProvider);
+    container.invalidate(currentUidProvider);
   }
 
   FakeClock clock;
   std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
   std::shared_ptr<AuthTokenProvider> tokens = std::make_shared<FixedTokenProvider>();
   std::optional<QString> uid = QStringLiteral("u1");
+  // Off unless the test says otherwise.
+  std::shared_ptr<FakeDeviceLocation> location = std::make_shared<FakeDeviceLocation>();
   int messagesSent = 0;
   Container container;
   std::vector<Subscription> subscriptions;
