@@ -1,7 +1,5 @@
 #include "features/conversations/presentation/conversation_links.h"
 
-#include <QUrl>
-
 #include "core/async/fire_and_log.h"
 #include "features/location/presentation/last_fix.h"
 #include "features/location/presentation/live_location.h"
@@ -12,12 +10,6 @@ std::optional<GeoPoint> hereForMessage(Ref& ref) {
   if (std::optional<GeoPoint> fresh = ref.read(lastFixProvider.notifier())->fresh()) return fresh;
   fireAndLog(ref.read(liveLocationProvider.notifier())->refreshIfAllowed(), QStringLiteral("location refresh"));
   return std::nullopt;
-}
-
-QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId) {
-  co_await api->postJson(
-      QStringLiteral("/v1/tasks/") + QString::fromLatin1(QUrl::toPercentEncoding(taskId)) + QStringLiteral("/handback"),
-      Json::object());
 }
 
 const Provider<std::optional<QString>> conversationsUidProvider =

@@ -29,7 +29,4 @@ extern const Provider<std::function<void()>> afterMessageSentProvider;
 // background when the app may locate the device already, and the message goes without a point.
 std::optional<GeoPoint> hereForMessage(Ref& ref);
 
-// Gives the browser of a task back to the assistant: POST "/v1/tasks/<id>/handback".
-QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId);
-
 }  // namespace vemba
