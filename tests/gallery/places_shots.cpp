@@ -3,7 +3,6 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
 #include "features/location/presentation/live_location.h"
@@ -33,15 +32,7 @@ struct PlacesShotWindow {
     services.location->access_ = LocationAccess::granted;
     container.attachTo(&window.window);
   }
-  template <class S>
-  S* show(S* screen) {
-    auto* layout = new QVBoxLayout(window.page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(screen);
-    screen->show();
-    window.page->show();
-    return screen;
-  }
+  QWidget* show(QWidget* screen) { return gallery::fillPage(window.page, screen); }
   test::SignedInServices services;
   PlacesBackend backend;
   test::OverlayWindow window;

@@ -59,6 +59,16 @@ struct NmeaFeed {
   QList<QPointer<QTcpSocket>> peers;
 };
 
+// A prompt of another part of the app, open until `closed` completes.
+QCoro::Task<int> otherPrompt(Completer<void> closed) {
+  const std::function<QCoro::Task<int>()> prompt = [closed]() -> QCoro::Task<int> {
+    Future<void> answered = closed.future();
+    co_await answered;
+    co_return 1;
+  };
+  return SystemPrompts::one<int>(prompt);
+}
+
 template <class T>
 bool waitDone(const std::shared_ptr<testing::Outcome<T>>& out) {
   return QTest::qWaitFor([&] { return out->done; }, 10000);
@@ -75,18 +85,13 @@ TEST_F(PlatformDeviceLocationTest, TheFirstFixWaitsForEarlierPromptsAndLaterOnes
   ASSERT_TRUE(waitDone(before));
   EXPECT_EQ(before->value, LocationAccess::undecided);
 
-  Completer<void> otherPrompt;
-  const std::function<QCoro::Task<int>()> holding = [&otherPrompt]() -> QCoro::Task<int> {
-    Future<void> closed = otherPrompt.future();
-    co_await closed;
-    co_return 1;
-  };
-  testing::start(SystemPrompts::one<int>(holding));
+  Completer<void> open;
+  testing::start(otherPrompt(open));
   auto first = testing::start(device.current());
   for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
   // Not asked yet: no attempt has started its time limit.
   EXPECT_EQ(clock.pendingTimers(), 0);
-  otherPrompt.complete();
+  open.complete();
   ASSERT_TRUE(feed.waitForPeers(1));
   feed.sendFix(0);
   ASSERT_TRUE(waitDone(first));
@@ -100,12 +105,7 @@ TEST_F(PlatformDeviceLocationTest, TheFirstFixWaitsForEarlierPromptsAndLaterOnes
 
   // Granted, a request no longer queues behind the desktop's prompts.
   Completer<void> stillOpen;
-  const std::function<QCoro::Task<int>()> open = [&stillOpen]() -> QCoro::Task<int> {
-    Future<void> closed = stillOpen.future();
-    co_await closed;
-    co_return 1;
-  };
-  testing::start(SystemPrompts::one<int>(open));
+  testing::start(otherPrompt(stillOpen));
   auto second = testing::start(device.current());
   ASSERT_TRUE(feed.waitForPeers(2));
   feed.sendFix(1);

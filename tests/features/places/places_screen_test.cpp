@@ -16,6 +16,7 @@
 #include "support/places_backend.h"
 #include "support/routed_window.h"
 #include "support/widget_texts.h"
+#include "support/window_acts.h"
 
 namespace vemba {
 namespace {
@@ -37,44 +38,38 @@ struct PlacesScreenTest : ::testing::Test {
   PlacesScreen* screen() { return find<PlacesScreen>("places-screen"); }
   template <class T = QWidget>
   T* find(const QString& name) {
-    for (T* widget : w.window.window.findChildren<T*>(name))
-      if (widget->isVisible()) return widget;
-    return nullptr;
+    return test::visibleChild<T>(&w.window.window, name);
   }
   void click(const QString& name) {
-    QWidget* target = find(name);
-    ASSERT_TRUE(target) << name.toStdString();
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    ASSERT_TRUE(test::clickMiddle(&w.window.window, name)) << name.toStdString();
     clock.advance(400ms);
   }
-  void press(const QString& name, Qt::Key key) {
+  // Keys to the named widget, focused first.
+  void keys(const QString& name, const std::function<void(QWidget*)>& press) {
     QWidget* target = find(name);
     ASSERT_TRUE(target) << name.toStdString();
     target->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(target, key);
+    press(target);
     clock.flush();
+  }
+  void press(const QString& name, Qt::Key key) {
+    keys(name, [key](QWidget* target) { QTest::keyClick(target, key); });
   }
   // Typed at the end of what the field holds.
   void type(const QString& name, const QString& text) {
-    QWidget* target = find(name);
-    ASSERT_TRUE(target) << name.toStdString();
-    target->setFocus(Qt::TabFocusReason);
-    if (qobject_cast<QPlainTextEdit*>(target))
-      QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
-    else
-      QTest::keyClick(target, Qt::Key_End);
-    QTest::keyClicks(target, text);
-    clock.flush();
+    keys(name, [text](QWidget* target) {
+      const bool box = qobject_cast<QPlainTextEdit*>(target);
+      QTest::keyClick(target, Qt::Key_End, box ? Qt::ControlModifier : Qt::NoModifier);
+      QTest::keyClicks(target, text);
+    });
   }
   // Select all, then type over it (nothing: clears the field).
   void retype(const QString& name, const QString& text) {
-    QWidget* target = find(name);
-    ASSERT_TRUE(target) << name.toStdString();
-    target->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(target, Qt::Key_Backspace);
-    QTest::keyClicks(target, text);
-    clock.flush();
+    keys(name, [text](QWidget* target) {
+      QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(target, Qt::Key_Backspace);
+      QTest::keyClicks(target, text);
+    });
   }
   QString textOf(const QString& name) {
     QWidget* field = find(name);

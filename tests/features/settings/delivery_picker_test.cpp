@@ -12,6 +12,7 @@
 #include "support/places_backend.h"
 #include "support/routed_window.h"
 #include "support/task_outcome.h"
+#include "support/window_acts.h"
 
 namespace vemba::delivery_test {
 namespace {
@@ -31,14 +32,10 @@ struct DeliveryPickerTest : ::testing::Test {
   }
   template <class T = QWidget>
   T* find(const QString& name = QString()) {
-    for (T* widget : w.window.window.findChildren<T*>(name))
-      if (widget->isVisible()) return widget;
-    return nullptr;
+    return test::visibleChild<T>(&w.window.window, name);
   }
   void click(const QString& name) {
-    QWidget* target = find(name);
-    ASSERT_TRUE(target) << name.toStdString();
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    ASSERT_TRUE(test::clickMiddle(&w.window.window, name)) << name.toStdString();
     clock.advance(400ms);
   }
   DeliveryPickerSheet* sheet() { return find<DeliveryPickerSheet>("deliver-to-sheet"); }
