@@ -20,15 +20,6 @@ void showIfMounted(const QPointer<QWidget>& context, const QString& message) {
 
 }  // namespace
 
-std::shared_ptr<Completer<void>>& SystemPrompts::last() {
-  static std::shared_ptr<Completer<void>> chain = [] {
-    auto done = std::make_shared<Completer<void>>();
-    done->complete();
-    return done;
-  }();
-  return chain;
-}
-
 std::optional<QUrl> externalUri(const QString& text) {
   const QString trimmed = text.trimmed();
   const QUrl url(trimmed, QUrl::StrictMode);

@@ -9,9 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/completer.h"
 #include "core/container/container.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/system_prompts.h"
 #include "core/platform/url_launcher.h"
 
 class QWidget;
@@ -44,29 +44,5 @@ std::optional<MailLinkTarget> mailLinkTarget(const QUrl& address);
 QString mailScreenPath(const QString& messageId, const std::optional<QString>& mailbox);
 void openMailScreen(QWidget* context, const QString& messageId, const std::optional<QString>& mailbox);
 bool mailScreenOn(const QWidget* context);
-
-// One operating-system prompt at a time: each runs after every earlier one has finished, whether it
-// succeeded or failed.
-class SystemPrompts {
-public:
-  template <class T>
-  static QCoro::Task<T> one(std::function<QCoro::Task<T>()> prompt) {
-    auto previous = last();
-    auto mine = std::make_shared<Completer<void>>();
-    last() = mine;
-    co_await previous->future();
-    try {
-      T result = co_await prompt();
-      mine->complete();
-      co_return result;
-    } catch (...) {
-      mine->complete();
-      throw;
-    }
-  }
-
-private:
-  static std::shared_ptr<Completer<void>>& last();
-};
 
 }  // namespace vemba

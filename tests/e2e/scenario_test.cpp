@@ -29,6 +29,7 @@
 #include "support/foryou_backend.h"
 #include "support/fake_backend.h"
 #include "support/media_backend.h"
+#include "support/places_backend.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
 #include "support/secret_service.h"
@@ -1110,6 +1111,43 @@ TEST_F(EndToEnd, AUserAddsATrustedPersonFromTheAddressBook) {
   EXPECT_EQ(vemba.backend.requestsTo("DELETE", QStringLiteral("/v1/connections/") + id).size(), 1);
   ASSERT_TRUE(app->shows(QStringLiteral("connections-screen"))) << app->log();
   app->shot(QStringLiteral("p09-deleted"));
+}
+
+TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
+  ScriptedVemba vemba;
+  PlacesBackend places;
+  places.serveOn(vemba.backend);
+  QTemporaryDir home;
+  QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
+  // A system bus that is not there: the location service is off, whatever this machine runs.
+  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+  Program app(env);
+  ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
+  signInToHome(app, vemba, QStringLiteral("l"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-Saved%20places"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("nav-Saved%20places")));
+  ASSERT_TRUE(app.shows(QStringLiteral("places-empty"))) << app.log();
+  app.shot(QStringLiteral("l01-no-places"));
+  ASSERT_TRUE(app.click(QStringLiteral("places-add")));
+  ASSERT_TRUE(app.shows(QStringLiteral("place-sheet"))) << app.log();
+  ASSERT_EQ(app.ask(QStringLiteral("fill place-label Home")), QStringLiteral("ok"));
+  ASSERT_EQ(app.ask(QStringLiteral("fill address-search dosa")), QStringLiteral("ok"));
+  ASSERT_TRUE(app.click(QStringLiteral("address-result-s-dosa-2"))) << app.log();
+  ASSERT_TRUE(app.textContains(QStringLiteral("place-address"), QStringLiteral("3 12th Main Road"))) << app.log();
+  ASSERT_TRUE(app.shows(QStringLiteral("place-pinned")));
+  app.shot(QStringLiteral("l02-pinned"));
+  ASSERT_TRUE(app.click(QStringLiteral("place-save")));
+  spin(kReplyMs, [&] { return places.places().size() == 1; });
+  ASSERT_EQ(places.places().size(), 1) << app.log();
+  EXPECT_EQ(places.places()[0]["placeId"], "s-dosa-2");
+  EXPECT_EQ(places.lookups().last()["session"], places.searches().last().queryItemValue("session").toStdString());
+  ASSERT_TRUE(app.shows(QStringLiteral("place-pl-1"))) << app.log();
+  spin(600);  // the sheet slides away
+  app.shot(QStringLiteral("l03-saved"));
+  // The share after the first frame found the service off: nothing was reported.
+  EXPECT_TRUE(places.reports().isEmpty());
 }
 
 }  // namespace

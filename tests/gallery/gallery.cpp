@@ -84,6 +84,15 @@ std::vector<Override> serviceOverrides(const std::shared_ptr<FakeHttpClient>& ht
           currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })};
 }
 
+QWidget* fillPage(QWidget* page, QWidget* screen) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(screen);
+  screen->show();
+  page->show();
+  return screen;
+}
+
 }  // namespace vemba::gallery
 
 // vemba_gallery [part of a shot's id ...]: writes every shot, or those whose id contains one of the words.

@@ -54,6 +54,9 @@ bool addShot(const char* id, void (*run)(Shot&));
 // shot tells it), a token, the base address and a signed-in user "u1".
 std::vector<Override> serviceOverrides(const std::shared_ptr<FakeHttpClient>& http);
 
+// Lays `screen` over the whole of a window's page and shows both; gives the screen back.
+QWidget* fillPage(QWidget* page, QWidget* screen);
+
 }  // namespace vemba::gallery
 
 #define VEMBA_SHOT(id)                                                                           \

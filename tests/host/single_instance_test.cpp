@@ -202,8 +202,9 @@ TEST_F(TwoLaunches, TheFirstProgramStaysAndLaterOnesHandOverEvenAfterACrash) {
   EXPECT_EQ(next.state(), QProcess::Running);
 }
 
-// Start-up maps only what the first screen needs: the app's code is part of the program, and Qt Multimedia
-// (with the audio and codec libraries under it) waits for the first recording.
+// Start-up maps only what the first screen needs: the app's code is part of the program, Qt Multimedia
+// (with the audio and codec libraries under it) waits for the first recording and Qt Positioning for the
+// first share of the device's location.
 TEST_F(TwoLaunches, TheRunningProgramHasNotLoadedWhatOnlyRecordingNeeds) {
   QProcess& first = launch({});
   ASSERT_TRUE(QTest::qWaitFor([&] { return holdsLock(first) && listening(); }, 10000));
@@ -211,7 +212,8 @@ TEST_F(TwoLaunches, TheRunningProgramHasNotLoadedWhatOnlyRecordingNeeds) {
   ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
   const QString mapped = QString::fromLocal8Bit(maps.readAll());
   ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets")));
-  for (const char* library : {"libQt6Multimedia", "libvemba_media", "libpulse", "libvemba_app"})
+  for (const char* library :
+       {"libQt6Multimedia", "libvemba_media", "libpulse", "libvemba_app", "libQt6Positioning", "libvemba_location"})
     EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
 }
 

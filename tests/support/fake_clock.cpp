@@ -32,6 +32,14 @@ FakeClock::~FakeClock() {
 
 QDateTime FakeClock::now() const { return start_.addMSecs(elapsed_); }
 
+std::chrono::microseconds FakeClock::monotonic() const { return std::chrono::microseconds(elapsed_ * 1000 + subMs_); }
+
+void FakeClock::advanceMicroseconds(std::chrono::microseconds by) {
+  const qint64 target = elapsed_ * 1000 + subMs_ + std::max<qint64>(0, by.count());
+  advance(Duration(target / 1000 - elapsed_));
+  subMs_ = target % 1000;
+}
+
 TimerHandle FakeClock::startTimer(Duration delay, std::function<void()> callback) {
   auto t = std::make_shared<Timer>();
   t->due = elapsed_ + std::max<qint64>(0, delay.count());

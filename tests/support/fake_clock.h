@@ -27,10 +27,14 @@ public:
   FakeClock& operator=(const FakeClock&) = delete;
 
   QDateTime now() const override;
+  // Virtual time since the start, moved by advance() and advanceMicroseconds().
+  std::chrono::microseconds monotonic() const override;
   TimerHandle startTimer(Duration delay, std::function<void()> callback) override;
   TimerHandle startPeriodic(Duration interval, std::function<void()> callback) override;
 
   void advance(Duration by);
+  // As advance, for boundaries finer than a millisecond: timers fire as whole milliseconds pass.
+  void advanceMicroseconds(std::chrono::microseconds by);
   // Moves to `time` (not before now), firing what falls due on the way.
   void advanceTo(const QDateTime& time);
   // Runs microtasks and posted events until nothing is left, and timers due now; time stands still.
@@ -46,6 +50,7 @@ private:
 
   QDateTime start_;
   qint64 elapsed_ = 0;
+  qint64 subMs_ = 0;  // microseconds past elapsed_
   quint64 nextSeq_ = 0;
   std::vector<std::shared_ptr<Timer>> timers_;
   Clock* previous_;

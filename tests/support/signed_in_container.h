@@ -10,10 +10,12 @@
 #include "features/auth/domain/auth_providers.h"
 #include "features/auth/presentation/account_access_provider.h"
 #include "features/invites/data/invite_api.h"
+#include "features/location/data/device_location.h"
 #include "features/push/messaging_gateway.h"
 #include "features/push/push_controller.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_clipboard.h"
+#include "support/fake_device_location.h"
 #include "support/fake_http_client.h"
 #include "support/fake_messaging_gateway.h"
 #include "support/in_memory_preference_store.h"
@@ -22,8 +24,9 @@ namespace vemba::test {
 
 // The pieces a sign-in, access or settings screen talks to, all fakes: the identity service (signed
 // in as "u1" unless told otherwise), a FakeHttpClient at https://api.test, an in-memory preference
-// store, a push service and a clipboard. `access` is cached for the user before the container starts,
-// so the access entry has a value at once (its background refresh asks GET /v1/me, scripted too).
+// store, a push service, a clipboard and a device location (off unless the test says otherwise).
+// `access` is cached for the user before the container starts, so the access entry has a value at once
+// (its background refresh asks GET /v1/me, scripted too).
 struct SignedInServices {
   explicit SignedInServices(std::optional<QString> uid = QStringLiteral("u1"),
                             std::optional<AccountAccess> access = AccountAccess::active()) {
@@ -51,6 +54,7 @@ struct SignedInServices {
                               sharedPreferencesProvider.overrideWithValue(store),
                               messagingGatewayProvider.overrideWithValue(push),
                               clipboardProvider.overrideWithValue(clipboard),
+                              deviceLocationProvider.overrideWithValue(std::shared_ptr<DeviceLocation>(location)),
                               accountPushOverride()};
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
@@ -61,6 +65,7 @@ struct SignedInServices {
   std::shared_ptr<InMemoryPreferenceStore> store = std::make_shared<InMemoryPreferenceStore>();
   std::shared_ptr<FakeMessagingGateway> push = std::make_shared<FakeMessagingGateway>();
   std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+  std::shared_ptr<FakeDeviceLocation> location = std::make_shared<FakeDeviceLocation>();
 };
 
 }  // namespace vemba::test

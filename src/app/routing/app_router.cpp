@@ -33,6 +33,7 @@
 #include "features/settings/presentation/passwords_screen.h"
 #include "features/settings/presentation/routines_screen.h"
 #include "features/settings/presentation/rules_screen.h"
+#include "features/places/presentation/places_screen.h"
 #include "features/whatsapp/presentation/whatsapp_routes.h"
 
 namespace vemba {
@@ -171,7 +172,7 @@ RouterConfig appRouterConfig() {
       redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
       page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
       page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),
-      page(QStringLiteral("/places"), notBuilt(QStringLiteral("PlacesScreen"))),
+      page(QStringLiteral("/places"), [](const ScreenContext& c) -> QWidget* { return new PlacesScreen(c.container(), c.parent); }),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
       connectionsRoute(),
       discoverRoute(),

@@ -16,6 +16,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/calls/presentation/call_mode.h"
+#include "features/location/presentation/share_location_on_open.h"
 #include "features/settings/presentation/offline_message.h"
 
 namespace vemba {
@@ -149,6 +150,8 @@ AppShell::AppShell(QWidget* navigator, Container& container, QWidget* parent)
   layout->addWidget(navigator_, 1);
   menu_ = new MenuButton({}, this);
   menu_->raise();
+  // Every signed-in page: the location is shared after the first frame and when the window comes back.
+  new ShareLocationOnOpen(container, this);
   // The desktop form of the edge swipe.
   auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), this);
   shortcut->setContext(Qt::WindowShortcut);

@@ -39,6 +39,9 @@ public:
 
   // Local wall-clock time.
   virtual QDateTime now() const = 0;
+  // Time that only goes forward, whatever the wall clock does (a changed system time, a zone change):
+  // for how long ago something happened. Its zero is arbitrary.
+  virtual std::chrono::microseconds monotonic() const = 0;
   virtual TimerHandle startTimer(Duration delay, std::function<void()> callback) = 0;
   virtual TimerHandle startPeriodic(Duration interval, std::function<void()> callback) = 0;
 

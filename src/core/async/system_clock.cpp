@@ -76,6 +76,10 @@ TimerHandle start(Duration delay, std::function<void()> callback, bool periodic)
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
+std::chrono::microseconds SystemClock::monotonic() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 TimerHandle SystemClock::startTimer(Duration delay, std::function<void()> callback) {
   return start(delay, std::move(callback), false);
 }

@@ -8,6 +8,7 @@ namespace vemba {
 class SystemClock final : public Clock {
 public:
   QDateTime now() const override;
+  std::chrono::microseconds monotonic() const override;
   TimerHandle startTimer(Duration delay, std::function<void()> callback) override;
   TimerHandle startPeriodic(Duration interval, std::function<void()> callback) override;
 

@@ -29,6 +29,8 @@ public:
   TapArea(const QString& key, std::function<void()> onTap, QWidget* parent) : QAbstractButton(parent) {
     setObjectName(key);
     setCursor(Qt::PointingHandCursor);
+    // A button is as tall as its hint by default, and this one has none: it would take no clicks.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
   }
 
@@ -99,6 +101,7 @@ DeliveringToBar::DeliveringToBar(bool live, bool locating, std::optional<PlaceLa
   row->setContentsMargins(10, 4, 4, 4);
   row->setSpacing(0);
   placeButton_ = new TapArea(QStringLiteral("delivering-to-place"), std::move(onTap), this);
+  placeButton_->setAccessibleName(QStringLiteral("Delivering to ") + placeText());
   row->addWidget(placeButton_, 1);
   liveButton_ = new TapArea(QStringLiteral("delivering-to-live"), std::move(onLive), this);
   liveButton_->setFixedSize(30, 30);

@@ -20,12 +20,12 @@ TEST_F(ConversationsApiTest, RequestBodiesKeepTheirKeysAndOmitWhatIsEmpty) {
     Json body;
     Json expected;
   };
-  const GeoFix fix{12.5, 77.25, std::nullopt};
+  const GeoPoint fix{12.5, 77.25, std::nullopt};
   const std::vector<Case> cases{
       {"send, plain", ConversationsApi::sendBody(QStringLiteral(" hi "), QStringLiteral("k1"), std::nullopt, {}),
        Json{{"text", " hi "}, {"clientId", "k1"}}},
       {"send, fix and media",
-       ConversationsApi::sendBody(QStringLiteral("hi"), QStringLiteral("k1"), GeoFix{1, 2, 5}, {QStringLiteral("m1")}),
+       ConversationsApi::sendBody(QStringLiteral("hi"), QStringLiteral("k1"), GeoPoint{1, 2, 5}, {QStringLiteral("m1")}),
        Json{{"text", "hi"},
             {"clientId", "k1"},
             {"at", {{"lat", 1.0}, {"lng", 2.0}, {"accuracyM", 5.0}}},

@@ -15,6 +15,7 @@
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "support/fake_clock.h"
+#include "support/fake_device_location.h"
 #include "support/fake_http_client.h"
 #include "support/fixed_token_provider.h"
 #include "support/run_on_clock.h"
@@ -53,7 +54,8 @@ inline Json page(int count, int from = 0) {
 
 inline Json bodyOf(const HttpRequest& request) { return Json::parse(request.body.toStdString()); }
 
-// A container over a FakeHttpClient at https://api.test, with a user seam the test can change.
+// A container over a FakeHttpClient at https://api.test, with a user seam the test can change and a
+// device location the test scripts.
 class ConversationsFixture : public ::testing::Test {
 protected:
   explicit ConversationsFixture(std::vector<Override> extra = {}) : container(overrides(std::move(extra))) {}
@@ -63,6 +65,7 @@ protected:
                               apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
                               conversationsUidProvider.overrideWith([this](Ref&) { return uid; }),
                               currentUidProvider.overrideWith([this](Ref&) { return uid; }),
+                              deviceLocationProvider.overrideWithValue(std::shared_ptr<DeviceLocation>(location)),
                               afterMessageSentProvider.overrideWithValue([this] { ++messagesSent; })};
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
@@ -97,6 +100,8 @@ protected:
   std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
   std::shared_ptr<AuthTokenProvider> tokens = std::make_shared<FixedTokenProvider>();
   std::optional<QString> uid = QStringLiteral("u1");
+  // Off unless the test says otherwise.
+  std::shared_ptr<FakeDeviceLocation> location = std::make_shared<FakeDeviceLocation>();
   int messagesSent = 0;
   Container container;
   std::vector<Subscription> subscriptions;

@@ -5,6 +5,7 @@
 
 #include "core/widgets/vault_components.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/places/presentation/places_notifier.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
 #include "support/fake_clock.h"
 #include "support/fake_delivery_picker.h"
@@ -15,11 +16,11 @@ namespace vemba {
 namespace {
 
 struct DeliveringToTest : ::testing::Test {
-  void open(std::optional<DeliveryTarget> target, std::optional<QString> defaultPlace = std::nullopt) {
+  void open(std::optional<DeliveryTarget> target, std::optional<Place> defaultPlace = std::nullopt) {
     container = std::make_unique<Container>(std::vector<Override>{
         deliveryTargetProvider.overrideWithValue(target),
         deliveryPickerProvider.overrideWithValue(std::shared_ptr<DeliveryPicker>(picker)),
-        defaultPlaceIdProvider.overrideWithValue(defaultPlace)});
+        defaultPlaceProvider.overrideWithValue(defaultPlace)});
     bar = new DeliveringTo(*container, host.page);
     bar->setGeometry(0, 0, 360, 40);
     bar->show();
@@ -62,11 +63,12 @@ TEST_F(DeliveringToTest, TurningLiveOnFixesTheLocationOnceAndToastsItsError) {
 }
 
 TEST_F(DeliveringToTest, TurningLiveOffGoesBackToTheDefaultPlaceOnlyWhenThereIsOne) {
-  for (const std::optional<QString>& place : {std::optional<QString>(), std::optional<QString>(QStringLiteral("p1"))}) {
+  const std::optional<Place> home = Place::tryParse(Json::parse(R"({"id": "p1", "label": "Home"})"));
+  for (const std::optional<Place>& place : {std::optional<Place>(), home}) {
     picker->calls.clear();
     open(DeliveryTarget{true, std::nullopt}, place);
     tap("delivering-to-live");
-    EXPECT_EQ(picker->calls, place ? QStringList{"place p1"} : QStringList()) << place.value_or("-").toStdString();
+    EXPECT_EQ(picker->calls, place ? QStringList{"place p1"} : QStringList()) << bool(place);
   }
 }
 

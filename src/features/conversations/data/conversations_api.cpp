@@ -20,15 +20,9 @@ QString encoded(const QString& id) { return QString::fromLatin1(QUrl::toPercentE
 
 }  // namespace
 
-Json GeoFix::toJson() const {
-  Json out{{"lat", lat}, {"lng", lng}};
-  if (accuracyM) out["accuracyM"] = *accuracyM;
-  return out;
-}
-
 QString ConversationsApi::path(const QString& id) { return QStringLiteral("/v1/conversations/") + encoded(id); }
 
-Json ConversationsApi::sendBody(const QString& text, const QString& clientId, const std::optional<GeoFix>& at,
+Json ConversationsApi::sendBody(const QString& text, const QString& clientId, const std::optional<GeoPoint>& at,
                                 const QStringList& mediaIds) {
   Json body{{"text", str(text)}, {"clientId", str(clientId)}};
   if (at) body["at"] = at->toJson();
@@ -36,7 +30,7 @@ Json ConversationsApi::sendBody(const QString& text, const QString& clientId, co
   return body;
 }
 
-Json ConversationsApi::chatBody(const QString& text, const QString& clientId, const std::optional<GeoFix>& at,
+Json ConversationsApi::chatBody(const QString& text, const QString& clientId, const std::optional<GeoPoint>& at,
                                 const QStringList& mediaIds, const std::optional<QString>& pillId) {
   Json body = sendBody(text, clientId, at, mediaIds);
   if (pillId) body["pillId"] = str(*pillId);
@@ -90,7 +84,7 @@ QCoro::Task<MessageList> ConversationsApi::messages(QString id, std::optional<QD
   co_return MessageList(std::move(out));
 }
 
-QCoro::Task<Message> ConversationsApi::send(QString id, QString text, QString clientId, std::optional<GeoFix> at,
+QCoro::Task<Message> ConversationsApi::send(QString id, QString text, QString clientId, std::optional<GeoPoint> at,
                                             QStringList mediaIds) const {
   auto api = api_;
   Json reply = co_await api->postJson(path(id) + QStringLiteral("/messages"), sendBody(text, clientId, at, mediaIds),
@@ -98,7 +92,7 @@ QCoro::Task<Message> ConversationsApi::send(QString id, QString text, QString cl
   co_return Message::fromJson(asJson(asJson(reply).contains("message") ? reply["message"] : Json()));
 }
 
-QCoro::Task<NewChat> ConversationsApi::chat(QString text, QString clientId, std::optional<GeoFix> at,
+QCoro::Task<NewChat> ConversationsApi::chat(QString text, QString clientId, std::optional<GeoPoint> at,
                                             QStringList mediaIds, std::optional<QString> pillId) const {
   auto api = api_;
   Json reply = co_await api->postJson(QStringLiteral("/v1/chat"), chatBody(text, clientId, at, mediaIds, pillId),

@@ -17,18 +17,9 @@
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
 #include "features/conversations/domain/message_list.h"
+#include "features/location/domain/geo_point.h"
 
 namespace vemba {
-
-// A device location attached to a message: {"lat", "lng", "accuracyM" when known}.
-struct GeoFix {
-  double lat = 0;
-  double lng = 0;
-  std::optional<double> accuracyM;
-
-  Json toJson() const;
-  bool operator==(const GeoFix&) const = default;
-};
 
 struct NewChat {
   Conversation conversation;
@@ -51,18 +42,18 @@ public:
   QCoro::Task<> deleteConversation(QString id) const;
   // The newest page, or the page before `before`; oldest first as the service sends it.
   QCoro::Task<MessageList> messages(QString id, std::optional<QDateTime> before = std::nullopt) const;
-  QCoro::Task<Message> send(QString id, QString text, QString clientId, std::optional<GeoFix> at,
+  QCoro::Task<Message> send(QString id, QString text, QString clientId, std::optional<GeoPoint> at,
                             QStringList mediaIds) const;
-  QCoro::Task<NewChat> chat(QString text, QString clientId, std::optional<GeoFix> at = std::nullopt,
+  QCoro::Task<NewChat> chat(QString text, QString clientId, std::optional<GeoPoint> at = std::nullopt,
                             QStringList mediaIds = {}, std::optional<QString> pillId = std::nullopt) const;
   QCoro::Task<bool> stop(QString id) const;
   QCoro::Task<Message> resolveCard(QString messageId, CardChoice choice, std::optional<QString> answer = std::nullopt,
                                    bool save = false, std::optional<QString> username = std::nullopt) const;
 
   // Request bodies, in their key order.
-  static Json sendBody(const QString& text, const QString& clientId, const std::optional<GeoFix>& at,
+  static Json sendBody(const QString& text, const QString& clientId, const std::optional<GeoPoint>& at,
                        const QStringList& mediaIds);
-  static Json chatBody(const QString& text, const QString& clientId, const std::optional<GeoFix>& at,
+  static Json chatBody(const QString& text, const QString& clientId, const std::optional<GeoPoint>& at,
                        const QStringList& mediaIds, const std::optional<QString>& pillId);
   static Json resolveBody(CardChoice choice, const std::optional<QString>& answer, bool save,
                           const std::optional<QString>& username);

@@ -25,8 +25,8 @@ extern const Provider<bool> conversationsAdmittedProvider;
 // Told after every message the server accepted (the push controller asks for notifications then).
 extern const Provider<std::function<void()>> afterMessageSentProvider;
 
-// The fresh device fix to attach to a user message, or none. The location settings are not built
-// yet, so no message carries a fix.
-inline std::optional<GeoFix> hereForMessage(Ref&) { return std::nullopt; }
+// The fresh device fix to attach to a user message, or none; without one, a share starts in the
+// background when the app may locate the device already, and the message goes without a point.
+std::optional<GeoPoint> hereForMessage(Ref& ref);
 
 }  // namespace vemba

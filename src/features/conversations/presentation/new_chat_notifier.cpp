@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QString>> NewChatNotifier::deliver(Message message) {
   KeepAliveLink keep = ref().keepAlive();
   QStringList mediaIds;
   for (const MediaRef& ref : message.media) mediaIds.append(ref.id);
-  const std::optional<GeoFix> at = hereForMessage(ref());
+  const std::optional<GeoPoint> at = hereForMessage(ref());
   auto api = ref().read(conversationsApiProvider);
   auto sent = ref().read(afterMessageSentProvider);
   auto unsent = ref().read(unsentMessagesProvider);

@@ -239,7 +239,7 @@ QCoro::Task<> ThreadNotifier::deliver(Message message, std::optional<Conversatio
   if (!t) co_return;
   QStringList mediaIds;
   for (const MediaRef& ref : message.media) mediaIds.append(ref.id);
-  const std::optional<GeoFix> at = hereForMessage(ref());
+  const std::optional<GeoPoint> at = hereForMessage(ref());
   auto api = ref().read(conversationsApiProvider);
   auto sent = ref().read(afterMessageSentProvider);
   auto unsent = ref().read(unsentMessagesProvider);

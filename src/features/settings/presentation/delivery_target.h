@@ -9,32 +9,34 @@
 #include <QCoro/QCoroTask>
 
 #include "core/container/container.h"
-#include "core/widgets/vault_components.h"
+#include "features/settings/domain/delivery_rules.h"
 
 namespace vemba {
 
-// Where deliveries go: the place shown and whether it follows the live location.
-struct DeliveryTarget {
-  bool live = false;
-  std::optional<PlaceLabel> place;
-  bool operator==(const DeliveryTarget&) const = default;
-};
-
-// Choosing the delivery target. The places feature gives the real picker; until it lands this one
-// changes nothing and has no sheet to show.
+// Choosing where deliveries go: the actions of the delivering-to bar and the "Deliver to" sheet.
 class DeliveryPicker {
 public:
   virtual ~DeliveryPicker() = default;
-  // Fixes the location once; the text of what went wrong, or nothing.
-  virtual QCoro::Task<std::optional<QString>> useCurrentLocation() { co_return std::nullopt; }
-  virtual QCoro::Task<> usePlace(QString) { co_return; }
-  // Opens the "Deliver to" sheet.
-  virtual void show(QWidget*) {}
+  // Shares the location and, once the service names the area, delivers to the current location: the
+  // text of what went wrong, or nothing.
+  virtual QCoro::Task<std::optional<QString>> useCurrentLocation() = 0;
+  virtual QCoro::Task<> usePlace(QString placeId) = 0;
+  // Opens the "Deliver to" sheet over `context`.
+  virtual void show(QWidget* context) = 0;
 };
 
-extern const Provider<std::optional<DeliveryTarget>> deliveryTargetProvider;
+inline const QString kAreaNotNamedText = QStringLiteral("Got your location, but couldn't name the area yet.");
+
+// The choice of the signed-in user; automatic again for another user.
+extern const StateProvider<DeliveryChoice> deliveryChoiceProvider;
+// The picker over this container's entries.
 extern const Provider<std::shared_ptr<DeliveryPicker>> deliveryPickerProvider;
-// The id of the default saved place, or none.
-extern const Provider<std::optional<QString>> defaultPlaceIdProvider;
+// Where deliveries go now. While the places load for the first time, or the share at opening has not
+// ended without a fresh fix, the target kept from before shows (when there is one); an automatic target
+// is kept for the next start.
+extern const Provider<std::optional<DeliveryTarget>> deliveryTargetProvider;
+
+// Opens the "Deliver to" sheet; ends when it closes.
+QCoro::Task<> showDeliveryPicker(QWidget* context);
 
 }  // namespace vemba

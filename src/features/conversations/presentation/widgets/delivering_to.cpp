@@ -6,6 +6,7 @@
 #include "core/widgets/run_for.h"
 #include "core/widgets/vault_components.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/places/presentation/places_notifier.h"
 #include "features/settings/presentation/delivery_target.h"
 
 namespace vemba {
@@ -53,8 +54,7 @@ void DeliveringTo::toggleLive() {
         });
     return;
   }
-  if (const std::optional<QString> place = watcher_.read(defaultPlaceIdProvider))
-    runFor(this, picker->usePlace(*place));
+  if (const std::optional<Place> place = watcher_.read(defaultPlaceProvider)) runFor(this, picker->usePlace(place->id));
 }
 
 }  // namespace vemba
