@@ -37,6 +37,8 @@ public:
   // The parsed object (event_data_node.h).
   struct Node;
   explicit EventData(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+  // For readers of whole records that include event_data_node.h; null for an empty object.
+  const Node* node() const { return node_.get(); }
 
 private:
   std::shared_ptr<const Node> node_;
