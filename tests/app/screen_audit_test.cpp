@@ -52,6 +52,7 @@ const RouteCase kRoutes[] = {
     {"/notifications"},
     {"/invite"},
     {"/calls"},
+    {"/calls/k5"},
     {"/feed"},
     {"/connections"},
     {"/connections/new"},
