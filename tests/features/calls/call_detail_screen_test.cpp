@@ -23,6 +23,7 @@
 #include "support/fake_clock.h"
 #include "support/routed_window.h"
 #include "support/widget_texts.h"
+#include "calls_fixture.h"
 
 namespace vemba::calls_test {
 namespace {
@@ -31,8 +32,6 @@ using namespace std::chrono_literals;
 using Reply = FakeHttpClient::Reply;
 using test::RoutedWindow;
 using test::Who;
-
-Json bodyJson(const HttpRequest& r) { return Json::parse(r.body.toStdString()); }
 
 // The call pages in the app's own router over the busy back-end, whose finished call "k5" has every
 // section; other calls are scripted per test.
@@ -222,7 +221,7 @@ TEST_F(CallPageTest, TheLiveCardTakesAnAnswerAndStaysWhileTheCallChanges) {
   answered["pendingQuestion"] = nullptr;
   http().on("POST", "/v1/calls/x2/answer", Reply::json(answered));
   click("call-answer-send");
-  EXPECT_EQ(bodyJson(http().requestsTo("POST", "/v1/calls/x2/answer").last()), (Json{{"text", "The terrace, please"}}));
+  EXPECT_EQ(bodyOf(http().requestsTo("POST", "/v1/calls/x2/answer").last()), (Json{{"text", "The terrace, please"}}));
   EXPECT_EQ(card->field()->text(), QString());
   EXPECT_FALSE(shows("call-pending-question"));
 
@@ -251,7 +250,7 @@ TEST_F(CallPageTest, OpenQuestionsAreAnsweredByChipOrComposer) {
   click("call-option-0");
   clock.advance(1s);
   ASSERT_EQ(http().requestsTo("POST", "/v1/cards/k5-q1").size(), 1);
-  EXPECT_EQ(bodyJson(http().requestsTo("POST", "/v1/cards/k5-q1")[0]), (Json{{"choice", "answer"}, {"answer", "Yes"}}));
+  EXPECT_EQ(bodyOf(http().requestsTo("POST", "/v1/cards/k5-q1")[0]), (Json{{"choice", "answer"}, {"answer", "Yes"}}));
   EXPECT_EQ(w->router->location(), QStringLiteral("/c/c1"));
   w->router->pop();
   clock.advance(1s);

@@ -39,6 +39,7 @@ inline Json running(const QString& id, const Json& extra = Json::object()) {
   for (auto it = extra.begin(); it != extra.end(); ++it) c[it.key()] = it.value();
   return c;
 }
+inline Json bodyOf(const HttpRequest& request) { return Json::parse(request.body.toStdString()); }
 inline QStringList idsOf(const QList<PhoneCall>& calls) {
   QStringList ids;
   for (const PhoneCall& c : calls) ids << c.id;

@@ -14,7 +14,6 @@ namespace {
 
 using CallsStateTest = CallsFixture;
 
-Json bodyOf(const HttpRequest& request) { return Json::parse(request.body.toStdString()); }
 
 TEST_F(CallsStateTest, TheEndpointsAndWhatTheySend) {
   auto api = container.read(callsApiProvider);

@@ -1,6 +1,5 @@
 #include "features/foryou/presentation/actions/foryou_actions.h"
 
-
 #include <QDateTime>
 #include <QPointer>
 #include <QVBoxLayout>
