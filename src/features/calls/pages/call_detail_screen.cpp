@@ -1,9 +1,11 @@
 #include "features/calls/pages/call_detail_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/async/clock.h"
@@ -168,6 +170,15 @@ CallDetailScreen::CallDetailScreen(Container& container, QString id, QWidget* pa
   chat_ = new CallComposer([this] { openChat(); }, QStringLiteral("Tell Vemba what to do about this call…"),
                            QStringLiteral("call-open-chat"), this);
   chat_->hide();
+  // A control the focus moves to is brought clear of the pill floating over the page's foot (the scroll
+  // area's own adjustment that follows then has nothing left to do).
+  if (auto* page = findChild<PageScroll*>()) {
+    QScrollArea* scroll = page->scroll();
+    connect(qApp, &QApplication::focusChanged, this, [this, scroll](QWidget*, QWidget* now) {
+      if (!now || !chat_->isVisible() || now == chat_ || !scroll->widget() || !scroll->widget()->isAncestorOf(now)) return;
+      scroll->ensureWidgetVisible(now, 50, kPillHeight + 12 + 20);
+    });
+  }
   PageRefresh::set(this, [this] { refreshCall(); });
   watcher_.rebuildNow();
 }
