@@ -30,20 +30,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/analytics/analytics_provider.h"
-#include "core/network/api_providers.h"
 #include "core/platform/platform_registry.h"
-#include "core/platform/shared_preferences_provider.h"
-#include "features/auth/domain/auth_providers.h"
 #include "features/calls/presentation/recording_player.h"
 #include "plugins/qt_audio_player_plugin.h"
 #include "plugins/qt_audio_recorder_plugin.h"
 #include "support/calls_backend.h"
 #include "support/fake_backend.h"
-#include "support/in_memory_preference_store.h"
-#include "support/pulse_null_sink.h"
-#include "support/recording_analytics.h"
-#include "support/scripted_tokens.h"
+#include "support/pulse_server.h"
 
 namespace vemba {
 namespace {
@@ -120,11 +113,7 @@ int runApp(const QString& mp3) {
   CallsBackend calls(backend);
   calls.setCall(CallsBackend::call(QStringLiteral("c1")));
   calls.setRecording(QStringLiteral("c1"), bytes);
-  Container container({authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<ScriptedTokens>())),
-                       apiBaseUrlProvider.overrideWithValue(backend.url().toString(QUrl::StripTrailingSlash)),
-                       sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(std::make_shared<InMemoryPreferenceStore>())),
-                       analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(std::make_shared<RecordingAnalytics>())),
-                       currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })});
+  Container container(calls.overrides());
   QWidget window;
   container.attachTo(&window);
   auto* player = new RecordingPlayer(QStringLiteral("c1"), 65, &window);

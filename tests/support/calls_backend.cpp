@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+#include "core/analytics/analytics_provider.h"
+#include "core/network/api_providers.h"
+#include "core/platform/shared_preferences_provider.h"
+#include "features/auth/domain/auth_providers.h"
+#include "support/in_memory_preference_store.h"
+#include "support/recording_analytics.h"
+#include "support/scripted_tokens.h"
+
 namespace vemba {
 
 namespace {
@@ -54,6 +62,14 @@ CallsBackend::CallsBackend(FakeBackend& backend) : backend_(backend) {
     resolved_.append(seen);
     return BackendReply::json(Json{{"message", {{"id", seen["id"]}, {"role", "assistant"}, {"text", ""}}}});
   });
+}
+
+std::vector<Override> CallsBackend::overrides() const {
+  return {authTokenProvider.overrideWithValue(std::shared_ptr<AuthTokenProvider>(std::make_shared<ScriptedTokens>())),
+          apiBaseUrlProvider.overrideWithValue(backend_.url().toString(QUrl::StripTrailingSlash)),
+          sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(std::make_shared<InMemoryPreferenceStore>())),
+          analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(std::make_shared<RecordingAnalytics>())),
+          currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })};
 }
 
 Json CallsBackend::call(const QString& id, const Json& extra) {

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
+
+#include "core/container/container.h"
 
 #include "core/utils/json.h"
 #include "support/fake_backend.h"
@@ -21,6 +24,10 @@ namespace vemba {
 class CallsBackend {
 public:
   explicit CallsBackend(FakeBackend& backend);
+
+  // What a container needs to talk to this back-end as the signed-in user "u1": its address, a token, an
+  // in-memory preference store and analytics that only record.
+  std::vector<Override> overrides() const;
 
   // A call record: the id and the members given over a finished outbound call's defaults.
   static Json call(const QString& id, const Json& extra = Json::object());

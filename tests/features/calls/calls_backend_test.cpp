@@ -2,20 +2,14 @@
 
 #include <QTest>
 
-#include "core/analytics/analytics_provider.h"
 #include "core/network/app_event.h"
 #include "core/network/app_event_dispatcher.h"
-#include "core/platform/shared_preferences_provider.h"
-#include "features/auth/domain/auth_providers.h"
 #include "features/calls/data/calls_api.h"
 #include "features/calls/domain/call_errors.h"
 #include "features/calls/domain/call_words.h"
 #include "features/calls/presentation/calls_notifier.h"
 #include "support/calls_backend.h"
 #include "support/fake_backend.h"
-#include "support/in_memory_preference_store.h"
-#include "support/recording_analytics.h"
-#include "support/scripted_tokens.h"
 #include "support/task_outcome.h"
 
 namespace vemba {
@@ -26,12 +20,7 @@ namespace {
 class CallsBackendTest : public ::testing::Test {
 protected:
   CallsBackendTest()
-      : calls(backend),
-        container({authTokenProvider.overrideWithValue(tokens),
-                   apiBaseUrlProvider.overrideWithValue(backend.url().toString(QUrl::StripTrailingSlash)),
-                   sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(store)),
-                   analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(analytics)),
-                   currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}) {}
+      : calls(backend), container(calls.overrides()) {}
 
   template <class T>
   auto finish(QCoro::Task<T> task) {
@@ -44,9 +33,6 @@ protected:
 
   FakeBackend backend;
   CallsBackend calls;
-  std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
-  std::shared_ptr<InMemoryPreferenceStore> store = std::make_shared<InMemoryPreferenceStore>();
-  std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
   Container container;
   std::vector<Subscription> keep;
 };

@@ -49,10 +49,6 @@ public:
     box->addWidget(new PaletteText(text, {dmSans(15), role(vemba ? &AppPalette::onPrimary : &AppPalette::onSecondary), 1.5, 0},
                                    this));
   }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
-  QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
 protected:
   void paintEvent(QPaintEvent*) override {

@@ -29,10 +29,6 @@ public:
     box->setContentsMargins(14, 12, 14, 12);
     box->addWidget(new PaletteText(question, {dmSans(15, 500), role(&AppPalette::ink), 1.45, 0}, this));
   }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
-  QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
 protected:
   void paintEvent(QPaintEvent*) override {

@@ -9,21 +9,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QStringList>
+
 #include <cmath>
-#include <limits>
 
 namespace vemba::test {
 
-// A PulseAudio server of the caller's own whose default output is a null sink: what is played there is
-// heard on the sink's monitor, which `parec` records. The server runs while this object lives; programs
-// reach it through PULSE_SERVER=server() (Qt Multimedia looks its server up once per process, so what
-// plays through it is best started in a child process given that variable).
-class PulseNullSink {
+// A PulseAudio server of the caller's own on a socket in a folder of its own, with the modules given; it
+// runs while this object lives. Programs reach it through PULSE_SERVER=server() (Qt Multimedia looks its
+// server up once per process, so what plays or records through it is best started in a child process given
+// that variable).
+class PulseServer {
 public:
-  static constexpr int kRate = 16000;
-
-  bool start(QString* why) {
-    for (const char* tool : {"pulseaudio", "pactl", "parec"})
+  // `modules`: "-L" arguments ("module-null-sink sink_name=x"); `defaults`: pactl commands run once it is up
+  // ({"set-default-sink", "x"}).
+  bool start(const QStringList& modules, const QList<QStringList>& defaults, QString* why) {
+    for (const char* tool : {"pulseaudio", "pactl"})
       if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
         *why = QString::fromLatin1(tool) + QStringLiteral(" is not installed");
         return false;
@@ -35,24 +36,23 @@ public:
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.path());
     daemon_.setProcessEnvironment(env);
     daemon_.setProcessChannelMode(QProcess::MergedChannels);
-    daemon_.start(QStringLiteral("pulseaudio"),
-                  {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                   QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-                   QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_),
-                   QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=vemba_test_out")});
+    QStringList args{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                     QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+                     QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_)};
+    for (const QString& module : modules) args << QStringLiteral("-L") << module;
+    daemon_.start(QStringLiteral("pulseaudio"), args);
     if (!daemon_.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFile::exists(socket_); }, 10000)) {
       *why = QStringLiteral("pulseaudio did not start: ") + QString::fromLocal8Bit(daemon_.readAll());
       return false;
     }
-    if (QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("-s"), server(), QStringLiteral("set-default-sink"),
-                                                    QStringLiteral("vemba_test_out")}) != 0) {
-      *why = QStringLiteral("pactl could not choose the sink");
-      return false;
-    }
+    for (const QStringList& command : defaults)
+      if (QProcess::execute(QStringLiteral("pactl"), QStringList{QStringLiteral("-s"), server()} + command) != 0) {
+        *why = QStringLiteral("pactl could not ") + command.join(u' ');
+        return false;
+      }
     return true;
   }
-  ~PulseNullSink() {
-    stopListening();
+  ~PulseServer() {
     if (daemon_.state() != QProcess::NotRunning) {
       daemon_.terminate();
       if (!daemon_.waitForFinished(3000)) daemon_.kill();
@@ -60,6 +60,31 @@ public:
     }
   }
   QString server() const { return QStringLiteral("unix:") + socket_; }
+  // A file in the server's own folder.
+  QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+  QTemporaryDir dir_;
+  QString socket_;
+  QProcess daemon_;
+};
+
+// A PulseServer whose default output is a null sink: what is played there is heard on the sink's monitor,
+// which `parec` records.
+class PulseNullSink {
+public:
+  static constexpr int kRate = 16000;
+
+  bool start(QString* why) {
+    if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()) {
+      *why = QStringLiteral("parec is not installed");
+      return false;
+    }
+    return server_.start({QStringLiteral("module-null-sink sink_name=vemba_test_out")},
+                         {{QStringLiteral("set-default-sink"), QStringLiteral("vemba_test_out")}}, why);
+  }
+  ~PulseNullSink() { stopListening(); }
+  QString server() const { return server_.server(); }
 
   // Records the monitor (16-bit mono at kRate) until stopListening().
   bool listen() {
@@ -78,7 +103,7 @@ public:
     parec_.waitForFinished(2000);
     heard_ += parec_.readAllStandardOutput();
   }
-  // What the monitor carried so far.
+  // What the monitor carried so far (it carries samples only while something plays).
   const QByteArray& heard() const { return heard_; }
   // The samples since `from` (in bytes) whose magnitude passes `threshold` (of 32768).
   static int loudSamples(const QByteArray& pcm, int threshold = 1000, qsizetype from = 0) {
@@ -97,9 +122,7 @@ public:
   }
 
 private:
-  QTemporaryDir dir_;
-  QString socket_;
-  QProcess daemon_;
+  PulseServer server_;
   QProcess parec_;
   QByteArray heard_;
 };
