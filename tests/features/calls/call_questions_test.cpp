@@ -6,6 +6,7 @@
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/foryou/presentation/actions/foryou_actions.h"
+#include "features/foryou/presentation/card_seen_reporter.h"
 #include "features/foryou/presentation/foryou_lead_cards.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "calls_fixture.h"
@@ -72,6 +73,16 @@ TEST_F(CallQuestionsTest, OpenQuestionsOfCallsThatNeedTheUserBecomeCards) {
   QStringList ids;
   for (const ForYouCard& c : *deck) ids << c.id;
   EXPECT_EQ(ids, (QStringList{"q1", "q3", "f1"}));
+
+  // Shown at the front, they are not the server's cards to hear about; its own still are.
+  http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  auto seen = container.read(cardSeenReporterProvider);
+  for (const char* id : {"q1", "f1"}) {
+    seen->showing(QString::fromLatin1(id), this);
+    clock.advance(2s);
+  }
+  ASSERT_EQ(http->requestsTo("POST", "/v1/foryou/seen").size(), 1);
+  EXPECT_EQ(bodyOf(http->requestsTo("POST", "/v1/foryou/seen")[0])["cardIds"], Json::array({"f1"}));
 
   // Answered here, a question leaves at once.
   container.read(answeredCallQuestionsProvider.notifier())->update([](QSet<QString> s) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,11 +52,10 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     const AppPalette& p = AppPalette::of(this);
+    const QColor fill = vemba_ ? p.primary : p.secondary;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 20, 20);
-    painter.fillPath(path, vemba_ ? p.primary : p.secondary);
+    paintOutlinedBox(painter, QRectF(rect()), 20, fill, fill);
   }
 
 private:

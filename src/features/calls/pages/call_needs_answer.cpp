@@ -2,13 +2,13 @@
 
 #include <QAbstractButton>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
+#include "core/widgets/widget_paint.h"
 #include "features/calls/pages/call_questions.h"
 #include "features/calls/presentation/call_views.h"
 #include "features/calls/presentation/calls_notifier.h"
@@ -18,12 +18,14 @@ namespace vemba {
 
 namespace {
 
-// A question's tile: its text on the secondary surface; a click makes it the question typed words answer.
+// A question's tile: its text on the secondary surface, edged while it takes typed words; a click makes it
+// the question typed words answer.
 class QuestionTile : public QAbstractButton {
 public:
   QuestionTile(const QString& question, bool chosen, QWidget* parent) : QAbstractButton(parent), chosen_(chosen) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRingRadius", 16.0);
     setAccessibleName(question);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(14, 12, 14, 12);
@@ -33,12 +35,10 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     const AppPalette& p = AppPalette::of(this);
+    const QColor edge = chosen_ ? p.hairline : p.secondary;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(path, p.secondary);
-    if (chosen_ || hasFocus()) painter.strokePath(path, QPen(hasFocus() ? p.focusRing : p.hairline, 1));
+    paintOutlinedBox(painter, QRectF(rect()), 16, p.secondary, edge);
   }
 
 private:
