@@ -58,6 +58,9 @@ const RouteCase kRoutes[] = {
     {"/connections/new"},
     {"/connections/p1"},
     {"/connections/p1/edit"},
+    {"/apps/whatsapp"},
+    {"/apps/whatsapp/chats"},
+    {"/apps/whatsapp/new"},
     {"/chats", Who::signedIn, true},
 };
 

@@ -14,6 +14,7 @@
 #include "features/signin/presentation/browser_sign_in_sheet.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
 #include "features/signin/presentation/sign_in_entries.h"
+#include "features/tasks/data/browser_task_notifier.h"
 #include "gallery/gallery.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"
@@ -173,9 +174,9 @@ VEMBA_SHOT(chatSignInAndConnectCards) {
   w.services.http->on("GET", "/v1/apps",
                       FakeHttpClient::Reply::json(Json{{"items", {{{"slug", "slack"}, {"name", "Slack"}, {"connected", false}}}}}));
   w.serve();
-  Subscription task = w.container->listen(signInTaskProvider(QStringLiteral("conv-1")), [](const auto&) {});
+  Subscription task = w.container->listen(browserTaskProvider(QStringLiteral("conv-1")), [](const auto&) {});
   Subscription apps = w.container->listen(appsProvider, [](const auto&) {});
-  w.container->read(signInTaskProvider(QStringLiteral("conv-1")).notifier())->refreshSoon(true);
+  w.container->read(browserTaskProvider(QStringLiteral("conv-1")).notifier())->refreshSoon(true);
   shot.clock.advance(2s);
   auto card = [](const char* id, Json body) {
     return Message::fromJson(Json{{"id", id}, {"conversationId", "conv-1"}, {"role", "card"}, {"card", body}});

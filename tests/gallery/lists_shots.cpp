@@ -10,6 +10,7 @@
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/utils/json_helpers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/conversations_screen.h"
@@ -95,6 +96,7 @@ struct ListsWindow {
                 std::static_pointer_cast<AuthTokenProvider>(std::make_shared<FixedTokenProvider>())),
             apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
             conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); }),
+            currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); }),
         }) {
     (void)clock;
     http->on("GET", "/v1/conversations", std::move(reply));

@@ -115,7 +115,8 @@ Container* mediaContainer(std::shared_ptr<FakeHttpClient> http) {
   return new Container({httpClientProvider.overrideWithValue(http),
                         authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
                         apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                        conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
+                        conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); }),
+                       currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
 }
 
 }  // namespace

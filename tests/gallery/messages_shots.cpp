@@ -287,6 +287,28 @@ VEMBA_SHOT(cardsContactStep) {
               viewsOf<MessageView>({cardMessage(QStringLiteral("q5"), ask)}, galleryCards({}, &cards)), 460);
 }
 
+// Browser approvals restated from their titles: a press, a sign-in, an opening and a saved password, then
+// one settled.
+VEMBA_SHOT(cardsBrowserApprovals) {
+  QList<Message> cards;
+  MessageCard press =
+      card(CardKind::approval, CardStatus::pending, QStringLiteral("Approve: press “PLACE ORDER” on www.swiggy.com"));
+  press.detail = QStringLiteral("The browser task “Order lunch for the team” is ready");
+  cards << cardMessage(QStringLiteral("w1"), press);
+  cards << cardMessage(QStringLiteral("w2"), card(CardKind::approval, CardStatus::pending,
+                                                  QStringLiteral("Press “Continue” to sign in on myntra.com")));
+  cards << cardMessage(QStringLiteral("w3"), card(CardKind::approval, CardStatus::pending,
+                                                  QStringLiteral("Open zomato.com in its browser")));
+  MessageCard saved = card(CardKind::approval, CardStatus::pending,
+                           QStringLiteral("Sign in to www.amazon.in with the user's saved password"));
+  saved.alwaysAllows = QStringLiteral("Sign in to amazon.in with saved passwords");
+  cards << cardMessage(QStringLiteral("w4"), saved);
+  MessageCard approved = saved;
+  approved.status = CardStatus::approved;
+  cards << cardMessage(QStringLiteral("w5"), approved);
+  shootColumn(shot, QStringLiteral("cards-browser-approvals"), viewsOf<MessageView>(cards, galleryCards()), 460);
+}
+
 VEMBA_SHOT(cardsBusy) {
   QList<Message> cards = genericCards().mid(0, 1);
   cards << specialCards().first();

@@ -5,6 +5,7 @@
 #include "core/network/api_providers.h"
 #include "core/ui/virtual_list.h"
 #include "core/utils/json_helpers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
 #include "features/conversations/presentation/thread_screen.h"
@@ -52,7 +53,8 @@ void threadShot(gallery::Shot& shot, ThreadLayout layout, const QString& name, T
   Container container({httpClientProvider.overrideWithValue(http),
                        authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
                        apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                       conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
+                       conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); }),
+                       currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })});
   test::OverlayWindow host(QSize(420, 720));
   container.attachTo(&host.window);
   auto* screen = new ThreadScreen(container, nullptr, QStringLiteral("c1"), layout, false, &host.window);

@@ -111,7 +111,18 @@ std::shared_ptr<HttpExchange> FakeHttpClient::Core::start(HttpRequest request, b
   requestTimes.append(Clock::current().now());
 
   Reply reply;
-  const auto it = scripts.constFind(request.method.toUpper() + ' ' + request.url.path().toUtf8());
+  auto it = scripts.constFind(request.method.toUpper() + ' ' + request.url.path().toUtf8());
+  if (it == scripts.constEnd()) {
+    const QByteArray head = request.method.toUpper() + ' ';
+    const QByteArray path = request.url.path().toUtf8();
+    for (auto s = scripts.constBegin(); s != scripts.constEnd(); ++s) {
+      const QByteArray& key = s.key();
+      // The longest such prefix wins.
+      if (key.endsWith('*') && key.startsWith(head) && path.startsWith(key.mid(head.size(), key.size() - head.size() - 1)) &&
+          (it == scripts.constEnd() || key.size() > it.key().size()))
+        it = s;
+    }
+  }
   if (it != scripts.constEnd()) {
     reply = (*it)(request);
   } else {

@@ -90,7 +90,8 @@ public:
   void close() override;
 
   // Scripts by method and the address's path (the query is ignored; a handler can look at it). A later
-  // script for the same pair replaces the earlier one. Unscripted requests get a 404 with a JSON error.
+  // script for the same pair replaces the earlier one. A path ending in "*" takes every path that begins
+  // with what precedes it (exact scripts win). Unscripted requests get a 404 with a JSON error.
   void on(const QByteArray& method, const QString& path, Reply reply);
   // Replies in turn for repeated requests; the last one repeats.
   void on(const QByteArray& method, const QString& path, QList<Reply> replies);

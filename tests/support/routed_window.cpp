@@ -79,6 +79,15 @@ void scriptBusyBackend(FakeHttpClient& http) {
             {"createdAt", "2025-06-10T18:00:00Z"}}});
   detail["routines"] = Json::array({Json{{"id", "r1"}, {"name", "Meal plan with Ravona"}, {"schedule", "0 8 * * *"}}});
   http.on("GET", "/v1/connections/p1", Reply::json(detail));
+  const Json mum{{"chatKey", "w1"}, {"name", "Mum"}, {"kind", "contact"}, {"number", "919812345678"}, {"selected", true}};
+  const Json flat{{"chatKey", "w2"}, {"name", "Flat 4B neighbours"}, {"kind", "group"}, {"memberCount", 38}};
+  http.on("GET", "/v1/me/whatsapp/link",
+          Reply::json(Json{{"status", "connected"}, {"phone", "+91 98123 45678"}, {"linkedAt", "2025-06-01T09:00:00Z"},
+                           {"selectedChats", 1}, {"picked", Json::array({mum})}, {"newChats", 1}}));
+  http.on("GET", "/v1/me/whatsapp/link/chats",
+          Reply::json(Json{{"items", Json::array({mum, {{"chatKey", "w3"}, {"name", "Dr Mehta's clinic"}, {"kind", "contact"},
+                                                        {"number", "918040001234"}, {"label", "business"}}})}}));
+  http.on("GET", "/v1/me/whatsapp/link/new", Reply::json(Json{{"items", Json::array({flat})}}));
   // A finished call with everything its page shows.
   const Json options = Json::array({"Yes", "No"});
   const Json call{{"id", "k5"},

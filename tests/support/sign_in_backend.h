@@ -36,17 +36,49 @@ struct SignInStage {
   std::optional<QString> savesSession;
 };
 
-// The browser sign-in part of a back-end, served on a FakeBackend (real loopback transport) or a
-// FakeHttpClient: tasks (create, newest of a conversation, one task with its steps, cancel, sign-in
-// method), the question cards' answers and the saved sign-ins (list, delete). Every task started follows
-// the script; tasks are "task-1", "task-2", ... in conversations "conv-1", ... . Serve it once scripted:
-// the cards and sessions known then get their routes.
+// The browser tasks and sign-in part of a back-end, served on a FakeBackend (real loopback transport) or
+// a FakeHttpClient: tasks (create, newest of a conversation, one task with its steps, cancel, hand back,
+// input, tap, sign-in method), the question cards' answers and the saved sign-ins (list, delete).
+// Every task started follows the script; tasks are "task-1", "task-2", ... in conversations "conv-1",
+// ... . Tasks the server started itself are put in their conversation by the test, which then moves them
+// on (steps, updates), each change also written as the live frame the server would send. Serve it once
+// scripted: the cards and sessions known then get their routes.
 class SignInBackend {
 public:
   static constexpr int kMaxTasks = 6;
 
   void serveOn(FakeBackend& backend);
   void serveOn(FakeHttpClient& http);
+
+  // A task the server runs in a conversation (`task` holds its "id"), served as given with its steps.
+  void putTask(const QString& conversationId, Json task, QList<Json> steps = {});
+  // Adds or replaces a step of a put task (by its "step" number) and sends its "task.step" frame.
+  void addStep(const QString& taskId, const Json& step);
+  // Changes fields of a put task and sends its "task.updated" frame with the whole task.
+  void updateTask(const QString& taskId, const Json& changes);
+  // GET /v1/tasks for the conversation answers 404.
+  void missingConversation(const QString& conversationId) { missing_ << conversationId; }
+  // GET /v1/tasks/{id} answers the task's "task" as a list.
+  void taskAsList(const QString& taskId) { asList_ << taskId; }
+  // POSTs to a task's own paths (cancel, hand back, input, tap, sign-in) answer this status.
+  void failTaskPosts(int status) { taskPostFailure_ = status; }
+  // Task reads wait this long before their head: virtual time on a FakeHttpClient, real on a FakeBackend.
+  void holdReads(std::chrono::milliseconds delay) { hold_ = delay; }
+
+  // One request to the tasks' paths, when it arrived (Clock::current()). `action` is "" for a task's
+  // own path and "list" for GET /v1/tasks.
+  struct Received {
+    QByteArray method;
+    QString task;
+    QString action;
+    QString conversationId;
+    Json body;
+    QDateTime at;
+  };
+  QList<Received> received() const { return received_; }
+  QList<Received> received(const QByteArray& method, const QString& action) const;
+  // The live frames sent, in order: whole events as the stream carries them.
+  QList<QByteArray> frames() const { return frames_; }
 
   void script(QList<SignInStage> stages) { stages_ = std::move(stages); }
   // Tasks start at this address (their "startUrl").
@@ -80,6 +112,7 @@ public:
   struct Answer {
     int status = 200;
     Json body;
+    std::chrono::milliseconds hold{0};
   };
   Answer handle(const QByteArray& method, const QString& path, const QUrlQuery& query, const Json& body);
 
@@ -90,6 +123,9 @@ private:
     int stage = 0;
     QDateTime stageStart;
     std::optional<QString> finalStatus;  // cancelled on request
+    // A put task: its record and steps as given (no script).
+    std::optional<Json> record;
+    QList<Json> steps;
   };
   void advance(Task& task);
   Json taskJson(const Task& task) const;
@@ -97,6 +133,7 @@ private:
   Task* taskById(const QString& id);
   static Answer error(int status);
   QStringList paths() const;
+  void send(const char* type, const Task& task, Json data);
 
   QList<SignInStage> stages_;
   QStringList cards_;
@@ -116,6 +153,14 @@ private:
   QList<Json> signIns_;
   int sessionReads_ = 0;
   int saved_ = 0;
+  QStringList missing_;
+  QStringList asList_;
+  std::chrono::milliseconds hold_{0};
+  std::optional<int> taskPostFailure_;
+  QList<Received> received_;
+  QList<QByteArray> frames_;
+  int seq_ = 0;
+  FakeBackend* stream_ = nullptr;
 };
 
 }  // namespace vemba

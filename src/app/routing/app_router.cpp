@@ -29,6 +29,7 @@
 #include "features/inputs/presentation/inputs_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
+#include "features/whatsapp/presentation/whatsapp_routes.h"
 
 namespace vemba {
 namespace {
@@ -134,7 +135,7 @@ RouterConfig appRouterConfig() {
             QStringLiteral("thread-"), QStringLiteral("id")),
       page(QStringLiteral("/chats"), [](const ScreenContext& c) -> QWidget* { return new ConversationsScreen(c.container(), &c.router); }),
       page(QStringLiteral("/apps"), appsScreen(), PageKind::noTransition,
-           {pushedPage(QStringLiteral("whatsapp"), notBuilt(QStringLiteral("WhatsAppLinkScreen"))),
+           {whatsAppRoute(),
             pushedPage(QStringLiteral(":slug"),
                        [](const ScreenContext& c) -> QWidget* {
                          return new AppDetailScreen(c.container(), c.route.param(QStringLiteral("slug")));
@@ -176,10 +177,6 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),
       page(QStringLiteral("/invite"), [](const ScreenContext& c) -> QWidget* { return new InviteScreen(c.container()); }),
   };
-  // The WhatsApp pages sit below the link screen.
-  Route& apps = shell.routes[3];
-  apps.children[0].children = {pushedPage(QStringLiteral("chats"), notBuilt(QStringLiteral("WhatsAppChatsScreen"))),
-                               pushedPage(QStringLiteral("new"), notBuilt(QStringLiteral("WhatsAppNewChatsScreen")))};
   config.shell = std::move(shell);
   return config;
 }

@@ -144,6 +144,34 @@ bool EventData::boolean(std::string_view key, bool fallback) const {
   return value && value->get_bool().get(b) == simdjson::SUCCESS ? b : fallback;
 }
 
+bool EventData::isObject(std::string_view key) const {
+  const auto value = memberOf(node_.get(), key);
+  return value && value->is_object();
+}
+
+bool EventData::isString(std::string_view key) const {
+  const auto value = memberOf(node_.get(), key);
+  return value && value->is_string();
+}
+
+bool EventData::isNumber(std::string_view key) const {
+  const auto value = memberOf(node_.get(), key);
+  return value && value->is_number();
+}
+
+QList<EventData> EventData::objects(std::string_view key) const {
+  QList<EventData> out;
+  const auto value = memberOf(node_.get(), key);
+  simdjson::dom::array array;
+  if (!value || value->get_array().get(array) != simdjson::SUCCESS) return out;
+  for (const element item : array) {
+    simdjson::dom::object object;
+    if (item.get_object().get(object) == simdjson::SUCCESS)
+      out.append(EventData(std::make_shared<const Node>(Node{node_, object, {}})));
+  }
+  return out;
+}
+
 EventData EventData::object(std::string_view key) const {
   const auto value = memberOf(node_.get(), key);
   simdjson::dom::object object;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -26,8 +27,15 @@ public:
   std::optional<QString> stringOrNull(std::string_view key) const;
   int integer(std::string_view key, int fallback = 0) const;
   bool boolean(std::string_view key, bool fallback = false) const;
+  // What the member is, for readers whose rules depend on a member's type (an object or not, a
+  // number rather than a numeric text). A missing member is none of them.
+  bool isObject(std::string_view key) const;
+  bool isString(std::string_view key) const;
+  bool isNumber(std::string_view key) const;
   // The object under key, or an empty object.
   EventData object(std::string_view key) const;
+  // The objects of the list under key, other elements dropped; empty when it is no list.
+  QList<EventData> objects(std::string_view key) const;
   // The whole object as a record, for readers of full records.
   Json json() const;
 

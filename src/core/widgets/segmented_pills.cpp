@@ -1,11 +1,14 @@
 #include "core/widgets/segmented_pills.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "core/design/app_palette.h"
 #include "core/design/shadow_painter.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 #include "core/widgets/widget_paint.h"
 
@@ -17,6 +20,35 @@ constexpr qreal kBadgeGap = 6;
 
 QFont labelFont(bool selected) { return dmSans(14, selected ? 500 : 400); }
 QFont badgeFont() { return dmSans(12, 500); }
+
+// A segment as the keyboard and assistive technology meet it; the pills paint it.
+class SegmentTab : public QAbstractButton {
+public:
+  SegmentTab(std::function<void(int)> step, QWidget* parent) : QAbstractButton(parent), step_(std::move(step)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("focusRingRadius", 999);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {}
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+      event->accept();
+      step_(event->key() == Qt::Key_Left ? -1 : 1);
+      return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
+
+private:
+  std::function<void(int)> step_;
+};
 }  // namespace
 
 SegmentedPills::SegmentedPills(QStringList labels, int selectedIndex, std::function<void(int)> onSelect,
@@ -47,7 +79,51 @@ void SegmentedPills::setSelectedIndex(int index) {
   from_ = raised_;
   fade_->setValue(0);
   fade_->forward();
+  describeTabs();
   update();
+}
+
+void SegmentedPills::setCounts(QList<int> counts) {
+  if (counts == counts_) return;
+  counts_ = std::move(counts);
+  describeTabs();
+  updateGeometry();
+  update();
+}
+
+void SegmentedPills::enableKeyboardTabs() {
+  if (!tabs_.isEmpty()) return;
+  for (int i = 0; i < labels_.size(); ++i) {
+    auto* tab = new SegmentTab(
+        [this, i](int delta) {
+          const int next = i + delta;
+          if (next < 0 || next >= tabs_.size()) return;
+          tabs_[next]->setFocus(Qt::TabFocusReason);
+          if (onSelect_) onSelect_(next);
+        },
+        this);
+    connect(tab, &QAbstractButton::clicked, this, [this, i] {
+      if (onSelect_) onSelect_(i);
+    });
+    tabs_.append(tab);
+  }
+  describeTabs();
+  resizeEvent(nullptr);
+}
+
+QAbstractButton* SegmentedPills::tab(int index) const { return index >= 0 && index < tabs_.size() ? tabs_[index] : nullptr; }
+
+void SegmentedPills::describeTabs() {
+  for (int i = 0; i < tabs_.size(); ++i) {
+    const QString name = showsBadge(i) ? labels_[i] + QStringLiteral(", ") + QString::number(counts_[i]) : labels_[i];
+    setAccessibleRole(tabs_[i], QAccessible::PageTab, name);
+    setAccessibleChecked(tabs_[i], i == selected_);
+  }
+}
+
+void SegmentedPills::resizeEvent(QResizeEvent* event) {
+  if (event) QWidget::resizeEvent(event);
+  for (int i = 0; i < tabs_.size(); ++i) tabs_[i]->setGeometry(segmentRect(i).toAlignedRect());
 }
 
 bool SegmentedPills::showsBadge(int index) const { return index >= 0 && index < counts_.size() && counts_[index] > 0; }

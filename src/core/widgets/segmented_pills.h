@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 namespace vemba {
 
 class AnimationController;
@@ -21,6 +23,12 @@ public:
 
   int selectedIndex() const { return selected_; }
   void setSelectedIndex(int index);
+  void setCounts(QList<int> counts);
+  // Each segment also becomes a tab that Tab reaches and a screen reader reads (its label and count,
+  // selected or not); Enter, Space or a click chooses it, the arrow keys choose its neighbours.
+  void enableKeyboardTabs();
+  // The segment's tab (enableKeyboardTabs), or nullptr.
+  QAbstractButton* tab(int index) const;
   // Whether segment i shows a count badge.
   bool showsBadge(int index) const;
   QRectF segmentRect(int index) const;
@@ -29,11 +37,13 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   int segmentAt(const QPointF& point) const;
+  void describeTabs();
 
   QStringList labels_;
   int selected_;
@@ -43,6 +53,7 @@ private:
   QList<qreal> from_;
   AnimationController* fade_;
   int pressed_ = -1;
+  QList<QAbstractButton*> tabs_;
 };
 
 }  // namespace vemba

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -126,6 +128,30 @@ TEST(SegmentedPills, ATapAnywhereOnASegmentSelectsIt) {
   QTest::mouseClick(&pills, Qt::LeftButton, {}, QPoint(290, 40));
   EXPECT_EQ(chosen, 1);
   EXPECT_DOUBLE_EQ(pills.segmentRect(0).width(), pills.segmentRect(1).width());
+}
+
+TEST(SegmentedPills, KeyboardTabsAreNamedWithTheirCountsAndTheArrowsChooseTheNeighbour) {
+  QList<int> chosen;
+  SegmentedPills pills({QStringLiteral("Contacts"), QStringLiteral("Groups")}, 0, [&](int i) { chosen << i; }, {0, 0});
+  pills.enableKeyboardTabs();
+  pills.resize(300, 44);
+  showOffscreen(pills);
+  QApplication::setActiveWindow(&pills);
+  pills.setCounts({2, 0});
+  QAbstractButton* contacts = pills.tab(0);
+  QAbstractButton* groups = pills.tab(1);
+  ASSERT_TRUE(contacts && groups);
+  EXPECT_EQ(contacts->accessibleName(), QStringLiteral("Contacts, 2"));
+  EXPECT_EQ(groups->accessibleName(), QStringLiteral("Groups"));
+  EXPECT_EQ(groups->geometry(), pills.segmentRect(1).toAlignedRect());
+  contacts->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(contacts, Qt::Key_Left);  // nothing before the first
+  QTest::keyClick(contacts, Qt::Key_Right);
+  EXPECT_TRUE(groups->hasFocus());
+  QTest::keyClick(groups, Qt::Key_Return);
+  QTest::keyClick(groups, Qt::Key_Space);
+  QTest::mouseClick(contacts, Qt::LeftButton);
+  EXPECT_EQ(chosen, (QList<int>{1, 1, 1, 0}));
 }
 
 TEST(SearchPill, ReportsEveryEditAndKeysItsField) {

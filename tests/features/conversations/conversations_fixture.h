@@ -10,6 +10,7 @@
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
 #include "core/utils/json_helpers.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
@@ -61,6 +62,7 @@ protected:
     std::vector<Override> all{httpClientProvider.overrideWithValue(http), authTokenProvider.overrideWithValue(tokens),
                               apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
                               conversationsUidProvider.overrideWith([this](Ref&) { return uid; }),
+                              currentUidProvider.overrideWith([this](Ref&) { return uid; }),
                               afterMessageSentProvider.overrideWithValue([this] { ++messagesSent; })};
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
@@ -88,6 +90,7 @@ protected:
   void switchUser(const QString& next) {
     uid = next;
     container.invalidate(conversationsUidProvider);
+    container.invalidate(currentUidProvider);
   }
 
   FakeClock clock;

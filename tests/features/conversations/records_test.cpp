@@ -5,15 +5,12 @@
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
 #include "support/fake_clock.h"
+#include "support/json_keys.h"
 
 namespace vemba {
 namespace {
 
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using test::keysOf;
 
 TEST(ConversationRecord, ReadsLenientlyAndWritesAllTwelveKeys) {
   struct Case {

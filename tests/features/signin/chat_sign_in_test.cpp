@@ -12,6 +12,7 @@
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
 #include "features/signin/presentation/sign_in_entries.h"
+#include "features/tasks/data/browser_task_notifier.h"
 #include "sign_in_fixture.h"
 #include "support/overlay_window.h"
 #include "support/widget_texts.h"
@@ -96,7 +97,13 @@ TEST(ChatSignInOffers, WhenAThreadBringsUpItsSheet) {
     }
   }
   TaskSnapshot stepped = running;
-  stepped.steps = {TaskStep{1, QStringLiteral("https://a.example/"), {}}, TaskStep{2, QStringLiteral(""), {}}};
+  auto at = [](int step, QString url) {
+    TaskStep s;
+    s.step = step;
+    s.url = std::move(url);
+    return s;
+  };
+  stepped.steps = {at(1, QStringLiteral("https://a.example/")), at(2, QStringLiteral(""))};
   EXPECT_EQ(lastPage(stepped), "https://a.example/");
   stepped.steps.clear();
   stepped.task.finalUrl = QStringLiteral("https://b.example/");
@@ -161,8 +168,8 @@ struct ChatSheetHarness : SignInHarness {
   }
   // Moves the conversation's task on as the tasks feature would: asks it again and lets the reply land.
   void followTask() {
-    keep.push_back(container->listen(signInTaskProvider(QStringLiteral("conv-1")), [](const auto&) {}));
-    container->read(signInTaskProvider(QStringLiteral("conv-1")).notifier())->refreshSoon(true);
+    keep.push_back(container->listen(browserTaskProvider(QStringLiteral("conv-1")), [](const auto&) {}));
+    container->read(browserTaskProvider(QStringLiteral("conv-1")).notifier())->refreshSoon(true);
     clock.advance(2s);
   }
   void closeSheet() {

@@ -8,6 +8,7 @@
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
+#include "features/tasks/data/browser_task_notifier.h"
 
 namespace vemba {
 
@@ -66,6 +67,11 @@ void addConversationRoutes(LiveRoutes& routes) {
                           if (namedConversation(open) && c.exists(threadProvider(*open)))
                             fireAndLog(c.read(threadProvider(*open).notifier())->refresh(),
                                        QStringLiteral("[events] thread refresh"));
+                        }});
+  // The open conversation's browser task, when it shows one.
+  routes.add(ResyncStep{.rank = 21, .run = [](Container& c) {
+                          const std::optional<QString> open = c.read(openConversationIdProvider);
+                          if (namedConversation(open)) refreshHeldTaskSoon(c, *open);
                         }});
 }
 

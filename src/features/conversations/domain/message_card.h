@@ -9,7 +9,7 @@
 #include "core/utils/json.h"
 #include "features/media/domain/media_ref.h"
 #include "features/conversations/domain/option_photos.h"
-#include "features/conversations/domain/payment_request.h"
+#include "features/tasks/domain/payment_request.h"
 #include "features/conversations/domain/pending_send.h"
 
 namespace vemba {

@@ -29,7 +29,4 @@ extern const Provider<std::function<void()>> afterMessageSentProvider;
 // yet, so no message carries a fix.
 inline std::optional<GeoFix> hereForMessage(Ref&) { return std::nullopt; }
 
-// Gives the browser of a task back to the assistant: POST "/v1/tasks/<id>/handback".
-QCoro::Task<> handBackTask(std::shared_ptr<ApiClient> api, QString taskId);
-
 }  // namespace vemba

@@ -7,6 +7,7 @@
 #include "core/network/api_exception.h"
 #include "core/utils/json_helpers.h"
 #include "features/conversations/presentation/conversations_notifier.h"
+#include "features/tasks/data/tasks_api.h"
 
 namespace vemba {
 
@@ -365,10 +366,10 @@ QCoro::Task<> ThreadNotifier::handBack(Message message) {
     next.resolving.insert(message.id);
     set(std::move(next));
   }
-  auto api = ref().read(apiClientProvider);
+  const std::shared_ptr<TasksApi> tasks = ref().read(tasksApiProvider);
   std::exception_ptr failure;
   try {
-    co_await handBackTask(api, *message.card->taskId);
+    co_await tasks->handback(*message.card->taskId);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -4,6 +4,7 @@
 #include "core/network/events_providers.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread_notifier.h"
+#include "features/tasks/data/browser_task_notifier.h"
 
 namespace vemba {
 
@@ -31,8 +32,7 @@ public:
     if (auto connection = container_->read(eventsConnectionProvider)) connection->reconnectNow();
   }
 
-  // This build has no browser tasks yet: nothing to refresh.
-  void refreshBrowserTaskSoon(const QString&) override {}
+  void refreshBrowserTaskSoon(const QString& conversationId) override { refreshHeldTaskSoon(*container_, conversationId); }
 
 private:
   Container* container_;

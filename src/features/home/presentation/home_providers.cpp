@@ -25,11 +25,4 @@ const Provider<HomeLiveCardFactory> homeLiveCardProvider = Provider<HomeLiveCard
     "homeLiveCardProvider",
     [](Ref&) { return HomeLiveCardFactory([](Container&, const QString&, QWidget*) { return nullptr; }); });
 
-const Provider<std::optional<HomeWhatsAppLink>> homeWhatsAppProvider = Provider<std::optional<HomeWhatsAppLink>>(
-    "homeWhatsAppProvider", [](Ref&) { return std::optional<HomeWhatsAppLink>(); });
-
-const Provider<HomeChatOpener> homeWhatsAppCatchUpProvider = Provider<HomeChatOpener>(
-    "homeWhatsAppCatchUpProvider",
-    [](Ref&) { return HomeChatOpener([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }); });
-
 }  // namespace vemba

@@ -34,18 +34,4 @@ extern const Provider<std::function<void(QWidget* context)>> newRoutineSheetProv
 using HomeLiveCardFactory = std::function<QWidget*(Container& container, const QString& conversationId, QWidget* parent)>;
 extern const Provider<HomeLiveCardFactory> homeLiveCardProvider;
 
-// The linked WhatsApp account's unread counts while it is connected; none otherwise. Filled by the
-// linked-chats feature.
-struct HomeWhatsAppLink {
-  int unread = 0;
-  int newUnread = 0;
-  bool operator==(const HomeWhatsAppLink&) const = default;
-};
-extern const Provider<std::optional<HomeWhatsAppLink>> homeWhatsAppProvider;
-
-// Asks the server for the WhatsApp catch-up chat; none when there is nothing to catch up on. Filled by
-// the linked-chats feature.
-using HomeChatOpener = std::function<QCoro::Task<std::optional<QString>>()>;
-extern const Provider<HomeChatOpener> homeWhatsAppCatchUpProvider;
-
 }  // namespace vemba

@@ -24,10 +24,19 @@
 #include "features/foryou/presentation/widgets/foryou_icon_view.h"
 #include "features/home/presentation/home_press.h"
 #include "features/home/presentation/home_providers.h"
+#include "features/whatsapp/data/whatsapp_link_api.h"
+#include "features/whatsapp/presentation/whatsapp_link_notifier.h"
 
 namespace vemba {
 
 namespace {
+
+// The WhatsApp catch-up chat; none when the service names none.
+QCoro::Task<std::optional<QString>> catchUpChat(std::shared_ptr<WhatsAppLinkApi> api) {
+  const QString id = co_await api->catchUp();
+  if (id.isEmpty()) co_return std::nullopt;
+  co_return std::optional<QString>(id);
+}
 
 constexpr int kChipHeight = 40;
 constexpr int kChipMaxWidth = 280;
@@ -224,7 +233,9 @@ void HomeSuggestions::rebuild() {
     facts.cards = cards;
     const AsyncValue<int> invites = watcher_.watch(meetingInvitesProvider);
     facts.meetingInvites = invites.hasValue() ? *invites.value() : 0;
-    if (const auto link = watcher_.watch(homeWhatsAppProvider)) facts.whatsapp = WhatsAppUnread{link->unread, link->newUnread};
+    const AsyncValue<std::optional<WhatsAppLink>> whatsapp = watcher_.watch(waPillsProvider);
+    if (whatsapp.hasValue() && *whatsapp.value())
+      facts.whatsapp = WhatsAppUnread{(*whatsapp.value())->unread, (*whatsapp.value())->newUnread};
     next = composedSuggestions(facts);
   }
   const bool discoverOn = watcher_.watch(discoverButtonOnProvider);
@@ -302,7 +313,8 @@ void HomeSuggestions::tap(const HomeSuggestion& s) {
       if (onSuggestion_) onSuggestion_(*s.text, s.pill ? std::optional<QString>(s.pill->id) : std::nullopt);
       break;
     case SuggestionTap::whatsapp: {
-      auto opener = watcher_.read(homeWhatsAppCatchUpProvider);
+      auto api = watcher_.read(whatsAppLinkApiProvider);
+      auto opener = [api] { return catchUpChat(api); };
       fireAndLog(openChat(opener, QStringLiteral("Nothing unread on WhatsApp right now."), fromPill, true),
                  QStringLiteral("home whatsapp"));
       break;
@@ -333,7 +345,7 @@ QCoro::Task<> HomeSuggestions::openChat(std::function<QCoro::Task<std::optional<
     if (self) showError(this, std::current_exception());
   }
   if (!self) co_return;
-  if (whatsapp) watcher_.container().invalidate(homeWhatsAppProvider);
+  if (whatsapp) watcher_.container().invalidate(waPillsProvider);
   opening_ = false;
 }
 

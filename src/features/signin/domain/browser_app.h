@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "features/signin/domain/browser_task.h"
+#include "features/tasks/domain/browser_task.h"
 #include "features/signin/domain/connector_section.h"
 #include "features/signin/domain/saved_session.h"
 

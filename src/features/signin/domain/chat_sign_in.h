@@ -10,7 +10,7 @@
 #include "features/conversations/domain/message_card.h"
 #include "features/conversations/domain/message_list.h"
 #include "features/signin/domain/browser_app.h"
-#include "features/signin/domain/browser_task.h"
+#include "features/tasks/domain/browser_task.h"
 
 namespace vemba {
 

@@ -9,6 +9,8 @@
 #include "features/conversations/data/conversations_api.h"
 #include "features/signin/data/sign_in_apis.h"
 #include "features/signin/presentation/sign_in_entries.h"
+#include "features/tasks/data/browser_task_notifier.h"
+#include "features/tasks/data/tasks_api.h"
 
 namespace vemba {
 
@@ -143,7 +145,7 @@ void BrowserSignInNotifier::follow(const QString& conversationId) {
   const std::uint64_t attempt = attempt_;
   const auto life = lifetime().guard();
   taskWatch_ = ref().container().listen(
-      signInTaskProvider(conversationId),
+      browserTaskProvider(conversationId),
       [this, attempt, life](const std::optional<TaskSnapshot>& snapshot) {
         if (life && attempt == attempt_ && snapshot) apply(*snapshot);
       },
@@ -162,7 +164,7 @@ void BrowserSignInNotifier::stopFollowing() {
 
 void BrowserSignInNotifier::refreshTask() {
   if (!hasState() || !state().conversationId) return;
-  ref().container().read(signInTaskProvider(*state().conversationId).notifier())->refreshSoon(true);
+  ref().container().read(browserTaskProvider(*state().conversationId).notifier())->refreshSoon(true);
 }
 
 void BrowserSignInNotifier::apply(const TaskSnapshot& snapshot) {

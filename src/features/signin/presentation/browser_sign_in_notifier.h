@@ -13,7 +13,7 @@
 #include "core/container/subscription.h"
 #include "core/utils/json.h"
 #include "features/signin/domain/browser_sign_in.h"
-#include "features/signin/domain/browser_task.h"
+#include "features/tasks/domain/browser_task.h"
 
 namespace vemba {
 

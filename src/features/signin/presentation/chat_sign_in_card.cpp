@@ -13,6 +13,7 @@
 #include "features/signin/domain/chat_sign_in.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
 #include "features/signin/presentation/sign_in_entries.h"
+#include "features/tasks/data/browser_task_notifier.h"
 #include "features/signin/presentation/sign_in_parts.h"
 #include "features/tasks/presentation/task_card_views.h"
 
@@ -89,7 +90,7 @@ public:
 
 private:
   void rebuild() {
-    const std::optional<TaskSnapshot> task = watcher_.watch(signInTaskProvider(in_.message.conversationId));
+    const std::optional<TaskSnapshot> task = watcher_.watch(browserTaskProvider(in_.message.conversationId));
     const std::optional<SignInAsk> ask = signInAskOf(in_.card);
     const std::optional<BrowserApp> app =
         ask ? signInCardApp(in_.card, in_.pageAddress ? in_.pageAddress : lastPage(task), task) : std::nullopt;

@@ -11,6 +11,7 @@
 #include "features/signin/domain/chat_sign_in.h"
 #include "features/signin/presentation/chat_sign_in_sheet.h"
 #include "features/signin/presentation/sign_in_entries.h"
+#include "features/tasks/data/browser_task_notifier.h"
 
 namespace vemba {
 
@@ -33,21 +34,21 @@ class ChatSignInListener : public QObject {
 public:
   ChatSignInListener(QWidget* screen, Container& container, QString conversationId)
       : QObject(screen), screen_(screen), watcher_(this, [this] { check(); }, &container), id_(std::move(conversationId)) {
-    watcher_.listen(signInTaskProvider(id_),
+    watcher_.listen(browserTaskProvider(id_),
                     [this](const std::optional<std::optional<TaskSnapshot>>& before, const std::optional<TaskSnapshot>& next) {
                       // A sign-in saved during the task shows up once it ends.
                       if (before && !taskOver(*before) && taskOver(next))
                         fireAndLog(watcher_.read(savedSessionsProvider.notifier())->refresh(),
                                    QStringLiteral("saved sign-ins refresh"));
                     });
-    watcher_.read(signInTaskProvider(id_).notifier())->refreshSoon(true);
+    watcher_.read(browserTaskProvider(id_).notifier())->refreshSoon(true);
     watcher_.rebuildNow();
   }
 
 private:
   void check() {
     watcher_.watch(threadProvider(id_).select([](const ThreadState& s) { return s.revision; }));
-    const std::optional<TaskSnapshot> task = watcher_.watch(signInTaskProvider(id_));
+    const std::optional<TaskSnapshot> task = watcher_.watch(browserTaskProvider(id_));
     const AsyncValue<SavedSessions> saved = watcher_.watch(savedSessionsProvider);
     const AsyncValue<AppUser> me = watcher_.watch(meProvider);
     if (!screen_ || !screen_->isVisible() || chatSignInShowing(id_)) return;

@@ -17,8 +17,9 @@
 #include "features/conversations/presentation/thread_notifier.h"
 #include "core/widgets/icon_glyph.h"
 #include "features/settings/presentation/me_provider.h"
-#include "features/signin/data/sign_in_apis.h"
 #include "features/signin/presentation/sign_in_entries.h"
+#include "features/tasks/data/browser_task_notifier.h"
+#include "features/tasks/data/tasks_api.h"
 #include "features/signin/presentation/sign_in_parts.h"
 
 namespace vemba {
@@ -60,7 +61,7 @@ ChatSignInSheet::ChatSignInSheet(Container& container, BrowserApp app, QString c
       messageId_(std::move(messageId)),
       body_(new QWidget(this)) {
   frameSignInSheet(this, body_, QStringLiteral("chat-sign-in-sheet"), app_);
-  watcher_.read(signInTaskProvider(conversationId_).notifier())->refreshSoon(true);
+  watcher_.read(browserTaskProvider(conversationId_).notifier())->refreshSoon(true);
   watcher_.rebuildNow();
 }
 
@@ -74,7 +75,7 @@ std::optional<Message> ChatSignInSheet::message() {
 
 void ChatSignInSheet::rebuild() {
   const ThreadState thread = watcher_.watch(threadProvider(conversationId_));
-  const std::optional<TaskSnapshot> task = watcher_.watch(signInTaskProvider(conversationId_));
+  const std::optional<TaskSnapshot> task = watcher_.watch(browserTaskProvider(conversationId_));
   const AsyncValue<AppUser> me = watcher_.watch(meProvider);
   const std::optional<Message> shown = early() ? pendingSignIn(thread.messages) : thread.messageById(*messageId_);
 
@@ -266,7 +267,7 @@ void ChatSignInSheet::answer(Message message, SignInAsk ask, QString value) {
 }
 
 void ChatSignInSheet::choose(SignInMethod method, std::optional<QString> phone) {
-  const std::optional<TaskSnapshot> task = watcher_.read(signInTaskProvider(conversationId_));
+  const std::optional<TaskSnapshot> task = watcher_.read(browserTaskProvider(conversationId_));
   busy_ = true;
   error_.reset();
   requestFailed_ = false;

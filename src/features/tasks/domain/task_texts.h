@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "features/tasks/domain/site_names.h"
 
 namespace vemba {
 
@@ -12,11 +13,6 @@ namespace vemba {
 
 // A thread message that reports how a phone call went (shown as a call card, not as text).
 bool isCallOutcome(const std::optional<QString>& title, const QString& text);
-
-// The host an address names ("https://www.shop.com/x" and "shop.com" give "shop.com"); none otherwise.
-std::optional<QString> hostOf(const std::optional<QString>& address);
-// How a host reads in a sentence.
-QString siteName(const QString& host);
 
 // One readable sentence for an activity line; "Working on it" when nothing readable is left.
 QString narrateActivity(const QString& text, const std::optional<QString>& title = std::nullopt);
@@ -29,25 +25,5 @@ enum class AnswerKind { text, code, password, cardDetails };
 // card or its expiry card details, any other secret one a password. Captchas, promo, coupon, discount,
 // referral and voucher codes, PIN codes, postal codes, ZIPs and QR codes stay text.
 AnswerKind answerKindFor(const QString& question, bool secret);
-
-// The page a browser action is about: the host it names, else its address.
-struct BrowserActionTarget {
-  QString host;
-  QString url;
-};
-
-// An approval about an action in the assistant's own browser, restated for the user.
-struct BrowserApproval {
-  QString question;
-  QString note;
-  std::optional<QString> site;
-  std::optional<QString> task;
-  bool operator==(const BrowserApproval&) const = default;
-};
-// None when the approval is not about the browser (the generic approval card shows it then).
-std::optional<BrowserApproval> browserApproval(const std::optional<BrowserActionTarget>& action,
-                                               const std::optional<QString>& pageAddress,
-                                               const std::optional<QString>& detail,
-                                               const std::optional<QString>& taskId, const QString& title);
 
 }  // namespace vemba

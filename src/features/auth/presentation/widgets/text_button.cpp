@@ -3,9 +3,17 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "core/design/icons.h"
 #include "core/widgets/widget_paint.h"
 
 namespace vemba {
+
+namespace {
+
+constexpr qreal kIconSize = 18;
+constexpr qreal kIconGap = 6;
+
+}  // namespace
 
 TextButton::TextButton(const QString& text, ColorRole color, qreal fontSize, std::function<void()> onPressed,
                        QWidget* parent)
@@ -17,9 +25,16 @@ TextButton::TextButton(const QString& text, ColorRole color, qreal fontSize, std
   if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
 }
 
+void TextButton::setLeadingIcon(const QString& name) {
+  icon_ = name;
+  updateGeometry();
+  update();
+}
+
 QSize TextButton::sizeHint() const {
   const QFontMetricsF metrics(dmSans(fontSize_, 500));
-  return QSize(qCeil(metrics.horizontalAdvance(text())) + 24, 40);
+  const qreal icon = icon_.isEmpty() ? 0 : kIconSize + kIconGap;
+  return QSize(qCeil(metrics.horizontalAdvance(text()) + icon) + 24, 40);
 }
 
 void TextButton::paintEvent(QPaintEvent*) {
@@ -31,9 +46,18 @@ void TextButton::paintEvent(QPaintEvent*) {
     painter.setBrush(withAlpha(p.ink, 0.06));
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
   }
+  const QColor color = isEnabled() ? color_(p) : withAlpha(p.muted, 0.6);
+  QRectF room(rect());
+  if (!icon_.isEmpty()) {
+    const qreal label = QFontMetricsF(dmSans(fontSize_, 500)).horizontalAdvance(text());
+    const qreal left = (width() - label - kIconSize - kIconGap) / 2;
+    drawIcon(painter, QRectF(left, (height() - kIconSize) / 2, kIconSize, kIconSize), icon_, color);
+    room.setLeft(left + kIconSize + kIconGap);
+    room.setWidth(label + 1);
+  }
   painter.setFont(dmSans(fontSize_, 500));
-  painter.setPen(isEnabled() ? color_(p) : withAlpha(p.muted, 0.6));
-  painter.drawText(rect(), Qt::AlignCenter, text());
+  painter.setPen(color);
+  painter.drawText(room, Qt::AlignCenter, text());
 }
 
 void TextButton::enterEvent(QEnterEvent*) {

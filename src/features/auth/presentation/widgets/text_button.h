@@ -14,6 +14,8 @@ class TextButton : public QAbstractButton {
 public:
   TextButton(const QString& text, ColorRole color, qreal fontSize, std::function<void()> onPressed,
              QWidget* parent = nullptr);
+  // An icon (by name) before the text, in the text's colour.
+  void setLeadingIcon(const QString& name);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -25,6 +27,7 @@ protected:
 private:
   ColorRole color_;
   qreal fontSize_;
+  QString icon_;
   bool hovered_ = false;
 };
 

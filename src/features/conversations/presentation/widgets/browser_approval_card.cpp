@@ -63,7 +63,7 @@ BrowserApprovalCard::BrowserApprovalCard(const MessageCard& card, BrowserApprova
   }
   if (const QString task = readableTitle(approval.task); !task.isEmpty())
     body->addWidget(new CardRow(QStringLiteral("Task"), task));
-  if (approval.site && !approval.site->isEmpty()) body->addWidget(new CardRow(QStringLiteral("Site"), *approval.site));
+  if (approval.host && !approval.host->isEmpty()) body->addWidget(new CardRow(QStringLiteral("Site"), *approval.host));
   for (const QString& rule : ruleLines(card.detail)) {
     auto* line = cardText(rule, 12, 400, role(&AppPalette::muted));
     line->setObjectName(QStringLiteral("browser-approval-rule"));

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "features/conversations/domain/message_card.h"
-#include "features/tasks/domain/task_texts.h"
+#include "features/tasks/domain/browser_approval.h"
 
 namespace vemba {
 

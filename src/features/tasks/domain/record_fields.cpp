@@ -1,0 +1,61 @@
+#include "features/tasks/domain/record_fields.h"
+
+#include "core/utils/json_helpers.h"
+
+namespace vemba {
+
+namespace {
+
+const Json& emptyObject() {
+  static const Json empty = Json::object();
+  return empty;
+}
+
+}  // namespace
+
+const Json* JsonFields::member(std::string_view key) const {
+  if (!value_->is_object()) return nullptr;
+  const auto it = value_->find(key);
+  return it == value_->end() ? nullptr : &*it;
+}
+
+bool JsonFields::isObject(std::string_view key) const {
+  const Json* v = member(key);
+  return v && v->is_object();
+}
+
+bool JsonFields::isString(std::string_view key) const {
+  const Json* v = member(key);
+  return v && v->is_string();
+}
+
+bool JsonFields::isNumber(std::string_view key) const {
+  const Json* v = member(key);
+  return v && v->is_number();
+}
+
+QString JsonFields::string(std::string_view key, const QString& fallback) const {
+  return readString(*value_, key, fallback);
+}
+
+std::optional<QString> JsonFields::stringOrNull(std::string_view key) const { return readStringOrNull(*value_, key); }
+
+int JsonFields::integer(std::string_view key, int fallback) const { return readInt(*value_, key, fallback); }
+
+bool JsonFields::boolean(std::string_view key, bool fallback) const { return readBool(*value_, key, fallback); }
+
+JsonFields JsonFields::object(std::string_view key) const {
+  const Json* v = member(key);
+  return JsonFields(v && v->is_object() ? *v : emptyObject());
+}
+
+QList<JsonFields> JsonFields::objects(std::string_view key) const {
+  QList<JsonFields> out;
+  const Json* v = member(key);
+  if (!v || !v->is_array()) return out;
+  for (const Json& item : *v)
+    if (item.is_object()) out.append(JsonFields(item));
+  return out;
+}
+
+}  // namespace vemba
