@@ -63,6 +63,10 @@ TEST(PhoneCallRecord, MembersAreReadLenientlyByBothReaders) {
          ASSERT_EQ(c.questions.size(), 1);
          EXPECT_EQ(c.questions[0], (CallQuestion{QStringLiteral("7"), false, {}, QString()}));
        }},
+      {"options that are not all texts take their text forms", {{"questions", Json::array({{{"id", "q"}, {"options", {2, "No"}}}})}},
+       [](const PhoneCall& c) { EXPECT_EQ(c.questions.value(0).options, (QStringList{QStringLiteral("2"), QStringLiteral("No")})); }},
+      {"options that are no list are none", {{"questions", Json::array({{{"id", "q"}, {"options", "Yes"}}})}},
+       [](const PhoneCall& c) { EXPECT_EQ(c.questions.value(0).options, QStringList()); }},
       {"a turn without a time, of an unknown role", {{"transcript", Json::array({{{"role", "system"}, {"text", "x"}}})}},
        [](const PhoneCall& c) {
          EXPECT_EQ(c.transcript->value(0), (CallTurn{CallSpeaker::caller, QStringLiteral("x"), std::nullopt}));

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/network/event_data_node.h"
+#include "core/network/event_data.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/json_helpers.h"
 
 namespace vemba {
@@ -21,101 +22,8 @@ std::optional<int> roundedOrNone(std::optional<double> number) {
   return int(rounded);
 }
 
-// A call record as a decoded Json object. The members are read as the lenient helpers read them.
-class JsonRecord {
-public:
-  explicit JsonRecord(const Json& object) : object_(object) {}
-
-  QString string(std::string_view key) const { return readString(object_, key); }
-  std::optional<QString> stringOrNull(std::string_view key) const { return readStringOrNull(object_, key); }
-  std::optional<QStringList> texts(std::string_view key) const { return readStringListOrNull(object_, key); }
-  bool isTrue(std::string_view key) const { return readBool(object_, key); }
-  std::optional<QDateTime> date(std::string_view key) const { return readDateOrNull(object_, key); }
-  std::optional<double> number(std::string_view key) const {
-    const auto it = object_.find(key);
-    if (it == object_.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
-  }
-  // Calls `each` with every object of the array under key; false when the member is no array.
-  template <class F>
-  bool eachObject(std::string_view key, F&& each) const {
-    const auto it = object_.find(key);
-    if (it == object_.end() || !it->is_array()) return false;
-    for (const Json& element : *it)
-      if (element.is_object()) each(JsonRecord(element));
-    return true;
-  }
-
-private:
-  const Json& object_;
-};
-
-// The same record read in place from simdjson's document (a live event's data): no Json of it is made.
-// Shapes the record should not have (a number for a text) go through the helpers above, so that both
-// readers agree on them.
-class DomRecord {
-public:
-  explicit DomRecord(simdjson::dom::object object, const EventData::Node* node = nullptr)
-      : object_(object), node_(node) {}
-
-  std::optional<QString> stringOrNull(std::string_view key) const {
-    if (node_)
-      for (const auto& [name, text] : node_->texts)
-        if (name == key) return text;
-    const auto value = member(key);
-    if (!value || value->is_null()) return std::nullopt;
-    std::string_view text;
-    if (value->get_string().get(text) == simdjson::SUCCESS) return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    return readStringOrNull(Json{{"v", jsonFromDom(*value)}}, "v");
-  }
-  QString string(std::string_view key) const { return stringOrNull(key).value_or(QString()); }
-  std::optional<QStringList> texts(std::string_view key) const {
-    const auto value = member(key);
-    if (!value || !value->is_array()) return std::nullopt;
-    return readStringListOrNull(Json{{"v", jsonFromDom(*value)}}, "v");
-  }
-  bool isTrue(std::string_view key) const {
-    const auto value = member(key);
-    bool b = false;
-    return value && value->get_bool().get(b) == simdjson::SUCCESS && b;
-  }
-  std::optional<QDateTime> date(std::string_view key) const {
-    const auto value = member(key);
-    if (!value || !value->is_string()) return std::nullopt;
-    return parseIsoDateTime(string(key));
-  }
-  std::optional<double> number(std::string_view key) const {
-    const auto value = member(key);
-    if (!value || !value->is_number()) return std::nullopt;
-    double d = 0;
-    if (value->get_double().get(d) == simdjson::SUCCESS) return d;
-    return std::nullopt;
-  }
-  template <class F>
-  bool eachObject(std::string_view key, F&& each) const {
-    const auto value = member(key);
-    simdjson::dom::array array;
-    if (!value || value->get_array().get(array) != simdjson::SUCCESS) return false;
-    for (const simdjson::dom::element element : array) {
-      simdjson::dom::object object;
-      if (element.get_object().get(object) == simdjson::SUCCESS) each(DomRecord(object));
-    }
-    return true;
-  }
-
-private:
-  std::optional<simdjson::dom::element> member(std::string_view key) const {
-    simdjson::dom::element value;
-    if (object_.at_key(key).get(value) != simdjson::SUCCESS) return std::nullopt;
-    return value;
-  }
-
-  simdjson::dom::object object_;
-  const EventData::Node* node_;
-};
-
-template <class Record>
-CallTurn readTurn(const Record& r) {
+template <class Fields>
+CallTurn readTurn(const Fields& r) {
   CallTurn turn;
   turn.speaker = r.stringOrNull("role") == QStringLiteral("assistant") ? CallSpeaker::vemba : CallSpeaker::caller;
   turn.text = r.string("text");
@@ -123,18 +31,18 @@ CallTurn readTurn(const Record& r) {
   return turn;
 }
 
-template <class Record>
-CallQuestion readQuestion(const Record& r) {
+template <class Fields>
+CallQuestion readQuestion(const Fields& r) {
   CallQuestion question;
   question.id = r.string("id");
-  question.open = r.isTrue("open");
-  question.options = r.texts("options").value_or(QStringList());
+  question.open = r.boolean("open");
+  question.options = r.strings("options").value_or(QStringList());
   question.question = r.string("question");
   return question;
 }
 
-template <class Record>
-PhoneCall readCall(const Record& r) {
+template <class Fields>
+PhoneCall readCall(const Fields& r) {
   PhoneCall call;
   call.id = r.string("id");
   call.direction = parseCallDirection(r.stringOrNull("direction"));
@@ -144,15 +52,17 @@ PhoneCall readCall(const Record& r) {
   call.status = r.string("status");
   call.summary = r.stringOrNull("summary");
   call.durationSeconds = roundedOrNone(r.number("durationSeconds"));
-  call.hasRecording = r.isTrue("hasRecording");
+  call.hasRecording = r.boolean("hasRecording");
   call.conversationId = r.stringOrNull("conversationId");
   call.pendingQuestion = r.stringOrNull("pendingQuestion");
-  if (std::optional<QDateTime> started = r.date("startedAt")) call.startedAt = *started;
-  call.endedAt = r.date("endedAt");
-  QList<CallTurn> turns;
-  if (r.eachObject("transcript", [&turns](const auto& turn) { turns.append(readTurn(turn)); }))
+  if (std::optional<QDateTime> started = fieldDateOrNull(r, "startedAt")) call.startedAt = *started;
+  call.endedAt = fieldDateOrNull(r, "endedAt");
+  if (r.isArray("transcript")) {
+    QList<CallTurn> turns;
+    for (const auto& turn : r.objects("transcript")) turns.append(readTurn(turn));
     call.transcript = std::move(turns);
-  r.eachObject("questions", [&call](const auto& question) { call.questions.append(readQuestion(question)); });
+  }
+  for (const auto& question : r.objects("questions")) call.questions.append(readQuestion(question));
   return call;
 }
 
@@ -227,15 +137,11 @@ QString label(CallLanguage language) {
 
 }  // namespace CallLanguages
 
-CallTurn CallTurn::fromJson(const Json& json) { return readTurn(JsonRecord(asJson(json))); }
+CallTurn CallTurn::fromJson(const Json& json) { return readTurn(JsonFields(asJson(json))); }
 
-PhoneCall PhoneCall::fromJson(const Json& json) { return readCall(JsonRecord(asJson(json))); }
+PhoneCall PhoneCall::fromJson(const Json& json) { return readCall(JsonFields(asJson(json))); }
 
-PhoneCall PhoneCall::fromEvent(const EventData& data) {
-  const EventData::Node* node = data.node();
-  if (!node) return PhoneCall();
-  return readCall(DomRecord(node->object, node));
-}
+PhoneCall PhoneCall::fromEvent(const EventData& data) { return readCall(data); }
 
 PhoneCall PhoneCall::updatedBy(const PhoneCall& newer) const {
   if (newer.transcript) return newer;
