@@ -39,7 +39,7 @@ public:
       --log_->failingLoads;
       throw std::runtime_error("not audio");
     }
-    co_return log_->length;
+    co_return std::optional<AudioTime>(log_->length);
   }
   void play() override {
     ++log_->plays;
