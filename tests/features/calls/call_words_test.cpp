@@ -85,9 +85,9 @@ TEST(CallWords, WhenCountsCalendarDaysInLocalTime) {
 }
 
 TEST(CallWords, TurnTimesAreTheTurnsOwnOrSpreadByTextLength) {
-  auto turns = [](std::initializer_list<std::pair<int, std::optional<int>>> spec) {
+  auto turns = [](std::initializer_list<std::pair<int, std::optional<int>>> given) {
     QList<CallTurn> out;
-    for (const auto& [length, at] : spec) out.append(CallTurn{CallSpeaker::caller, QString(length, u'x'), at});
+    for (const auto& [length, at] : given) out.append(CallTurn{CallSpeaker::caller, QString(length, u'x'), at});
     return out;
   };
   struct Case {
