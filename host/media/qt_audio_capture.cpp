@@ -7,6 +7,7 @@
 #include <QMediaRecorder>
 #include <QUrl>
 
+#include "media/qt_audio_playback.h"
 #include "media/qt_camera_capture.h"
 #include "plugins/audio_capture.h"
 
@@ -104,14 +105,18 @@ private:
 }  // namespace
 
 // The module's root object: the microphone and the camera.
-class QtAudioCaptureFactory : public QObject, public AudioCaptureFactory, public CameraCaptureFactory {
+class QtAudioCaptureFactory : public QObject,
+                              public AudioCaptureFactory,
+                              public CameraCaptureFactory,
+                              public AudioPlaybackFactory {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID VembaAudioCaptureFactory_iid)
-  Q_INTERFACES(vemba::AudioCaptureFactory vemba::CameraCaptureFactory)
+  Q_INTERFACES(vemba::AudioCaptureFactory vemba::CameraCaptureFactory vemba::AudioPlaybackFactory)
 
 public:
   std::unique_ptr<AudioCapture> create() override { return std::make_unique<QtAudioCapture>(); }
   std::unique_ptr<CameraCapture> createCamera() override { return makeQtCameraCapture(); }
+  std::unique_ptr<AudioPlayback> createPlayback() override { return makeQtAudioPlayback(); }
 };
 
 }  // namespace vemba

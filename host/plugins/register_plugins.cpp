@@ -11,6 +11,7 @@
 #include "plugins/ini_preference_store.h"
 #include "plugins/network_connectivity_plugin.h"
 #include "plugins/package_info_plugin.h"
+#include "plugins/qt_audio_player_plugin.h"
 #include "plugins/qt_audio_recorder_plugin.h"
 #include "plugins/qt_camera_plugin.h"
 #include "plugins/url_launcher_plugin.h"
@@ -42,7 +43,9 @@ HostServices registerPlugins(PlatformRegistry& registry, QWidget& window, const 
   registry.registerPlugin(QStringLiteral("GeocodingPlugin"), inert());
   registry.registerPlugin(QStringLiteral("GeolocationPlugin"), inert());
   registry.registerPlugin(QStringLiteral("GoogleSignInPlugin"), inert());
-  registry.registerPlugin(QStringLiteral("AudioPlayerPlugin"), inert());
+  // The player of call recordings, in the media module; loaded at the first play.
+  registry.registerPlugin(QStringLiteral("AudioPlayerPlugin"),
+                          std::make_shared<QtAudioPlayerPlugin>(QtAudioRecorderPlugin::moduleFile()));
   registry.registerPlugin(QStringLiteral("PackageInfoPlugin"),
                           std::make_shared<PackageInfoPlugin>(info.version(), info.buildNumber()));
   registry.registerPlugin(QStringLiteral("PostHogPlugin"), inert());

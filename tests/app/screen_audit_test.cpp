@@ -53,6 +53,7 @@ const RouteCase kRoutes[] = {
     {"/notifications"},
     {"/invite"},
     {"/calls"},
+    {"/calls/k5"},
     {"/feed"},
     {"/connections"},
     {"/connections/new"},

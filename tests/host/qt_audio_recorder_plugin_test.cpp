@@ -15,6 +15,7 @@
 #include "features/dictation/data/device_voice_recorder.h"
 #include "features/dictation/data/recording_files.h"
 #include "plugins/qt_audio_recorder_plugin.h"
+#include "support/pulse_server.h"
 #include "support/run_task.h"
 
 namespace vemba {
@@ -25,51 +26,20 @@ bool inCi() { return qEnvironmentVariable("CI") == QStringLiteral("true"); }
 // A PulseAudio server of the test's own whose microphone is a pipe source: what the test writes into the
 // pipe is what it hears. (Qt lists no monitor sources, so a null sink's monitor is not offered as an
 // input, and a remapped or virtual source over that monitor delivers no samples on PulseAudio 16.)
-class PulseServer {
+class PulseMicrophone {
 public:
   bool start(QString* why) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
-      *why = QStringLiteral("pulseaudio is not installed");
-      return false;
-    }
-    socket_ = dir_.filePath(QStringLiteral("native"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir_.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.path());
-    daemon_.setProcessEnvironment(env);
-    daemon_.setProcessChannelMode(QProcess::MergedChannels);
-    daemon_.start(
-        QStringLiteral("pulseaudio"),
-        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-         QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_), QStringLiteral("-L"),
-         QStringLiteral("module-pipe-source source_name=vemba_test_mic file=%1 format=s16le rate=16000 channels=1")
-             .arg(dir_.filePath(QStringLiteral("mic.fifo")))});
-    if (!daemon_.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFile::exists(socket_); }, 10000)) {
-      *why = QStringLiteral("pulseaudio did not start: ") + QString::fromLocal8Bit(daemon_.readAll());
-      return false;
-    }
-    if (QProcess::execute(QStringLiteral("pactl"),
-                          {QStringLiteral("-s"), server(), QStringLiteral("set-default-source"),
-                           QStringLiteral("vemba_test_mic")}) != 0) {
-      *why = QStringLiteral("pactl could not choose the source");
-      return false;
-    }
-    return true;
+    return server_.start({QStringLiteral("module-pipe-source source_name=vemba_test_mic file=%1 format=s16le rate=16000 channels=1")
+                              .arg(server_.filePath(QStringLiteral("mic.fifo")))},
+                         {{QStringLiteral("set-default-source"), QStringLiteral("vemba_test_mic")}}, why);
   }
-  ~PulseServer() {
+  ~PulseMicrophone() {
     if (player_.state() != QProcess::NotRunning) {
       player_.kill();
       player_.waitForFinished(2000);
     }
-    if (daemon_.state() != QProcess::NotRunning) {
-      daemon_.terminate();
-      if (!daemon_.waitForFinished(3000)) daemon_.kill();
-      daemon_.waitForFinished(2000);
-    }
   }
-  QString server() const { return QStringLiteral("unix:") + socket_; }
+  QString server() const { return server_.server(); }
 
   // Feeds a 440 Hz tone at half of full scale into the microphone, 100 ms at a time at about the pace of
   // real time: the pipe source reads as fast as it is written, so a tone written at once would be heard
@@ -80,20 +50,18 @@ public:
       const auto sample = qint16(16384 * std::sin(2 * std::numbers::pi * 440 * i / 16000.0));
       pcm.append(reinterpret_cast<const char*>(&sample), 2);
     }
-    QFile tone(dir_.filePath(QStringLiteral("tone.raw")));
+    QFile tone(server_.filePath(QStringLiteral("tone.raw")));
     if (!tone.open(QIODevice::WriteOnly) || tone.write(pcm) != pcm.size()) return false;
     tone.close();
     // Through a child, so the pipe's back-pressure never blocks the test's event loop.
     player_.start(QStringLiteral("sh"),
                   {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; sleep 0.1; done > \"$1\""),
-                   tone.fileName(), dir_.filePath(QStringLiteral("mic.fifo"))});
+                   tone.fileName(), server_.filePath(QStringLiteral("mic.fifo"))});
     return player_.waitForStarted(5000);
   }
 
 private:
-  QTemporaryDir dir_;
-  QString socket_;
-  QProcess daemon_;
+  test::PulseServer server_;
   QProcess player_;
 };
 
@@ -160,7 +128,7 @@ TEST(QtAudioRecorderPluginTest, RecordsAacInM4aFromARealInput) {
   if (!qEnvironmentVariableIsEmpty("VEMBA_AUDIO_CHILD")) GTEST_SKIP() << "child run";
   if (!qEnvironmentVariableIsEmpty("VEMBA_AUDIO_RECORDING")) GTEST_SKIP() << "recording child run";
   for (int attempt = 1;; ++attempt) {
-    PulseServer pulse;
+    PulseMicrophone pulse;
     QString why;
     if (!pulse.start(&why)) {
       if (inCi()) FAIL() << why.toStdString();

@@ -15,6 +15,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_activation.h"
 #include "plugins/app_links_plugin.h"
+#include "plugins/qt_audio_player_plugin.h"
 
 namespace vemba {
 namespace {
@@ -79,6 +80,10 @@ TEST_F(Registered, WorkingServicesAreFoundByTheirInterface) {
   EXPECT_EQ(info->buildNumber(), QStringLiteral("77"));
   EXPECT_EQ(registry.find<AppLinks>()->initialLink(), QUrl(QStringLiteral("vemba://thread/c1")));
   EXPECT_EQ(registry.find<AppLinks>(), services.appLinks);
+  // The player of recordings, whose media module loads only with the first player.
+  const auto players = std::dynamic_pointer_cast<QtAudioPlayerPlugin>(registry.find<AudioPlayers>());
+  ASSERT_NE(players, nullptr);
+  EXPECT_FALSE(players->loaded());
 }
 
 TEST_F(Registered, ServicesNotBuiltYetSayTheyAreUnavailable) {

@@ -120,6 +120,28 @@ void scriptBusyBackend(FakeHttpClient& http) {
           Reply::json(Json{{"enabled", true},
                            {"items", Json::array({Json{{"id", "s1"}, {"site", "swiggy.com"}, {"store", "local"},
                                                        {"savedAt", "2025-06-09T19:30:00Z"}}})}}));
+  // A finished call with everything its page shows.
+  const Json options = Json::array({"Yes", "No"});
+  const Json call{{"id", "k5"},
+                  {"direction", "outbound"},
+                  {"to", "+91 98450 12345"},
+                  {"callerName", "Trattoria Lume"},
+                  {"note", "Ask for a table for four on Friday at eight, on the terrace if they can."},
+                  {"status", "completed"},
+                  {"summary", "They hold a terrace table for four on Friday at 8 pm under Ana."},
+                  {"durationSeconds", 95},
+                  {"hasRecording", true},
+                  {"conversationId", "c1"},
+                  {"startedAt", "2025-06-11T07:40:00Z"},
+                  {"endedAt", "2025-06-11T07:41:35Z"},
+                  {"transcript", Json::array({{{"role", "assistant"}, {"text", "Hello, I'm calling for Ana about a table."}, {"at", 0}},
+                                              {{"role", "user"}, {"text", "Sure, for how many and when?"}, {"at", 6}},
+                                              {{"role", "assistant"}, {"text", "Four people, Friday at eight, on the terrace."}, {"at", 11}}})},
+                  {"questions", Json::array({{{"id", "k5-q1"}, {"open", true}, {"options", options},
+                                              {"question", "They ask for a deposit of €20. Pay it?"}},
+                                             {{"id", "k5-q2"}, {"open", true}, {"question", "Anything to tell them about allergies?"}}})}};
+  http.on("GET", "/v1/calls", Reply::json(Json{{"items", Json::array({call})}}));
+  http.on("GET", "/v1/calls/k5", Reply::json(call));
 }
 
 std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window) {

@@ -20,8 +20,8 @@ enum class Who { signedIn, signedOut, waitlisted, newUser };
 Json said(const char* id, const char* role, const char* text, int minute);
 
 // A signed-in user with a few conversations, one of them ("c1") with replies and an approval waiting;
-// notification preferences, an invitation, a linked WhatsApp account, and a record or two in each settings
-// list.
+// notification preferences, an invitation, a linked WhatsApp account, a record or two in each settings
+// list and a finished call ("k5") with everything its page shows.
 void scriptBusyBackend(FakeHttpClient& http);
 
 // The app's router in a window of its own, for one kind of user, over a FakeHttpClient scripted by

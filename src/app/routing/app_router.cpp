@@ -18,6 +18,7 @@
 #include "features/apps/presentation/wallet_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
+#include "features/calls/pages/call_detail_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
@@ -168,7 +169,9 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/connectors"), appsScreen()),
       page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
            {pushedPage(QStringLiteral("settings"), notBuilt(QStringLiteral("CallSettingsScreen"))),
-            pushedPage(QStringLiteral(":id"), notBuilt(QStringLiteral("CallDetailScreen")))}),
+            pushedPage(QStringLiteral(":id"), [](const ScreenContext& c) -> QWidget* {
+              return new CallDetailScreen(c.container(), c.route.param(QStringLiteral("id")));
+            })}),
       redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
       page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
       page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),

@@ -159,6 +159,24 @@ bool EventData::isNumber(std::string_view key) const {
   return value && value->is_number();
 }
 
+bool EventData::isArray(std::string_view key) const {
+  const auto value = memberOf(node_.get(), key);
+  return value && value->is_array();
+}
+
+std::optional<double> EventData::number(std::string_view key) const {
+  const auto value = memberOf(node_.get(), key);
+  double d = 0;
+  if (!value || !value->is_number() || value->get_double().get(d) != simdjson::SUCCESS) return std::nullopt;
+  return d;
+}
+
+std::optional<QStringList> EventData::strings(std::string_view key) const {
+  const auto value = memberOf(node_.get(), key);
+  if (!value || !value->is_array()) return std::nullopt;
+  return readStringListOrNull(Json{{"v", asRecord(*value)}}, "v");
+}
+
 QList<EventData> EventData::objects(std::string_view key) const {
   QList<EventData> out;
   const auto value = memberOf(node_.get(), key);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,12 @@ public:
   bool isObject(std::string_view key) const;
   bool isString(std::string_view key) const;
   bool isNumber(std::string_view key) const;
+  bool isArray(std::string_view key) const;
+  // A number member as it stands (no rounding); none for anything else, numeric texts included.
+  std::optional<double> number(std::string_view key) const;
+  // The list under key, each element in its text form as the record readers give it; none when it is
+  // no list.
+  std::optional<QStringList> strings(std::string_view key) const;
   // The object under key, or an empty object.
   EventData object(std::string_view key) const;
   // The objects of the list under key, other elements dropped; empty when it is no list.

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vemba::PrivateFiles {
 namespace {
@@ -68,6 +70,41 @@ QStringList appFolders() {
     if (!path.isEmpty() && !out.contains(path)) out.append(path);
   }
   return out;
+}
+
+std::optional<QString> ownFolder(const QString& base, const QString& name) {
+  if (base.isEmpty()) return std::nullopt;
+  QDir().mkpath(base);
+  const QString path = QDir(base).absoluteFilePath(name);
+  const QByteArray native = QFile::encodeName(path);
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  // Checked through the opened folder itself, so a link swapped in after the check changes nothing.
+  const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+  if (ok && (info.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return path;
+}
+
+NewFile writeNew(const QString& path, const QByteArray& bytes) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? NewFile::taken : NewFile::failed;
+  qsizetype done = 0;
+  bool written = true;
+  while (written && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) written = false;
+    else done += n;
+  }
+  written = written && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written) ::unlink(native.constData());
+  return written ? NewFile::written : NewFile::failed;
 }
 
 }  // namespace vemba::PrivateFiles

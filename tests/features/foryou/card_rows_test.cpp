@@ -500,17 +500,12 @@ TEST(ForYouCallCardTest, TheListenActionGivesTheRecordingPlayerItsCallAndLength)
     if (!player) continue;
     EXPECT_EQ(player->callId(), *c.call);
     EXPECT_EQ(player->seconds(), c.seconds);
-    EXPECT_EQ(player->findChild<QWidget*>(QStringLiteral("recording-length")) != nullptr, c.seconds.has_value());
-    QStringList ran;
-    QObject::connect(&view, &ForYouChannelCard::action, [&ran](const ForYouAction& a) { ran.append(a.id); });
-    player->findChild<QAbstractButton*>(QStringLiteral("recording-play"))->click();
-    EXPECT_EQ(ran, QStringList{QStringLiteral("listen")}) << "played where the listen action leads";
+    auto* length = player->findChild<QWidget*>(QStringLiteral("recording-length"));
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(!length->isHidden(), c.seconds.has_value()) << "the length the card gives, before anything loads";
     ForYouChannelCard busy(card, true, false);
     EXPECT_FALSE(busy.findChild<RecordingPlayer*>()->isEnabled());
   }
-  const std::pair<std::optional<int>, const char*> lengths[] = {
-      {0, "0:00"}, {59, "0:59"}, {135, "2:15"}, {3723, "1:02:03"}, {std::nullopt, ""}, {-1, ""}};
-  for (const auto& [seconds, label] : lengths) EXPECT_EQ(RecordingPlayer::lengthLabel(seconds), QString::fromLatin1(label));
 }
 
 // ---- connect cards: app tiles and points

@@ -1,5 +1,7 @@
 #include "features/dictation/data/recording_files.h"
 
+#include "core/platform/private_files.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -12,20 +14,7 @@
 namespace vemba::RecordingFiles {
 
 std::optional<QString> privateFolder(const QString& base) {
-  if (base.isEmpty()) return std::nullopt;
-  QDir().mkpath(base);
-  const QString path = QDir(base).absoluteFilePath(QStringLiteral("vemba-dictation"));
-  const QByteArray native = QFile::encodeName(path);
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  // Checked through the opened folder itself, so a link swapped in after the check changes nothing.
-  const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-  if (ok && (info.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0;
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  return path;
+  return PrivateFiles::ownFolder(base, QStringLiteral("vemba-dictation"));
 }
 
 std::optional<QString> defaultFolder() {

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
+#include "features/foryou/presentation/foryou_lead_cards.h"
 
 namespace vemba {
 namespace {
@@ -21,7 +22,8 @@ QCoro::Task<> sendReport(std::shared_ptr<ForYouApi> api, std::weak_ptr<QSet<QStr
 
 }  // namespace
 
-CardSeenReporter::CardSeenReporter(std::shared_ptr<ForYouApi> api) : api_(std::move(api)) {}
+CardSeenReporter::CardSeenReporter(std::shared_ptr<ForYouApi> api, std::function<bool(const QString&)> deckCard)
+    : api_(std::move(api)), deckCard_(std::move(deckCard)) {}
 
 CardSeenReporter::~CardSeenReporter() { dispose(); }
 
@@ -63,7 +65,7 @@ void CardSeenReporter::touched(const void* owner) {
 
 void CardSeenReporter::report(const QString& cardId, bool read) {
   QSet<QString>& set = read ? sets_->read : sets_->seen;
-  if (set.contains(cardId)) return;
+  if (set.contains(cardId) || (deckCard_ && !deckCard_(cardId))) return;
   set.insert(cardId);
   // The set lives in the shared block, so a failure after the reporter went still finds it.
   std::shared_ptr<QSet<QString>> reported(sets_, &set);
@@ -72,7 +74,10 @@ void CardSeenReporter::report(const QString& cardId, bool read) {
 
 const Provider<std::shared_ptr<CardSeenReporter>> cardSeenReporterProvider =
     Provider<std::shared_ptr<CardSeenReporter>>("cardSeenReporterProvider", [](Ref& ref) {
-      auto reporter = std::make_shared<CardSeenReporter>(ref.watch(forYouApiProvider));
+      Container* container = &ref.container();
+      auto reporter = std::make_shared<CardSeenReporter>(ref.watch(forYouApiProvider), [container](const QString& id) {
+        return forYouLeadSourceOf(*container, id) == nullptr;
+      });
       ref.onDispose([weak = std::weak_ptr<CardSeenReporter>(reporter)] {
         if (auto r = weak.lock()) r->dispose();
       });

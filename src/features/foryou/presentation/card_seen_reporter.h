@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,12 +16,14 @@ namespace vemba {
 // Tells the server which cards the user saw (one second on screen) and read (a readable card six
 // seconds on screen, or touched after its first second). Each card is reported at most once as seen
 // and once as read per reporter; a failed report forgets the card so that it is reported next time.
+// Cards another feature places ahead of the deck are not the server's deck cards: they are never reported.
 class CardSeenReporter {
 public:
   static constexpr Duration kSeenAfter{1000};
   static constexpr Duration kReadAfter{6000};
 
-  explicit CardSeenReporter(std::shared_ptr<ForYouApi> api);
+  // `deckCard`: whether an id is one of the server's deck cards (by default every id is).
+  explicit CardSeenReporter(std::shared_ptr<ForYouApi> api, std::function<bool(const QString&)> deckCard = {});
   ~CardSeenReporter();
   CardSeenReporter(const CardSeenReporter&) = delete;
   CardSeenReporter& operator=(const CardSeenReporter&) = delete;
@@ -40,6 +43,7 @@ private:
   void report(const QString& cardId, bool read);
 
   std::shared_ptr<ForYouApi> api_;
+  std::function<bool(const QString&)> deckCard_;
   std::shared_ptr<Sets> sets_ = std::make_shared<Sets>();
   std::optional<QString> cardId_;
   bool readable_ = false;

@@ -1,5 +1,7 @@
 #include "features/foryou/presentation/foryou_notifier.h"
 
+#include <QSet>
+
 #include "core/analytics/analytics_provider.h"
 #include "core/analytics/track_product_event.h"
 #include "core/async/fire_and_log.h"
@@ -7,6 +9,7 @@
 #include "core/network/connection_supervisor.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/kept_items.h"
+#include "features/foryou/presentation/foryou_lead_cards.h"
 
 namespace vemba {
 namespace {
@@ -252,8 +255,20 @@ const Provider<std::optional<QList<ForYouCard>>> forYouCardsProvider =
     Provider<std::optional<QList<ForYouCard>>>("forYouCardsProvider", [](Ref& ref) -> std::optional<QList<ForYouCard>> {
       const AsyncValue<ForYouDeck> deck = ref.watch(forYouProvider);
       const QDateTime now = ref.watch(forYouClockProvider);
-      if (!deck.hasValue()) return std::nullopt;
-      return shownForYouCards(deck.value()->cards, now);
+      const QList<ForYouLeadCard> leads = ref.watch(forYouLeadCardsProvider);
+      if (!deck.hasValue() && leads.isEmpty()) return std::nullopt;
+      QList<ForYouCard> cards = deck.hasValue() ? shownForYouCards(deck.value()->cards, now) : QList<ForYouCard>();
+      if (leads.isEmpty()) return cards;
+      // The cards placed ahead of the deck come first; a deck card with the same id gives way to them.
+      QSet<QString> ids;
+      QList<ForYouCard> shown;
+      for (const ForYouLeadCard& lead : leads) {
+        ids.insert(lead.card.id);
+        shown.append(lead.card);
+      }
+      for (const ForYouCard& card : std::as_const(cards))
+        if (!ids.contains(card.id)) shown.append(card);
+      return shown;
     });
 
 const Provider<std::optional<QStringList>> forYouConnectedAppsProvider = Provider<std::optional<QStringList>>(

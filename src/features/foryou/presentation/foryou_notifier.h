@@ -71,8 +71,8 @@ public:
 };
 extern const NotifierProvider<ForYouClock> forYouClockProvider;
 
-// The cards views show: the deck's cards (none while there is no deck) without spend prompts, expired
-// cards and meetings that are over.
+// The cards views show: those other features place ahead of the deck (foryou_lead_cards.h), then the
+// deck's cards (none while there is neither) without spend prompts, expired cards and meetings that are over.
 QList<ForYouCard> shownForYouCards(const QList<ForYouCard>& cards, const QDateTime& now);
 extern const Provider<std::optional<QList<ForYouCard>>> forYouCardsProvider;
 

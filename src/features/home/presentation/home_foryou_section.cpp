@@ -23,6 +23,7 @@
 #include "features/foryou/presentation/card_seen_reporter.h"
 #include "features/foryou/presentation/cards/foryou_channel_card.h"
 #include "features/foryou/presentation/cards/home_foryou_card.h"
+#include "features/foryou/presentation/foryou_lead_cards.h"
 #include "features/foryou/presentation/foryou_mail.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/foryou_screen.h"
@@ -263,6 +264,7 @@ void HomeForYouSection::touch() {
 }
 
 void HomeForYouSection::tap(const ForYouCard& card) {
+  if (openForYouLeadCard(this, card)) return;
   if (card.layout.tap)
     for (const ForYouAction& action : card.actions)
       if (action.id == *card.layout.tap) return act(card, action);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/network/app_exception.h"
+#include "core/platform/private_files.h"
 #include "features/media/domain/file_kind.h"
 #include "features/media/domain/media_rules.h"
 
@@ -25,23 +26,8 @@ const QString kCouldNotOpen = QStringLiteral("Couldn't open this file");
 
 // The folder exists, is a real folder (not a link) owned by the user, and only the user may enter it.
 void ensurePrivateFolder(const QString& folder) {
-  const QByteArray path = QFile::encodeName(folder);
-  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) throw AppException(kCouldNotOpen);
-  struct stat info {};
-  if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-    throw AppException(kCouldNotOpen);
-  if ((info.st_mode & 0777) != 0700 && ::chmod(path.constData(), 0700) != 0) throw AppException(kCouldNotOpen);
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += n;
-  }
-  return ::fsync(fd) == 0;
+  const QFileInfo path(folder);
+  if (!PrivateFiles::ownFolder(path.path(), path.fileName())) throw AppException(kCouldNotOpen);
 }
 
 }  // namespace
@@ -77,17 +63,9 @@ QString MediaFiles::writeNew(const QString& folder, const QString& name, const Q
   for (int n = 0; n < 1000; ++n) {
     const QString candidate = n == 0 ? name : stem + QLatin1Char('-') + QString::number(n) + ext;
     const QString path = folder + QLatin1Char('/') + candidate;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throw AppException(kCouldNotOpen);
-    }
-    const bool written = writeAll(fd, bytes);
-    ::close(fd);
-    if (!written) {
-      QFile::remove(path);
-      throw AppException(kCouldNotOpen);
-    }
+    const PrivateFiles::NewFile made = PrivateFiles::writeNew(path, bytes);
+    if (made == PrivateFiles::NewFile::taken) continue;
+    if (made == PrivateFiles::NewFile::failed) throw AppException(kCouldNotOpen);
     return path;
   }
   throw AppException(kCouldNotOpen);

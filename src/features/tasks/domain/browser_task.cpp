@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "features/tasks/domain/record_fields.h"
+#include "core/utils/json_fields.h"
 #include "features/tasks/domain/task_readers.h"
 
 namespace vemba {

@@ -1,7 +1,7 @@
 #include "features/tasks/domain/payment_request.h"
 
 #include "core/utils/json_helpers.h"
-#include "features/tasks/domain/record_fields.h"
+#include "core/utils/json_fields.h"
 #include "features/tasks/domain/task_readers.h"
 
 namespace vemba {

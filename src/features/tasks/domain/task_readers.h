@@ -11,18 +11,11 @@
 #include <optional>
 #include <string_view>
 
-#include "core/utils/json_helpers.h"
+#include "core/utils/json_fields.h"
 #include "features/tasks/domain/browser_task.h"
 #include "features/tasks/domain/payment_request.h"
 
 namespace vemba::task_readers {
-
-// readDateOrNull: only a text member, parsed as ISO-8601.
-template <class Fields>
-std::optional<QDateTime> dateOrNull(const Fields& fields, std::string_view key) {
-  if (!fields.isString(key)) return std::nullopt;
-  return parseIsoDateTime(fields.string(key));
-}
 
 // The payments' rule for single values: text or a number, trimmed, not empty.
 template <class Fields>
@@ -67,7 +60,7 @@ PaymentRequest paymentRequest(const Fields& fields) {
   pay.site = lenientText(fields, "site").value_or(QString());
   pay.host = lenientText(fields, "host").value_or(QString());
   pay.url = lenientText(fields, "url").value_or(QString());
-  pay.expiresAt = dateOrNull(fields, "expiresAt");
+  pay.expiresAt = fieldDateOrNull(fields, "expiresAt");
   if (fields.isObject("link")) pay.link = linkPay(fields.object("link"));
   return pay;
 }
@@ -99,7 +92,7 @@ BrowserTask browserTask(const Fields& fields) {
     t.pendingKind = pending.stringOrNull("kind");
     t.secret = pending.stringOrNull("secret");
   }
-  t.createdAt = dateOrNull(fields, "createdAt").value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+  t.createdAt = fieldDateOrNull(fields, "createdAt").value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
   return t;
 }
 
@@ -114,7 +107,7 @@ TaskStep taskStep(const Fields& fields) {
   s.error = fields.stringOrNull("error");
   s.url = fields.stringOrNull("url");
   s.frameId = fields.stringOrNull("frameId");
-  s.at = dateOrNull(fields, "at");
+  s.at = fieldDateOrNull(fields, "at");
   s.narration = fields.stringOrNull("narration");
   return s;
 }

@@ -31,6 +31,7 @@
 #include "features/foryou/data/send_watch.h"
 #include "features/foryou/presentation/actions/foryou_connect_flow.h"
 #include "features/foryou/presentation/follow_card_send.h"
+#include "features/foryou/presentation/foryou_lead_cards.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 
 namespace vemba {
@@ -292,6 +293,12 @@ QCoro::Task<bool> runForYouAction(QWidget* contextRaw, ForYouCard card, ForYouAc
   QPointer<QWidget> context(contextRaw);
   Container* container = Container::find(contextRaw);
   if (!container) co_return false;
+  if (const ForYouLeadSource* lead = forYouLeadSourceOf(*container, card.id); lead && lead->answer) {
+    // A card placed ahead of the deck is its owner's to answer.
+    QCoro::Task<> answered = lead->answer(contextRaw, card, action);
+    co_await std::move(answered);
+    co_return true;
+  }
   if (sheets == 0) capture(contextRaw, QStringLiteral("for_you_action_tapped"), forYouEventProperties(card, action));
   Router* routerRaw = Router::of(contextRaw);
   QPointer<Router> router(routerRaw);
@@ -333,6 +340,11 @@ QCoro::Task<> dismissForYouCard(QWidget* contextRaw, ForYouCard card) {
   QPointer<QWidget> context(contextRaw);
   Container* container = Container::find(contextRaw);
   if (!container) co_return;
+  if (const ForYouLeadSource* lead = forYouLeadSourceOf(*container, card.id); lead && lead->answer) {
+    QCoro::Task<> answered = lead->answer(contextRaw, card, std::nullopt);
+    co_await std::move(answered);
+    co_return;
+  }
   capture(contextRaw, QStringLiteral("for_you_card_dismissed"), forYouEventProperties(card));
   std::exception_ptr failure;
   try {

@@ -445,11 +445,6 @@ ForYouChannelCard::ForYouChannelCard(const ForYouCard& card, bool busy, bool fit
     if (const std::optional<QString> callId = listen ? forYouRecordingCallId(*listen) : std::nullopt) {
       column->addSpacing(18);
       auto* player = new RecordingPlayer(*callId, forYouRecordingSeconds(*listen), content);
-      // Played where the listen action leads while the player cannot play itself.
-      const ForYouAction play = *listen;
-      connect(player, &RecordingPlayer::playRequested, this, [this, play, busy] {
-        if (!busy) emit action(play);
-      });
       player->setEnabled(!busy);
       column->addWidget(player);
     }

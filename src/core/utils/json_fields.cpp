@@ -1,4 +1,4 @@
-#include "features/tasks/domain/record_fields.h"
+#include "core/utils/json_fields.h"
 
 #include "core/utils/json_helpers.h"
 
@@ -34,6 +34,11 @@ bool JsonFields::isNumber(std::string_view key) const {
   return v && v->is_number();
 }
 
+bool JsonFields::isArray(std::string_view key) const {
+  const Json* v = member(key);
+  return v && v->is_array();
+}
+
 QString JsonFields::string(std::string_view key, const QString& fallback) const {
   return readString(*value_, key, fallback);
 }
@@ -43,6 +48,16 @@ std::optional<QString> JsonFields::stringOrNull(std::string_view key) const { re
 int JsonFields::integer(std::string_view key, int fallback) const { return readInt(*value_, key, fallback); }
 
 bool JsonFields::boolean(std::string_view key, bool fallback) const { return readBool(*value_, key, fallback); }
+
+std::optional<double> JsonFields::number(std::string_view key) const {
+  const Json* v = member(key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<QStringList> JsonFields::strings(std::string_view key) const {
+  return readStringListOrNull(*value_, key);
+}
 
 JsonFields JsonFields::object(std::string_view key) const {
   const Json* v = member(key);
