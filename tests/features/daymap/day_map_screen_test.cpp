@@ -32,7 +32,7 @@ using test::Who;
 const QDate kToday(2025, 6, 11);
 
 struct DayMapScreenTest : ::testing::Test {
-  DayMapScreenTest() : w(Who::signedIn, QSize(480, 1000)) {
+  explicit DayMapScreenTest(QDateTime start = FakeClock::defaultStart()) : clock(start), w(Who::signedIn, QSize(480, 1000)) {
     backend.serveOn(*w.services.http);
     backend.setDay(kToday, KnowYouBackend::mixedDay(kToday));
     backend.setDay(kToday.addDays(1), KnowYouBackend::freeDay(kToday.addDays(1)));
@@ -168,8 +168,12 @@ TEST_F(DayMapScreenTest, KeysAndLinksPageTheDaysAndThePickerKeepsItsRange) {
   EXPECT_EQ(modal()->findChild<QCalendarWidget*>("date-picker")->selectedDate(), QDate(2027, 1, 1));
 }
 
-TEST_F(DayMapScreenTest, TodayIsReadWhenAVisitStartsAndKeptThroughMidnight) {
-  clock.advanceTo(QDateTime(kToday, QTime(23, 58)));
+// Two minutes before midnight.
+struct DayMapMidnightTest : DayMapScreenTest {
+  DayMapMidnightTest() : DayMapScreenTest(QDateTime(kToday, QTime(23, 58))) {}
+};
+
+TEST_F(DayMapMidnightTest, TodayIsReadWhenAVisitStartsAndKeptThroughMidnight) {
   go();
   EXPECT_EQ(heading(), "Today, Wednesday 11 June");
   clock.advanceTo(QDateTime(kToday.addDays(1), QTime(0, 5)));
@@ -185,13 +189,13 @@ TEST_F(DayMapScreenTest, TodayIsReadWhenAVisitStartsAndKeptThroughMidnight) {
 }
 
 TEST_F(DayMapScreenTest, AFailedDayRetriesAndAFailedRefreshKeepsTheDay) {
-  backend.fault(QStringLiteral("/v1/daymap"), {503, 0ms, std::nullopt});
+  backend.fault(QStringLiteral("/v1/daymap"), {500, 0ms, std::nullopt});
   go();
   ASSERT_TRUE(find("error-retry"));
   backend.clearFault(QStringLiteral("/v1/daymap"));
   click("error-retry");
   EXPECT_FALSE(titles().isEmpty());
-  backend.fault(QStringLiteral("/v1/daymap"), {503, 0ms, std::nullopt});
+  backend.fault(QStringLiteral("/v1/daymap"), {500, 0ms, std::nullopt});
   press(Qt::Key_F5);
   EXPECT_EQ(backend.daysAsked().size(), 3);
   EXPECT_FALSE(titles().isEmpty()) << "the day stays";
@@ -204,13 +208,15 @@ TEST_F(DayMapScreenTest, AFailedDayRetriesAndAFailedRefreshKeepsTheDay) {
 }
 
 TEST_F(DayMapScreenTest, AnExampleBecomesANewChatAndTheDayMapGoesToItsThread) {
+  const Json c9{{"id", "c9"}, {"title", "Dentist"}, {"status", "working"}, {"updatedAt", "2025-06-11T09:30:00Z"}};
+  w.services.http->on("GET", "/v1/conversations/c9", Reply::json(c9));
+  w.services.http->on("GET", "/v1/conversations/c9/messages", Reply::json(Json{{"items", Json::array()}}));
   w.services.http->on("POST", "/v1/chat",
-                      {Reply::json(Json{{"error", {{"message", "Vemba is busy"}}}}, 503),
-                       Reply::json(Json{{"conversation", {{"id", "c9"}, {"title", "Dentist"}, {"status", "working"},
-                                                          {"updatedAt", "2025-06-11T09:00:00Z"}}},
+                      {Reply::json(Json{{"error", {{"message", "Vemba is busy"}}}}, 429),
+                       Reply::json(Json{{"conversation", c9},
                                         {"message", {{"id", "x1"}, {"conversationId", "c9"}, {"role", "user"},
                                                      {"text", "Dentist Tuesday afternoon"}}}})
-                           .delay(200ms)});
+                           .delay(1s)});
   go();
   click("day-map-add-bottom");
   auto* sheet = find<AddToDaySheet>("add-to-day-sheet");
@@ -233,6 +239,7 @@ TEST_F(DayMapScreenTest, AnExampleBecomesANewChatAndTheDayMapGoesToItsThread) {
   EXPECT_TRUE(find("day-add-ask")->isEnabled());
 
   click("day-add-ask");
+  ASSERT_TRUE(find("day-add-ask"));
   EXPECT_FALSE(find("day-add-ask")->isEnabled()) << "busy while the chat starts";
   clock.advance(1s);
   EXPECT_EQ(w.router->path(), "/c/c9");

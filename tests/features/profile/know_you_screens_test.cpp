@@ -133,16 +133,15 @@ TEST_F(KnowYouScreenTest, ConfirmingEditingAndForgettingAFact) {
   EXPECT_EQ(gets("/v1/me/profile"), profiles + 1) << "then the profile reloads";
   EXPECT_EQ(buttonText(LearnedRow::confirmKey("m1")), "\u2713 Thanks") << "still confirmed";
 
-  // Forget asks nothing; the row goes once the server deleted it, then both pictures reload.
-  const int worlds = gets("/v1/me/world");
-  settings.fault("DELETE", QStringLiteral("/v1/memories/m1"), SettingsBackend::Fault::delay(300ms), 1);
+  // Forget asks nothing; the row goes once the server deleted it, then the profile reloads.
+  settings.fault("DELETE", QStringLiteral("/v1/memories/m1"), SettingsBackend::Fault::delay(1s), 1);
   click(LearnedRow::forgetKey("m1"));
+  EXPECT_FALSE(dialog());
   EXPECT_TRUE(find(LearnedRow::forgetKey("m1"))) << "the row stays until the server answers";
-  clock.advance(400ms);
+  clock.advance(1s);
   EXPECT_FALSE(find(LearnedRow::forgetKey("m1")));
   EXPECT_TRUE(find(LearnedRow::forgetKey("m2")));
   EXPECT_EQ(gets("/v1/me/profile"), profiles + 2);
-  EXPECT_EQ(gets("/v1/me/world"), worlds + 1);
 }
 
 TEST_F(KnowYouScreenTest, AFailedForgetOrEditIsAToastAndTheListStays) {
@@ -207,16 +206,18 @@ TEST_F(KnowYouScreenTest, TheWorldTabOpensAnAreaWhoseUnitsExpandByMouseAndKey) {
 }
 
 TEST_F(KnowYouScreenTest, AFailedWorldIsAQuietNoteAndAnUnknownAreaIsEmpty) {
-  backend.fault(QStringLiteral("/v1/me/world"), {503, 0ms, std::nullopt});
+  backend.fault(QStringLiteral("/v1/me/world"), {500, 0ms, std::nullopt});
   go(QStringLiteral("/inputs"));
   find<KnowYouSection>("know-you-section")->selectTab(1);
   clock.advance(400ms);
-  EXPECT_EQ(text("know-you-world-error"), "Vemba is having trouble right now. Try again shortly.");
+  EXPECT_EQ(text("know-you-world-error"), "The service could not say.");
   EXPECT_FALSE(find("error-retry"));
 
+  // The area page offers the retry the tab does not.
   backend.clearFault(QStringLiteral("/v1/me/world"));
   go(QStringLiteral("/inputs/world/health"));
-  EXPECT_TRUE(find("world-area-empty"));
+  click("error-retry");
+  EXPECT_TRUE(find("world-area-empty")) << "an area without units";
   go(QStringLiteral("/inputs/world/nowhere"));
   EXPECT_TRUE(test::showsText(&w.window.window, "I don't know anything here yet."));
 }

@@ -44,7 +44,7 @@ TEST_F(ProfileStateTest, ARefreshNeverShowsLoadingAndAFailureKeepsTheShownProfil
   EXPECT_EQ(profile().value()->understanding, 62);
   QList<bool> loadingSeen;
   Subscription seen = container.listen(profileProvider, [&loadingSeen](const AsyncValue<Profile>& v) { loadingSeen.append(v.isLoading()); });
-  backend.fault(QStringLiteral("/v1/me/profile"), {503, 0ms, std::nullopt});
+  backend.fault(QStringLiteral("/v1/me/profile"), {500, 0ms, std::nullopt});
   refresh();
   EXPECT_TRUE(profile().isData()) << "the failure reports nothing";
   EXPECT_EQ(profile().value()->understanding, 62);

@@ -139,8 +139,9 @@ AddToDaySheet::AddToDaySheet(Container& container, QWidget* parent) : QWidget(pa
   ask_->setObjectName(QStringLiteral("day-add-ask"));
   column->addWidget(ask_);
   refreshAsk();
-  field_->setFocus();
 }
+
+void AddToDaySheet::focusField() { field_->setFocus(Qt::OtherFocusReason); }
 
 QString AddToDaySheet::text() const { return field_->toPlainText(); }
 
@@ -184,6 +185,8 @@ QCoro::Task<std::optional<AddToDayResult>> showAddToDaySheet(const QWidget* cont
     *made = sheet;
     return sheet;
   }, false);
+  // Focused once it shows: a field focused while the sheet was made loses it to the sheet's frame.
+  if (*made) (*made)->focusField();
   // The sheet's own row has the close button: the frame's would be a second one.
   for (QWidget* up = made->data(); up; up = up->parentWidget())
     if (auto* frame = qobject_cast<VembaSheet*>(up)) {

@@ -28,6 +28,7 @@ public:
   QString text() const;
   void setText(const QString& text);
   bool busy() const { return busy_; }
+  void focusField();
 
 private:
   void refreshAsk();
