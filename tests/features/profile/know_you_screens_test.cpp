@@ -197,7 +197,10 @@ TEST_F(KnowYouScreenTest, TheWorldTabOpensAnAreaWhoseUnitsExpandByMouseAndKey) {
   EXPECT_TRUE(coffee->expanded());
   QStringList lines;
   for (auto* line : coffee->findChildren<PaletteText*>("world-evidence-line")) lines.append(line->text());
-  EXPECT_EQ(lines, (QStringList{"Ordered oat flat whites  Yesterday", "Said no to beef"})) << "no time for an undated one";
+  EXPECT_EQ(lines, (QStringList{"Ordered oat flat whites", "Said no to beef"}));
+  QStringList times;
+  for (auto* when : coffee->findChildren<PaletteText*>("world-evidence-time")) times.append(when->text());
+  EXPECT_EQ(times, QStringList{"Yesterday"}) << "no time for an undated one";
   key("world-unit-1", Qt::Key_Space);
   EXPECT_FALSE(coffee->expanded());
 

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -110,6 +111,7 @@ AddToDaySheet::AddToDaySheet(Container& container, QWidget* parent) : QWidget(pa
   field_->setAccessibleName(QStringLiteral("What's happening?"));
   field_->setPlaceholderText(QStringLiteral("Dinner with Kabir tomorrow at 8\u2026"));
   field_->setFrameShape(QFrame::NoFrame);
+  field_->document()->setDocumentMargin(0);
   field_->setTabChangesFocus(true);
   field_->setFont(dmSans(16));
   field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; background: transparent; }"));

@@ -62,11 +62,11 @@ public:
   }
   QSize sizeHint() const override { return QSize(200, int(std::ceil(26 * 1.25)) + 6 + 14 + 12); }
   QFont headingFont() const {
-    QFont font = displayStyle(QColor(), 26).font();
+    const TextStyle style = displayStyle(QColor(), 26);
     const qreal room = std::max(20, width() - 16);
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(text());
-    if (natural > room) font.setPointSizeF(std::max(8.0, font.pointSizeF() * room / natural));
-    return font;
+    const qreal natural = QFontMetricsF(style.font()).horizontalAdvance(text());
+    if (natural <= room) return style.font();
+    return style.withSize(std::max(10.0, 26 * room / natural)).font();
   }
 
 protected:
@@ -279,7 +279,8 @@ DayMapScreen::DayMapScreen(Container& container, Router* router, QWidget* parent
   const QStringList names{QStringLiteral("Yesterday"), QStringLiteral("Today"), QStringLiteral("Tomorrow")};
   for (int offset = -1; offset <= 1; ++offset) {
     if (offset > -1)
-      jumps->addWidget(new PaletteText(QStringLiteral(" \u00b7 "), {dmSans(13), role(&AppPalette::muted)}, host));
+      jumps->addWidget(new PaletteText(QStringLiteral(" \u00b7 "), {dmSans(13), role(&AppPalette::muted)}, host), 0,
+                       Qt::AlignVCenter);
     auto* link = new JumpLink(names[offset + 1], [this, offset] { jumpTo(offset); }, host);
     link->setObjectName(QStringLiteral("day-map-jump-") + QString::number(offset));
     jumps_.append(link);
@@ -322,7 +323,6 @@ DayMapScreen::DayMapScreen(Container& container, Router* router, QWidget* parent
   shortcut(QKeySequence(Qt::Key_Home), [this] { jumpTo(0); });
   shortcut(QKeySequence(Qt::Key_T), [this] { jumpTo(0); });
   PageRefresh::set(this, [this] { refresh(); });
-  setFocusPolicy(Qt::StrongFocus);
   watcher_.rebuildNow();
 }
 

@@ -154,8 +154,9 @@ void KnowYouSection::rebuildPicture() {
   pictureShown_ = key;
   clearColumn(pictureColumn_);
   if (profile.hasValue()) {
-    auto* meter = new UnderstandingMeter(profile.value()->understanding, QStringLiteral("I understand"),
-                                         QStringLiteral("The more I understand, the less you have to explain."), picture_);
+    auto* meter = new UnderstandingMeter(profile.value()->understanding,
+                                         QStringLiteral("The more I understand, the less you have to explain."),
+                                         QStringLiteral("I understand"), picture_);
     meter->setObjectName(QStringLiteral("know-you-meter"));
     pictureColumn_->addWidget(meter);
     pictureColumn_->addSpacing(20);

@@ -129,11 +129,17 @@ QWidget* evidenceOf(const LearningUnit& unit, QWidget* parent) {
     auto* dot = new StatusDot(false, 5, std::nullopt, box);
     line->addWidget(dot, 0, Qt::AlignTop);
     dot->setContentsMargins(0, 7, 0, 0);
-    QString text = memory.text;
-    if (!isEpoch(memory.createdAt)) text += QStringLiteral("  ") + shortTime(memory.createdAt);
-    auto* words = new PaletteText(text, {dmSans(14), role(&AppPalette::ink), 1.45, 0}, box);
+    auto* words = new PaletteText(memory.text, {dmSans(14), role(&AppPalette::ink), 1.45, 0}, box);
     words->setObjectName(QStringLiteral("world-evidence-line"));
-    line->addWidget(words, 1);
+    line->addWidget(words, 0, Qt::AlignTop);
+    // Undated evidence (1 January 1970) shows no time.
+    if (!isEpoch(memory.createdAt)) {
+      auto* when = new PaletteText(shortTime(memory.createdAt), {dmSans(12), role(&AppPalette::muted), 1.7, 1}, box);
+      when->setObjectName(QStringLiteral("world-evidence-time"));
+      line->addSpacing(8);
+      line->addWidget(when, 0, Qt::AlignTop);
+    }
+    line->addStretch(1);
     column->addLayout(line);
   }
   return box;
