@@ -43,13 +43,14 @@ struct KnowYouShotWindow {
 };
 
 VEMBA_SHOT(knowYouSection) {
-  for (const int tab : {0, 1}) {
-    KnowYouShotWindow w(QSize(430, 1500));
+  for (const auto& [tab, width] : {std::pair{0, 430}, {1, 430}, {0, 360}, {1, 360}}) {
+    KnowYouShotWindow w(QSize(width, 1500));
     w.show(new InputsScreen(w.container, nullptr));
     shot.clock.advance(600ms);
     if (auto* section = w.window.window.findChild<KnowYouSection*>()) section->selectTab(tab);
     shot.clock.advance(600ms);
-    shot.save(&w.window.window, tab == 0 ? QStringLiteral("know-you-learned") : QStringLiteral("know-you-world"));
+    shot.save(&w.window.window,
+              (tab == 0 ? QStringLiteral("know-you-learned-") : QStringLiteral("know-you-world-")) + QString::number(width));
   }
 }
 
