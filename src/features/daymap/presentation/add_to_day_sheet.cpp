@@ -164,11 +164,13 @@ void AddToDaySheet::askVemba() {
   refreshAsk();
   QPointer<AddToDaySheet> self(this);
   auto run = [](QPointer<AddToDaySheet> self, Container* container, QString text) -> QCoro::Task<> {
+    // Taken before the wait: the chat joins the list even when the sheet was dismissed meanwhile.
     std::shared_ptr<ConversationsApi> api = container->read(conversationsApiProvider);
+    std::shared_ptr<ConversationsNotifier> list = container->read(conversationsProvider.notifier());
     try {
       QCoro::Task<NewChat> starting = api->chat(text, QUuid::createUuid().toString(QUuid::WithoutBraces));
       const NewChat chat = co_await std::move(starting);
-      container->read(conversationsProvider.notifier())->upsert(chat.conversation);
+      list->upsert(chat.conversation);
       if (ModalRoute* route = self ? ModalRoute::of(self) : nullptr) route->close(QVariant(chat.conversation.id));
     } catch (...) {
       if (!self) co_return;

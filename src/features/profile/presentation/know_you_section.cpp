@@ -272,6 +272,7 @@ void KnowYouSection::edit(const Memory& memory) {
       if (self) showError(self, std::current_exception());
       co_return;
     }
+    if (!self) co_return;
     QCoro::Task<> refreshing = refreshKnowYou(box);
     co_await std::move(refreshing);
   };
@@ -290,6 +291,7 @@ void KnowYouSection::forget(const Memory& memory) {
       if (self) showError(self, std::current_exception());
       co_return;
     }
+    if (!self) co_return;
     QCoro::Task<> refreshing = refreshKnowYou(box);
     co_await std::move(refreshing);
   };
