@@ -73,7 +73,12 @@ ForwardStatus::ForwardStatus(bool on, const std::optional<AnsweredCall>& lastAns
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(12);
-  row->addWidget(new StatusDot9(on, this), 0, Qt::AlignTop);
+  // The dot sits on the title's middle line.
+  auto* dot = new QVBoxLayout;
+  dot->setContentsMargins(0, 6, 0, 0);
+  dot->addWidget(new StatusDot9(on, this));
+  dot->addStretch(1);
+  row->addLayout(dot);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
   auto* titleText = new PaletteText(title(on, lastAnswered), {dmSans(16, 600), role(&AppPalette::ink), 1.2, 1}, this);
@@ -114,7 +119,7 @@ NumberLine::NumberLine(const QString& number, std::function<void()> onChange, QW
   auto* text = new PaletteText(number, {dmSans(16), role(&AppPalette::ink), 1.3, 1}, this);
   text->setObjectName(QStringLiteral("forward-number-text"));
   text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(text, 1);
+  row->addWidget(text, 1, Qt::AlignVCenter);
   const bool enabled = bool(onChange);
   change_ = new TextButton(QStringLiteral("Change"), role(&AppPalette::primary), 14, std::move(onChange), this);
   change_->setObjectName(QStringLiteral("forward-change"));
