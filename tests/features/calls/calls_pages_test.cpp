@@ -173,7 +173,7 @@ TEST_F(CallsPagesTest, TheListShowsEachCallsRowAndSearchesThem) {
     auto* row = find<CallRow>(CallRow::rowKey(QString::fromLatin1(r.id)));
     ASSERT_TRUE(row) << r.id;
     EXPECT_EQ(row->tags(), r.tags) << r.id;
-    EXPECT_EQ(row->findChild<PaletteText*>("call-row-line")->text(), QString::fromUtf8(r.line)) << r.id;
+    EXPECT_EQ(row->line(), QString::fromUtf8(r.line)) << r.id;
   }
 
   struct Search {
@@ -196,6 +196,19 @@ TEST_F(CallsPagesTest, TheListShowsEachCallsRowAndSearchesThem) {
   QTest::keyClick(done, Qt::Key_Return);
   clock.advance(1s);
   EXPECT_EQ(location(), QStringLiteral("/calls/done"));
+}
+
+TEST(CallRowTest, ALongSummaryTakesTwoLinesAndAShortOneOne) {
+  const QDateTime now = QDateTime(QDate(2025, 6, 11), QTime(10, 0), Qt::UTC);
+  auto rowWith = [&](const Json& summary) {
+    return std::make_unique<CallRow>(PhoneCall::fromJson(CallsBackend::call("k1", {{"summary", summary}})), now, [] {});
+  };
+  const int one = rowWith("Booked.")->heightForWidth(390);
+  const int huge = rowWith(std::string(200000, 'x'))->heightForWidth(390);
+  const int words = rowWith(std::string(4000, ' ') + "word " + std::string(3000, 'y'))->heightForWidth(390);
+  EXPECT_GT(huge, one);
+  EXPECT_EQ(huge, words);
+  EXPECT_NEAR(huge - one, 13 * 1.4, 1.0) << "one more line, no more";
 }
 
 TEST_F(CallsPagesTest, FailedEmptyAndTheBanner) {
