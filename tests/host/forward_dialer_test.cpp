@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,7 +52,12 @@ protected:
   }
   // After the folders are set: the link opener reads them when it is made.
   Container& container() {
-    if (!container_) container_.emplace(std::vector<Override>{urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(std::make_shared<UrlLauncherPlugin>())),
+    // The offscreen platform opens no links itself: GIO's launcher hands the link to the default
+    // application for its scheme, as a desktop session does.
+    auto launcher = std::make_shared<UrlLauncherPlugin>(SchemeHandlers::system(), [](const QUrl& url) {
+      return QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("open"), url.toString(QUrl::FullyEncoded)});
+    });
+    if (!container_) container_.emplace(std::vector<Override>{urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher)),
                       clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard)),
                       sharedPreferencesProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(std::make_shared<InMemoryPreferenceStore>())),
                       analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(std::make_shared<RecordingAnalytics>())),
