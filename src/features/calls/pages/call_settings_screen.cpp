@@ -147,10 +147,14 @@ void CallSettingsScreen::rebuild() {
     }
     delete item;
   }
+  auto drop = [](auto& part) {
+    if (part) part->deleteLater();
+    part = nullptr;
+  };
   if (!entry.value()) {
     fieldBlock_->hide();
-    if (greeting_) greeting_->deleteLater();
-    if (steps_) steps_->deleteLater();
+    drop(greeting_);
+    drop(steps_);
     if (entry.hasError()) {
       slot_->addWidget(new ErrorView(entry.error(), [this] { reload(); }, host));
     } else {
@@ -181,8 +185,8 @@ void CallSettingsScreen::rebuild() {
   }
   slot_->addWidget(verticalGap(22, host));
   if (!setup.line) {
-    if (greeting_) greeting_->deleteLater();
-    if (steps_) steps_->deleteLater();
+    drop(greeting_);
+    drop(steps_);
     auto* none = new PaletteText(QStringLiteral("Vemba's line isn't set up on this server yet."),
                                  {dmSans(14), role(&AppPalette::muted), 1.45, 0}, host);
     none->setObjectName(QStringLiteral("forward-no-line"));
