@@ -6,6 +6,7 @@
 #include "features/calls/domain/forward_setup.h"
 #include "features/calls/presentation/forward_views.h"
 #include "features/calls/pages/greeting_preview.h"
+#include "features/tasks/domain/task_texts.h"
 #include "support/calls_backend.h"
 #include "support/fake_clock.h"
 
@@ -151,6 +152,21 @@ TEST(CallSearch, TheOutcomeMessagesCall) {
   EXPECT_FALSE(callForOutcome(calls, "c1", at(1)));
   EXPECT_EQ(callForOutcome(calls, "c2", at(30))->id, QStringLiteral("other"));
   EXPECT_FALSE(callForOutcome(calls, "c3", at(30)));
+}
+
+TEST(CallSearch, WhichMessagesReportACall) {
+  struct Case {
+    std::optional<QString> title;
+    const char* text;
+    bool outcome;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Call with Ravi"), "They confirmed eight.", true},
+      {QStringLiteral("Call with Ravi"), "Message from Ravi: call me back", false},
+      {std::nullopt, "Call with Ravi", false},
+      {QStringLiteral("call with Ravi"), "They confirmed eight.", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isCallOutcome(c.title, QString::fromUtf8(c.text)), c.outcome) << c.text;
 }
 
 TEST(ForwardWords, StatusConfirmationAndKeypad) {
