@@ -67,7 +67,7 @@ PaletteText* wrapped(const QString& text, PaletteText::Style style, QWidget* par
 // ---- ForwardStatus
 
 ForwardStatus::ForwardStatus(bool on, const std::optional<AnsweredCall>& lastAnswered, QWidget* parent)
-    : QWidget(parent), on_(on) {
+    : QWidget(parent) {
   setObjectName(QStringLiteral("forward-status"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);

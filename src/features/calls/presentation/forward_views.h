@@ -24,9 +24,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-
-private:
-  bool on_;
 };
 
 // The saved number with "Change"; the button is disabled without an action.
