@@ -267,7 +267,8 @@ TEST_F(MailScreenTest, AHeaderThatFitsShowsWholeAndTheBodyStartsBelowIt) {
            last->mapTo(card, QPoint(0, last->height())).y() <= card->body()->y();
   };
   const auto fits = [&](const char* lowest) {
-    QTest::qWaitFor([&] { return laidOut(lowest); }, 5000);
+    // The checks below say what is off when it never settles.
+    static_cast<void>(QTest::qWaitFor([&] { return laidOut(lowest); }, 5000));
     auto* card = find<MailCard>("mail-card");
     QScrollArea* top = card->top();
     EXPECT_FALSE(top->verticalScrollBar()->isVisible()) << lowest;
