@@ -7,6 +7,7 @@
 
 #include "core/container/watcher.h"
 #include "core/ui/scoped_timer.h"
+#include "features/conversations/presentation/thread/steps_view.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -97,6 +98,18 @@ private:
     quint64 version = 0;
   };
   QHash<QString, Seen> seen_;  // the row cache's inputs: message id -> last shown message
+  // A run of steps as last told, by its first message id: told again only when its lines, the task (for a
+  // run that names the task's goal) or its live state change, not when it is painted.
+  struct Run {
+    QList<ActivityLine> lines;
+    bool namesGoal = false;
+    std::optional<TaskSnapshot> snapshot;
+    StepsInput input;
+    quint64 version = 0;
+  };
+  QHash<QString, Run> runs_;
+  QHash<QString, bool> expanded_;  // runs the user opened
+  void tellRun(const ThreadEntry& entry, const std::optional<TaskSnapshot>& snapshot, bool active);
   quint64 versions_ = 0;
   QString streamingText_;
   MessageList streamed_;  // the thread as of the newest streamed piece not shown yet
