@@ -271,6 +271,51 @@ TEST_F(CardWire, TheTickedApprovalIsSentAsAlways) {
   EXPECT_EQ(conversations_test::bodyOf(posts.first())["choice"], "always");
 }
 
+// What the keep offer sends: "save" only as the switch says, and the switch shows for passwords alone.
+TEST_F(CardWire, AKeepOfferSavesOnlyAPasswordTheUserChoseToKeep) {
+  struct Case {
+    const char* title;
+    bool switchOff;
+    bool save;
+  };
+  const Case cases[] = {
+      {"Enter the OTP sent to your phone", false, false},
+      {"Card number and expiry, please", false, false},
+      {"What's your Amazon password?", false, true},
+      {"What's your Amazon password?", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    MessageCard card = cardOf(CardKind::question);
+    card.title = QString::fromUtf8(c.title);
+    card.secret = true;
+    card.site = QStringLiteral("amazon.com");
+    Json cardMessage = Message(messageWith(card)).toJson();
+    scriptThread(conversations_test::conversationJson("waiting"), Json{{"items", Json::array({cardMessage})}});
+    auto thread = open();
+    http->on("POST", "/v1/cards/m1", conversations_test::Reply::json(Json{{"message", cardMessage}}));
+    CardCallbacks callbacks;
+    callbacks.answerWithSave = [thread](const Message& m, QString text, bool save, std::optional<QString> user) {
+      fireAndLog(thread->resolveCard(m, CardChoice::answer, std::move(text), save, std::move(user)),
+                 QStringLiteral("resolve"));
+    };
+    QWidget root;
+    auto* view = new ActionCardView(messageWith(card), false, callbacks, &root);
+    const auto before = http->requestsTo("POST", "/v1/cards/m1").size();
+    auto* keep = view->findChild<KeepInVault*>(QStringLiteral("save-to-vault"));
+    EXPECT_EQ(keep != nullptr, QString::fromUtf8(c.title).contains(QStringLiteral("password")));
+    if (c.switchOff) QTest::mouseClick(keep, Qt::LeftButton, {}, keep->rect().center());
+    view->findChild<AnswerField*>()->setText(QStringLiteral("4242"));
+    view->findChild<QAbstractButton*>(QStringLiteral("answer-send"))->click();
+    clock.flush();
+    auto posts = http->requestsTo("POST", "/v1/cards/m1");
+    ASSERT_EQ(posts.size(), before + 1);
+    const Json body = conversations_test::bodyOf(posts.last());
+    EXPECT_EQ(body["answer"], "4242");
+    EXPECT_EQ(body.contains("save") && body["save"] == true, c.save);
+  }
+}
+
 TEST(ActionCards, BusyDisablesEveryChoice) {
   MessageCard approval = cardOf(CardKind::approval);
   approval.alwaysAllows = QStringLiteral("Book rides");

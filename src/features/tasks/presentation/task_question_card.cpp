@@ -157,6 +157,8 @@ QList<std::pair<QString, QString>> TaskQuestionCard::optionsOf(const MessageCard
   return out;
 }
 
+bool TaskQuestionCard::offersKeep() const { return card_.site && kind_ == AnswerKind::password; }
+
 bool TaskQuestionCard::asksUser() const {
   return card_.askUsername && kind_ == AnswerKind::password && (!card_.site || save_);
 }
@@ -173,7 +175,10 @@ void TaskQuestionCard::answer(const QString& value) {
     if (onAnswer_) onAnswer_(value);
     return;
   }
-  if (onAnswerWithLogin_) onAnswerWithLogin_(value, save_, asksUser() ? std::optional(account) : std::nullopt);
+  // Kept in the vault only as the user saw it offered: the switch shows for passwords alone, so a code
+  // or card details typed into a card with a keep offer are never kept.
+  const bool save = offersKeep() && save_;
+  if (onAnswerWithLogin_) onAnswerWithLogin_(value, save, asksUser() ? std::optional(account) : std::nullopt);
 }
 
 void TaskQuestionCard::syncAccount() {
@@ -336,7 +341,7 @@ void TaskQuestionCard::build() {
     body->addWidget(new AnswerField(
         kind_, busy_, [this](QString text) { answer(text); }, panel));
 
-  if (card_.site && kind_ == AnswerKind::password) {
+  if (offersKeep()) {
     std::function<void(bool)> onChanged;
     if (!busy_)
       onChanged = [this](bool keep) {
