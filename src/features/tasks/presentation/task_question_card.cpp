@@ -1,5 +1,7 @@
 #include "features/tasks/presentation/task_question_card.h"
 
+#include "features/tasks/presentation/choice_photos.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,14 +68,32 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
   options.hint = hintFor(kind);
   options.key = QStringLiteral("answer-field");
   // Plain text has room for two lines and scrolls past them; the other kinds are one line.
-  options.minLines = kind == AnswerKind::text ? 2 : 1;
-  options.maxLines = kind == AnswerKind::text ? 2 : 1;
+  options.minLines = 1;
+  options.maxLines = kind == AnswerKind::text ? 5 : 1;
   // One-line kinds send with Return; plain text takes Return as a new line and sends with the button.
   if (kind != AnswerKind::text) options.onSubmitted = [this](const QString&) { send(); };
   field_ = new VembaField(options, this);
   field_->editor()->setAccessibleName(hintFor(kind));
+  // The desktop's input methods take the keyboard kinds as hints: digits first for a code, and no
+  // prediction or capitals for anything but plain text.
+  switch (kind) {
+    case AnswerKind::text: break;
+    case AnswerKind::code:
+      field_->editor()->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+      break;
+    case AnswerKind::password:
+      field_->editor()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                            Qt::ImhNoAutoUppercase);
+      break;
+    case AnswerKind::cardDetails:
+      field_->editor()->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+      break;
+  }
   if (auto* edit = qobject_cast<QLineEdit*>(field_->editor())) {
-    if (kind == AnswerKind::password) edit->setEchoMode(QLineEdit::Password);
+    if (kind == AnswerKind::password) {
+      edit->setEchoMode(QLineEdit::Password);
+      edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    }
     if (kind == AnswerKind::code) {
       QFont spaced = edit->font();
       spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
@@ -271,7 +291,14 @@ void TaskQuestionCard::build() {
       });
       body->addWidget(done, 0, Qt::AlignLeft);
     } else {
-      for (const auto& [label, option] : options) {
+      // Options with a photo are tiles in a strip above the chips of the others.
+      QList<QuestionOption> listed;
+      for (const auto& [label, option] : options) listed.append({label, option});
+      const SplitOptions split = splitByPhoto(listed, card_.choices);
+      if (!split.withPhoto.isEmpty())
+        body->addWidget(new ChoicePhotos(
+            split.withPhoto, [this](QString option) { answer(option); }, busy_, container_, panel));
+      for (const auto& [label, option] : split.plain) {
         auto* chip = new ChipPill(label, false, {}, nullptr, 13, chips);
         chip->setObjectName(QStringLiteral("question-option-") + option);
         chip->setEnabled(!busy_);
