@@ -68,8 +68,8 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
   options.hint = hintFor(kind);
   options.key = QStringLiteral("answer-field");
   // Plain text has room for two lines and scrolls past them; the other kinds are one line.
-  options.minLines = 1;
-  options.maxLines = kind == AnswerKind::text ? 5 : 1;
+  options.minLines = kind == AnswerKind::text ? 2 : 1;
+  options.maxLines = kind == AnswerKind::text ? 2 : 1;
   // One-line kinds send with Return; plain text takes Return as a new line and sends with the button.
   if (kind != AnswerKind::text) options.onSubmitted = [this](const QString&) { send(); };
   field_ = new VembaField(options, this);
@@ -90,10 +90,7 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
       break;
   }
   if (auto* edit = qobject_cast<QLineEdit*>(field_->editor())) {
-    if (kind == AnswerKind::password) {
-      edit->setEchoMode(QLineEdit::Password);
-      edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-    }
+    if (kind == AnswerKind::password) edit->setEchoMode(QLineEdit::Password);
     if (kind == AnswerKind::code) {
       QFont spaced = edit->font();
       spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);

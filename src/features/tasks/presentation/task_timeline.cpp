@@ -98,12 +98,12 @@ TimelineToggle::TimelineToggle(QString icon, QString text, QString action, QColo
 QSize TimelineToggle::sizeHint() const {
   const QFontMetricsF regular(dmSans(kTextSize));
   const QFontMetricsF medium(dmSans(kTextSize, 500));
-  qreal width = 8 + kMark + 10 + regular.horizontalAdvance(text()) + 8;
+  qreal width = kMark + 10 + regular.horizontalAdvance(text()) + 8;
   if (!action_.isEmpty()) width += regular.horizontalAdvance(QStringLiteral("  ·  ")) + medium.horizontalAdvance(action_);
   return {int(std::ceil(width)), 30};
 }
 
-QSize TimelineToggle::minimumSizeHint() const { return {8 + kMark + 10 + 40, 30}; }
+QSize TimelineToggle::minimumSizeHint() const { return {kMark + 10 + 40, 30}; }
 
 void TimelineToggle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -114,7 +114,8 @@ void TimelineToggle::paintEvent(QPaintEvent*) {
     painter.setBrush(withAlpha(p.ink, isDown() ? 0.08 : 0.04));
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
   }
-  const QRectF mark(8, (height() - kMark) / 2.0, kMark, kMark);
+  // The icon stands in the rows' mark column.
+  const QRectF mark(0, (height() - kMark) / 2.0, kMark, kMark);
   drawIcon(painter, mark, icon_, iconColor_(this));
   const QFont regular = dmSans(kTextSize);
   const QFont medium = dmSans(kTextSize, 500);
