@@ -417,11 +417,16 @@ void ThreadScreen::rebuild() {
   entries_ = threadEntries(messages, shown, layout_, facts);
   const std::optional<TaskSnapshot> snapshot =
       home ? std::nullopt : watcher_.watch(browserTaskProvider(id_));
+  if (snapshot != task_) {
+    task_ = snapshot;
+    taskSteps_ = snapshot ? tellSteps(*snapshot) : QList<TimelineEntry>();
+    taskVersion_ = snapshot ? ++versions_ : 0;
+  }
   QSet<QString> runs;
   for (const ThreadEntry& entry : entries_) {
     if (entry.kind != ThreadEntry::Kind::steps) continue;
     runs.insert(entry.key);
-    tellRun(entry, snapshot, active);
+    tellRun(entry, active);
   }
   for (auto it = runs_.begin(); it != runs_.end();) it = runs.contains(it.key()) ? std::next(it) : runs_.erase(it);
   if (seen_.size() > shown.size()) {
@@ -441,7 +446,7 @@ void ThreadScreen::rebuild() {
   autoscroll_->follow(messages, group, tail());
 }
 
-void ThreadScreen::tellRun(const ThreadEntry& entry, const std::optional<TaskSnapshot>& snapshot, bool active) {
+void ThreadScreen::tellRun(const ThreadEntry& entry, bool active) {
   const MessageList& messages = shown_.messages;
   Run& run = runs_[entry.key];
   bool changed = run.version == 0 || run.lines.size() != entry.steps.size();
@@ -452,13 +457,17 @@ void ThreadScreen::tellRun(const ThreadEntry& entry, const std::optional<TaskSna
     }
   if (changed) {
     run.lines = activityLinesOf(messages, ThreadItem{true, entry.steps});
+    run.told.clear();
     run.namesGoal = false;
-    for (const ActivityLine& line : run.lines) run.namesGoal = run.namesGoal || taskGoalOf(line.text, line.title);
+    for (const ActivityLine& line : run.lines) {
+      run.told.append(tellLine(line));
+      run.namesGoal = run.namesGoal || run.told.back().goal.has_value();
+    }
   }
-  const std::optional<TaskSnapshot> task = run.namesGoal ? snapshot : std::nullopt;
-  if (changed || task != run.snapshot) {
-    run.snapshot = task;
-    run.input.entries = timelineEntries(run.lines, task);
+  const quint64 task = run.namesGoal ? taskVersion_ : 0;
+  if (changed || task != run.task) {
+    run.task = task;
+    run.input.entries = joinTimeline(run.told, task ? task_ : std::nullopt, taskSteps_);
     changed = true;
   }
   const bool live = active && entry.newestRun;

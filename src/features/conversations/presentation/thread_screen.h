@@ -102,14 +102,19 @@ private:
   // run that names the task's goal) or its live state change, not when it is painted.
   struct Run {
     QList<ActivityLine> lines;
+    QList<ToldLine> told;
     bool namesGoal = false;
-    std::optional<TaskSnapshot> snapshot;
+    quint64 task = 0;  // the told task it was joined with (taskVersion_), 0 for none
     StepsInput input;
     quint64 version = 0;
   };
   QHash<QString, Run> runs_;
   QHash<QString, bool> expanded_;  // runs the user opened
-  void tellRun(const ThreadEntry& entry, const std::optional<TaskSnapshot>& snapshot, bool active);
+  // The browser task as last told: its steps are told once for every run that names it.
+  std::optional<TaskSnapshot> task_;
+  QList<TimelineEntry> taskSteps_;
+  quint64 taskVersion_ = 0;
+  void tellRun(const ThreadEntry& entry, bool active);
   quint64 versions_ = 0;
   QString streamingText_;
   MessageList streamed_;  // the thread as of the newest streamed piece not shown yet

@@ -327,23 +327,39 @@ bool sameGoal(const QString& activityGoal, const QString& taskGoal) {
   return task.startsWith(goal);
 }
 
-QList<TimelineEntry> timelineEntries(const QList<ActivityLine>& lines, const std::optional<TaskSnapshot>& snapshot) {
+ToldLine tellLine(const ActivityLine& line) {
+  return {narrateActivity(line.text, line.title), taskGoalOf(line.text, line.title)};
+}
+
+QList<TimelineEntry> tellSteps(const TaskSnapshot& snapshot) {
   QList<TimelineEntry> out;
-  const auto add = [&out](TimelineEntry entry) {
+  for (const TaskStep& step : snapshot.steps)
+    if (auto told = narrateTaskStep(step)) out.append({std::move(*told), step.error && !step.error->isEmpty()});
+  return out;
+}
+
+QList<TimelineEntry> joinTimeline(const QList<ToldLine>& lines, const std::optional<TaskSnapshot>& snapshot,
+                                  const QList<TimelineEntry>& steps) {
+  QList<TimelineEntry> out;
+  const auto add = [&out](const TimelineEntry& entry) {
     if (!out.isEmpty() && !entry.failed && out.back().narration.text == entry.narration.text &&
         out.back().narration.host == entry.narration.host)
       return;
-    out.append(std::move(entry));
+    out.append(entry);
   };
-  for (const ActivityLine& line : lines) {
-    add({narrateActivity(line.text, line.title), false});
-    if (!snapshot) continue;
-    const auto goal = taskGoalOf(line.text, line.title);
-    if (!goal || !sameGoal(*goal, snapshot->task.goal)) continue;
-    for (const TaskStep& step : snapshot->steps)
-      if (auto told = narrateTaskStep(step)) add({std::move(*told), step.error && !step.error->isEmpty()});
+  for (const ToldLine& line : lines) {
+    add({line.narration, false});
+    if (snapshot && line.goal && sameGoal(*line.goal, snapshot->task.goal))
+      for (const TimelineEntry& step : steps) add(step);
   }
   return out;
+}
+
+QList<TimelineEntry> timelineEntries(const QList<ActivityLine>& lines, const std::optional<TaskSnapshot>& snapshot) {
+  QList<ToldLine> told;
+  told.reserve(lines.size());
+  for (const ActivityLine& line : lines) told.append(tellLine(line));
+  return joinTimeline(told, snapshot, snapshot ? tellSteps(*snapshot) : QList<TimelineEntry>());
 }
 
 AnswerKind answerKindFor(const QString& question, bool secret) {

@@ -64,6 +64,18 @@ bool sameGoal(const QString& activityGoal, const QString& taskGoal);
 // the task's told steps. A repeat of the entry before it is dropped unless it failed.
 QList<TimelineEntry> timelineEntries(const QList<ActivityLine>& lines, const std::optional<TaskSnapshot>& snapshot);
 
+// The same in parts, for a thread that tells each line once and a task's steps once for all its runs.
+struct ToldLine {
+  Narration narration;
+  std::optional<QString> goal;  // taskGoalOf the line
+};
+ToldLine tellLine(const ActivityLine& line);
+// The task's steps that are told, failed where the step reported an error.
+QList<TimelineEntry> tellSteps(const TaskSnapshot& snapshot);
+// `steps` are tellSteps of the snapshot.
+QList<TimelineEntry> joinTimeline(const QList<ToldLine>& lines, const std::optional<TaskSnapshot>& snapshot,
+                                  const QList<TimelineEntry>& steps);
+
 // The shape of a typed answer to a task question.
 enum class AnswerKind { text, code, password, cardDetails };
 // On the lower-cased question, first match wins: captchas, promo, coupon, discount, referral, voucher, PIN
