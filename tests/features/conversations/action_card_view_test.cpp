@@ -494,7 +494,7 @@ TEST(ActionCards, ExpiredMeetingInviteHasNoChoicesAndNoReply) {
   CardHost expired(card);
   EXPECT_TRUE(test::showsText(expired.view, QStringLiteral("MEETING INVITE · NO ANSWER")));
   EXPECT_TRUE(expired.view->findChildren<PillButton*>().isEmpty());
-  EXPECT_FALSE(expired.view->findChild<QWidget*>(QStringLiteral("task-reply-tile")));
+  EXPECT_FALSE(expired.view->findChild<QWidget*>(QStringLiteral("task-reply")));
   card.status = CardStatus::pending;
   CardHost pending(card);
   pending.button(QStringLiteral("meeting-invite-Decline"))->click();
@@ -724,7 +724,7 @@ TEST(TaskQuestions, ASettledQuestionShowsTheReplyMaskedWhenItShouldBe) {
     QuestionHost host(card);
     EXPECT_FALSE(host.field()) << c.question;
     EXPECT_TRUE(test::showsText(host.view, c.shown)) << c.question;
-    EXPECT_EQ(bool(host.view->findChild<QWidget*>(QStringLiteral("task-reply-tile"))), *c.answer != 0) << c.question;
+    EXPECT_EQ(bool(host.view->findChild<QWidget*>(QStringLiteral("task-reply"))), *c.answer != 0) << c.question;
     if (c.shown == QStringLiteral("••••••")) {
       EXPECT_FALSE(test::showsText(host.view, QString::fromUtf8(c.answer)));
     }
