@@ -429,6 +429,8 @@ void ThreadScreen::rebuild() {
     tellRun(entry, active);
   }
   for (auto it = runs_.begin(); it != runs_.end();) it = runs.contains(it.key()) ? std::next(it) : runs_.erase(it);
+  for (auto it = expanded_.begin(); it != expanded_.end();)
+    it = runs.contains(it.key()) ? std::next(it) : expanded_.erase(it);
   if (seen_.size() > shown.size()) {
     QSet<QString> ids;
     for (int i : shown) ids.insert(messages.at(i).id);
