@@ -22,6 +22,7 @@
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread/thread_watches.h"
 #include "features/conversations/presentation/widgets/chat_connect.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
@@ -119,7 +120,7 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
     if (router_) fireAndLog(router_->push(location), QStringLiteral("open browser"));
   };
-  CardBuilder cards = actionCardBuilder(std::move(callbacks));
+  CardBuilder cards = actionCardBuilder(callbacks);
   cards_ = cards;
   // Home (no conversation yet): the first message starts a chat, then its thread replaces home.
   auto startChat = [this](QCoro::Task<std::optional<QString>> started) {
@@ -138,6 +139,21 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
                  [this](QWidget* row, int index) { fillRow(row, index); });
   body_->addWidget(loading_);
   body_->addWidget(list_);
+  if (!id_.isEmpty() && threadLiveCardMaker()) {
+    ThreadLiveCardActions actions;
+    actions.open = callbacks.openBrowser;
+    actions.stop = [this] { stop(false); };
+    actions.reveal = [this](const QString& messageId) {
+      if (layout_ == ThreadLayout::group) return selectTab(GroupTab::handled);
+      autoscroll_->reveal(messageId);
+    };
+    live_ = threadLiveCardMaker()(container, id_, std::move(actions), this);
+    live_->hide();
+    connect(live_, &ThreadLiveCard::runChanged, this, [this] {
+      ++liveVersion_;
+      watcher_.scheduleRebuild();
+    });
+  }
   if (group) {
     handled_ = new BeingHandledView(bodyHost);
     body_->addWidget(handled_);
@@ -303,7 +319,7 @@ quint64 ThreadScreen::versionOf(const ThreadEntry& entry) {
   using Kind = ThreadEntry::Kind;
   switch (entry.kind) {
     case Kind::loadOlder: return shown_.loadingOlder ? 1 : 2;
-    case Kind::liveTask: return 1;
+    case Kind::liveTask: return liveVersion_;
     case Kind::thinking: return thinkingVersion_;
     case Kind::message: break;
   }
@@ -407,6 +423,11 @@ void ThreadScreen::rebuild() {
   ThreadEntryFacts facts;
   facts.hasMore = state.hasMore;
   facts.thinking = thinking_;
+  if (live_ && !home) {
+    live_->setStopping(stopping_);
+    facts.liveCard = live_->hasRun();
+    facts.runRequest = live_->runRequest();
+  }
   entries_ = threadEntries(messages, shown, layout_, facts);
   if (seen_.size() > shown.size()) {
     QSet<QString> ids;
@@ -449,7 +470,7 @@ void ThreadScreen::fillRow(QWidget* widget, int index) {
   const ThreadEntry& entry = entries_.at(entries_.size() - 1 - index);
   switch (entry.kind) {
     case ThreadEntry::Kind::loadOlder: row->showLoadOlder(shown_.loadingOlder); return;
-    case ThreadEntry::Kind::liveTask: row->showLive(nullptr); return;
+    case ThreadEntry::Kind::liveTask: row->showLive(live_); return;
     case ThreadEntry::Kind::thinking: row->showStatus(shown_.conversation, thinking_); return;
     case ThreadEntry::Kind::message: break;
   }

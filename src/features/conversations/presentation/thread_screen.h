@@ -15,6 +15,8 @@ class QStackedLayout;
 
 namespace vemba {
 
+class ThreadLiveCard;
+
 class BeingHandledView;
 class GroupTabBar;
 class GroupTopBar;
@@ -85,6 +87,8 @@ private:
   std::shared_ptr<ThreadNotifier> thread();
 
   QString id_;
+  ThreadLiveCard* live_ = nullptr;
+  quint64 liveVersion_ = 1;
   ThreadLayout layout_;
   bool atStart_;
   Container* marked_ = nullptr;

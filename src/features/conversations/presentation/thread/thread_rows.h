@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -33,10 +34,12 @@ class ThreadEntryRow : public QWidget {
 public:
   ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry, std::function<void()> loadOlder,
                  QWidget* parent = nullptr);
+  ~ThreadEntryRow() override;
 
   void showMessage(const Message& message, bool busy = false);
   void showLoadOlder(bool loading);
-  // Takes the card (none: an empty entry).
+  // Shows the thread's live card, lent by its owner (its parent), which gets it back when the row
+  // shows something else or goes (none: an empty entry).
   void showLive(QWidget* card);
   void showStatus(const std::optional<Conversation>& conversation, bool thinking);
 
@@ -61,6 +64,7 @@ private:
   std::function<void()> loadOlder_;
   ThreadEntry::Kind kind_ = ThreadEntry::Kind::message;
   QWidget* content_ = nullptr;
+  QPointer<QWidget> liveHome_;
   int paints_ = 0;
   PlainStart spoken_;
 };
