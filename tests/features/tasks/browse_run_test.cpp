@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "features/tasks/domain/task_texts.h"
 #include "features/tasks/run/browse_run.h"
 
 namespace vemba {
@@ -8,8 +9,7 @@ namespace {
 using std::chrono::milliseconds;
 
 // Times of one morning: second s after 08:00:00 UTC on 11 June 2025.
-QDateTime at(int s) { return QDateTime(QDate(2025, 6, 11), QTime(8, 0), QTimeZone::UTC).addSecs(s); }
-std::string iso(int s) { return at(s).toString(Qt::ISODate).toStdString(); }
+QDateTime at(int s) { return QDateTime(QDate(2025, 6, 11), QTime(8, 0), Qt::UTC).addSecs(s); }
 
 Conversation conversation(ConversationStatus status, std::optional<QString> activity = std::nullopt) {
   Conversation c;
@@ -138,7 +138,7 @@ TEST(BrowseRun, States) {
       {"stopping turns working into stopping", CS::working, kAsked, TS::running, true, false, BS::stopping},
       {"stopping turns waiting into stopping", CS::waiting, questioned, TS::waitingUser, true, false, BS::stopping},
       {"stopping leaves done alone", CS::idle, kAsked, TS::done, true, false, BS::done},
-      {"no reply", CS::idle, kAsked, TS::failed, false, false, BS::failed},
+      {"a failed task in an idle conversation", CS::idle, kAsked, TS::failed, false, false, BS::failed},
       {"cancelled", CS::idle, kAsked, TS::cancelled, false, false, BS::stopped},
   };
   for (const Case& c : cases) {
