@@ -98,7 +98,7 @@ protected:
     Motion::setReduceMotion(true);
     w = std::make_unique<RoutedWindow>(Who::signedIn, QSize(430, 900));
     Json task{{"id", "task-1"}, {"conversationId", "c9"}, {"goal", "Book a table"}, {"status", "running"},
-              {"createdAt", "2025-06-11T08:00:00Z"}, {"elapsedMs", 35000}};
+              {"createdAt", "2025-06-11T08:01:00Z"}, {"elapsedMs", 35000}};
     tasks.putTask(QStringLiteral("c9"), task,
                   {Json{{"step", 1}, {"url", "https://www.opentable.com/r/lume"}, {"frameId", "f-1"},
                         {"narration", "Opening the booking page"}}});
@@ -122,7 +122,12 @@ protected:
     w->container.read(browserTaskProvider(QStringLiteral("c9")).notifier())->refreshSoon(true);
     clock.advance(2s);
   }
-  LiveBrowserScreen* screen() { return w->window.window.findChild<LiveBrowserScreen*>(); }
+  // The page on top (a pending human check opens one from the thread by itself).
+  LiveBrowserScreen* screen() {
+    QWidget* page = w->router->currentPage();
+    auto* s = qobject_cast<LiveBrowserScreen*>(page);
+    return s ? s : page ? page->findChild<LiveBrowserScreen*>() : nullptr;
+  }
   QWidget* find(const char* name) { return screen()->findChild<QWidget*>(QString::fromLatin1(name)); }
   bool shows(const char* name) {
     QWidget* widget = find(name);
@@ -157,7 +162,7 @@ protected:
 };
 
 TEST_F(LiveBrowserTest, AHumanCheckTapGoesToTheTapEndpoint) {
-  messages(Json::array({card("h1", "humanCheck", "pending", "task-1", 5), test::said("m1", "user", "Book it", 1)}));
+  messages(Json::array({card("h1", "human_check", "pending", "task-1", 5), test::said("m1", "user", "Book it", 1)}));
   open();
   ASSERT_TRUE(screen());
   EXPECT_TRUE(shows("live-browser-check"));
@@ -230,12 +235,13 @@ TEST_F(LiveBrowserTest, FailuresSayWhatHappenedAndTheQueueGoesOn) {
   EXPECT_EQ(toast(), "Scripted failure.");
   http().on("POST", "/v1/tasks/task-1/handback", Reply::fail(TransportErrorKind::connectionRefused));
   button("takeover-hand-back")->click();
-  clock.advance(10s);
+  clock.advance(3s);
   EXPECT_EQ(toast(), "That didn’t reach the page. Try again.");
   EXPECT_TRUE(button("takeover-hand-back")->isEnabled());
 }
 
 TEST_F(LiveBrowserTest, OpenedDirectlyItUsesTheListAndClosesToTheThread) {
+  messages(Json::array({test::said("m1", "user", "Book it", 1)}));
   w->router->go(AppRoutes::browser(QStringLiteral("c2")));
   clock.advance(2s);
   ASSERT_TRUE(screen());
@@ -244,7 +250,6 @@ TEST_F(LiveBrowserTest, OpenedDirectlyItUsesTheListAndClosesToTheThread) {
   // "c2" is working in the list and has no frame yet.
   EXPECT_TRUE(test::showsText(screen(), QStringLiteral("Opening the browser…")));
   QTest::keyClick(screen(), Qt::Key_Escape);
-  clock.advance(1s);
   EXPECT_EQ(w->router->location(), AppRoutes::thread(QStringLiteral("c2")));
 }
 
