@@ -61,8 +61,8 @@ TaskStep step(int n, std::optional<QString> frameId, std::optional<QString> url 
   return s;
 }
 
-RunFrame frame(int s, const char* url = "https://www.swiggy.com/menu") {
-  return RunFrame{QStringLiteral("f-1"), QString::fromUtf8(url), at(s), QStringLiteral("task-1"), 3};
+BrowserFrame frame(int s, const char* url = "https://www.swiggy.com/menu") {
+  return BrowserFrame{QStringLiteral("f-1"), QString::fromUtf8(url), at(s), QStringLiteral("task-1"), 3};
 }
 
 const MessageList kAsked{message("m1", MessageRole::user, "  Order my usual lunch  ", 60)};
@@ -72,7 +72,7 @@ TEST(BrowseRun, WhenThereIsARun) {
   struct Case {
     const char* name;
     std::optional<Conversation> conversation;
-    std::optional<RunFrame> frame;
+    std::optional<BrowserFrame> frame;
     MessageList messages;
     std::optional<TaskSnapshot> snapshot;
     bool run;
@@ -84,7 +84,7 @@ TEST(BrowseRun, WhenThereIsARun) {
       {"neither frame nor task", working, std::nullopt, kAsked, std::nullopt, false},
       {"a frame 4 s before the request", working, frame(56), kAsked, std::nullopt, true},
       {"a frame 6 s before the request", working, frame(54), kAsked, std::nullopt, false},
-      {"a frame without a time", working, RunFrame{"f-1", "https://a.example", std::nullopt, std::nullopt, std::nullopt},
+      {"a frame without a time", working, BrowserFrame{"f-1", "https://a.example", std::nullopt, std::nullopt, std::nullopt},
        kAsked, std::nullopt, true},
       {"a task 4 s before the request", working, std::nullopt, kAsked, snapshot(TaskStatus::running, 56), true},
       {"a task 6 s before the request", working, std::nullopt, kAsked, snapshot(TaskStatus::running, 54), false},
@@ -103,7 +103,7 @@ TEST(BrowseRun, WithoutAFrameEventTheNewestFramedStepShows) {
   s.task.finalUrl = QStringLiteral("https://www.swiggy.com/cart");
   const auto run = browseRunFor(conversation(ConversationStatus::working), std::nullopt, kAsked, s);
   ASSERT_TRUE(run && run->frame);
-  EXPECT_EQ(*run->frame, (RunFrame{"f-b", "https://www.swiggy.com/cart", at(102), QStringLiteral("task-1"), 2}));
+  EXPECT_EQ(*run->frame, (BrowserFrame{"f-b", "https://www.swiggy.com/cart", at(102), QStringLiteral("task-1"), 2}));
   EXPECT_EQ(run->host, "swiggy.com");
   EXPECT_EQ(run->goal, "Order my usual lunch");
   EXPECT_EQ(run->taskId, "task-1");

@@ -20,7 +20,7 @@ std::optional<QString> nonEmpty(const QString& text) {
   return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-std::optional<QString> approvalQuestion(const MessageCard& card, const std::optional<RunFrame>& frame) {
+std::optional<QString> approvalQuestion(const MessageCard& card, const std::optional<BrowserFrame>& frame) {
   std::optional<BrowserActionTarget> target;
   if (card.action) target = BrowserActionTarget{card.action->host, card.action->url};
   const std::optional<QString> address = frame ? std::optional<QString>(frame->url) : std::nullopt;
@@ -34,7 +34,7 @@ bool isLiveState(BrowseState state) {
   return state == BrowseState::working || state == BrowseState::waiting || state == BrowseState::stopping;
 }
 
-bool frameInRun(const std::optional<RunFrame>& frame, const std::optional<QDateTime>& startedAt) {
+bool frameInRun(const std::optional<BrowserFrame>& frame, const std::optional<QDateTime>& startedAt) {
   if (!frame) return false;
   if (!frame->at || !startedAt) return true;
   return !before(*frame->at, *startedAt);
@@ -56,7 +56,7 @@ std::optional<Message> pendingRunPaymentCard(const MessageList& messages) {
 }
 
 std::optional<BrowseRun> browseRunFor(const std::optional<Conversation>& conversation,
-                                      const std::optional<RunFrame>& frameIn, const MessageList& messages,
+                                      const std::optional<BrowserFrame>& frameIn, const MessageList& messages,
                                       const std::optional<TaskSnapshot>& snapshotIn, bool stopping, bool stopped) {
   if (!conversation) return std::nullopt;
   const int requestAt = runRequestAt(messages);
@@ -66,10 +66,10 @@ std::optional<BrowseRun> browseRunFor(const std::optional<Conversation>& convers
 
   std::optional<TaskSnapshot> snapshot = snapshotIn;
   if (snapshot && startedAt && before(snapshot->task.createdAt, *startedAt)) snapshot.reset();
-  std::optional<RunFrame> frame = frameInRun(frameIn, startedAt) ? frameIn : std::nullopt;
+  std::optional<BrowserFrame> frame = frameInRun(frameIn, startedAt) ? frameIn : std::nullopt;
   if (!frame && snapshot) {
     if (const std::optional<TaskStep> framed = snapshot->lastFramed()) {
-      frame = RunFrame{*framed->frameId, framed->url.value_or(snapshot->task.finalUrl.value_or(QString())),
+      frame = BrowserFrame{*framed->frameId, framed->url.value_or(snapshot->task.finalUrl.value_or(QString())),
                        framed->at, snapshot->task.id, framed->step};
     }
   }

@@ -10,6 +10,7 @@
 #include "features/conversations/domain/message_list.h"
 #include "features/tasks/domain/browser_task.h"
 #include "features/tasks/domain/payment_request.h"
+#include "features/browser/domain/browser_frame.h"
 #include "features/tasks/run/run_boundary.h"
 
 namespace vemba {
@@ -18,7 +19,7 @@ namespace vemba {
 // task: its state, the frame to show, what it is for, what it is doing now and how it ended.
 struct BrowseRun {
   BrowseState state = BrowseState::working;
-  std::optional<RunFrame> frame;
+  std::optional<BrowserFrame> frame;
   std::optional<QString> goal;
   std::optional<QString> headline;
   std::optional<QString> host;
@@ -38,13 +39,13 @@ bool isLiveState(BrowseState state);
 // neither a frame of the run nor a task is known. `stopping`: a stop the user asked for is under way;
 // `stopped`: the user stopped this run.
 std::optional<BrowseRun> browseRunFor(const std::optional<Conversation>& conversation,
-                                      const std::optional<RunFrame>& frame, const MessageList& messages,
+                                      const std::optional<BrowserFrame>& frame, const MessageList& messages,
                                       const std::optional<TaskSnapshot>& snapshot, bool stopping = false,
                                       bool stopped = false);
 
 // Whether a frame belongs to a run asked for at `startedAt` (a 5-second margin; a frame without a time
 // always does).
-bool frameInRun(const std::optional<RunFrame>& frame, const std::optional<QDateTime>& startedAt);
+bool frameInRun(const std::optional<BrowserFrame>& frame, const std::optional<QDateTime>& startedAt);
 
 // The newest payment card after the run request, and that card only while it is pending.
 std::optional<Message> runPaymentCard(const MessageList& messages);

@@ -19,6 +19,8 @@
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
+#include "features/browser/presentation/frame_providers.h"
+#include "features/browser/presentation/zoomable_page.h"
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/tasks/data/browser_task_notifier.h"
@@ -99,13 +101,7 @@ LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QStri
   emptyText_->setObjectName(QStringLiteral("live-browser-empty"));
   emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
   emptyColumn->addStretch();
-  surface_ = new FrameSurface(pageHost);
-  surface_->setObjectName(QStringLiteral("live-browser-frame"));
-  surface_->installEventFilter(this);
-  connect(surface_, &FrameSurface::tapped, this, [this](double x, double y) { tap(x, y); });
-  connect(surface_, &FrameSurface::dragged, this, [this](double dx, double dy) { drag(dx, dy); });
   page_->addWidget(empty_);
-  page_->addWidget(surface_);
   column->addWidget(pageHost, 1);
 
   checkNote_ = text(QStringLiteral("Tap the check on the page yourself. Vemba carries on as soon as it’s done."),
@@ -156,15 +152,13 @@ void LiveBrowserScreen::rebuild() {
       for (const Conversation& each : *list.value())
         if (each.id == id_) conversation = each;
   }
-  const std::optional<RunFrame> newest = watcher_.watch(runFrameProvider(id_));
-  if (!newest && !askedFrame_) {
-    askedFrame_ = true;
-    askLatestFrame(c, id_);
-  }
+  const std::optional<BrowserFrame> newest = watcher_.watch(browserFrameProvider(id_));
+  // While no frame is known the server is asked once for the newest.
+  if (!newest) watcher_.watch(latestFrameProvider(id_));
   const std::optional<TaskSnapshot> snapshot = watcher_.watch(browserTaskProvider(id_));
 
   const std::optional<BrowseRun> run = browseRunFor(conversation, newest, messages, snapshot);
-  const std::optional<RunFrame> shown = run && run->frame ? run->frame : newest;
+  const std::optional<BrowserFrame> shown = run && run->frame ? run->frame : newest;
   BrowseState state = BrowseState::done;
   if (run)
     state = run->state;
@@ -180,9 +174,26 @@ void LiveBrowserScreen::rebuild() {
   liveBadge_->setVisible(live_);
 
   if (shown) {
-    surface_->setFrame(shown);
-    surface_->setTappable(handOver_.takeover || handOver_.humanCheck);
-    surface_->setDraggable(handOver_.takeover.has_value());
+    // The page's gestures follow who has the browser: taps while it is handed over, drags only while
+    // the user has it (otherwise a drag pans).
+    const bool tappable = handOver_.takeover || handOver_.humanCheck;
+    const bool draggable = handOver_.takeover.has_value();
+    if (!surface_ || tappable != tappable_ || draggable != draggable_) {
+      delete surface_;
+      tappable_ = tappable;
+      draggable_ = draggable;
+      ZoomablePage::PointAction onTap;
+      ZoomablePage::PointAction onScroll;
+      QPointer<LiveBrowserScreen> self(this);
+      if (tappable) onTap = [self](double x, double y) { if (self) self->tap(x, y); };
+      if (draggable) onScroll = [self](double dx, double dy) { if (self) self->drag(dx, dy); };
+      surface_ = new ZoomablePage(c, *shown, onTap, onScroll, FrameWidth::zoom, page_->parentWidget());
+      surface_->setObjectName(QStringLiteral("live-browser-frame"));
+      surface_->installEventFilter(this);
+      page_->addWidget(surface_);
+    } else {
+      surface_->setFrame(*shown);
+    }
     page_->setCurrentWidget(surface_);
   } else {
     delete mascot_;
@@ -269,7 +280,8 @@ void LiveBrowserScreen::keyPressEvent(QKeyEvent* event) {
 
 bool LiveBrowserScreen::eventFilter(QObject* watched, QEvent* event) {
   // On the desktop the wheel over the unzoomed page scrolls it as a drag of that length would.
-  if (watched == surface_ && event->type() == QEvent::Wheel && handOver_.takeover && !surface_->zoomed()) {
+  if (surface_ && watched == surface_ && event->type() == QEvent::Wheel && handOver_.takeover &&
+      surface_->scale() <= 1.01 && !(static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPointF moved = wheel->pixelDelta().isNull() ? QPointF(wheel->angleDelta()) / 2.0 : QPointF(wheel->pixelDelta());
     drag(moved.x() / std::max(1, surface_->width()), moved.y() / std::max(1, surface_->height()));

@@ -15,7 +15,7 @@ class QStackedLayout;
 
 namespace vemba {
 
-class FrameSurface;
+class ZoomablePage;
 class PaletteText;
 class RunClock;
 class Router;
@@ -63,7 +63,6 @@ private:
   Watcher watcher_;
   std::shared_ptr<TasksApi> api_;
   TaskInputQueue* queue_;
-  bool askedFrame_ = false;
   HandOver handOver_;
 
   PaletteText* title_;
@@ -72,7 +71,9 @@ private:
   QWidget* empty_;
   QWidget* mascot_ = nullptr;
   PaletteText* emptyText_;
-  FrameSurface* surface_;
+  QPointer<ZoomablePage> surface_;
+  bool tappable_ = false;
+  bool draggable_ = false;
   PaletteText* checkNote_;
   QWidget* barSlot_;
   QPointer<TakeoverBar> bar_;

@@ -85,8 +85,8 @@ QString LiveTaskCard::titleFor(const std::optional<QString>& goal) {
   return title.isEmpty() ? QStringLiteral("Browsing") : trimmedAtWord(title, 140);
 }
 
-LiveTaskCard::LiveTaskCard(std::function<void()> onOpen, std::function<void()> onStop, std::function<void()> onPay,
-                           QWidget* parent)
+LiveTaskCard::LiveTaskCard(Container& container, std::function<void()> onOpen, std::function<void()> onStop,
+                           std::function<void()> onPay, QWidget* parent)
     : QWidget(parent), onOpen_(std::move(onOpen)), onStop_(std::move(onStop)), onPay_(std::move(onPay)) {
   setObjectName(QStringLiteral("live-task-card"));
   setFocusPolicy(Qt::StrongFocus);
@@ -124,7 +124,7 @@ LiveTaskCard::LiveTaskCard(std::function<void()> onOpen, std::function<void()> o
 
   title_ = text(dmSans(16, 600), role(&AppPalette::ink), 2, box);
   column_->addWidget(title_);
-  frame_ = new BrowserFrameView(std::nullopt, BrowserFrameSize::card, true, box);
+  frame_ = new BrowserFrameView(container, std::nullopt, BrowserFrameSize::card, true, box);
   column_->addWidget(frame_);
 
   hostRow_ = new QWidget(box);

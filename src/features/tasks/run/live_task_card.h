@@ -11,6 +11,7 @@
 
 #include "features/tasks/domain/browser_task.h"
 #include "features/tasks/domain/payment_request.h"
+#include "features/browser/domain/browser_frame.h"
 #include "features/tasks/run/run_boundary.h"
 
 class QHBoxLayout;
@@ -19,6 +20,7 @@ class QVBoxLayout;
 namespace vemba {
 
 class BrowserFrameView;
+class Container;
 class InkPill;
 class PaletteText;
 class RunClock;
@@ -27,7 +29,7 @@ struct BrowseRun;
 
 // What one drawing of the card shows.
 struct LiveTaskCardInputs {
-  std::optional<RunFrame> frame;
+  std::optional<BrowserFrame> frame;
   BrowseState state = BrowseState::working;
   std::optional<QString> goal;
   std::optional<QString> headline;
@@ -50,8 +52,8 @@ struct LiveTaskCardInputs {
 class LiveTaskCard : public QWidget {
   Q_OBJECT
 public:
-  LiveTaskCard(std::function<void()> onOpen, std::function<void()> onStop, std::function<void()> onPay,
-               QWidget* parent = nullptr);
+  LiveTaskCard(Container& container, std::function<void()> onOpen, std::function<void()> onStop,
+               std::function<void()> onPay, QWidget* parent = nullptr);
 
   void show(const LiveTaskCardInputs& inputs);
   const LiveTaskCardInputs& inputs() const { return inputs_; }

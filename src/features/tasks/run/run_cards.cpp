@@ -10,6 +10,7 @@
 #include "core/navigation/router.h"
 #include "core/widgets/run_for.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/browser/presentation/frame_providers.h"
 #include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/tasks/data/browser_task_notifier.h"
@@ -29,7 +30,9 @@ struct RunInputs {
 RunInputs readRun(Watcher& watcher, const QString& id, bool stopping) {
   RunInputs in;
   const ThreadState state = watcher.watch(threadLayoutProvider(id));
-  const std::optional<RunFrame> frame = watcher.watch(runFrameProvider(id));
+  const std::optional<BrowserFrame> frame = watcher.watch(browserFrameProvider(id));
+  // Until a frame is known the server is asked once for the newest.
+  if (!frame) watcher.watch(latestFrameProvider(id));
   const std::optional<TaskSnapshot> snapshot = watcher.watch(browserTaskProvider(id));
   in.messages = state.messages;
   in.run = browseRunFor(state.conversation, frame, state.messages, snapshot, stopping);
@@ -43,7 +46,7 @@ public:
       : ThreadLiveCard(parent), id_(std::move(id)), actions_(std::move(actions)), watcher_(this, [this] { rebuild(); }, &container) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    card_ = new LiveTaskCard([this] { if (actions_.open) actions_.open(); },
+    card_ = new LiveTaskCard(container, [this] { if (actions_.open) actions_.open(); },
                              [this] { if (actions_.stop) actions_.stop(); },
                              [this] {
                                if (payCard_ && actions_.reveal) actions_.reveal(*payCard_);
@@ -51,10 +54,6 @@ public:
                              this);
     column->addWidget(card_);
     watcher_.rebuildNow();
-    if (!frameAsked_) {
-      frameAsked_ = true;
-      askLatestFrame(container, id_);
-    }
   }
   bool hasRun() const override { return run_.has_value(); }
   int runRequest() const override { return request_; }
@@ -92,7 +91,6 @@ private:
   std::optional<QString> payCard_;
   int request_ = -1;
   bool stopping_ = false;
-  bool frameAsked_ = false;
 };
 
 ThreadLiveCard* makeThreadRunCard(Container& container, const QString& id, ThreadLiveCardActions actions,
@@ -116,7 +114,7 @@ public:
     auto toThread = [this] {
       if (Router* router = Router::of(this)) router->go(AppRoutes::thread(id_));
     };
-    card_ = new LiveTaskCard(toThread, [this] { stop(); }, toThread, content);
+    card_ = new LiveTaskCard(container, toThread, [this] { stop(); }, toThread, content);
     column->addWidget(card_);
     column->addStretch();
     setWidget(content);
@@ -131,7 +129,6 @@ public:
                       if (asked_) watcher_.read(browserTaskProvider(id_).notifier())->refreshSoon();
                     });
     watcher_.rebuildNow();
-    askLatestFrame(container, id_);
   }
 
 private:

@@ -12,6 +12,7 @@
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/waiting_dots.h"
+#include "features/browser/presentation/vemba_frame_image.h"
 
 namespace vemba {
 
@@ -134,28 +135,29 @@ void TaskStateMark::paintEvent(QPaintEvent*) {
 
 int frameHeight(BrowserFrameSize size) { return size == BrowserFrameSize::thumb ? 112 : 176; }
 
-BrowserFrameView::BrowserFrameView(std::optional<RunFrame> frame, BrowserFrameSize size, bool live, QWidget* parent)
-    : QWidget(parent), size_(size), live_(!live) {
+BrowserFrameView::BrowserFrameView(Container& container, std::optional<BrowserFrame> frame, BrowserFrameSize size,
+                                   bool live, QWidget* parent)
+    : QWidget(parent), container_(container), size_(size), live_(!live) {
   setObjectName(QStringLiteral("browser-frame"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   show(frame, size, live);
 }
 
-void BrowserFrameView::show(const std::optional<RunFrame>& frame, BrowserFrameSize size, bool live) {
+void BrowserFrameView::show(const std::optional<BrowserFrame>& frame, BrowserFrameSize size, bool live) {
   const bool rebuild = frame.has_value() != hadFrame_ || live != live_ || !content_;
   frame_ = frame;
   size_ = size;
   if (rebuild) {
     delete content_;
     if (frame)
-      content_ = makeFrameImage(frame, this);
+      content_ = new VembaFrameImage(container_, *frame, FrameWidth::screen, VembaFrameImage::Fit::width, this);
     else if (live)
       content_ = new VembaMascot(VembaPose::browsing, 64, true, this);
     else
       content_ = new WaitingDots(this);
     content_->show();
   } else if (frame) {
-    setFrameImage(content_, frame);
+    static_cast<VembaFrameImage*>(content_)->setFrame(*frame);
   }
   hadFrame_ = frame.has_value();
   if (live != live_ || !badge_) {

@@ -11,10 +11,12 @@
 #include "core/async/clock.h"
 #include "core/widgets/color_role.h"
 #include "features/tasks/domain/browser_task.h"
+#include "features/browser/domain/browser_frame.h"
 #include "features/tasks/run/run_boundary.h"
 
 namespace vemba {
 
+class Container;
 class PaletteText;
 
 // A run's working time, counting each second while the run works. It never runs backwards: a new
@@ -78,8 +80,9 @@ int frameHeight(BrowserFrameSize size);
 class BrowserFrameView : public QWidget {
   Q_OBJECT
 public:
-  BrowserFrameView(std::optional<RunFrame> frame, BrowserFrameSize size, bool live, QWidget* parent = nullptr);
-  void show(const std::optional<RunFrame>& frame, BrowserFrameSize size, bool live);
+  BrowserFrameView(Container& container, std::optional<BrowserFrame> frame, BrowserFrameSize size, bool live,
+                   QWidget* parent = nullptr);
+  void show(const std::optional<BrowserFrame>& frame, BrowserFrameSize size, bool live);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return QSize(0, frameHeight(size_)); }
   bool isLive() const { return live_; }
@@ -91,7 +94,8 @@ protected:
 private:
   void place();
 
-  std::optional<RunFrame> frame_;
+  Container& container_;
+  std::optional<BrowserFrame> frame_;
   BrowserFrameSize size_;
   bool live_;
   QWidget* content_ = nullptr;
