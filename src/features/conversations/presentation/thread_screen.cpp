@@ -213,6 +213,8 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
 }
 
 ThreadScreen::~ThreadScreen() {
+  // The live card may be lent to a row of the list: it goes first, while everything it watches is there.
+  delete live_;
   // Cleared only while it still holds this conversation: another thread may have opened since.
   if (!marked_) return;
   auto controller = marked_->read(openConversationIdProvider.notifier());
@@ -470,7 +472,7 @@ void ThreadScreen::fillRow(QWidget* widget, int index) {
   const ThreadEntry& entry = entries_.at(entries_.size() - 1 - index);
   switch (entry.kind) {
     case ThreadEntry::Kind::loadOlder: row->showLoadOlder(shown_.loadingOlder); return;
-    case ThreadEntry::Kind::liveTask: row->showLive(live_); return;
+    case ThreadEntry::Kind::liveTask: row->showLive(live_.data()); return;
     case ThreadEntry::Kind::thinking: row->showStatus(shown_.conversation, thinking_); return;
     case ThreadEntry::Kind::message: break;
   }

@@ -7,6 +7,7 @@
 
 #include "core/container/watcher.h"
 #include "core/ui/scoped_timer.h"
+#include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -14,8 +15,6 @@
 class QStackedLayout;
 
 namespace vemba {
-
-class ThreadLiveCard;
 
 class BeingHandledView;
 class GroupTabBar;
@@ -87,7 +86,7 @@ private:
   std::shared_ptr<ThreadNotifier> thread();
 
   QString id_;
-  ThreadLiveCard* live_ = nullptr;
+  QPointer<ThreadLiveCard> live_;
   quint64 liveVersion_ = 1;
   ThreadLayout layout_;
   bool atStart_;

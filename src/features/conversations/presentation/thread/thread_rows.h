@@ -63,7 +63,8 @@ private:
   ThreadRetry retry_;
   std::function<void()> loadOlder_;
   ThreadEntry::Kind kind_ = ThreadEntry::Kind::message;
-  QWidget* content_ = nullptr;
+  // Guarded: a lent live card may be deleted by its owner first.
+  QPointer<QWidget> content_;
   QPointer<QWidget> liveHome_;
   int paints_ = 0;
   PlainStart spoken_;
