@@ -46,7 +46,7 @@ protected:
     QPainterPath path;
     path.addRoundedRect(r, 22, 22);
     p.fillPath(path, palette.card);
-    QColor border = waiting ? palette.primary : palette.hairline;
+    QColor border = waiting ? palette.clay : palette.hairline;
     p.setPen(QPen(border, waiting ? 1.5 : 1));
     p.drawPath(path);
   }
@@ -107,7 +107,7 @@ LiveTaskCard::LiveTaskCard(Container& container, std::function<void()> onOpen, s
 
   auto* header = new QHBoxLayout;
   header->setSpacing(6);
-  header->addWidget(new IconGlyph(QStringLiteral("public"), role(&AppPalette::primary), 14, box));
+  header->addWidget(new IconGlyph(QStringLiteral("public"), role(&AppPalette::clay), 14, box));
   header->addWidget(text(dmSans(11, 600, 1.0), role(&AppPalette::muted), 1, box));
   static_cast<PaletteText*>(header->itemAt(1)->widget())->setText(QStringLiteral("VEMBA · BROWSING"));
   header->addStretch();
@@ -155,7 +155,7 @@ LiveTaskCard::LiveTaskCard(Container& container, std::function<void()> onOpen, s
   }, payOptions, box);
   pay_->setObjectName(QStringLiteral("live-task-pay-now"));
   column_->addWidget(pay_);
-  waitingLine_ = text(dmSans(13, 500), role(&AppPalette::primary), 2, box);
+  waitingLine_ = text(dmSans(13, 500), role(&AppPalette::clay), 2, box);
   waitingLine_->setText(QStringLiteral("Vemba is waiting on you. Answer below to carry on."));
   column_->addWidget(waitingLine_);
 

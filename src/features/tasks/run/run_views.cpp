@@ -99,7 +99,7 @@ void TaskStateMark::setState(BrowseState state) {
   delete animated_;
   animated_ = nullptr;
   if (state == BrowseState::working)
-    animated_ = new PulsingDot(role(&AppPalette::primary), 6, Duration(0), Duration(1300), this);
+    animated_ = new PulsingDot(role(&AppPalette::clay), 6, Duration(0), Duration(1300), this);
   else if (state == BrowseState::stopping)
     animated_ = new VembaLoader(16, role(&AppPalette::muted), this);
   if (animated_) {
@@ -118,7 +118,7 @@ void TaskStateMark::paintEvent(QPaintEvent*) {
   const AppPalette& palette = AppPalette::of(this);
   const QRectF box(0, 0, 16, 16);
   switch (state_) {
-    case BrowseState::waiting: drawIcon(p, box, QStringLiteral("pause_circle_outline"), palette.primary); break;
+    case BrowseState::waiting: drawIcon(p, box, QStringLiteral("pause_circle_outline"), palette.clay); break;
     case BrowseState::done: drawIcon(p, box, QStringLiteral("check"), palette.success); break;
     case BrowseState::failed: drawIcon(p, box, QStringLiteral("warning_amber"), palette.muted); break;
     case BrowseState::noReply: drawIcon(p, box, QStringLiteral("schedule"), palette.muted); break;

@@ -35,7 +35,7 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(AppPalette::of(this).primary, 2);
+    QPen pen(AppPalette::of(this).clay, 2);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const int start = static_cast<int>(-turn_->value() * 360 * 16);
