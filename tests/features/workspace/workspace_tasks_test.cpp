@@ -104,7 +104,8 @@ struct Workspace {
   }
   QList<int> stepNumbers() {
     QList<int> out;
-    for (const WorkspaceStep& s : value()->steps) out << s.step;
+    const std::optional<WorkspaceSnapshot> held = value();
+    for (const WorkspaceStep& s : held->steps) out << s.step;
     return out;
   }
 

@@ -128,7 +128,12 @@ LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QStri
   status->addWidget(hostSep_);
   host_ = text(QString(), dmSans(13), role(&AppPalette::muted), 1, this);
   host_->setObjectName(QStringLiteral("live-browser-host"));
-  status->addWidget(host_, 1);
+  status->addWidget(host_);
+  status->addStretch(1);
+  // Each piece as wide as its text; the host gives way (cut with an ellipsis) when the row is short.
+  for (QWidget* piece : {static_cast<QWidget*>(stateLabel_), static_cast<QWidget*>(clockSep_), static_cast<QWidget*>(hostSep_)})
+    piece->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  host_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   column->addLayout(status);
   headline_ = text(QString(), dmSans(14), role(&AppPalette::ink), 3, this);
   headline_->setObjectName(QStringLiteral("live-browser-headline"));
