@@ -30,6 +30,7 @@
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/settings/presentation/offline_message.h"
 #include "features/tasks/domain/task_texts.h"
+#include "features/tasks/presentation/task_timeline.h"
 #include "support/settable_account_error.h"
 
 namespace vemba::conversations_test {
@@ -294,6 +295,52 @@ TEST_F(ThreadScreenTest, TheThinkingRowNarratesTheActivityAndWaitsForTheUser) {
     EXPECT_EQ(thinking()->loader()->isVisibleTo(thinking()), !s.waiting);
     EXPECT_EQ(thinking()->mascot()->isBobbing(), !s.waiting);
   }
+}
+
+// A run of activity lines is one timeline: the newest three while the assistant works, one line once done.
+TEST_F(ThreadScreenTest, ActivityLinesFormOneTimelineThatTheKeyboardOpensAndFolds) {
+  std::vector<Json> items{messageJson("m0", "Order biryani", 0, {}, "user")};
+  const char* lines[] = {"Browsing · https://www.swiggy.com", "Clicking · \"Biryani\"", "Typing · two",
+                         "Looking at the page", "Reading a page · https://www.swiggy.com/menu"};
+  int at = 1;
+  for (const char* line : lines) {
+    items.push_back(withRole(messageJson(QStringLiteral("a%1").arg(at), QString::fromUtf8(line), at), "activity"));
+    ++at;
+  }
+  scriptThread(conversationJson("working"), pageOf(items));
+  openScreen();
+  EXPECT_EQ(screen->keys(), (QStringList{"thinking", "a1", "m0"}));
+  auto timeline = [&] { return row(QStringLiteral("a1"))->findChild<TaskTimeline*>(QStringLiteral("task-timeline")); };
+  auto toggleTexts = [&] {
+    QStringList out;
+    for (TimelineToggle* t : timeline()->toggles())
+      out.append(t->action().isEmpty() ? t->text() : t->text() + QStringLiteral(" · ") + t->action());
+    return out;
+  };
+  ASSERT_TRUE(timeline());
+  EXPECT_EQ(toggleTexts(), QStringList{"2 earlier steps · Show"});
+  EXPECT_EQ(timeline()->shownRows(), (QStringList{"Typing “two”", "Looking at the page", "Reading Swiggy"}));
+
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("conversation.updated"), QStringLiteral("c1"), conversationJson("idle")});
+  clock.flush();
+  ASSERT_TRUE(timeline());
+  EXPECT_EQ(toggleTexts(), QStringList{"5 steps on Swiggy · Show"});
+
+  // Enter opens it, the focus stays on its toggle line, and Space folds it again.
+  TimelineToggle* show = timeline()->toggles().first();
+  EXPECT_EQ(show->focusPolicy(), Qt::StrongFocus);
+  show->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(show, Qt::Key_Return);
+  clock.flush();
+  EXPECT_EQ(timeline()->shownRows().size(), 5);
+  EXPECT_EQ(toggleTexts(), QStringList{"Fewer steps"});
+  TimelineToggle* fewer = timeline()->toggles().first();
+  EXPECT_EQ(screen->window()->focusWidget(), fewer);
+  QTest::keyClick(fewer, Qt::Key_Space);
+  clock.flush();
+  EXPECT_EQ(toggleTexts(), QStringList{"5 steps on Swiggy · Show"});
+  EXPECT_GT(screen->list()->rowRect(QStringLiteral("a1")).height(), 0);
 }
 
 // The handled tab draws its pending cards with their actions: an approval listed there can be approved.

@@ -9,6 +9,7 @@
 #include "core/text/readable_stream.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
+#include "features/conversations/presentation/thread/steps_view.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 
 namespace vemba {
@@ -37,6 +38,8 @@ public:
   ~ThreadEntryRow() override;
 
   void showMessage(const Message& message, bool busy = false);
+  // A run of activity messages, through the registered steps view.
+  void showSteps(const StepsInput& input);
   void showLoadOlder(bool loading);
   // Shows the thread's live card, lent by its owner (its parent), which gets it back when the row
   // shows something else or goes (none: an empty entry).

@@ -227,7 +227,7 @@ bool MessageView::build(QVBoxLayout* column) {
       return true;
     }
     case MessageRole::activity:
-      column->addWidget(aligned(activityLine(narrateActivity(m.text, m.title), 13), Qt::AlignLeft));
+      column->addWidget(aligned(activityLine(narrateActivity(m.text, m.title).text, 13), Qt::AlignLeft));
       return true;
     case MessageRole::system: {
       const QString text = readableText(m.text).trimmed();
