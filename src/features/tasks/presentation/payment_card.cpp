@@ -105,6 +105,11 @@ QWidget* PaymentQrFrame::open() {
   return page;
 }
 
+void PaymentQrFrame::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
+  QAbstractButton::keyPressEvent(event);
+}
+
 void PaymentQrFrame::resizeEvent(QResizeEvent*) {
   image_->setGeometry(rect().adjusted(1, 1, -1, -1));
   const QSize hint = pill_->sizeHint();
