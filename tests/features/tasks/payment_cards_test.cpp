@@ -78,6 +78,11 @@ TEST(PaymentRules, SaidPaidSiteLabelAndOutcomes) {
             QString::fromUtf8("Pay ₹499 on ") + site2);
   EXPECT_EQ(cardStatusChip(paymentCard(CardStatus::answered, request({}, {}), QStringLiteral("paid"))).label,
             QStringLiteral("Marked paid"));
+  PaymentRequest viaLink;
+  viaLink.link = LinkPay();
+  EXPECT_EQ(cardStatusChip(paymentCard(CardStatus::answered, viaLink, QStringLiteral("cancel"))).label,
+            QStringLiteral("Answered"))
+      << "a Link payment's chip is never the payment card's own";
 }
 
 class PaymentCardTest : public ::testing::Test {

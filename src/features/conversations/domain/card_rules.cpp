@@ -46,9 +46,9 @@ QString cardTitle(const MessageCard& card) {
 bool saidPaid(const MessageCard& card) { return vemba::saidPaid(card.answer, card.status == CardStatus::approved); }
 
 CardChip cardStatusChip(const MessageCard& card) {
-  if (card.kind == CardKind::payment) {
-    const bool hasLink = card.payment && card.payment->link;
-    if (!hasLink && saidPaid(card)) return {QStringLiteral("Marked paid"), ChipTone::green};
+  // A Link payment's chip follows the wallet (the Link pay card's override) or the card's status.
+  if (card.kind == CardKind::payment && !(card.payment && card.payment->link)) {
+    if (saidPaid(card)) return {QStringLiteral("Marked paid"), ChipTone::green};
     if (card.status == CardStatus::answered) return {QStringLiteral("Not paid"), ChipTone::softFill};
   }
   switch (card.status) {

@@ -49,7 +49,8 @@ public:
     auto* close = new IconTap(QStringLiteral("close"), QStringLiteral("Close"), [this] { dismiss(); }, bar);
     close->setObjectName(QStringLiteral("payment-qr-close"));
     row->addWidget(close);
-    row->addWidget(payment_parts::text(QStringLiteral("Payment QR"), 16, 500, role(&AppPalette::ink), 1), 1);
+    row->addWidget(payment_parts::text(QStringLiteral("Payment QR"), 16, 500, role(&AppPalette::ink), 1), 1,
+                   Qt::AlignVCenter);
     column->addWidget(bar);
     page_ = new ZoomablePage(container, frame, nullptr, nullptr, FrameWidth::original, this);
     column->addWidget(page_, 1);

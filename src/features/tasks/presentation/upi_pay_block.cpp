@@ -123,7 +123,13 @@ void UpiAppLogo::paintEvent(QPaintEvent*) {
   // Devanagari is not in the app's own font: the system's fallback draws the PhonePe monogram.
   const QFontMetricsF metrics(font);
   const qreal wide = metrics.horizontalAdvance(info.monogram);
-  if (wide > 32) font.setPointSizeF(font.pointSizeF() * 32 / wide);
+  if (wide > 32) {
+    const qreal factor = 32 / wide;
+    if (font.pixelSize() > 0)
+      font.setPixelSize(std::max(6, static_cast<int>(font.pixelSize() * factor)));
+    else
+      font.setPointSizeF(font.pointSizeF() * factor);
+  }
   painter.setFont(font);
   painter.setPen(info.letters);
   painter.drawText(QRectF(4, 4, 32, 32), Qt::AlignCenter, info.monogram);
