@@ -47,7 +47,9 @@ QCoro::Task<std::unique_ptr<HttpStream>> AuthedFrameFileService::send(QUrl url, 
 QCoro::Task<FrameFetch> AuthedFrameFileService::get(QString url, HttpHeaders headers) {
   const QUrl address(url);
   const bool ours = sameOrigin(address, origin_);
-  const std::optional<QString> first = ours ? co_await token(false) : std::nullopt;
+  std::optional<QString> first;
+  // Not in a conditional expression: g++ 12 mishandles a co_await inside one.
+  if (ours) first = co_await token(false);
   std::unique_ptr<HttpStream> reply = co_await send(address, headers, first);
   if (reply->status() == 401 && first) {
     const std::optional<QString> fresh = co_await token(true);

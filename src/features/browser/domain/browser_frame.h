@@ -13,12 +13,12 @@ class EventData;
 
 // One screenshot of the assistant's remote browser.
 struct BrowserFrame {
-  QString frameId;
-  QString url;
-  std::optional<QDateTime> at;
-  std::optional<QString> taskId;
+  QString frameId{};
+  QString url{};
+  std::optional<QDateTime> at{};
+  std::optional<QString> taskId{};
   // Only a JSON number counts (cut towards zero); a numeric text is no step.
-  std::optional<int> step;
+  std::optional<int> step{};
 
   static BrowserFrame fromJson(const Json& value);
   static BrowserFrame fromEvent(const EventData& data);

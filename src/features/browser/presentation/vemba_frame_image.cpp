@@ -105,6 +105,8 @@ QCoro::Task<> VembaFrameImage::load(Source source, bool first) {
       picture_ = image;
       painted_ = true;
       shownFailed_ = false;
+      updateGeometry();
+      emit pictureChanged();
     }
     syncPlaceholder();
     update();
@@ -125,6 +127,7 @@ void VembaFrameImage::loaded(const Source& source, QImage image) {
     syncPlaceholder();
     updateGeometry();
     update();
+    emit pictureChanged();
   }
   advance();
 }

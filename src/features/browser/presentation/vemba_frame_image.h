@@ -61,6 +61,10 @@ public:
   bool hasHeightForWidth() const override { return fit_ == Fit::width; }
   int heightForWidth(int width) const override;
 
+signals:
+  // A new picture is on show (its size may differ from the last one's).
+  void pictureChanged();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -1,7 +1,7 @@
 #include "features/browser/presentation/zoomable_page.h"
 
 #include <QKeyEvent>
-#include <QLabel>
+#include <QPainterPath>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -12,6 +12,8 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/curves.h"
+#include "core/design/icons.h"
+#include "core/widgets/widget_paint.h"
 #include "core/ui/animation_controller.h"
 #include "features/browser/presentation/vemba_frame_image.h"
 
@@ -44,6 +46,45 @@ private:
   ZoomablePage* page_;
 };
 
+// The hint in the corner: a zoom-in icon and the words, on a light pill that ignores the mouse.
+class ZoomHint : public QWidget {
+public:
+  explicit ZoomHint(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("zoom-hint"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setText(const QString& text) {
+    text_ = text;
+    setAccessibleName(text);
+    resize(sizeHint());
+    update();
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(dmSans(12, 500));
+    return QSize(10 + 14 + 6 + metrics.horizontalAdvance(text_) + 12, 28);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(pill, withAlpha(palette.card, 0.92));
+    Icons::loadFonts();
+    painter.setPen(palette.muted);
+    painter.setFont(Icons::fontFor(QStringLiteral("zoom_in"), 14));
+    painter.drawText(QRectF(10, 0, 14, height()), Qt::AlignCenter, Icons::ligatureFor(QStringLiteral("zoom_in")));
+    painter.setPen(palette.ink);
+    painter.setFont(dmSans(12, 500));
+    painter.drawText(QRectF(30, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+  }
+
+private:
+  QString text_;
+};
+
 }  // namespace
 
 ZoomablePage::ZoomablePage(Container& container, BrowserFrame frame, PointAction onTap, PointAction onScroll,
@@ -56,11 +97,8 @@ ZoomablePage::ZoomablePage(Container& container, BrowserFrame frame, PointAction
   image_ = new VembaFrameImage(container, std::move(frame), width, VembaFrameImage::Fit::width, this);
   image_->setAttribute(Qt::WA_TransparentForMouseEvents);
   markLayer_ = new TapMarkLayer(this);
-  hint_ = new QLabel(hintText(), this);
-  hint_->setObjectName(QStringLiteral("zoom-hint"));
-  hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  hint_->setStyleSheet(QStringLiteral("QLabel { border-radius: 12px; padding: 5px 10px; font-size: 12px; }"));
-  hint_->setAutoFillBackground(true);
+  hint_ = new ZoomHint(this);
+  connect(image_, &VembaFrameImage::pictureChanged, this, [this] { setTransform(scale_, offset_); });
   zoom_ = new AnimationController(kZoomTime, this);
   zoom_->setCurve(Curves::easeOutCubic);
   connect(zoom_, &AnimationController::valueChanged, this, [this](qreal) {
@@ -101,13 +139,7 @@ void ZoomablePage::place() {
   image_->setGeometry(QRectF(offset_, page).toAlignedRect());
   markLayer_->setGeometry(rect());
   markLayer_->raise();
-  hint_->setText(hintText());
-  hint_->adjustSize();
-  QPalette colours = hint_->palette();
-  const AppPalette& palette = AppPalette::of(this);
-  colours.setColor(QPalette::Window, withAlpha(palette.card, 0.9));
-  colours.setColor(QPalette::WindowText, palette.ink);
-  hint_->setPalette(colours);
+  static_cast<ZoomHint*>(hint_)->setText(hintText());
   hint_->move(width() - hint_->width() - 10, height() - hint_->height() - 10);
   hint_->setVisible(hintShown());
   hint_->raise();

@@ -9,8 +9,6 @@
 #include "core/async/clock.h"
 #include "features/browser/domain/browser_frame.h"
 
-class QLabel;
-
 namespace vemba {
 
 class AnimationController;
@@ -70,7 +68,7 @@ private:
   PointAction onScroll_;
   VembaFrameImage* image_ = nullptr;
   QWidget* markLayer_ = nullptr;
-  QLabel* hint_ = nullptr;
+  QWidget* hint_ = nullptr;
   AnimationController* zoom_ = nullptr;
   qreal scale_ = 1;
   QPointF offset_;
