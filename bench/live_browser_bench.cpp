@@ -3,8 +3,8 @@
 //
 //   live_browser_bench [seconds per side, default 120]
 //
-// For each side: the longest stretch the UI thread stayed busy between two waits for events (a frame
-// late past 16 ms shows here), the UI thread's CPU time, and the resident memory after the first 10 s
+// For each side: the longest the UI thread kept a 4 ms timer waiting (a frame late past 16 ms shows
+// here), the UI thread's CPU time, and the resident memory after the first 10 s
 // and at the end. The page's frames come through its real path: the frame entry, the frame store (in a
 // private folder) over the HTTP seam's fake, decoding off the UI thread.
 #include <QAbstractEventDispatcher>
@@ -61,16 +61,19 @@ double residentMiB() {
   return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
 }
 
-// The longest busy stretch of the UI thread between waits.
+// The longest stall of the UI thread: how late a 4 ms precise timer fires at worst.
 struct Stalls {
   Stalls() {
-    auto* d = QAbstractEventDispatcher::instance();
-    QObject::connect(d, &QAbstractEventDispatcher::awake, [this] { timer.restart(); });
-    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
-      if (timer.isValid()) longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(4);
+    QObject::connect(&probe, &QTimer::timeout, [this] {
+      if (last.isValid()) longest = std::max(longest, last.nsecsElapsed() / 1e6 - 4);
+      last.restart();
     });
+    probe.start();
   }
-  QElapsedTimer timer;
+  QTimer probe;
+  QElapsedTimer last;
   double longest = 0;
 };
 
@@ -95,7 +98,10 @@ Figures run(int seconds, const std::function<void(int)>& frame) {
     }
   });
   tick.start();
-  while (clock.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QEventLoop loop;
+  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  // The probe's own wake-ups are in both sides alike.
   return {stalls.longest, threadCpuMs() - cpu0, memStart, residentMiB()};
 }
 
@@ -142,9 +148,9 @@ int runBench(int argc, char** argv) {
   });
 
   std::printf("%d s a side, a frame every 500 ms, 1200 px JPEG\n", seconds);
-  std::printf("bare QLabel:   longest busy %.1f ms, UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", bare.longestMs, bare.cpuMs,
+  std::printf("bare QLabel:   longest stall %.1f ms, UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", bare.longestMs, bare.cpuMs,
               bare.memStart, bare.memEnd);
-  std::printf("live page:     longest busy %.1f ms, UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", page.longestMs, page.cpuMs,
+  std::printf("live page:     longest stall %.1f ms, UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", page.longestMs, page.cpuMs,
               page.memStart, page.memEnd);
   std::printf("UI CPU ratio page / bare: %.2f\n", bare.cpuMs > 0 ? page.cpuMs / bare.cpuMs : 0);
   return 0;

@@ -136,7 +136,7 @@ VEMBA_SHOT(homeLiveCard) {
   Json task{{"id", "task-1"}, {"conversationId", "c2"}, {"goal", "Pay the electricity bill"}, {"status", "running"},
             {"createdAt", "2025-06-11T07:00:00Z"}, {"elapsedMs", 40000}};
   tasks.putTask(QStringLiteral("c2"), task,
-                {Json{{"step", 1}, {"url", "https://www.bescom.co.in/pay"}, {"frameId", "f-1"},
+                {Json{{"step", 1}, {"url", "https://www.bescom.co.in/pay"}, {"frameId", "f-1"}, {"action", "navigate"},
                       {"narration", "Opening the bill for account 4471"}}});
   tasks.serveOn(*w.services.http);
   w.services.http->on("GET", "/v1/browser/frames/*", Reply::text(200, pagePicture(), "image/jpeg"));

@@ -56,6 +56,7 @@ TaskStep step(int n, std::optional<QString> frameId, std::optional<QString> url 
   s.step = n;
   s.frameId = std::move(frameId);
   s.url = std::move(url);
+  if (narration) s.action = QStringLiteral("navigate");
   s.narration = std::move(narration);
   s.at = at(100 + n);
   return s;
@@ -174,7 +175,7 @@ TEST(BrowseRun, HeadlinesInOrder) {
       {"(b) the activity line when no step is told", conversation(ConversationStatus::working, "  Checking out "),
        kAsked, snapshot(TaskStatus::running, 60), narrateStatus(QStringLiteral("Checking out"))},
       {"(c) the timeline of a finished run", conversation(ConversationStatus::idle), withActivity,
-       snapshot(TaskStatus::done, 60), narrateActivity(QStringLiteral("Looking at the menu"))},
+       snapshot(TaskStatus::done, 60), narrateActivity(QStringLiteral("Looking at the menu")).text},
       {"(d) the activity line without a task", conversation(ConversationStatus::working, "Checking out"), kAsked,
        std::nullopt, narrateStatus(QStringLiteral("Checking out"))},
       {"nothing to say", conversation(ConversationStatus::working), kAsked, std::nullopt, std::nullopt},

@@ -54,7 +54,7 @@ TEST(BrowserRunFlow, FromTheMessageToItsSummary) {
   clock.advance(1s);
   // The task's first step reaches the thread's task entry; the card shows its frame and narration.
   tasks.addStep(QStringLiteral("task-1"), Json{{"step", 1}, {"url", "https://www.opentable.com/r/lume"},
-                                               {"frameId", "f-1"}, {"narration", "Opening the booking page"}});
+                                               {"frameId", "f-1"}, {"action", "navigate"}, {"narration", "Opening the booking page"}});
   hear();
   auto* card = w->window.window.findChild<LiveTaskCard*>();
   ASSERT_TRUE(card);

@@ -12,7 +12,6 @@
 #include "core/widgets/vemba_toast.h"
 #include "features/tasks/data/browser_task_notifier.h"
 #include "features/tasks/run/live_browser_screen.h"
-#include "features/tasks/run/run_boundary.h"
 #include "features/tasks/run/task_input_queue.h"
 #include "support/fake_clock.h"
 #include "support/routed_window.h"
@@ -100,7 +99,7 @@ protected:
     Json task{{"id", "task-1"}, {"conversationId", "c9"}, {"goal", "Book a table"}, {"status", "running"},
               {"createdAt", "2025-06-11T08:01:00Z"}, {"elapsedMs", 35000}};
     tasks.putTask(QStringLiteral("c9"), task,
-                  {Json{{"step", 1}, {"url", "https://www.opentable.com/r/lume"}, {"frameId", "f-1"},
+                  {Json{{"step", 1}, {"url", "https://www.opentable.com/r/lume"}, {"frameId", "f-1"}, {"action", "navigate"},
                         {"narration", "Opening the booking page"}}});
     tasks.serveOn(http());
     http().on("GET", "/v1/conversations/c9",

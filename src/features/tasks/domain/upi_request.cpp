@@ -49,7 +49,7 @@ const QRegularExpression& escapePattern() {
   return pattern;
 }
 
-QString readable(QString text) {
+QString readablePayee(QString text) {
   text = text.trimmed();
   for (int round = 0; round < 2 && escapePattern().match(text).hasMatch(); ++round) {
     const std::optional<QString> decoded = percentDecode(text, false);
@@ -98,7 +98,7 @@ std::optional<UpiRequest> UpiRequest::fromUri(const QString& text) {
   }
   pa = pa.trimmed();
   if (pa.isEmpty()) return std::nullopt;
-  return UpiRequest{uri, pa, readable(pn), am.trimmed()};
+  return UpiRequest{uri, pa, readablePayee(pn), am.trimmed()};
 }
 
 std::optional<QString> UpiRequest::amountLabel() const {

@@ -1,5 +1,6 @@
 #include "features/tasks/run/browse_run.h"
 
+#include "features/conversations/domain/thread_items.h"
 #include "features/tasks/domain/browser_approval.h"
 #include "features/tasks/domain/site_names.h"
 #include "features/tasks/domain/task_texts.h"
@@ -41,7 +42,7 @@ bool frameInRun(const std::optional<BrowserFrame>& frame, const std::optional<QD
 }
 
 std::optional<Message> runPaymentCard(const MessageList& messages) {
-  const int request = runRequestAt(messages);
+  const int request = runRequestIndex(messages);
   for (int i = messages.size() - 1; i > request; --i) {
     const Message& m = messages.at(i);
     if (m.card && m.card->kind == CardKind::payment) return m;
@@ -59,7 +60,7 @@ std::optional<BrowseRun> browseRunFor(const std::optional<Conversation>& convers
                                       const std::optional<BrowserFrame>& frameIn, const MessageList& messages,
                                       const std::optional<TaskSnapshot>& snapshotIn, bool stopping, bool stopped) {
   if (!conversation) return std::nullopt;
-  const int requestAt = runRequestAt(messages);
+  const int requestAt = runRequestIndex(messages);
   const Message* request = requestAt >= 0 ? &messages.at(requestAt) : nullptr;
   if (request && request->isLocal()) return std::nullopt;
   const std::optional<QDateTime> startedAt = request ? std::optional<QDateTime>(request->createdAt) : std::nullopt;
@@ -129,14 +130,16 @@ std::optional<BrowseRun> browseRunFor(const std::optional<Conversation>& convers
     const bool taskLive = snapshot && isLiveState(snapshot->task.state());
     if (isLiveState(state) && taskLive) {
       for (auto it = snapshot->steps.crbegin(); it != snapshot->steps.crend() && !run.headline; ++it)
-        run.headline = narratedStep(*it);
+        if (const std::optional<Narration> told = narrateTaskStep(*it)) run.headline = told->text;
     }
     if (!run.headline && isLiveState(state) && snapshot && activity) run.headline = narrateStatus(*activity);
     if (!run.headline) {
-      QList<Message> activityMessages;
+      QList<ActivityLine> activityLines;
       for (int i = from; i < messages.size(); ++i)
-        if (messages.at(i).role == MessageRole::activity) activityMessages.append(messages.at(i));
-      run.headline = lastTimelineText(activityMessages, snapshot);
+        if (messages.at(i).role == MessageRole::activity)
+          activityLines.append(ActivityLine{messages.at(i).text, messages.at(i).title});
+      const QList<TimelineEntry> timeline = timelineEntries(activityLines, snapshot);
+      if (!timeline.isEmpty()) run.headline = timeline.last().narration.text;
     }
     if (!run.headline && activity) run.headline = narrateStatus(*activity);
   }

@@ -11,7 +11,6 @@
 #include "features/tasks/domain/browser_task.h"
 #include "features/tasks/domain/payment_request.h"
 #include "features/browser/domain/browser_frame.h"
-#include "features/tasks/run/run_boundary.h"
 
 namespace vemba {
 

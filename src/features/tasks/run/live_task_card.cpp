@@ -18,6 +18,8 @@
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 #include "features/tasks/domain/site_names.h"
+#include "features/tasks/presentation/payment_card.h"
+#include "features/tasks/domain/task_texts.h"
 #include "features/tasks/run/browse_run.h"
 #include "features/tasks/run/run_views.h"
 
@@ -82,12 +84,16 @@ QString LiveTaskCard::endingFor(BrowseState state, const std::optional<QString>&
 
 QString LiveTaskCard::titleFor(const std::optional<QString>& goal) {
   const QString title = goal ? readableTitle(*goal).trimmed() : QString();
-  return title.isEmpty() ? QStringLiteral("Browsing") : trimmedAtWord(title, 140);
+  return title.isEmpty() ? QStringLiteral("Browsing") : trimAtWord(title, false, 140);
 }
 
 LiveTaskCard::LiveTaskCard(Container& container, std::function<void()> onOpen, std::function<void()> onStop,
                            std::function<void()> onPay, QWidget* parent)
-    : QWidget(parent), onOpen_(std::move(onOpen)), onStop_(std::move(onStop)), onPay_(std::move(onPay)) {
+    : QWidget(parent),
+      container_(container),
+      onOpen_(std::move(onOpen)),
+      onStop_(std::move(onStop)),
+      onPay_(std::move(onPay)) {
   setObjectName(QStringLiteral("live-task-card"));
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -217,7 +223,8 @@ void LiveTaskCard::show(const LiveTaskCardInputs& in) {
   const bool paymentBlock = finished && in.payment && !in.payable;
   delete payment_;
   if (paymentBlock) {
-    payment_ = makePaymentBlock(*in.payment, card_);
+    payment_ = new PaymentBlock(&container_, *in.payment, card_);
+    payment_->setObjectName(QStringLiteral("payment-block"));
     column_->insertWidget(column_->indexOf(frame_), payment_);
   }
   frame_->setVisible(!paymentBlock);

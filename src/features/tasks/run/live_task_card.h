@@ -12,7 +12,6 @@
 #include "features/tasks/domain/browser_task.h"
 #include "features/tasks/domain/payment_request.h"
 #include "features/browser/domain/browser_frame.h"
-#include "features/tasks/run/run_boundary.h"
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -73,6 +72,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  Container& container_;
   std::function<void()> onOpen_;
   std::function<void()> onStop_;
   std::function<void()> onPay_;

@@ -11,6 +11,7 @@
 #include "core/widgets/run_for.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/browser/presentation/frame_providers.h"
+#include "features/conversations/domain/thread_items.h"
 #include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/tasks/data/browser_task_notifier.h"
@@ -68,7 +69,7 @@ public:
 private:
   void rebuild() {
     const RunInputs in = readRun(watcher_, id_, stopping_);
-    request_ = runRequestAt(in.messages);
+    request_ = runRequestIndex(in.messages);
     const std::optional<Message> pending = pendingRunPaymentCard(in.messages);
     payCard_ = pending ? std::optional<QString>(pending->id) : std::nullopt;
     const bool changed = in.run.has_value() != run_.has_value() || (in.run && run_ && !(*in.run == *run_));

@@ -12,7 +12,6 @@
 #include "core/widgets/color_role.h"
 #include "features/tasks/domain/browser_task.h"
 #include "features/browser/domain/browser_frame.h"
-#include "features/tasks/run/run_boundary.h"
 
 namespace vemba {
 
