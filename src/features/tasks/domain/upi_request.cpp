@@ -127,15 +127,15 @@ namespace upi_apps {
 const UpiAppInfo& info(UpiApp app) {
   static const UpiAppInfo table[] = {
       {QStringLiteral("googlePay"), QStringLiteral("Google Pay"), QStringLiteral("tez"), QStringLiteral("upi/pay"),
-       QStringLiteral("gpay"), QColor(Qt::white), QColor(0xFF1A73E8), QStringLiteral("G Pay")},
+       QStringLiteral("gpay"), 0xFFFFFFFFu, 0xFF1A73E8u, QStringLiteral("G Pay")},
       {QStringLiteral("phonePe"), QStringLiteral("PhonePe"), QStringLiteral("phonepe"), QStringLiteral("pay"),
-       QStringLiteral("phonepe"), QColor(0xFF5F259F), QColor(Qt::white), QString::fromUtf16(u"\u092A\u0947")},
+       QStringLiteral("phonepe"), 0xFF5F259Fu, 0xFFFFFFFFu, QString::fromUtf16(u"\u092A\u0947")},
       {QStringLiteral("paytm"), QStringLiteral("Paytm"), QStringLiteral("paytmmp"), QStringLiteral("upi/pay"),
-       QStringLiteral("paytm"), QColor(Qt::white), QColor(0xFF00BAF2), QStringLiteral("paytm")},
+       QStringLiteral("paytm"), 0xFFFFFFFFu, 0xFF00BAF2u, QStringLiteral("paytm")},
       {QStringLiteral("cred"), QStringLiteral("CRED"), QStringLiteral("credpay"), QStringLiteral("upi/pay"),
-       QStringLiteral("cred"), QColor(Qt::black), QColor(Qt::white), QStringLiteral("CRED")},
+       QStringLiteral("cred"), 0xFF000000u, 0xFFFFFFFFu, QStringLiteral("CRED")},
       {QStringLiteral("other"), QStringLiteral("Any UPI app"), QStringLiteral("upi"), QStringLiteral("pay"), QString(),
-       QColor(Qt::white), QColor(0, 0, 0, 138), QStringLiteral("UPI")},
+       0xFFFFFFFFu, 0x8A000000u, QStringLiteral("UPI")},
   };
   return table[static_cast<int>(app)];
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -40,8 +39,8 @@ struct UpiAppInfo {
   QString scheme;
   QString path;
   QString logo;  // empty: no logo
-  QColor tile;
-  QColor letters;
+  quint32 tile;     // monogram colours, 0xAARRGGBB
+  quint32 letters;
   QString monogram;
 };
 

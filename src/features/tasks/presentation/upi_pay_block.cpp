@@ -118,7 +118,7 @@ void UpiAppLogo::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, Icons::ligatureFor(QStringLiteral("account_balance_outlined")));
     return;
   }
-  painter.fillPath(square, info.tile);
+  painter.fillPath(square, QColor::fromRgba(info.tile));
   QFont font = dmSans(13, 800);
   // Devanagari is not in the app's own font: the system's fallback draws the PhonePe monogram.
   const QFontMetricsF metrics(font);
@@ -131,7 +131,7 @@ void UpiAppLogo::paintEvent(QPaintEvent*) {
       font.setPointSizeF(font.pointSizeF() * factor);
   }
   painter.setFont(font);
-  painter.setPen(info.letters);
+  painter.setPen(QColor::fromRgba(info.letters));
   painter.drawText(QRectF(4, 4, 32, 32), Qt::AlignCenter, info.monogram);
 }
 
