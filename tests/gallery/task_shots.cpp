@@ -18,12 +18,12 @@
 namespace vemba {
 namespace {
 
-class Page : public QWidget {
+class TaskPage : public QWidget {
 protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::of(this).background); }
 };
 
-QByteArray dish(QColor plate, QColor food, const char* format) {
+QByteArray dishPicture(QColor plate, QColor food, const char* format) {
   QImage image(QSize(400, 300), QImage::Format_RGB32);
   image.fill(QColor(250, 246, 240));
   QPainter p(&image);
@@ -42,14 +42,14 @@ QByteArray dish(QColor plate, QColor food, const char* format) {
 }
 
 // The widgets one under the other on a page `width` wide, with the media the cards name served.
-void shootColumn(gallery::Shot& shot, const QString& name, const std::function<QList<QWidget*>(Container*)>& build,
+void shootTasks(gallery::Shot& shot, const QString& name, const std::function<QList<QWidget*>(Container*)>& build,
                  int width = 420) {
   auto http = std::make_shared<FakeHttpClient>();
-  http->on("GET", "/v1/media/p1", FakeHttpClient::Reply::text(200, dish(QColor(240, 200, 90), QColor(120, 170, 80), "png"), "image/png"));
-  http->on("GET", "/v1/media/p2", FakeHttpClient::Reply::text(200, dish(QColor(230, 120, 80), QColor(250, 230, 200), "jpg"), "image/jpeg"));
-  http->on("GET", "/v1/media/p3", FakeHttpClient::Reply::text(200, dish(QColor(180, 90, 60), QColor(240, 190, 120), "png"), "image/png"));
+  http->on("GET", "/v1/media/p1", FakeHttpClient::Reply::text(200, dishPicture(QColor(240, 200, 90), QColor(120, 170, 80), "png"), "image/png"));
+  http->on("GET", "/v1/media/p2", FakeHttpClient::Reply::text(200, dishPicture(QColor(230, 120, 80), QColor(250, 230, 200), "jpg"), "image/jpeg"));
+  http->on("GET", "/v1/media/p3", FakeHttpClient::Reply::text(200, dishPicture(QColor(180, 90, 60), QColor(240, 190, 120), "png"), "image/png"));
   Container container{gallery::serviceOverrides(http)};
-  Page page;
+  TaskPage page;
   container.attachTo(&page);
   page.setAttribute(Qt::WA_DontShowOnScreen);
   auto* column = new QVBoxLayout(&page);
@@ -69,7 +69,7 @@ void shootColumn(gallery::Shot& shot, const QString& name, const std::function<Q
   shot.save(&page, name);
 }
 
-MessageCard question(const char* title, CardStatus status = CardStatus::pending) {
+MessageCard taskQuestion(const char* title, CardStatus status = CardStatus::pending) {
   MessageCard card;
   card.kind = CardKind::question;
   card.status = status;
@@ -77,12 +77,12 @@ MessageCard question(const char* title, CardStatus status = CardStatus::pending)
   return card;
 }
 
-QWidget* cardView(const MessageCard& card, Container* container) {
+QWidget* taskCardView(const MessageCard& card, Container* container) {
   return new TaskQuestionCard(card, false, [](QString) {}, [](QString, bool, std::optional<QString>) {}, nullptr,
                               container);
 }
 
-TimelineEntry step(const char* text, const char* host = nullptr, bool failed = false) {
+TimelineEntry timelineStep(const char* text, const char* host = nullptr, bool failed = false) {
   return {Narration{QString::fromUtf8(text), host ? std::optional(QString::fromUtf8(host)) : std::nullopt, true},
           failed};
 }
@@ -91,23 +91,23 @@ TimelineEntry step(const char* text, const char* host = nullptr, bool failed = f
 
 // A code question on a step, and a password with its account and the keep-in-vault offer.
 VEMBA_SHOT(taskQuestionsTyped) {
-  shootColumn(shot, QStringLiteral("task-questions-typed"), [](Container* c) {
-    MessageCard code = question("Enter the OTP sent to your phone");
+  shootTasks(shot, QStringLiteral("task-questions-typed"), [](Container* c) {
+    MessageCard code = taskQuestion("Enter the OTP sent to your phone");
     code.step = QStringLiteral("Signing in to Swiggy");
-    MessageCard password = question("Your Swiggy password?");
+    MessageCard password = taskQuestion("Your Swiggy password?");
     password.secret = true;
     password.askUsername = true;
     password.site = QStringLiteral("swiggy.com");
-    QWidget* passwordView = cardView(password, c);
+    QWidget* passwordView = taskCardView(password, c);
     if (auto* field = passwordView->findChild<AnswerField*>()) field->setText(QStringLiteral("hunter22"));
-    return QList<QWidget*>{cardView(code, c), passwordView};
+    return QList<QWidget*>{taskCardView(code, c), passwordView};
   });
 }
 
 // Options with photos in a strip beside plain chips, and a pick of several.
 VEMBA_SHOT(taskQuestionsChoices) {
-  shootColumn(shot, QStringLiteral("task-questions-choices"), [](Container* c) {
-    MessageCard photos = question("Which thali should I order?");
+  shootTasks(shot, QStringLiteral("task-questions-choices"), [](Container* c) {
+    MessageCard photos = taskQuestion("Which thali should I order?");
     photos.options = QStringList{QStringLiteral("Veg thali"), QStringLiteral("Paneer thali"),
                                  QStringLiteral("Chicken thali with extra rice"), QStringLiteral("Surprise me")};
     const auto ref = [](const char* id, const char* mime) {
@@ -119,35 +119,35 @@ VEMBA_SHOT(taskQuestionsChoices) {
     photos.choices = {OptionPhoto{QStringLiteral("Veg thali"), ref("p1", "image/png")},
                       OptionPhoto{QStringLiteral("Paneer thali"), ref("p2", "image/jpeg")},
                       OptionPhoto{QStringLiteral("Chicken thali with extra rice"), ref("p3", "image/png")}};
-    MessageCard multi = question("Which toppings?");
+    MessageCard multi = taskQuestion("Which toppings?");
     multi.look = QStringLiteral("multi");
     multi.options = QStringList{QStringLiteral("Olives"), QStringLiteral("Jalapeños"), QStringLiteral("Onion"),
                                 QStringLiteral("Extra cheese")};
-    QWidget* multiView = cardView(multi, c);
+    QWidget* multiView = taskCardView(multi, c);
     if (auto* chip = multiView->findChild<QAbstractButton*>(QStringLiteral("question-option-Onion"))) chip->click();
-    return QList<QWidget*>{cardView(photos, c), multiView};
+    return QList<QWidget*>{taskCardView(photos, c), multiView};
   });
 }
 
 // Settled: a masked code, a plain answer and an expired question.
 VEMBA_SHOT(taskQuestionsSettled) {
-  shootColumn(shot, QStringLiteral("task-questions-settled"), [](Container* c) {
-    MessageCard code = question("Enter the OTP sent to your phone", CardStatus::answered);
+  shootTasks(shot, QStringLiteral("task-questions-settled"), [](Container* c) {
+    MessageCard code = taskQuestion("Enter the OTP sent to your phone", CardStatus::answered);
     code.answer = QStringLiteral("482913");
-    MessageCard plain = question("Which day works?", CardStatus::answered);
+    MessageCard plain = taskQuestion("Which day works?", CardStatus::answered);
     plain.answer = QStringLiteral("Tuesday works");
-    MessageCard expired = question("Should I book the 7 pm table?", CardStatus::expired);
-    return QList<QWidget*>{cardView(code, c), cardView(plain, c), cardView(expired, c)};
+    MessageCard expired = taskQuestion("Should I book the 7 pm table?", CardStatus::expired);
+    return QList<QWidget*>{taskCardView(code, c), taskCardView(plain, c), taskCardView(expired, c)};
   });
 }
 
 // The timeline live, live and waiting, folded once done, and opened.
 VEMBA_SHOT(taskTimeline) {
-  const QList<TimelineEntry> run{step("Opening Swiggy", "swiggy.com"), step("Typing “chicken biryani”", "swiggy.com"),
-                                 step("Searching Swiggy", "swiggy.com"), step("Clicking “Meghana Foods”", "swiggy.com"),
-                                 step("Clicking “Add to cart”", "swiggy.com", true),
-                                 step("Asking you for the code", "swiggy.com")};
-  shootColumn(shot, QStringLiteral("task-timeline"), [run](Container*) {
+  const QList<TimelineEntry> run{timelineStep("Opening Swiggy", "swiggy.com"), timelineStep("Typing “chicken biryani”", "swiggy.com"),
+                                 timelineStep("Searching Swiggy", "swiggy.com"), timelineStep("Clicking “Meghana Foods”", "swiggy.com"),
+                                 timelineStep("Clicking “Add to cart”", "swiggy.com", true),
+                                 timelineStep("Asking you for the code", "swiggy.com")};
+  shootTasks(shot, QStringLiteral("task-timeline"), [run](Container*) {
     auto* live = new TaskTimeline(run, true, false);
     auto* waiting = new TaskTimeline(run, true, true);
     auto* folded = new TaskTimeline(run, false, false);
@@ -161,7 +161,7 @@ VEMBA_SHOT(taskTimeline) {
 }
 
 VEMBA_SHOT(holdCountdown) {
-  shootColumn(shot, QStringLiteral("hold-countdown"), [&shot](Container*) {
+  shootTasks(shot, QStringLiteral("hold-countdown"), [&shot](Container*) {
     const QDateTime now = shot.clock.now();
     return QList<QWidget*>{
         new HoldCountdown(now.addSecs(245), QStringLiteral("Pay within"), QStringLiteral("Time to pay has run out")),

@@ -13,7 +13,7 @@ Message said(const char* id, MessageRole role, const char* text = "") {
   return m;
 }
 
-Message question(const char* id, CardStatus status, std::optional<QString> answer = std::nullopt) {
+Message questionCard(const char* id, CardStatus status, std::optional<QString> answer = std::nullopt) {
   Message m = said(id, MessageRole::card);
   MessageCard card;
   card.kind = CardKind::question;
@@ -44,22 +44,22 @@ TEST(ThreadItems, TheRunRequestSkipsAnswersToQuestionCards) {
   const std::vector<Case> cases{
       {"answered card",
        {said("u1", MessageRole::user, "Order biryani"), said("a", MessageRole::activity),
-        question("q", CardStatus::answered, QStringLiteral(" Two ")), said("u2", MessageRole::user, "Two")},
+        questionCard("q", CardStatus::answered, QStringLiteral(" Two ")), said("u2", MessageRole::user, "Two")},
        0},
       {"other answer",
-       {said("u1", MessageRole::user, "Order biryani"), question("q", CardStatus::answered, QStringLiteral("Two")),
+       {said("u1", MessageRole::user, "Order biryani"), questionCard("q", CardStatus::answered, QStringLiteral("Two")),
         said("u2", MessageRole::user, "Three")},
        2},
       {"local answer to a pending card",
-       {said("u1", MessageRole::user, "Order biryani"), question("q", CardStatus::pending),
+       {said("u1", MessageRole::user, "Order biryani"), questionCard("q", CardStatus::pending),
         said("local:c1", MessageRole::user, "Two")},
        0},
       {"confirmed answer to a pending card",
-       {said("u1", MessageRole::user, "Order biryani"), question("q", CardStatus::pending),
+       {said("u1", MessageRole::user, "Order biryani"), questionCard("q", CardStatus::pending),
         said("u2", MessageRole::user, "Two")},
        2},
       {"a user message comes first",
-       {question("q", CardStatus::answered, QStringLiteral("Two")), said("u1", MessageRole::user, "Two"),
+       {questionCard("q", CardStatus::answered, QStringLiteral("Two")), said("u1", MessageRole::user, "Two"),
         said("u2", MessageRole::user, "Two")},
        2},
       {"no card before it", {said("r", MessageRole::assistant), said("u1", MessageRole::user, "Hi")}, 1},

@@ -168,7 +168,8 @@ QList<std::pair<QString, QString>> TaskQuestionCard::optionsOf(const MessageCard
   QList<std::pair<QString, QString>> out;
   for (const QString& option : card.options.value_or(QStringList())) {
     const QString label = readableTitle(option);
-    if (label.isEmpty() || actionLabels.contains(label)) continue;
+    // An option that is also an action shows only as the action's button.
+    if (label.isEmpty() || actionLabels.contains(option) || actionLabels.contains(label)) continue;
     out.append({label, option});
   }
   return out;
