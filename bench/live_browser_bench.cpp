@@ -67,7 +67,12 @@ struct Stalls {
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(4);
     QObject::connect(&probe, &QTimer::timeout, [this] {
-      if (last.isValid()) longest = std::max(longest, last.nsecsElapsed() / 1e6 - 4);
+      if (last.isValid()) {
+        const double late = last.nsecsElapsed() / 1e6 - 4;
+        longest = std::max(longest, late);
+        if (late > 16) ++over16;
+        if (late > 50 && qEnvironmentVariableIsSet("LIVE_BENCH_TRACE")) std::fprintf(stderr, "stall %.1f ms\n", late);
+      }
       last.restart();
     });
     probe.start();
@@ -75,10 +80,12 @@ struct Stalls {
   QTimer probe;
   QElapsedTimer last;
   double longest = 0;
+  int over16 = 0;  // stalls a frame would show
 };
 
 struct Figures {
   double longestMs, cpuMs, memStart, memEnd;
+  int over16;
 };
 
 Figures run(int seconds, const std::function<void(int)>& frame) {
@@ -95,6 +102,7 @@ Figures run(int seconds, const std::function<void(int)>& frame) {
     if (memStart == 0 && clock.elapsed() >= 10000) {
       memStart = residentMiB();
       stalls.longest = 0;  // warm-up (fonts, first decode) left out
+      stalls.over16 = 0;
     }
   });
   tick.start();
@@ -102,7 +110,7 @@ Figures run(int seconds, const std::function<void(int)>& frame) {
   QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
   // The probe's own wake-ups are in both sides alike.
-  return {stalls.longest, threadCpuMs() - cpu0, memStart, residentMiB()};
+  return {stalls.longest, threadCpuMs() - cpu0, memStart, residentMiB(), stalls.over16};
 }
 
 int runBench(int argc, char** argv) {
@@ -148,10 +156,10 @@ int runBench(int argc, char** argv) {
   });
 
   std::printf("%d s a side, a frame every 500 ms, 1200 px JPEG\n", seconds);
-  std::printf("bare QLabel:   longest stall %.1f ms, UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", bare.longestMs, bare.cpuMs,
-              bare.memStart, bare.memEnd);
-  std::printf("live page:     longest stall %.1f ms, UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", page.longestMs, page.cpuMs,
-              page.memStart, page.memEnd);
+  std::printf("bare QLabel:   longest stall %.1f ms (%d over 16 ms), UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", bare.longestMs,
+              bare.over16, bare.cpuMs, bare.memStart, bare.memEnd);
+  std::printf("live page:     longest stall %.1f ms (%d over 16 ms), UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", page.longestMs,
+              page.over16, page.cpuMs, page.memStart, page.memEnd);
   std::printf("UI CPU ratio page / bare: %.2f\n", bare.cpuMs > 0 ? page.cpuMs / bare.cpuMs : 0);
   return 0;
 }
