@@ -8,6 +8,7 @@
 #include "core/container/watcher.h"
 #include "core/ui/scoped_timer.h"
 #include "features/conversations/presentation/thread/steps_view.h"
+#include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -86,6 +87,8 @@ private:
   std::shared_ptr<ThreadNotifier> thread();
 
   QString id_;
+  QPointer<ThreadLiveCard> live_;
+  quint64 liveVersion_ = 1;
   ThreadLayout layout_;
   bool atStart_;
   Container* marked_ = nullptr;
