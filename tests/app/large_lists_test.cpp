@@ -143,6 +143,7 @@ TEST_P(LargeListTest, TenThousandEntriesShowAsTheRowsInViewAndScrollToTheLast) {
   clock.advance(10ms);
   (void)w.window.window.grab();
   const qint64 firstFrame = taken.elapsed();
+  ::testing::Test::RecordProperty("first_frame_ms", int(firstFrame));
 
   // The rows: a column in a page that scrolls as a whole, or a list that scrolls itself.
   QWidget* found = w.window.window.findChild<QWidget*>(QString::fromUtf8(list.rows));
@@ -195,6 +196,7 @@ TEST_F(ImportReviewTest, TenThousandFactsShowAsTheRowsInViewAndATickChangesOnlyI
   clock.advance(10ms);
   (void)w.window.window.grab();
   const qint64 firstFrame = taken.elapsed();
+  ::testing::Test::RecordProperty("first_frame_ms", int(firstFrame));
 
   auto* rows = w.window.window.findChild<VirtualColumn*>(QStringLiteral("import-review-rows"));
   ASSERT_TRUE(rows);
@@ -250,6 +252,7 @@ TEST_P(LargeDeckTest, TenThousandCardsAndACardOfTenThousandRowsBuildOnlyWhatShow
   clock.advance(10ms);
   (void)w.window.window.grab();
   const qint64 firstFrame = taken.elapsed();
+  ::testing::Test::RecordProperty("first_frame_ms", int(firstFrame));
   EXPECT_LT(firstFrame, 2000);
   EXPECT_LT(w.window.window.findChildren<QWidget*>().size(), 3000);
   auto* rows = w.window.window.findChild<VirtualColumn*>(QStringLiteral("foryou-digest-rows"));
