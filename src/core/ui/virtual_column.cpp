@@ -195,6 +195,8 @@ void VirtualColumn::sync() {
     const auto end = tops_.begin() + n;
     int first = static_cast<int>(std::upper_bound(tops_.begin(), end, range.top()) - tops_.begin()) - 1;
     first = std::max(0, first);
+    // Scrolled past the whole column: no row of it is near the viewport.
+    if (first < n && tops_[std::size_t(first)] + heights_[std::size_t(first)] < range.top()) ++first;
     int last = first;
     while (last < n && tops_[static_cast<std::size_t>(last)] <= range.bottom()) ++last;
     for (int i : QList<int>(liveRows_))
