@@ -31,6 +31,24 @@ using test::Who;
 
 constexpr int kMany = 10'000;
 
+// The time no build may take to the first frame of a 10,000-entry list: the release build ships, a debug
+// build is several times slower, a sanitized one slower again (the count of row widgets is what holds the
+// time down; this only catches a list built whole).
+#if defined(__SANITIZE_ADDRESS__)
+#define LARGE_LISTS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LARGE_LISTS_SANITIZED 1
+#endif
+#endif
+#if defined(LARGE_LISTS_SANITIZED)
+constexpr qint64 kFirstFrameBound = 8000;
+#elif defined(NDEBUG)
+constexpr qint64 kFirstFrameBound = 1500;
+#else
+constexpr qint64 kFirstFrameBound = 3000;
+#endif
+
 // A list the server sends, given at its largest: where it is read, what one entry is, how the screen
 // names the column of its rows.
 struct LargeList {
@@ -154,7 +172,7 @@ TEST_P(LargeListTest, TenThousandEntriesShowAsTheRowsInViewAndScrollToTheLast) {
   auto live = [&] { return column ? column->liveRowCount() : own->liveRowCount(); };
   EXPECT_EQ(column ? column->count() : own->rowCount(), kMany);
   EXPECT_LT(live(), 60) << "rows far from the viewport have widgets";
-  EXPECT_LT(firstFrame, 2000) << list.name;
+  EXPECT_LT(firstFrame, kFirstFrameBound) << list.name;
   // Memory stays bounded by what shows: the window holds a few hundred widgets, not one per entry.
   EXPECT_LT(w.window.window.findChildren<QWidget*>().size(), 3000);
 
@@ -202,7 +220,7 @@ TEST_F(ImportReviewTest, TenThousandFactsShowAsTheRowsInViewAndATickChangesOnlyI
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->count(), kMany + 2);  // two category headings
   EXPECT_LT(rows->liveRowCount(), 60);
-  EXPECT_LT(firstFrame, 2000);
+  EXPECT_LT(firstFrame, kFirstFrameBound);
   EXPECT_LT(w.window.window.findChildren<QPlainTextEdit*>().size(), 60) << "a text editor for every fact";
 
   auto* tick = w.window.window.findChild<QCheckBox*>(QStringLiteral("import-tick-f0"));
@@ -253,7 +271,7 @@ TEST_P(LargeDeckTest, TenThousandCardsAndACardOfTenThousandRowsBuildOnlyWhatShow
   (void)w.window.window.grab();
   const qint64 firstFrame = taken.elapsed();
   ::testing::Test::RecordProperty("first_frame_ms", int(firstFrame));
-  EXPECT_LT(firstFrame, 2000);
+  EXPECT_LT(firstFrame, kFirstFrameBound);
   EXPECT_LT(w.window.window.findChildren<QWidget*>().size(), 3000);
   auto* rows = w.window.window.findChild<VirtualColumn*>(QStringLiteral("foryou-digest-rows"));
   if (std::string(GetParam()) == "/") {

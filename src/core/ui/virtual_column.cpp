@@ -153,6 +153,7 @@ void VirtualColumn::attach() {
 }
 
 QRect VirtualColumn::wanted() const {
+  if (count() <= wholeUpTo_) return QRect(0, -1, width(), total() + 2);
   if (!area_ || !area_->viewport()->isAncestorOf(this) || !isVisible())
     return QRect(0, -overscan_, width(), kUnplacedReach + 2 * overscan_);
   const QWidget* viewport = area_->viewport();

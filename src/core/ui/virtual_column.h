@@ -48,6 +48,8 @@ public:
   void setDivider(Fill divider);
   // How far beyond the viewport (each side) rows get widgets.
   void setOverscan(int pixels) { overscan_ = pixels; }
+  // Up to this many rows all have widgets wherever the viewport is (a short list stays whole).
+  void setWholeUpTo(int rows) { wholeUpTo_ = rows; }
 
   // The row's widget, or nullptr when it has none (far from the viewport).
   QWidget* rowWidget(int index) const;
@@ -88,6 +90,7 @@ private:
   int estimate_ = 64;
   int spacing_ = 0;
   int overscan_ = 400;
+  int wholeUpTo_ = 0;
   int reported_ = -1;  // the height last given to the layout
   bool syncing_ = false;
   bool pending_ = false;

@@ -674,6 +674,8 @@ QWidget* ContextImportSheet::reviewStep(const ContextImportState& s, QWidget* pa
   reviewRows_->setObjectName(QStringLiteral("import-review-rows"));
   reviewRows_->setSpacing(10);
   reviewRows_->setEstimatedRowHeight(120);
+  // A review of a few dozen facts is built whole: every tick and field can be reached by Tab at once.
+  reviewRows_->setWholeUpTo(60);
   ContextImportNotifier* notifier = &flow();
   const QString assistant = s.assistant.name;
   reviewRows_->setRows([this, entries, notifier, assistant](int i, QWidget* parent) -> QWidget* {
