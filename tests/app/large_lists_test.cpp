@@ -107,6 +107,12 @@ const std::vector<LargeList>& largeLists() {
                      {"createdAt", "2025-06-10T09:00:00Z"}};
        },
        {}, "settings-rows"},
+      {"learned_memories", "/inputs", "/v1/memories",
+       [](int i) {
+         return Json{{"id", id("m", i)}, {"text", "Prefers aisle seats, number " + std::to_string(i)},
+                     {"createdAt", "2025-06-10T09:00:00Z"}};
+       },
+       {}, "know-you-learned-rows"},
       {"routines", "/routines", "/v1/routines",
        [](int i) {
          return Json{{"id", id("r", i)}, {"name", "Routine " + std::to_string(i)}, {"instruction", "Plan the meals"},
