@@ -45,6 +45,7 @@ ChatCallComposer::ChatCallComposer(Container& container, ChatCallComposerSetup s
   inner.note = options_.note;
   inner.attachments = options_.attachments;
   inner.voiceMessages = options_.voiceMessages;
+  inner.takesPrefill = options_.takesPrefill;
   composer_ = new ThreadComposer(container, std::move(inner), this);
   column->addWidget(composer_);
   connect(composer_, &ThreadComposer::sendRequested, this,
