@@ -297,6 +297,49 @@ TEST_F(HomeViewTest, TheForYouSectionCountsAndReportsTheFrontCard) {
   EXPECT_EQ(section->counterText(), QStringLiteral("2 / 3"));
 }
 
+// The stack's cards follow the clock: a meeting turns "In progress" while shown and drops the actions a
+// live meeting does not offer. The deck does not turn while a card's action runs.
+TEST_F(HomeViewTest, AMeetingTurnsInProgressWhileShownAndABusyCardHoldsTheDeck) {
+  const QString starts = clock.now().addSecs(90).toUTC().toString(Qt::ISODate);
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card(
+                                                  "m", {{"kind", "meetings"},
+                                                        {"startsAt", starts.toStdString()},
+                                                        {"actions", Json::array({Json{{"id", "snooze"}, {"label", "Snooze"}, {"style", "primary"}},
+                                                                                 Json{{"id", "join"}, {"label", "Join"}, {"style", "link"},
+                                                                                      {"url", "https://meet.example.com/x"}}})}}),
+                                              test::HomeServices::card("b")})}};
+  services.http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  services.http->on("POST", "/v1/foryou/m/actions/snooze", Reply::never());
+  open();
+  HomeForYouSection* section = view->idleView()->forYou();
+  section->stack()->touch();  // no turning of its own while the clock moves
+  auto front = [&] { return section->findChild<HomeForYouCard*>(HomeForYouCard::cardKey(QStringLiteral("m"))); };
+  ASSERT_NE(front(), nullptr);
+  EXPECT_TRUE(test::showsText(front(), QStringLiteral("Starts in 2 min")));
+  EXPECT_NE(front()->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-m-snooze")), nullptr);
+  clock.advance(ForYouClock::kTick * 4);
+  ASSERT_NE(front(), nullptr);
+  EXPECT_TRUE(test::showsText(front(), QStringLiteral("In progress")));
+  EXPECT_EQ(front()->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-m-snooze")), nullptr);
+  EXPECT_NE(front()->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-m-join")), nullptr);
+}
+
+TEST_F(HomeViewTest, TheDeckHoldsStillWhileACardsActionRuns) {
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card(
+                                                  "a", {{"actions", Json::array({Json{{"id", "go"}, {"label", "Go"}, {"style", "primary"}}})}}),
+                                              test::HomeServices::card("b")})}};
+  services.http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  services.http->on("POST", "/v1/foryou/a/actions/go", Reply::never());
+  open();
+  HomeForYouSection* section = view->idleView()->forYou();
+  auto* go = section->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-a-go"));
+  ASSERT_NE(go, nullptr);
+  go->click();
+  clock.advance(20s);
+  EXPECT_EQ(section->counterText(), QStringLiteral("1 / 2"));
+  EXPECT_EQ(services.http->requestsTo("POST", "/v1/foryou/a/actions/go").size(), 1);
+}
+
 // A signed-in start: the deck kept from the last run is on screen in home's first frame, its front card
 // painted with home, while the deck's reply has not come; the pictures of the cards behind come later.
 TEST_F(HomeViewTest, TheKeptDeckIsInHomesFirstFrameAndTheCardsBehindComeLater) {

@@ -363,7 +363,7 @@ QWidget* ForYouScreen::buildPage(int i) {
 void ForYouScreen::rebuild() {
   const AsyncValue<ForYouDeck> deck = watcher_.watch(forYouProvider);
   const std::optional<QList<ForYouCard>> cards = watcher_.watch(forYouCardsProvider);
-  watcher_.watch(forYouClockProvider);
+  const QDateTime now = watcher_.watch(forYouClockProvider);
   watcher_.watch(forYouIndexProvider);
   const QMap<QString, PendingSend> sends = watcher_.watch(cardSendsProvider);
   // Rows with a mail become tappable, or stop being so, when the mail setting changes.
@@ -383,8 +383,9 @@ void ForYouScreen::rebuild() {
         if (it == built_.end() || !(it->first == c)) it = built_.insert(c.id, {c, ++generation_});
         // A card that starts or ends following a send shows its countdown in place of the buttons.
         const QString sending = sends.contains(c.id) ? QStringLiteral("|s") : QString();
+        // A meeting that starts or ends while shown is built again with its new status and actions.
         keys.append(c.id + QStringLiteral("#") + QString::number(it->second) + QStringLiteral("|") +
-                    acting_.value_or(QString()) + sending + mailKey);
+                    acting_.value_or(QString()) + sending + mailKey + QStringLiteral("|") + MeetingCard::lookAt(c, now));
       }
       pager_->setPages(keys, [this](int i) { return buildPage(i); });
       body_->setCurrentWidget(pager_);
