@@ -155,7 +155,7 @@ TEST_F(ConnectionScreensTest, SavingChecksTheDraftThenDuplicatesThenAdds) {
   };
   const Case cases[] = {
       {"  ", "+91 98765 43210", "Add a name."},
-      {"Meena", "98765 43210", "Check the number: 7 to 15 digits, with its country code."},
+      {"Meena", "98765", "Check the number: 7 to 15 digits, with its country code."},
       {"Meena", "", "Add a phone or WhatsApp number."},
   };
   for (const Case& c : cases) {
@@ -210,6 +210,21 @@ TEST_F(ConnectionScreensTest, AContactFillsTheNumberAndOnlyAnEmptyName) {
   click("connection-pick-contact");
   EXPECT_EQ(find<QLineEdit>("connection-name")->text(), "Asha");
   EXPECT_EQ(find<QLineEdit>("connection-phone")->text(), "+91 90000 22222");
+}
+
+// A number as the address book keeps it, without a country code, is a number the form saves.
+TEST_F(ConnectionScreensTest, ANameAndATenDigitNationalNumberFromTheAddressBookSave) {
+  go("/connections/new");
+  picked = PickedContact{"Asha Rao", "98765 43210"};
+  click("connection-pick-contact");
+  http().on("POST", "/v1/connections", Reply::json(Json{{"id", "p8"}, {"name", "Asha Rao"}, {"phone", "98765 43210"}}));
+  http().on("GET", "/v1/connections/p8", Reply::json(Json{{"id", "p8"}, {"name", "Asha Rao"}}));
+  click("connection-save");
+  clock.advance(1s);
+  EXPECT_EQ(problem(), "");
+  ASSERT_EQ(http().requestsTo("POST", "/v1/connections").size(), 1);
+  EXPECT_EQ(bodyJson(http().requestsTo("POST", "/v1/connections").first())["phone"], "98765 43210");
+  EXPECT_EQ(w->router->location(), "/connections/p8");
 }
 
 TEST_F(ConnectionScreensTest, ADescriptionFillsOnlyEmptyBoxesAndOpensThePreferences) {
