@@ -1,4 +1,5 @@
 #include "features/home/presentation/home_top_bar.h"
+#include "core/design/asset_picture.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -224,10 +225,7 @@ void HomeConnectShortcuts::rebuild() {
     if (app.asset) {
       const qreal ratio = devicePixelRatioF();
       const int pixels = qRound(ratio * 20);
-      QImageReader reader(QStringLiteral(":/") + *app.asset);
-      reader.setAllocationLimit(16);
-      reader.setScaledSize(QSize(pixels, pixels));
-      QPixmap picture = QPixmap::fromImage(reader.read());
+      QPixmap picture = QPixmap::fromImage(assetPicture(*app.asset, QSize(pixels, pixels)));
       if (!picture.isNull()) {
         picture.setDevicePixelRatio(ratio);
         button->setPicture(picture, 4.4);
