@@ -34,13 +34,6 @@ ComposerPage::ComposerPage(Container& container, BodyBuilder body, QString hint,
   body_->lower();
 }
 
-void ComposerPage::putBack(const QString& text) {
-  ComposerField* field = composer_->field();
-  if (!field->toPlainText().trimmed().isEmpty()) return;
-  field->setPlainText(text);
-  field->moveCursor(QTextCursor::End);
-}
-
 void ComposerPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   body_->setGeometry(rect());

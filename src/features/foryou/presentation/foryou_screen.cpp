@@ -220,17 +220,6 @@ ForYouScreen::ForYouScreen(const ScreenContext& context, QWidget* parent)
   emptyColumn->addSpacing(8);
   emptyNote_ = new QuietNote(QString(), Qt::AlignHCenter, empty_);
   emptyColumn->addWidget(emptyNote_);
-  emptyColumn->addSpacing(16);
-  PillOptions refreshLook;
-  refreshLook.expand = false;
-  refreshLook.height = 44;
-  refreshLook.fontSize = 14;
-  refreshLook.icon = QStringLiteral("refresh");
-  auto* refresh = new OutlinePill(QStringLiteral("Look again"), [this] { fireAndLog(regenerate(), QStringLiteral("[foryou] regenerate")); },
-                                  refreshLook, empty_);
-  refresh->setObjectName(QStringLiteral("foryou-regenerate"));
-  refresh->setAccessibleName(QStringLiteral("Look again"));
-  emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);
   emptyColumn->addStretch(2);
   body_->addWidget(empty_);
   PageRefresh::set(empty_, [this] { fireAndLog(regenerate(), QStringLiteral("[foryou] regenerate")); });

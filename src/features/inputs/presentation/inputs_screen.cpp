@@ -182,16 +182,12 @@ void InputsScreen::rebuild() {
 
 void InputsScreen::teach(const QString& text) {
   QPointer<InputsScreen> self(this);
-  const QString fact = text;
   runFor(this, watcher_.read(memoriesProvider.notifier())->add(text),
          [self](const Memory&) {
            if (self) VembaToast::success(self, QStringLiteral("Learned."));
          },
-         [self, fact](const std::exception_ptr& error) {
-           if (!self) return;
-           // The composer cleared its field when it sent; the fact must not be lost with the request.
-           self->page_->putBack(fact);
-           showError(self, error);
+         [self](const std::exception_ptr& error) {
+           if (self) showError(self, error);
          });
 }
 
