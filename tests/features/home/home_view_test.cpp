@@ -324,6 +324,30 @@ TEST_F(HomeViewTest, AMeetingTurnsInProgressWhileShownAndABusyCardHoldsTheDeck) 
   EXPECT_NE(front()->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-m-join")), nullptr);
 }
 
+// The cards behind the front one are drawn from kept pictures: after a switch to dark they are dark too.
+TEST_F(HomeViewTest, TheCardsBehindFollowASwitchOfTheme) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const auto back = qScopeGuard([] {
+    ThemeAnimator::instance().apply(AppTheme::light(), false);
+    qApp->setStyleSheet(QString());
+  });
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card("a"), test::HomeServices::card("b"),
+                                              test::HomeServices::card("c")})}};
+  services.http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  open();
+  HomeForYouStack* stack = view->idleView()->forYou()->stack();
+  stack->touch();
+  const QPoint peek(stack->width() / 2, int(stack->cardHeight()) + 5);
+  auto lightnessBehind = [&] {
+    QApplication::processEvents();
+    return stack->grab().toImage().pixelColor(peek * stack->devicePixelRatioF()).lightness();
+  };
+  EXPECT_GT(lightnessBehind(), 160) << "a light card behind in the light theme";
+  ThemeAnimator::instance().apply(AppTheme::dark(), false);
+  clock.advance(100ms);
+  EXPECT_LT(lightnessBehind(), 100) << "no light block left behind the front card";
+}
+
 TEST_F(HomeViewTest, TheDeckHoldsStillWhileACardsActionRuns) {
   services.deck = Json{{"cards", Json::array({test::HomeServices::card(
                                                   "a", {{"actions", Json::array({Json{{"id", "go"}, {"label", "Go"}, {"style", "primary"}}})}}),
