@@ -191,7 +191,7 @@ void DriftingRow::hold() {
 void DriftingRow::letGo() {
   resume_.cancel();
   resume_ = Clock::current().startTimer(options_.resumeDelay, [this] {
-    if (hovered_) return;  // the pointer still rests on it; leaving lets go again
+    if (hovered_ || focused_) return;  // the pointer still rests on it, or the focus: leaving lets go again
     held_ = false;
     sync();
   });
@@ -251,7 +251,32 @@ void DriftingRow::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void DriftingRow::bringIntoView(const QWidget* widget) {
+  for (const auto& p : items_) {
+    if (p.widget != widget && !p.widget->isAncestorOf(widget)) continue;
+    const qreal left = p.x - offset_;
+    const qreal right = left + p.width;
+    const qreal shownLeft = options_.coveredLeft;
+    const qreal shownRight = width() - options_.coveredRight;
+    if (left < shownLeft)
+      scrollBy(left - shownLeft);
+    else if (right > shownRight)
+      scrollBy(std::min(right - shownRight, left - shownLeft));
+    return;
+  }
+}
+
 bool DriftingRow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    focused_ = event->type() == QEvent::FocusIn;
+    if (focused_) {
+      // A pill reached from the keyboard stays still and whole on screen while it has the focus.
+      hold();
+      if (auto* widget = qobject_cast<QWidget*>(watched)) bringIntoView(widget);
+    } else {
+      letGo();
+    }
+  }
   switch (event->type()) {
     case QEvent::Paint:
       // On screen the row's picture stands for the items.

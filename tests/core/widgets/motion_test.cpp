@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -94,6 +96,44 @@ TEST_F(DriftingRowTest, AHoldStopsAtOnceAndResumesThreeSecondsAfterTheLastLetGo)
   // The first frame after the restart moves by the time since then only.
   clock.advance(100ms);
   EXPECT_NEAR(row->offset() - at, 2.4, 0.5);
+}
+
+// A pill reached with Tab comes whole into view, clear of what covers the row's edges, and stays still.
+TEST_F(DriftingRowTest, AFocusedItemScrollsFullyIntoViewAndHoldsTheRow) {
+  QWidget host;
+  host.setAttribute(Qt::WA_DontShowOnScreen);
+  host.resize(400, 60);
+  DriftingRow::Options options;
+  options.coveredLeft = 20;
+  options.coveredRight = 28;
+  auto* buttons = new DriftingRow(
+      3,
+      [](int index, bool, QWidget* parent) -> QWidget* {
+        auto* button = new QPushButton(QStringLiteral("pill %1").arg(index), parent);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFixedSize(100, 30);
+        return button;
+      },
+      options, &host);
+  buttons->setGeometry(0, 0, 400, 40);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  clock.flush();
+  for (qint64 position : {qint64(-1), qint64(3), qint64(0)}) {
+    QWidget* item = buttons->itemAt(position);
+    ASSERT_TRUE(item) << position;
+    item->setFocus(Qt::TabFocusReason);
+    clock.flush();
+    EXPECT_GE(item->x(), 20) << position;
+    EXPECT_LE(item->x() + item->width(), 400 - 28) << position;
+    EXPECT_TRUE(buttons->held()) << position;
+  }
+  const qreal at = buttons->offset();
+  clock.advance(5000ms);
+  EXPECT_EQ(buttons->offset(), at) << "no drift while a pill has the focus";
+  buttons->itemAt(0)->clearFocus();
+  clock.advance(3100ms);
+  EXPECT_TRUE(buttons->drifting());
 }
 
 TEST_F(DriftingRowTest, ThePointerOverTheRowHoldsItUntilItLeaves) {
