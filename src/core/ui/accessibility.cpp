@@ -12,6 +12,7 @@ namespace {
 const char* const kRole = "vembaAccessibleRole";
 const char* const kChecked = "vembaAccessibleChecked";
 const char* const kBusy = "vembaAccessibleBusy";
+const char* const kText = "vembaAccessibleText";
 
 class PaintedControl : public QAccessibleWidget {
 public:
@@ -23,6 +24,12 @@ public:
   }
 
   QAccessible::Role role() const override { return QAccessible::Role(widget()->property(kRole).toInt()); }
+
+  QString text(QAccessible::Text t) const override {
+    QString s = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && s.isEmpty()) s = widget()->property(kText).toString();
+    return s;
+  }
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
@@ -100,6 +107,12 @@ void setAccessibleBusy(QWidget* widget, bool busy) {
 }
 
 void announceNameChange(QWidget* widget) { notify(widget, QAccessible::NameChanged); }
+
+void setAccessibleText(QWidget* widget, const QString& text) {
+  if (widget->property(kText).toString() == text) return;
+  widget->setProperty(kText, text);
+  if (widget->accessibleName().isEmpty()) notify(widget, QAccessible::NameChanged);
+}
 
 void installAccessibility() {
   static bool installed = false;

@@ -18,6 +18,8 @@ void setAccessibleChecked(QWidget* widget, bool checked);
 void setAccessibleBusy(QWidget* widget, bool busy);
 // The name changed while the control shows: tells a screen reader.
 void announceNameChange(QWidget* widget);
+// What a painted text says when no name is given (its shown text); read as its name.
+void setAccessibleText(QWidget* widget, const QString& text);
 
 // Installs the interface factory for painted controls (once).
 void installAccessibility();

@@ -259,6 +259,16 @@ TEST_F(HomeViewTest, TheRoutinesRowCentresItsTitleCountAndButtonsOnOneLine) {
     EXPECT_LE(std::abs(centreOf(key) - line), 1) << key << " centred at " << centreOf(key) << ", the line at " << line;
 }
 
+TEST(HomeAnnouncementName, TheLabelThenNewOnceUntilTapped) {
+  const std::tuple<const char*, bool, const char*> cases[] = {
+      {"Trip planner", false, "Trip planner, new"}, {"Trip planner", true, "Trip planner"},
+      {"New", false, "New"},                       {"What's New", false, "What's New"},
+      {"Renewals", false, "Renewals, new"},        {"  ", false, "Announcement, new"},
+  };
+  for (const auto& [label, tapped, spoken] : cases)
+    EXPECT_EQ(HomeAnnouncement::spokenName(QString::fromUtf8(label), tapped), QString::fromUtf8(spoken)) << label;
+}
+
 TEST_F(HomeViewTest, TheAnnouncementStartsAChatOnceAndItsDotGoes) {
   services.announcement = Json{{"id", "a1"}, {"label", "What's new"}, {"message", "Tell me what's new"},
                                {"iconUrl", "https://cdn.test/a.png"}, {"tapped", false}};
@@ -270,7 +280,7 @@ TEST_F(HomeViewTest, TheAnnouncementStartsAChatOnceAndItsDotGoes) {
   HomeTopCircle* button = view->topBar()->announcement()->button();
   ASSERT_TRUE(button->isVisible());
   EXPECT_TRUE(button->dotShown());
-  EXPECT_EQ(button->accessibleName(), QStringLiteral("What's new, new"));
+  EXPECT_EQ(button->accessibleName(), QStringLiteral("What's new")) << "a label that says new is not read twice";
   button->click();
   clock.advance(50ms);
   EXPECT_FALSE(button->dotShown());

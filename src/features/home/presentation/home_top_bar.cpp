@@ -2,6 +2,7 @@
 #include "core/design/asset_picture.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -153,6 +154,14 @@ HomeAnnouncement::HomeAnnouncement(Container& container, QWidget* parent)
   watcher_.rebuildNow();
 }
 
+QString HomeAnnouncement::spokenName(const QString& label, bool tapped) {
+  const QString name = label.trimmed().isEmpty() ? QStringLiteral("Announcement") : label.trimmed();
+  // A label that already says it is new is not followed by a second "new".
+  static const QRegularExpression saysNew(QStringLiteral("\\bnew\\b"), QRegularExpression::CaseInsensitiveOption);
+  if (tapped || saysNew.match(name).hasMatch()) return name;
+  return name + QStringLiteral(", new");
+}
+
 QSize HomeAnnouncement::sizeHint() const { return button_->isVisible() ? QWidget::sizeHint() : QSize(0, 0); }
 
 void HomeAnnouncement::rebuild() {
@@ -161,7 +170,7 @@ void HomeAnnouncement::rebuild() {
   button_->setVisible(shown.has_value());
   setVisible(shown.has_value());
   if (!shown) return;
-  button_->setAccessibleName(shown->label + (shown->tapped ? QString() : QStringLiteral(", new")));
+  button_->setAccessibleName(HomeAnnouncement::spokenName(shown->label, shown->tapped));
   button_->setDot(!shown->tapped);
   if (shown->iconUrl == iconUrl_) return;
   iconUrl_ = shown->iconUrl;
