@@ -118,7 +118,9 @@ TEST_F(AppWiringTest, StartUpFillsEveryEntryLeftToTheApp) {
   EXPECT_TRUE(logos.byToolkit && logos.byShortcut && logos.badge);
 
   // The default folder, before the test's own override replaces it.
-  Container plain(startupOverrides({.apiBaseUrl = QStringLiteral("https://api.test")}));
+  StartupServices none;
+  none.apiBaseUrl = QStringLiteral("https://api.test");
+  Container plain(startupOverrides(none));
   EXPECT_EQ(plain.read(pillArtFolderProvider), defaultPillArtFolder());
 }
 

@@ -22,6 +22,7 @@
 #include "features/foryou/presentation/announcement_notifier.h"
 #include "features/foryou/presentation/cards/home_foryou_card.h"
 #include "features/foryou/presentation/foryou_mail.h"
+#include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/widgets/foryou_digest_rows.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
 #include "features/home/presentation/home_foryou_section.h"
@@ -347,7 +348,7 @@ TEST_F(HomeViewTest, TheCardsBehindFollowASwitchOfTheme) {
   open();
   HomeForYouStack* stack = view->idleView()->forYou()->stack();
   stack->touch();
-  const QPoint peek(stack->width() / 2, int(stack->cardHeight()) + 5);
+  const QPoint peek(stack->width() / 2, stack->height() - kHomeStackPeek + 5);
   auto lightnessBehind = [&] {
     QApplication::processEvents();
     return stack->grab().toImage().pixelColor(peek * stack->devicePixelRatioF()).lightness();
