@@ -212,6 +212,7 @@ struct OfflineBannerTest : ::testing::Test {
     shell->setGeometry(window.page->rect());
     shell->show();
     shell->setLocation(QStringLiteral("/apps"), true);
+    window.page->show();
     QApplication::setActiveWindow(&window.window);
     clock.flush();
   }
