@@ -255,7 +255,7 @@ void DriftingRow::bringIntoView(const QWidget* widget) {
   for (const auto& p : items_) {
     if (p.widget != widget && !p.widget->isAncestorOf(widget)) continue;
     const qreal left = p.x - offset_;
-    const qreal right = left + p.width;
+    const qreal right = left + std::max(p.width, p.widget->width());
     const qreal shownLeft = options_.coveredLeft;
     const qreal shownRight = width() - options_.coveredRight;
     if (left < shownLeft)
