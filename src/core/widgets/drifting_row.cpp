@@ -47,6 +47,12 @@ QWidget* DriftingRow::build(qint64 position) {
   // A press on any item holds the row, and the row sees what changes an item's look.
   w->installEventFilter(this);
   for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
+  // Tab visits each item once, in its first copy: the copies around it are reached by the pointer only,
+  // so a row that scrolls to its focused item never hands Tab an endless supply of new ones.
+  if (!firstPassAt(position, count_)) {
+    w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : w->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+  }
   w->show();
   return w;
 }

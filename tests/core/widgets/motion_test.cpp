@@ -115,23 +115,26 @@ TEST_F(DriftingRowTest, AFocusedItemScrollsFullyIntoViewAndHoldsTheRow) {
         return button;
       },
       options, &host);
-  buttons->setGeometry(0, 0, 400, 40);
+  buttons->setGeometry(0, 0, 260, 40);
   host.show();
   QApplication::setActiveWindow(&host);
   clock.flush();
-  for (qint64 position : {qint64(-1), qint64(3), qint64(0)}) {
+  // Only the first copies take the focus from the keyboard.
+  EXPECT_EQ(buttons->itemAt(-1)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(buttons->itemAt(3)->focusPolicy(), Qt::NoFocus);
+  for (qint64 position : {qint64(2), qint64(0), qint64(1)}) {
     QWidget* item = buttons->itemAt(position);
     ASSERT_TRUE(item) << position;
     item->setFocus(Qt::TabFocusReason);
     clock.flush();
     EXPECT_GE(item->x(), 20) << position;
-    EXPECT_LE(item->x() + item->width(), 400 - 28) << position;
+    EXPECT_LE(item->x() + item->width(), 260 - 28) << position;
     EXPECT_TRUE(buttons->held()) << position;
   }
   const qreal at = buttons->offset();
   clock.advance(5000ms);
   EXPECT_EQ(buttons->offset(), at) << "no drift while a pill has the focus";
-  buttons->itemAt(0)->clearFocus();
+  buttons->itemAt(1)->clearFocus();
   clock.advance(3100ms);
   EXPECT_TRUE(buttons->drifting());
 }
