@@ -235,12 +235,12 @@ TEST_F(ConnectionScreensTest, ADescriptionFillsOnlyEmptyBoxesAndOpensThePreferen
   auto* form = find<ConnectionForm>("connection-form");
   EXPECT_FALSE(form->preferences()->isOpen());
   type("connection-name", "Core Pilates");
-  auto* tell = find<QLineEdit>("tell-vemba-field");
-  tell->setText("ab");
+  auto* tell = find<QPlainTextEdit>("tell-vemba-field");
+  tell->setPlainText("ab");
   QTest::keyClick(tell, Qt::Key_Return);
   clock.flush();
   EXPECT_TRUE(http().requestsTo("POST", "/v1/connections/parse").isEmpty());
-  tell->setText("my pilates studio");
+  tell->setPlainText("my pilates studio");
   QTest::keyClick(tell, Qt::Key_Return);
   clock.advance(500ms);
   EXPECT_EQ(bodyJson(http().lastRequest()), (Json{{"text", "my pilates studio"}}));
@@ -253,7 +253,7 @@ TEST_F(ConnectionScreensTest, ADescriptionFillsOnlyEmptyBoxesAndOpensThePreferen
   EXPECT_EQ(d.channel, ConnectionChannel::whatsapp);
   EXPECT_TRUE(form->preferences()->isOpen());
   EXPECT_EQ(find<QLineEdit>("connection-role")->text(), "gym");
-  EXPECT_EQ(tell->text(), "my pilates studio");
+  EXPECT_EQ(tell->toPlainText(), "my pilates studio");
 }
 
 TEST_F(ConnectionScreensTest, QuietHoursArePickedOnTheClockAndNeedBothEnds) {
@@ -450,9 +450,9 @@ TEST_F(ConnectionScreensTest, APhoneQuestionIsAnsweredByADescriptionOrAPickedCon
     auto* field = new ContactStepField(false, [&](QString a) { answered = a; }, w->window.page);
     field->show();
     if (c.reply) http().on("POST", "/v1/connections/parse", *c.reply);
-    auto* tell = field->findChild<QLineEdit*>("tell-vemba-field");
+    auto* tell = field->findChild<QPlainTextEdit*>("tell-vemba-field");
     ASSERT_TRUE(tell);
-    tell->setText(QString::fromUtf8(c.typed));
+    tell->setPlainText(QString::fromUtf8(c.typed));
     QTest::keyClick(tell, Qt::Key_Return);
     clock.advance(500ms);
     EXPECT_EQ(answered, c.answer) << c.typed;
