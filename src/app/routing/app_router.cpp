@@ -28,6 +28,8 @@
 #include "features/connections/presentation/connections_screen.h"
 #include "features/discover/presentation/discover_screen.h"
 #include "features/inputs/presentation/inputs_screen.h"
+#include "features/daymap/presentation/day_map_screen.h"
+#include "features/profile/presentation/world_area_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
 #include "features/settings/presentation/memory_screen.h"
@@ -173,7 +175,7 @@ RouterConfig appRouterConfig() {
               return new CallDetailScreen(c.container(), c.route.param(QStringLiteral("id")));
             })}),
       redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
-      page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
+      page(QStringLiteral("/day-map"), [](const ScreenContext& c) -> QWidget* { return new DayMapScreen(c.container(), &c.router); }),
       page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),
       page(QStringLiteral("/places"), [](const ScreenContext& c) -> QWidget* { return new PlacesScreen(c.container(), c.parent); }),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
@@ -182,7 +184,9 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/wallet"), [](const ScreenContext& c) -> QWidget* { return new WalletScreen(c.container()); }),
       page(QStringLiteral("/inputs"), [](const ScreenContext& c) -> QWidget* { return new InputsScreen(c.container(), &c.router); },
            PageKind::noTransition,
-           {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
+           {pushedPage(QStringLiteral("world/:area"), [](const ScreenContext& c) -> QWidget* {
+             return new WorldAreaScreen(c.container(), &c.router, c.route.param(QStringLiteral("area")));
+           })}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),
       page(QStringLiteral("/invite"), [](const ScreenContext& c) -> QWidget* { return new InviteScreen(c.container()); }),
   };
