@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/design/theme_animator.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 
 namespace vemba {
@@ -20,6 +21,8 @@ constexpr qreal kMargin = 120;
 DriftingRow::DriftingRow(int count, ItemBuilder builder, Options options, QWidget* parent)
     : QWidget(parent), count_(count), builder_(std::move(builder)), options_(options), offset_(-options.leadIn) {
   setObjectName(QStringLiteral("drifting-row"));
+  // A screen reader reads each item once, in its first copy.
+  setReadsOnlyUnhiddenChildren(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, &DriftingRow::refreshPicture);
   fill();
@@ -50,6 +53,7 @@ QWidget* DriftingRow::build(qint64 position) {
   // Tab visits each item once, in its first copy: the copies around it are reached by the pointer only,
   // so a row that scrolls to its focused item never hands Tab an endless supply of new ones.
   if (!firstPassAt(position, count_)) {
+    setAccessibleHidden(w);
     w->setFocusPolicy(Qt::NoFocus);
     for (QWidget* child : w->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
   }

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 #include "core/widgets/draft_scroll.h"
 #include "core/widgets/drifting_row.h"
@@ -137,6 +139,34 @@ TEST_F(DriftingRowTest, AFocusedItemScrollsFullyIntoViewAndHoldsTheRow) {
   buttons->itemAt(1)->clearFocus();
   clock.advance(3100ms);
   EXPECT_TRUE(buttons->drifting());
+}
+
+// A screen reader reads each item once: the repeated copies around the first ones are left out.
+TEST_F(DriftingRowTest, EachItemIsReadOnce) {
+  installAccessibility();
+  auto* pills = new DriftingRow(
+      3,
+      [](int index, bool, QWidget* parent) -> QWidget* {
+        auto* button = new QPushButton(QStringLiteral("pill %1").arg(index), parent);
+        button->setFixedSize(100, 30);
+        return button;
+      },
+      DriftingRow::Options{}, &window);
+  pills->setGeometry(0, 0, 400, 40);
+  pills->show();
+  clock.flush();
+  ASSERT_TRUE(pills->itemAt(-1) && pills->itemAt(3)) << "the copies are there to be seen";
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pills);
+  ASSERT_TRUE(read);
+  QStringList names;
+  for (int i = 0; i < read->childCount(); ++i) {
+    QAccessibleInterface* child = read->child(i);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(read->indexOfChild(child), i);
+    names << child->text(QAccessible::Name);
+  }
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"pill 0", "pill 1", "pill 2"}));
 }
 
 TEST_F(DriftingRowTest, ThePointerOverTheRowHoldsItUntilItLeaves) {
