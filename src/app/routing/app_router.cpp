@@ -19,6 +19,8 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/calls/pages/call_detail_screen.h"
+#include "features/calls/pages/call_settings_screen.h"
+#include "features/calls/pages/calls_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
@@ -169,8 +171,11 @@ RouterConfig appRouterConfig() {
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), appsScreen()),
-      page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
-           {pushedPage(QStringLiteral("settings"), notBuilt(QStringLiteral("CallSettingsScreen"))),
+      page(QStringLiteral("/calls"),
+           [](const ScreenContext& c) -> QWidget* { return new CallsScreen(c.container(), &c.router); },
+           PageKind::noTransition,
+           {pushedPage(QStringLiteral("settings"),
+                       [](const ScreenContext& c) -> QWidget* { return new CallSettingsScreen(c.container()); }),
             pushedPage(QStringLiteral(":id"), [](const ScreenContext& c) -> QWidget* {
               return new CallDetailScreen(c.container(), c.route.param(QStringLiteral("id")));
             })}),
