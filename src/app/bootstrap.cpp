@@ -204,6 +204,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       pillArtFolderProvider.overrideWithValue(defaultPillArtFolder()),
       accountPushOverride(),
       appsForYouConnectOverride(),
+      appsForYouConnectedOverride(),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
   return overrides;

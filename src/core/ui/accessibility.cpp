@@ -12,6 +12,9 @@ namespace {
 const char* const kRole = "vembaAccessibleRole";
 const char* const kChecked = "vembaAccessibleChecked";
 const char* const kBusy = "vembaAccessibleBusy";
+const char* const kText = "vembaAccessibleText";
+const char* const kHidden = "vembaAccessibleHidden";
+const char* const kFilters = "vembaAccessibleFiltersChildren";
 
 class PaintedControl : public QAccessibleWidget {
 public:
@@ -23,6 +26,12 @@ public:
   }
 
   QAccessible::Role role() const override { return QAccessible::Role(widget()->property(kRole).toInt()); }
+
+  QString text(QAccessible::Text t) const override {
+    QString s = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && s.isEmpty()) s = widget()->property(kText).toString();
+    return s;
+  }
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
@@ -55,8 +64,43 @@ public:
   }
 };
 
+// A widget whose children marked hidden are not read: the others are its children, in their order.
+class FilteringWidget : public PaintedControl {
+public:
+  using PaintedControl::PaintedControl;
+
+  QAccessible::Role role() const override {
+    const QVariant role = widget()->property(kRole);
+    return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client;
+  }
+  int childCount() const override { return int(shown().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> list = shown();
+    return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list[index]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) return -1;
+    return int(shown().indexOf(qobject_cast<QWidget*>(child->object())));
+  }
+
+private:
+  QList<QWidget*> shown() const {
+    QList<QWidget*> out;
+    for (QObject* o : widget()->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && !w->property(kHidden).toBool()) out.append(w);
+    }
+    return out;
+  }
+};
+
 QAccessibleInterface* paintedControlFactory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
+  if (object->property(kFilters).toBool()) {
+    const QVariant role = object->property(kRole);
+    return new FilteringWidget(static_cast<QWidget*>(object),
+                               role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client);
+  }
   const QVariant role = object->property(kRole);
   if (!role.isValid()) return nullptr;
   return new PaintedControl(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
@@ -100,6 +144,16 @@ void setAccessibleBusy(QWidget* widget, bool busy) {
 }
 
 void announceNameChange(QWidget* widget) { notify(widget, QAccessible::NameChanged); }
+
+void setAccessibleText(QWidget* widget, const QString& text) {
+  if (widget->property(kText).toString() == text) return;
+  widget->setProperty(kText, text);
+  if (widget->accessibleName().isEmpty()) notify(widget, QAccessible::NameChanged);
+}
+
+void setAccessibleHidden(QWidget* child, bool hidden) { child->setProperty(kHidden, hidden); }
+
+void setReadsOnlyUnhiddenChildren(QWidget* widget) { widget->setProperty(kFilters, true); }
 
 void installAccessibility() {
   static bool installed = false;

@@ -18,6 +18,14 @@ void setAccessibleChecked(QWidget* widget, bool checked);
 void setAccessibleBusy(QWidget* widget, bool busy);
 // The name changed while the control shows: tells a screen reader.
 void announceNameChange(QWidget* widget);
+// What a painted text says when no name is given (its shown text); read as its name.
+void setAccessibleText(QWidget* widget, const QString& text);
+
+// Keeps `child` out of what assistive tools read under its parent (a repeated copy of something read
+// already); set before the parent is first read.
+void setAccessibleHidden(QWidget* child, bool hidden = true);
+// `widget`'s children marked hidden are left out of what it gives assistive tools; set at construction.
+void setReadsOnlyUnhiddenChildren(QWidget* widget);
 
 // Installs the interface factory for painted controls (once).
 void installAccessibility();

@@ -1,9 +1,11 @@
 #include "core/ui/modal_route.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -180,11 +182,16 @@ QCoro::Task<std::optional<QVariant>> ModalRoute::show(const QWidget* context, QW
     delete content;
     co_return std::nullopt;
   }
+  // The control that opened the sheet has the focus again once it closes.
+  QPointer<QWidget> opener(QApplication::focusWidget());
   auto* route = new ModalRoute(content, kind);
   layer->insert(route);
   route->setFocus();
   Future<std::optional<QVariant>> result = route->result();
-  co_return co_await result;
+  std::optional<QVariant> value = co_await result;
+  if (opener && opener->isVisible() && opener->isEnabled())
+    opener->setFocus(Qt::OtherFocusReason);
+  co_return value;
 }
 
 }  // namespace vemba

@@ -316,6 +316,39 @@ TEST_F(AppsPagesTest, ConnectOpensTheBrowserAndSaysSo) {
   EXPECT_FALSE(page->busy());
 }
 
+// While the consent page is in the browser the page says it waits, until the app turns connected or the user
+// stops waiting.
+TEST_F(AppsPagesTest, ThePageWaitsForTheBrowserUntilConnectedOrCancelled) {
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("notion", false, "Notion")})));
+  services.http->on("POST", "/v1/apps/notion/connect", Reply::json(Json{{"url", "https://consent.example/n"}}));
+  auto* page = show(new AppDetailScreen(container, "notion"));
+  QTest::mouseClick(page->findChild<QAbstractButton*>("app-connect"), Qt::LeftButton);
+  clock.flush();
+  ASSERT_TRUE(page->waiting());
+  ASSERT_TRUE(find<QWidget>("app-waiting"));
+  EXPECT_TRUE(find<QWidget>("app-waiting")->isVisible());
+  EXPECT_TRUE(shows(page, "Finish signing in to Notion in your browser, then come back."));
+  EXPECT_FALSE(find<QAbstractButton>("app-connect"));
+  auto* cancel = find<QPushButton>("app-waiting-cancel");
+  ASSERT_TRUE(cancel);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  clock.flush();
+  EXPECT_FALSE(page->waiting());
+  EXPECT_FALSE(find<QWidget>("app-waiting"));
+  ASSERT_TRUE(find<QAbstractButton>("app-connect"));
+
+  // Tried again, the connection showing up ends the wait.
+  QTest::mouseClick(find<QAbstractButton>("app-connect"), Qt::LeftButton);
+  clock.flush();
+  ASSERT_TRUE(page->waiting());
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("notion", true, "Notion")})));
+  fireAndLog(container.read(appsProvider.notifier())->refresh(), "refresh");
+  clock.flush();
+  EXPECT_FALSE(page->waiting());
+  EXPECT_FALSE(find<QWidget>("app-waiting"));
+  EXPECT_TRUE(find<QPushButton>("app-disconnect"));
+}
+
 TEST_F(AppsPagesTest, AccountsSectionRowsGroupPromptAndGroupChange) {
   multiAccount = true;
   services.http->on("GET", "/v1/apps",

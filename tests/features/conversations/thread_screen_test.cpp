@@ -730,5 +730,18 @@ TEST_F(ThreadScreenTest, TheComposerFieldFitsItsLines) {
   EXPECT_EQ(field->heightForLines(1), 58);
 }
 
+// Assistive tools read a thread from its top: the bar above the messages, the messages, the composer.
+TEST(ThreadFrameOrder, TheBarAboveIsReadBeforeTheMessages) {
+  auto* top = new QWidget;
+  auto* body = new QWidget;
+  auto* bottom = new QWidget;
+  ThreadFrame frame(top, body, bottom);
+  QList<QWidget*> order;
+  for (QObject* child : frame.children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && (w == top || w == body->parentWidget() || w == bottom))
+      order.append(w);
+  EXPECT_EQ(order, (QList<QWidget*>{top, body->parentWidget(), bottom}));
+}
+
 }  // namespace
 }  // namespace vemba::conversations_test

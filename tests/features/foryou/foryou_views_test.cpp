@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "core/navigation/page_refresh.h"
 #include "core/navigation/router.h"
 #include "core/widgets/pill_button.h"
 #include "core/widgets/vemba_toast.h"
@@ -420,7 +421,8 @@ TEST_F(ForYouScreenTest, OneCardHasNoArrowsAndAnEmptyDeckOffersToLookAgain) {
   clock.advance(50ms);
   EXPECT_TRUE(test::showsText(screen(), QStringLiteral("Nothing needs you right now.")));
   http->on("POST", "/v1/foryou/refresh", Reply::json(Json::object()));
-  screen()->findChild<QAbstractButton*>(QStringLiteral("foryou-regenerate"))->click();
+  // The desktop's pull to refresh.
+  ASSERT_TRUE(PageRefresh::run(screen(), screen()));
   clock.advance(100ms);
   EXPECT_EQ(http->requestsTo("POST", "/v1/foryou/refresh").size(), 1);
 }

@@ -13,7 +13,8 @@ namespace {
 // The real composer (mic or send, attachments, the call switch) behind the thread's slot.
 class CallComposerSlot : public ThreadComposerSlot {
 public:
-  CallComposerSlot(Container& container, QString conversationId, QWidget* parent) : ThreadComposerSlot(parent) {
+  CallComposerSlot(Container& container, QString conversationId, bool takesPrefill, QWidget* parent)
+      : ThreadComposerSlot(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     ChatCallComposerSetup setup;
@@ -22,6 +23,7 @@ public:
     setup.conversationId = std::move(conversationId);
     setup.attachments = true;
     setup.voiceMessages = true;
+    setup.takesPrefill = takesPrefill;
     composer_ = new ChatCallComposer(container, std::move(setup), this);
     column->addWidget(composer_);
     connect(composer_, &ChatCallComposer::sendRequested, this, &ThreadComposerSlot::sendRequested);
@@ -51,8 +53,9 @@ private:
 
 }  // namespace
 
-ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent) {
-  return new CallComposerSlot(container, std::move(conversationId), parent);
+ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent,
+                                       bool takesPrefill) {
+  return new CallComposerSlot(container, std::move(conversationId), takesPrefill, parent);
 }
 
 }  // namespace vemba

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/design/theme_animator.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 
@@ -34,6 +35,12 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
   setAccessibleRole(this, QAccessible::List, QStringLiteral("For You cards"));
   setAttribute(Qt::WA_Hover);
   fader_->setValue(1);
+  // The cards behind are drawn from kept pictures: a theme that has settled takes new ones.
+  connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, [this] {
+    if (ThemeAnimator::instance().isAnimating()) return;
+    pictures_.clear();
+    update();
+  });
   connect(motion_, &AnimationController::valueChanged, this,
           [this](qreal) { setPosition(from_ + (to_ - from_) * motion_->curved()); });
   connect(motion_, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
@@ -211,6 +218,12 @@ void HomeForYouStack::touch() {
   if (fader_->isAnimating() || fade_ < 1) {
     fader_->stop();
     fader_->setValue(1);
+  // The cards behind are drawn from kept pictures: a theme that has settled takes new ones.
+  connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, [this] {
+    if (ThemeAnimator::instance().isAnimating()) return;
+    pictures_.clear();
+    update();
+  });
   }
   if (touched_) return;
   touched_ = true;

@@ -1,4 +1,5 @@
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
+#include "core/design/asset_picture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -331,7 +332,13 @@ private:
 
 AssistantLogo::AssistantLogo(const ImportAssistant& assistant, int size, QWidget* parent) : QWidget(parent) {
   setFixedSize(size, size);
-  if (assistant.logoAsset && QFile::exists(QStringLiteral(":/") + *assistant.logoAsset)) asset_ = assistant.logoAsset;
+  if (assistant.logoAsset) {
+    // Decoded once, at the drawn size of the inner square.
+    const int side = qRound(size * 0.7 * devicePixelRatioF());
+    picture_ = assetPicture(*assistant.logoAsset, QSize(side, side));
+    picture_.setDevicePixelRatio(devicePixelRatioF());
+    if (!picture_.isNull()) asset_ = assistant.logoAsset;
+  }
 }
 
 void AssistantLogo::paintEvent(QPaintEvent*) {
@@ -345,9 +352,8 @@ void AssistantLogo::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(QRectF(rect()), s / 4, s / 4);
   const QRectF inner = QRectF(rect()).adjusted(s * 0.15, s * 0.15, -s * 0.15, -s * 0.15);
   if (asset_) {
-    const QImage image(QStringLiteral(":/") + *asset_);
-    const QSizeF fit = QSizeF(image.size()).scaled(inner.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRectF(inner.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), image);
+    const QSizeF fit = picture_.deviceIndependentSize().scaled(inner.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(inner.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), picture_);
     return;
   }
   const qreal g = s * 0.45;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,7 @@ protected:
 
 private:
   std::optional<QString> asset_;
+  QImage picture_;
 };
 
 // An assistant's logo above its name on a tappable card (the pick grid, the inputs page's sources).
