@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/kept_per_width.h"
 
 namespace vemba {
@@ -49,10 +50,16 @@ PaletteText::PaletteText(QString text, Style style, QWidget* parent)
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(hasHeightForWidth());
   setSizePolicy(policy);
+  // Painted, so a screen reader would find nothing here: it reads the text as a label's.
+  setAccessibleRole(this, QAccessible::StaticText, text_);
 }
+
+void PaletteText::setHeading() { setAccessibleRole(this, QAccessible::Heading); }
 
 void PaletteText::setText(const QString& text) {
   if (text == text_) return;
+  // The name follows the text unless the owner gave it a name of its own.
+  if (accessibleName() == text_) setAccessibleName(text);
   text_ = text;
   cache_.reset();
   updateGeometry();

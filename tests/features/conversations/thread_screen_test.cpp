@@ -8,6 +8,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/network/network_exception.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_loader.h"
@@ -153,6 +154,18 @@ TEST_F(ThreadScreenTest, StreamedDeltasRepaintOnlyTheStreamingRowAndKeepTheRevis
   EXPECT_LE(screen->list()->measureCount() - beforeBurst, 2u);
   EXPECT_TRUE(thread().messageById(QStringLiteral("r1"))->text.endsWith(QString(kDeltas, QLatin1Char('!'))));
   EXPECT_EQ(thread().revision, revision);
+
+  // A screen reader hears the reply begin once, not a piece at a time, and hears it once it is whole.
+  auto* status = screen->findChild<SpokenStatus*>(QStringLiteral("spoken-status"));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->said(), 1);
+  EXPECT_EQ(status->accessibleName(), QStringLiteral("Vemba is replying"));
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("message.updated"), QStringLiteral("c1"),
+                               messageJson(QStringLiteral("r1"), QStringLiteral("Hello there."), 30)});
+  clock.flush();
+  EXPECT_EQ(status->said(), 2);
+  EXPECT_EQ(status->accessibleName(), QStringLiteral("Vemba: Hello there."));
 
   // Another thread marked itself since: leaving this one keeps that mark.
   container.read(openConversationIdProvider.notifier())->setState(std::optional<QString>("c2"));

@@ -20,6 +20,7 @@ class GroupTabBar;
 class GroupTopBar;
 class JumpToLatestButton;
 class ReconnectingHint;
+class SpokenStatus;
 class Router;
 class ThreadAutoscroll;
 class ThreadComposerSlot;
@@ -67,6 +68,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void rebuild();
@@ -99,6 +101,9 @@ private:
   QHash<QString, Seen> seen_;  // the row cache's inputs: message id -> last shown message
   quint64 versions_ = 0;
   QString streamingText_;
+  // Tells a screen reader once that a reply began and once that it ended, not per piece.
+  SpokenStatus* replyStatus_ = nullptr;
+  std::optional<QString> announcedReply_;
   MessageList streamed_;  // the thread as of the newest streamed piece not shown yet
   ScopedTimer streamFrame_;
   bool thinking_ = false;

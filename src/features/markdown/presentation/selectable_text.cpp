@@ -35,10 +35,67 @@ namespace {
 // A wrapped text wants all the room it can get: as wide as this, until it is laid out wide enough not to wrap.
 constexpr int kWide = 1 << 20;
 
-// Read by assistive technology as a label is: static text.
-class AccessibleText : public QAccessibleWidget {
+// Read by assistive technology as a label is: static text, with the text itself to move through by
+// character and word and the selection the user made.
+class AccessibleText : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
   explicit AccessibleText(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  SelectableText* label() const { return static_cast<SelectableText*>(widget()); }
+
+  QString shown() const { return label()->plainText().left(label()->textLength()); }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !label()->hasSelectedText()) return;
+    *start = label()->selectionStart();
+    *end = *start + int(label()->selectedText().size());
+  }
+  int selectionCount() const override { return label()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) label()->setSelection(label()->cursorPosition(), 0);
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) label()->setSelection(std::min(start, end), std::abs(end - start));
+  }
+  int cursorPosition() const override { return label()->cursorPosition(); }
+  void setCursorPosition(int position) override { label()->setSelection(position, 0); }
+  QString text(int start, int end) const override {
+    const QString all = shown();
+    start = std::clamp(start, 0, int(all.size()));
+    end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
+    return all.mid(start, end - start);
+  }
+  int characterCount() const override { return int(shown().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint& point) const override {
+    return label()->positionAt(label()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  // Emphasis and links as the attributes AT-SPI knows, over the run of equal formatting around `offset`.
+  QString attributes(int offset, int* start, int* end) const override {
+    const int length = characterCount();
+    *start = *end = std::clamp(offset, 0, length);
+    if (length == 0) return {};
+    auto describe = [this](int at) {
+      const QTextCharFormat f = label()->formatAt(at);
+      QStringList parts;
+      if (f.fontWeight() >= QFont::DemiBold) parts << QStringLiteral("font-weight:bold");
+      if (f.fontItalic()) parts << QStringLiteral("font-style:italic");
+      if (f.isAnchor()) parts << QStringLiteral("link:true");
+      return parts.join(u';');
+    };
+    const QString here = describe(*start);
+    while (*start > 0 && describe(*start - 1) == here) --*start;
+    while (*end < length && describe(*end) == here) ++*end;
+    return here;
+  }
 };
 
 QAccessibleInterface* accessibleText(const QString& key, QObject* object) {
@@ -514,6 +571,12 @@ QString SelectableText::selectedText() const {
   cursor.setPosition(std::clamp(anchor_, 0, textLength()));
   cursor.setPosition(std::clamp(position_, 0, textLength()), QTextCursor::KeepAnchor);
   return cursor.selectedText();
+}
+
+QTextCharFormat SelectableText::formatAt(int position) const {
+  QTextCursor cursor(doc_);
+  cursor.setPosition(std::clamp(position + 1, 0, textLength()));
+  return cursor.charFormat();
 }
 
 int SelectableText::selectionStart() const { return hasSelectedText() ? std::min(anchor_, position_) : -1; }

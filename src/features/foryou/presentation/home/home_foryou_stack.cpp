@@ -15,6 +15,7 @@
 
 #include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
+#include "core/ui/tab_order.h"
 
 namespace vemba {
 
@@ -33,6 +34,9 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleRole(this, QAccessible::List, QStringLiteral("For You cards"));
   setAttribute(Qt::WA_Hover);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if ((old && isAncestorOf(old)) || (now && isAncestorOf(now))) keepTurning();
+  });
   fader_->setValue(1);
   connect(motion_, &AnimationController::valueChanged, this,
           [this](qreal) { setPosition(from_ + (to_ - from_) * motion_->curved()); });
@@ -63,6 +67,8 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
 HomeForYouStack::~HomeForYouStack() { timer_.cancel(); }
 
 void HomeForYouStack::setCards(int count, CardBuilder build) {
+  const QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
   for (auto& card : cards_)
     if (card) card->deleteLater();
   cards_.clear();
@@ -73,6 +79,13 @@ void HomeForYouStack::setCards(int count, CardBuilder build) {
   motion_->stop();
   position_ = index_;
   place();
+  // A card went (acted on, dismissed): the keyboard goes on to the card that stands in front now.
+  if (hadFocus) {
+    QWidget* front = frontCard();
+    QWidget* to = front && (front->focusPolicy() & Qt::TabFocus) ? front : nullptr;
+    if (front && !to) to = TabOrder::chain(front).value(0);
+    (to ? to : this)->setFocus(Qt::OtherFocusReason);
+  }
   keepTurning();
 }
 
@@ -120,6 +133,8 @@ void HomeForYouStack::place() {
     QWidget* card = cardAt(p.index);
     card->setGeometry(0, int(std::round(p.dy)), width(), int(cardHeight()));
     card->setAttribute(Qt::WA_TransparentForMouseEvents, !p.front);
+    // A card sliding away behind the front one takes no focus and is not read as shown.
+    card->setProperty("outOfSight", !p.front);
     card->show();
     live.insert(p.index);
     if (p.front) front = card;
@@ -218,7 +233,11 @@ void HomeForYouStack::touch() {
 }
 
 void HomeForYouStack::keepTurning() {
-  const bool should = isVisible() && count_ >= 2 && !touched_ && interval_ && !hovered_ && windowActive_ &&
+  // The keyboard's focus on a card holds it as the pointer over it does: Enter acts on what is shown.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool focusWithin = focused && (focused == this || isAncestorOf(focused));
+  const bool should = isVisible() && count_ >= 2 && !touched_ && interval_ && !hovered_ && !focusWithin &&
+                      windowActive_ &&
                       !homeStackReducedMotion() && !motion_->isAnimating() && !fader_->isAnimating();
   if (!should) {
     timer_.cancel();
