@@ -46,16 +46,38 @@ bool tabStop(const QWidget* w) {
 
 // Depth first: the widget, then its shown children in reading order. `all` gets every shown widget (where
 // a focused widget that Tab itself skips stands), `stops` only those Tab lands on.
-void walk(QWidget* w, QList<QWidget*>& all) {
-  all.append(w);
-  QList<QWidget*> children;
-  QList<QRect> boxes;
+// A child that covers its whole parent and takes no focus is a layer (a page host, an overlay for
+// floating buttons), not a line of its own: its children are read among its parent's, where they stand.
+bool isLayer(const QWidget* child, const QWidget* parent) {
+  return child->geometry() == parent->rect() && child->focusPolicy() == Qt::NoFocus && !child->children().isEmpty();
+}
+
+void gather(QWidget* w, QPoint offset, QWidget* root, QList<QWidget*>& layers, QList<QWidget*>& children,
+            QList<QRect>& boxes) {
   for (QObject* child : w->children()) {
     auto* c = qobject_cast<QWidget*>(child);
     if (!c || c->isWindow() || !c->isVisible()) continue;
+    if (isLayer(c, w) && c != root) {
+      layers.append(c);
+      gather(c, offset + c->pos(), root, layers, children, boxes);
+      continue;
+    }
     children.append(c);
-    boxes.append(c->geometry());
+    // A container reads from where its content begins (a header indented past a floating button).
+    QRect box = c->geometry().translated(offset);
+    const QRect content = c->childrenRect();
+    if (!content.isEmpty() && content.left() > 0) box.setLeft(box.left() + std::min(content.left(), box.width() - 1));
+    boxes.append(box);
   }
+}
+
+void walk(QWidget* w, QList<QWidget*>& all) {
+  all.append(w);
+  QList<QWidget*> layers;
+  QList<QWidget*> children;
+  QList<QRect> boxes;
+  gather(w, QPoint(), w, layers, children, boxes);
+  all.append(layers);
   for (int i : readingOrder(boxes)) walk(children.at(i), all);
 }
 
