@@ -2,6 +2,7 @@
 // test starts (as Orca would), while the keyboard walks the screen with Tab.
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusArgument>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -74,7 +76,7 @@ const BridgeCase kScreens[] = {
     {"/apps/whatsapp"}, {"/chats", Who::signedIn, true},
 };
 
-// A thread of two exchanges with an approval and a question the user answers in words.
+// A thread of four exchanges, an approval and a question the user answers in words.
 void scriptThread(FakeHttpClient& http) {
   http.on("GET", "/v1/conversations/c9",
           Reply::json(Json{{"id", "c9"}, {"title", "Dinner on Friday"}, {"status", "waiting"},
@@ -84,17 +86,19 @@ void scriptThread(FakeHttpClient& http) {
     m["conversationId"] = "c9";
     return m;
   };
-  Json approval = message("k1", "card", "", 5);
+  Json approval = message("k1", "card", "", 9);
   approval["card"] = Json{{"kind", "approval"}, {"status", "pending"}, {"title", "Book Trattoria Lume for 4 at 8 pm?"},
                           {"detail", "Friday, table on the terrace"}};
-  Json question = message("k2", "card", "", 6);
+  Json question = message("k2", "card", "", 10);
   question["card"] = Json{{"kind", "question"}, {"status", "pending"}, {"title", "Anything to tell them about allergies?"}};
-  http.on("GET", "/v1/conversations/c9/messages",
-          Reply::json(Json{{"items", Json::array({question, approval,
-                                                  message("m4", "assistant", "Trattoria Lume has a table at 8.", 4),
-                                                  message("m3", "user", "The one by the bridge, please.", 3),
-                                                  message("m2", "assistant", "I found three quiet places.", 2),
-                                                  message("m1", "user", "Find us a table for four on Friday.", 1)})}}));
+  // Newest first, as the server sends them, and more than the window shows.
+  Json items = Json::array({question, approval});
+  for (int i = 4; i >= 1; --i) {
+    items.push_back(message(("a" + std::to_string(i)).c_str(), "assistant",
+                            "Trattoria Lume has a table at 8, by the river, with a view of the bridge.", 2 * i));
+    items.push_back(message(("u" + std::to_string(i)).c_str(), "user", "Find us a quiet table for four on Friday.", 2 * i - 1));
+  }
+  http.on("GET", "/v1/conversations/c9/messages", Reply::json(Json{{"items", items}}));
 }
 
 void pump(int ms) {
@@ -328,6 +332,14 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
     }
     pump(50);
     QWidget* window = &w->window.window;
+    // The user reads back up the thread and returns: the list's rows are made and reused as it scrolls.
+    if (auto* list = window->findChild<QAbstractScrollArea*>(QStringLiteral("thread-list"))) {
+      for (bool up : {true, false}) {
+        list->verticalScrollBar()->setValue(up ? 0 : list->verticalScrollBar()->maximum());
+        clock.advance(100ms);
+        pump(20);
+      }
+    }
 
     // The window's frame is the app's last top-level object.
     QList<SpiReader::Ref> apps = reader.children(registry);
