@@ -11,7 +11,8 @@ struct SettingsStateTest : SettingsFixture {
     for (const char* id : ids) backend.seed(SList::memories, Json{{"id", id}, {"text", std::string("fact ") + id}});
   }
   Routine routineIn(const char* id) {
-    for (const Routine& r : *container->read(routinesProvider).value())
+    const auto routines = container->read(routinesProvider);
+    for (const Routine& r : *routines.value())
       if (r.id == id) return r;
     ADD_FAILURE() << "no routine " << id;
     return {};

@@ -221,7 +221,9 @@ TEST_F(LinkTest, SavingSendsThePickedKeysAndTheCacheFollowsWhatWasKept) {
   EXPECT_EQ(*saved->value, 2);
   EXPECT_EQ(backend.requestsTo("PUT", kLink + "/chats").first().body, (Json{{"chatKeys", {"c3", "c1", "c2"}}}));
   QStringList followed;
-  for (const WaChat& c : cache->page(WaTab::contacts)->items)
+  const auto page = cache->page(WaTab::contacts);
+  ASSERT_TRUE(page);
+  for (const WaChat& c : page->items)
     if (c.selected) followed << c.chatKey;
   EXPECT_EQ(followed, (QStringList{"c1", "c3"}));
   // The link was read again: it counts the kept chats.
