@@ -53,7 +53,7 @@ enum SpiRole : uint {
 };
 constexpr uint kShowing = 25;
 
-bool interactive(uint role) {
+bool spiInteractive(uint role) {
   switch (role) {
     case kCheckBox: case kComboBox: case kListItem: case kMenuItem: case kPageTab: case kPasswordText:
     case kPushButton: case kRadioButton: case kSlider: case kSpinButton: case kToggleButton: case kEntry:
@@ -77,7 +77,7 @@ const BridgeCase kScreens[] = {
 };
 
 // A thread of four exchanges, an approval and a question the user answers in words.
-void scriptThread(FakeHttpClient& http) {
+void scriptBridgeThread(FakeHttpClient& http) {
   http.on("GET", "/v1/conversations/c9",
           Reply::json(Json{{"id", "c9"}, {"title", "Dinner on Friday"}, {"status", "waiting"},
                            {"updatedAt", "2025-06-11T08:06:00Z"}}));
@@ -101,14 +101,14 @@ void scriptThread(FakeHttpClient& http) {
   http.on("GET", "/v1/conversations/c9/messages", Reply::json(Json{{"items", items}}));
 }
 
-void pump(int ms) {
+void pumpFor(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
 // One object of the tree as the bridge serves it.
-struct Node {
+struct SpiNode {
   uint role = 0;
   QString name;
   QString text;
@@ -154,8 +154,8 @@ public:
     return refs;
   }
 
-  Node read(const Ref& ref) {
-    Node n;
+  SpiNode read(const Ref& ref) {
+    SpiNode n;
     const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
     n.role = call(ref.first, ref.second, accessible, QStringLiteral("GetRole")).arguments().value(0).toUInt();
     const QDBusMessage name = call(ref.first, ref.second, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -189,11 +189,11 @@ public:
   }
 
   // The tree under `root`, depth first in the order the bridge gives children.
-  QList<Node> tree(const Ref& root) {
-    QList<Node> nodes;
+  QList<SpiNode> tree(const Ref& root) {
+    QList<SpiNode> nodes;
     std::function<void(const Ref&, int)> walk = [&](const Ref& ref, int depth) {
       if (depth > 60 || nodes.size() > 4000) return;
-      Node n = read(ref);
+      SpiNode n = read(ref);
       n.depth = depth;
       nodes.append(n);
       for (const Ref& child : children(ref)) walk(child, depth + 1);
@@ -206,7 +206,7 @@ private:
   QDBusConnection bus_;
 };
 
-bool shown(const QWidget* w) { return w->isVisible() && !w->visibleRegion().isEmpty(); }
+bool drawnNow(const QWidget* w) { return w->isVisible() && !w->visibleRegion().isEmpty(); }
 
 // The texts drawn now, under the open drawer or sheet when one covers the page.
 QStringList shownTexts(QWidget* window) {
@@ -217,7 +217,7 @@ QStringList shownTexts(QWidget* window) {
       top = w;
   QStringList texts;
   for (QWidget* w : top->findChildren<QWidget*>()) {
-    if (!shown(w)) continue;
+    if (!drawnNow(w)) continue;
     QString text;
     if (auto* painted = qobject_cast<PaletteText*>(w)) text = painted->text();
     else if (auto* styled = qobject_cast<StyledText*>(w)) text = styled->text();
@@ -233,11 +233,11 @@ QStringList shownTexts(QWidget* window) {
 
 // Tab from the first control moves on: no field keeps it. A control may keep it for a few presses of its
 // own (a line of text steps through its links), never for longer.
-QStringList tabFaults(QWidget* window) {
+QStringList tabKeptFaults(QWidget* window) {
   constexpr int kOwnStops = 4;
   QList<QWidget*> stops;
   for (QWidget* w : window->findChildren<QWidget*>())
-    if (shown(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->objectName() != u"focus-ring")
+    if (drawnNow(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->objectName() != u"focus-ring")
       stops.append(w);
   if (stops.size() < 2) return {};
   QApplication::setActiveWindow(window);
@@ -308,7 +308,7 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
   // In the run under the display, styled as the app starts (which installs the app's interfaces); the
   // bridge comes up once the launcher's bus is there.
   ThemeAnimator::instance().apply(AppTheme::light(), false);
-  for (int i = 0; i < 100 && !QAccessible::isActive(); ++i) pump(100);
+  for (int i = 0; i < 100 && !QAccessible::isActive(); ++i) pumpFor(100);
   ASSERT_TRUE(QAccessible::isActive());
   const QDBusMessage where = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
       QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
@@ -320,7 +320,7 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
   for (const BridgeCase& c : kScreens) {
     const QString screen = QString::fromUtf8(c.location) + (c.drawer ? QStringLiteral(" + drawer") : QString());
     auto w = std::make_unique<RoutedWindow>(c.who, QSize(430, 800));
-    scriptThread(*w->services.http);
+    scriptBridgeThread(*w->services.http);
     w->window.window.setAttribute(Qt::WA_DontShowOnScreen, false);
     w->window.window.hide();
     w->window.window.show();
@@ -330,20 +330,20 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
       if (auto* shell = w->router->view()->findChild<AppShell*>()) shell->openDrawer();
       clock.advance(1s);
     }
-    pump(50);
+    pumpFor(50);
     QWidget* window = &w->window.window;
     // The user reads back up the thread and returns: the list's rows are made and reused as it scrolls.
     if (auto* list = window->findChild<QAbstractScrollArea*>(QStringLiteral("thread-list"))) {
       for (bool up : {true, false}) {
         list->verticalScrollBar()->setValue(up ? 0 : list->verticalScrollBar()->maximum());
         clock.advance(100ms);
-        pump(20);
+        pumpFor(20);
       }
     }
 
     // The window's frame is the app's last top-level object.
     QList<SpiReader::Ref> apps = reader.children(registry);
-    QList<Node> nodes;
+    QList<SpiNode> nodes;
     QRect frame;
     for (const SpiReader::Ref& app : apps) {
       const QList<SpiReader::Ref> frames = reader.children(app);
@@ -355,10 +355,10 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
 
     QStringList faults;
     std::set<QString> read;
-    for (const Node& n : nodes) {
+    for (const SpiNode& n : nodes) {
       if (!n.name.trimmed().isEmpty()) read.insert(n.name.simplified());
       if (!n.text.trimmed().isEmpty()) read.insert(n.text.simplified());
-      if (!interactive(n.role) || !n.showing) continue;
+      if (!spiInteractive(n.role) || !n.showing) continue;
       if (n.name.trimmed().isEmpty() && n.role != kListItem)
         faults << QStringLiteral("role %1 at %2,%3 has no name").arg(n.role).arg(n.box.x()).arg(n.box.y());
       if (!n.box.intersects(frame))
@@ -383,7 +383,7 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
         lastTop = nodes[j].box.top();
       }
     }
-    faults << tabFaults(window);
+    faults << tabKeptFaults(window);
     EXPECT_EQ(faults, QStringList()) << screen.toStdString();
   }
 }
