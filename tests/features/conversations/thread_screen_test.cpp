@@ -331,6 +331,32 @@ TEST_F(ThreadScreenTest, TheHandledTabActsOnItsPendingCards) {
   EXPECT_EQ(screen->tabBar()->pending(), 0);
 }
 
+// The keyboard was on the card's button: when the answered card comes back without it, the keyboard
+// stays with the message instead of falling out of the window.
+TEST_F(ThreadScreenTest, TheKeyboardStaysOnAMessageWhoseCardWasActedOn) {
+  Json approval = cardJson(QStringLiteral("k5"), "approval", "pending", 2);
+  Json settled = approval;
+  settled["card"]["status"] = "approved";
+  scriptThread(conversationJson("waiting"), pageOf({messageJson("m0", "Book a table", 0, {}, "user"), approval}));
+  http->on("POST", "/v1/cards/k5", Reply::json(Json{{"message", settled}}));
+  openScreen();
+  QApplication::setActiveWindow(&root);
+  auto* approve = screen->findChild<QAbstractButton*>(QStringLiteral("card-approve"));
+  ASSERT_TRUE(approve);
+  approve->setFocus(Qt::TabFocusReason);
+  approve->click();
+  clock.flush();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k5").size(), 1);
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_TRUE(now);
+  EXPECT_TRUE(screen->isAncestorOf(now) && now->isVisible()) << now->metaObject()->className();
+  // In the message or after it in reading order, not back at the top of the page.
+  QWidget* message = screen->findChild<QWidget*>(QStringLiteral("message-k5"));
+  ASSERT_TRUE(message);
+  EXPECT_GE(now->mapTo(&root, QPoint()).y(), message->mapTo(&root, QPoint()).y()) << now->metaObject()->className();
+}
+
 // A task step asking for someone's number, in the thread as the service sends it: the card offers the
 // address book, and the picked contact goes out as the card's answer.
 class ThreadContactStepTest : public ConversationsFixture {
