@@ -53,6 +53,8 @@ public:
   int cursorPosition() const { return position_; }
   // How the character at `position` is styled (bold, italic, a link), for assistive technology.
   QTextCharFormat formatAt(int position) const;
+  // The document shown (read by assistive technology; the widget keeps it).
+  const QTextDocument* document() const { return doc_; }
 
   // The unwrapped width of the text.
   int naturalWidth() const;
