@@ -7,10 +7,10 @@
 
 #include "core/container/watcher.h"
 
-// One offscreen application for the whole program (unless VEMBA_TEST_PLATFORM names another), with the zone and locale pinned so that
+// One offscreen application for the whole program, with the zone and locale pinned so that
 // time labels and number texts are the same on every machine.
+// A test that needs a real display starts a copy of its program with VEMBA_TEST_PLATFORM (such as "xcb").
 int main(int argc, char** argv) {
-  // A test that needs a real window system (the accessibility bridge's) runs itself again under one.
   const QByteArray platform = qgetenv("VEMBA_TEST_PLATFORM");
   qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   qputenv("TZ", "Europe/Berlin");
