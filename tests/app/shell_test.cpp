@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -12,6 +14,9 @@
 #include "app/shell/drawer_account_card.h"
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/ui/accessibility.h"
+#include "core/ui/focus_ring.h"
+#include "core/ui/tab_order.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/pill_button.h"
@@ -366,6 +371,53 @@ TEST_F(DrawerTest, BackAndEscapeCloseTheDrawer) {
   clock.flush();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(shell->drawer(), nullptr);
+}
+
+TEST_F(DrawerTest, TheKeyboardGoesIntoTheDrawerReachesEveryRowInViewAndComesBackToTheMenuButton) {
+  window.window.resize(430, 700);
+  window.page->setGeometry(window.window.rect());
+  window.page->show();
+  shell->setGeometry(window.page->rect());
+  shell->setLocation(QStringLiteral("/chats"), true);  // a page with the menu button
+  setRecents(many(3));
+  FocusRing::install(*qApp);
+  TabOrder::install(*qApp);
+  QApplication::setActiveWindow(&window.window);
+  installAccessibility();
+  ASSERT_TRUE(shell->menuButton()->isVisible());
+  shell->menuButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), shell->menuButton());
+  shell->openDrawer();
+  clock.flush();
+  ASSERT_TRUE(shell->menuButton()->isVisible());
+  AppDrawer* drawer = shell->drawer();
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_TRUE(drawer->isAncestorOf(QApplication::focusWidget()));
+  QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(drawer);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("Menu"));
+
+  // Tab stays in the drawer and scrolls each row it lands on into the list's view.
+  QStringList reached;
+  for (int i = 0; i < 40; ++i) {
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now && drawer->isAncestorOf(now)) << i;
+    if (drawer->list()->viewport()->isAncestorOf(now)) {
+      const QRect box(now->mapTo(drawer->list()->viewport(), QPoint()), now->size());
+      EXPECT_TRUE(drawer->list()->viewport()->rect().contains(box)) << now->objectName().toStdString();
+    }
+    reached << now->objectName();
+    QTest::keyClick(now, Qt::Key_Tab);
+    clock.flush();
+  }
+  EXPECT_TRUE(reached.contains(QStringLiteral("nav-Passwords"))) << reached.join(u' ').toStdString();
+  EXPECT_TRUE(reached.contains(QStringLiteral("drawer-conversation-c2"))) << reached.join(u' ').toStdString();
+
+  EXPECT_TRUE(shell->menuButton()->isVisible());
+  EXPECT_TRUE(drawer->handleBack());
+  EXPECT_EQ(QApplication::focusWidget(), shell->menuButton())
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
 
 TEST_F(DrawerTest, WaitingConversationsCountOnAllChatsAndNewChatStartsHomeAfresh) {

@@ -50,7 +50,7 @@ QPainterPath surfacePath(const QRectF& rect, ModalRoute::Kind kind) {
 }  // namespace
 
 ModalRoute::ModalRoute(QWidget* content, Kind kind)
-    : content_(content), kind_(kind), motion_(Duration(kEnterMs), this) {
+    : content_(content), returnFocus_(QApplication::focusWidget()), kind_(kind), motion_(Duration(kEnterMs), this) {
   setObjectName(kind == Kind::dialog ? QStringLiteral("modal-dialog") : QStringLiteral("modal-sheet"));
   setProperty("tabScope", true);  // Tab stays in the sheet while it is open
   setAttribute(Qt::WA_NoSystemBackground);
@@ -99,7 +99,11 @@ void ModalRoute::finish(std::optional<QVariant> result) {
   closed_ = true;
   // The page below takes the mouse again at once, while the route fades out.
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  const QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = !focused || focused == this || isAncestorOf(focused);
   if (content_) content_->setEnabled(false);
+  if (hadFocus && returnFocus_ && returnFocus_->isVisible() && returnFocus_->isEnabled() && !isAncestorOf(returnFocus_))
+    returnFocus_->setFocus(Qt::OtherFocusReason);
   result_.complete(std::move(result));
   motion_.reverse();
 }

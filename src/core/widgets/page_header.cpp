@@ -87,6 +87,7 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, Options 
   // A long title takes a second line rather than losing its end on a narrow window.
   auto* titleText = new PaletteText(title, {dmSans(options_.titleSize, 500), role(&AppPalette::ink), 1.25, 2}, this);
   titleText->setObjectName(QStringLiteral("page-header-title"));
+  titleText->setHeading();
   column->addWidget(titleText);
   if (!options_.subtitle.isEmpty()) {
     column->addWidget(new PaletteText(options_.subtitle, {dmSans(12), role(&AppPalette::muted), 1.35, 2}, this));

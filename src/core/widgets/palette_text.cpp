@@ -55,6 +55,8 @@ PaletteText::PaletteText(QString text, Style style, QWidget* parent)
   setAccessibleText(this, text_);
 }
 
+void PaletteText::setHeading() { setAccessibleRole(this, QAccessible::Heading); }
+
 void PaletteText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;

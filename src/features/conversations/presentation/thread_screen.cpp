@@ -1,6 +1,7 @@
 #include "features/conversations/presentation/thread_screen.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
@@ -196,6 +197,7 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
   frame->addOverlay(jump_, Qt::AlignBottom, 24);
   hint_ = new ReconnectingHint;
   frame->addOverlay(hint_, Qt::AlignTop, 8);
+  replyStatus_ = new SpokenStatus(this);
   connect(autoscroll_, &ThreadAutoscroll::awayChanged, this,
           [this](bool away) { jump_->setVisible(away && showsList()); });
   if (atStart_) {
@@ -371,6 +373,15 @@ void ThreadScreen::rebuild() {
   const bool offline = watcher_.watch(offlineMessageProvider).has_value();
   hint_->setShown(stalled && !offline);
   react(state);
+  if (replyStatus_ && state.streamingId != announcedReply_) {
+    if (state.streamingId) {
+      replyStatus_->say(QStringLiteral("Vemba is replying"));
+    } else {
+      const int at = state.messages.lastIndexOf(*announcedReply_);
+      replyStatus_->say(at >= 0 ? spokenMessage(state.messages.at(at)) : QStringLiteral("Vemba replied"));
+    }
+    announcedReply_ = state.streamingId;
+  }
   shown_ = state;
   const bool group = layout_ == ThreadLayout::group;
   const bool active = !home && isActive(state.conversation);
@@ -530,6 +541,16 @@ void ThreadScreen::onThread(const ThreadState& next) {
     autoscroll_->follow(streamed_, layout_ == ThreadLayout::group, tail());
     streamed_ = MessageList();
   });
+}
+
+void ThreadScreen::keyPressEvent(QKeyEvent* event) {
+  // Escape does what the header's Back does (home, which has none, stays).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !id_.isEmpty()) {
+    event->accept();
+    goBack(this, layout_ == ThreadLayout::group ? QStringLiteral("/intents") : QStringLiteral("/"));
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ThreadScreen::fillRow(QWidget* widget, int index) {

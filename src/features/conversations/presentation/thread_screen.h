@@ -22,6 +22,7 @@ class GroupTabBar;
 class GroupTopBar;
 class JumpToLatestButton;
 class ReconnectingHint;
+class SpokenStatus;
 class Router;
 class ThreadAutoscroll;
 class ThreadComposerSlot;
@@ -69,6 +70,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void rebuild();
@@ -120,6 +122,9 @@ private:
   void tellRun(const ThreadEntry& entry, bool active);
   quint64 versions_ = 0;
   QString streamingText_;
+  // Tells a screen reader once that a reply began and once that it ended, not per piece.
+  SpokenStatus* replyStatus_ = nullptr;
+  std::optional<QString> announcedReply_;
   MessageList streamed_;  // the thread as of the newest streamed piece not shown yet
   ScopedTimer streamFrame_;
   bool thinking_ = false;

@@ -22,6 +22,7 @@
 #include "core/navigation/page_refresh.h"
 #include "core/ui/animation_controller.h"
 #include "core/ui/modal_route.h"
+#include "core/widgets/go_back.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_view.h"
 #include "core/widgets/mascot_orb.h"
@@ -450,7 +451,15 @@ QCoro::Task<> ForYouScreen::regenerate() {
   regenerating_ = false;
 }
 
-void ForYouScreen::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
+void ForYouScreen::keyPressEvent(QKeyEvent* event) {
+  // Escape does what the header's Back does, as on every other page with one.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    goBack(this);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 void ForYouScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

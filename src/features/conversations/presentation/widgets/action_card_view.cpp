@@ -104,7 +104,9 @@ ActionCardView::ActionCardView(const Message& message, bool busy, CardCallbacks 
     lines->setSpacing(6);
     for (QStringView line : detail.lines) lines->addWidget(cardText(line.toString(), 14, 400, role(&AppPalette::ink)));
     cardHeightForWidth(paragraphs);
-    body->addWidget(new DraftScroll(paragraphs, 240));
+    auto* scroll = new DraftScroll(paragraphs, 240);
+    scroll->setAccessibleName(cardTitle(card));
+    body->addWidget(scroll);
   }
   if (card.signature) body->addWidget(new MailSignature(*card.signature, card.signatureImage));
   if (!card.media.isEmpty()) body->addWidget(new FractionBox(new MediaThumbnails(card.media, 88, Qt::AlignLeft, false), 1.0, 0, Qt::AlignLeft));
