@@ -68,6 +68,9 @@ const RouteCase kRoutes[] = {
     {"/apps/whatsapp/chats"},
     {"/apps/whatsapp/new"},
     {"/mail/m1?mailbox=ana%40example.com"},
+    {"/inputs"},
+    {"/inputs/world/food"},
+    {"/day-map"},
     {"/chats", Who::signedIn, true},
 };
 

@@ -4,6 +4,7 @@
 #include "app/routing/route_inputs.h"
 #include "app/wiring/live_wiring.h"
 #include "core/utils/json_helpers.h"
+#include "support/know_you_backend.h"
 
 namespace vemba::test {
 namespace {
@@ -102,6 +103,11 @@ void scriptBusyBackend(FakeHttpClient& http) {
           Reply::json(Json{{"items", Json::array({mum, {{"chatKey", "w3"}, {"name", "Dr Mehta's clinic"}, {"kind", "contact"},
                                                         {"number", "918040001234"}, {"label", "business"}}})}}));
   http.on("GET", "/v1/me/whatsapp/link/new", Reply::json(Json{{"items", Json::array({flat})}}));
+  // What Vemba knows of the user, and the day of 11 June 2025.
+  http.on("GET", "/v1/me/profile",
+          Reply::json(Json{{"summary", "You eat vegetarian, fly aisle and like your coffee strong."}, {"understanding", 62}}));
+  http.on("GET", "/v1/me/world", Reply::json(KnowYouBackend::usualWorld()));
+  http.on("GET", "/v1/daymap", Reply::json(KnowYouBackend::mixedDay(QDate(2025, 6, 11))));
   // The settings lists, one or two records each.
   auto items = [](Json list) { return Reply::json(Json{{"items", std::move(list)}}); };
   http.on("GET", "/v1/memories",

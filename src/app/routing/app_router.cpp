@@ -19,6 +19,8 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/calls/pages/call_detail_screen.h"
+#include "features/calls/pages/call_settings_screen.h"
+#include "features/calls/pages/calls_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
@@ -28,6 +30,8 @@
 #include "features/connections/presentation/connections_screen.h"
 #include "features/discover/presentation/discover_screen.h"
 #include "features/inputs/presentation/inputs_screen.h"
+#include "features/daymap/presentation/day_map_screen.h"
+#include "features/profile/presentation/world_area_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/onboarding/presentation/onboarding_screen.h"
 #include "features/settings/presentation/memory_screen.h"
@@ -167,13 +171,16 @@ RouterConfig appRouterConfig() {
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), appsScreen()),
-      page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
-           {pushedPage(QStringLiteral("settings"), notBuilt(QStringLiteral("CallSettingsScreen"))),
+      page(QStringLiteral("/calls"),
+           [](const ScreenContext& c) -> QWidget* { return new CallsScreen(c.container(), &c.router); },
+           PageKind::noTransition,
+           {pushedPage(QStringLiteral("settings"),
+                       [](const ScreenContext& c) -> QWidget* { return new CallSettingsScreen(c.container()); }),
             pushedPage(QStringLiteral(":id"), [](const ScreenContext& c) -> QWidget* {
               return new CallDetailScreen(c.container(), c.route.param(QStringLiteral("id")));
             })}),
       redirect(QStringLiteral("/me"), QStringLiteral("/inputs")),
-      page(QStringLiteral("/day-map"), notBuilt(QStringLiteral("DayMapScreen"))),
+      page(QStringLiteral("/day-map"), [](const ScreenContext& c) -> QWidget* { return new DayMapScreen(c.container(), &c.router); }),
       page(QStringLiteral("/feed"), [](const ScreenContext& c) -> QWidget* { return new ForYouScreen(c); }),
       page(QStringLiteral("/places"), [](const ScreenContext& c) -> QWidget* { return new PlacesScreen(c.container(), c.parent); }),
       // connectionsRoute / discoverRoute: their owners give the routes below them.
@@ -182,7 +189,9 @@ RouterConfig appRouterConfig() {
       page(QStringLiteral("/wallet"), [](const ScreenContext& c) -> QWidget* { return new WalletScreen(c.container()); }),
       page(QStringLiteral("/inputs"), [](const ScreenContext& c) -> QWidget* { return new InputsScreen(c.container(), &c.router); },
            PageKind::noTransition,
-           {pushedPage(QStringLiteral("world/:area"), notBuilt(QStringLiteral("WorldAreaScreen")))}),
+           {pushedPage(QStringLiteral("world/:area"), [](const ScreenContext& c) -> QWidget* {
+             return new WorldAreaScreen(c.container(), &c.router, c.route.param(QStringLiteral("area")));
+           })}),
       page(QStringLiteral("/notifications"), [](const ScreenContext& c) -> QWidget* { return new NotificationsScreen(c.container()); }),
       page(QStringLiteral("/invite"), [](const ScreenContext& c) -> QWidget* { return new InviteScreen(c.container()); }),
   };

@@ -1,5 +1,6 @@
 #include "core/widgets/dialogs.h"
 
+#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
@@ -249,6 +250,39 @@ QCoro::Task<std::optional<QTime>> pickTimeOfDay(const QWidget* context, QTime in
   const std::optional<QVariant> result = co_await std::move(shown);
   if (!result || !result->canConvert<QTime>() || !result->value<QTime>().isValid()) co_return std::nullopt;
   co_return result->value<QTime>();
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(const QWidget* context, QDate initial, QDate first, QDate last, QString title) {
+  auto* body = new DialogBody(title);
+  auto* calendar = new QCalendarWidget(body);
+  calendar->setObjectName(QStringLiteral("date-picker"));
+  calendar->setDateRange(first, last);
+  calendar->setSelectedDate(std::clamp(initial, first, last));
+  calendar->setGridVisible(false);
+  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar->setFirstDayOfWeek(Qt::Monday);
+  calendar->setFont(dmSans(14));
+  calendar->setAccessibleName(title);
+  calendar->setProperty("focusRingRadius", 12);
+  auto choose = [body, calendar] {
+    if (auto* route = ModalRoute::of(body)) route->close(QVariant::fromValue(calendar->selectedDate()));
+  };
+  QObject::connect(calendar, &QCalendarWidget::activated, body, choose);
+  body->addContent(calendar);
+  QPushButton* cancel = body->addAction(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("dialog-cancel"));
+  QPushButton* ok = body->addAction(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("dialog-action"));
+  body->finishLayout();
+  QObject::connect(cancel, &QPushButton::clicked, body, [body] {
+    if (auto* route = ModalRoute::of(body)) route->close(QVariant());
+  });
+  QObject::connect(ok, &QPushButton::clicked, body, choose);
+  auto shown = ModalRoute::show(context, body, ModalRoute::Kind::dialog);
+  calendar->setFocus();
+  const std::optional<QVariant> result = co_await std::move(shown);
+  if (!result || !result->canConvert<QDate>() || !result->value<QDate>().isValid()) co_return std::nullopt;
+  co_return result->value<QDate>();
 }
 
 }  // namespace vemba

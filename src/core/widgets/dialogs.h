@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QTime>
 
@@ -31,5 +32,11 @@ QString timeOfDayFormat();
 // or nothing when cancelled or dismissed.
 QCoro::Task<std::optional<QTime>> pickTimeOfDay(const QWidget* context, QTime initial,
                                                 QString title = QStringLiteral("Pick a time"));
+
+// The desktop's date picker: a month calendar that offers only `first` to `last`, opened at `initial`
+// (the nearest date of the range when it lies outside). The date chosen with "OK", Enter or a double
+// click, or nothing when cancelled or dismissed.
+QCoro::Task<std::optional<QDate>> pickDate(const QWidget* context, QDate initial, QDate first, QDate last,
+                                           QString title = QStringLiteral("Choose a date"));
 
 }  // namespace vemba

@@ -25,8 +25,9 @@ ErrorView::ErrorView(std::exception_ptr error, std::function<void()> retry, QWid
     outer->addSpacing(16);
     PillOptions options;
     options.expand = false;
-    outer->addWidget(new OutlinePill(QStringLiteral("Try again"), std::move(retry), options, this), 0,
-                     Qt::AlignHCenter);
+    auto* again = new OutlinePill(QStringLiteral("Try again"), std::move(retry), options, this);
+    again->setObjectName(QStringLiteral("error-retry"));
+    outer->addWidget(again, 0, Qt::AlignHCenter);
   }
   outer->addStretch(1);
 }

@@ -255,7 +255,20 @@ TEST_F(MailScreenTest, AHeaderThatFitsShowsWholeAndTheBodyStartsBelowIt) {
                                                {"html", "<p>Hi</p>"},
                                                {"remoteImages", 2}});
   open(QStringLiteral("long-header"));
+  // The header's layout once it has settled: a body switched for one with images lays out again, and a
+  // loaded machine may take longer than a fixed wait.
+  const auto laidOut = [&](const char* lowest) {
+    auto* card = find<MailCard>("mail-card");
+    const QWidget* last = find(lowest);
+    if (!card || !last) return false;
+    QScrollArea* top = card->top();
+    return !top->verticalScrollBar()->isVisible() && top->widget()->height() <= top->viewport()->height() &&
+           top->widget()->width() == top->viewport()->width() &&
+           last->mapTo(card, QPoint(0, last->height())).y() <= card->body()->y();
+  };
   const auto fits = [&](const char* lowest) {
+    // The checks below say what is off when it never settles.
+    static_cast<void>(QTest::qWaitFor([&] { return laidOut(lowest); }, 5000));
     auto* card = find<MailCard>("mail-card");
     QScrollArea* top = card->top();
     EXPECT_FALSE(top->verticalScrollBar()->isVisible()) << lowest;
@@ -268,15 +281,12 @@ TEST_F(MailScreenTest, AHeaderThatFitsShowsWholeAndTheBodyStartsBelowIt) {
   };
   ASSERT_TRUE(settle("mail-images-note"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->loaded(); }, 15000));
-  QTest::qWait(100);
   fits("mail-images-note");
   // Without the note, on the same body and then on the one with images.
   find<QAbstractButton>("mail-show-images")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !find("mail-images-note"); }, 2000));
-  QTest::qWait(100);
   fits("mail-thread-chip");
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->document().contains(QStringLiteral("https:;")); }, 10000));
-  QTest::qWait(100);
   fits("mail-thread-chip");
 }
 

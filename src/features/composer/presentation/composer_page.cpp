@@ -1,5 +1,8 @@
 #include "features/composer/presentation/composer_page.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -32,6 +35,19 @@ ComposerPage::ComposerPage(Container& container, BodyBuilder body, QString hint,
   column->addStretch(1);
   column->addWidget(composer_);
   body_->lower();
+  // The body scrolls under the composer: a control the focus moves to there is brought up above it, or
+  // Tab would leave it hidden (the scroll area keeps it within its own viewport only).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepAboveComposer(now); });
+}
+
+void ComposerPage::keepAboveComposer(QWidget* focused) {
+  if (!focused || !body_->isAncestorOf(focused)) return;
+  auto* scroll = body_->findChild<QScrollArea*>();
+  if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(focused)) return;
+  const int composerTop = composer_->mapTo(this, QPoint(0, 0)).y();
+  const int bottom = focused->mapTo(this, QPoint(0, focused->height())).y();
+  const int over = bottom + 12 - composerTop;
+  if (over > 0) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + over);
 }
 
 void ComposerPage::putBack(const QString& text) {

@@ -36,6 +36,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void keepAboveComposer(QWidget* focused);
   QMargins insets_;
   QWidget* body_ = nullptr;
   ThreadComposer* composer_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/utils/error_text.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/inputs/data/memory_import_api.h"
+#include "features/profile/presentation/profile_providers.h"
 #include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
@@ -296,6 +297,7 @@ QCoro::Task<> ContextImportNotifier::save() {
   }
   if (!alive) co_return;
   ref().invalidate(memoriesProvider);
+  ref().invalidate(profileProvider);
   ContextImportState after = state();
   after.busy = false;
   after.stage = ImportStage::done;

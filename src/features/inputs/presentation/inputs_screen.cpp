@@ -25,6 +25,8 @@
 #include "features/auth/presentation/widgets/page_scroll.h"
 #include "features/composer/presentation/composer_page.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
+#include "features/profile/presentation/know_you_section.h"
+#include "features/profile/presentation/profile_providers.h"
 #include "features/settings/presentation/settings_lists.h"
 
 namespace vemba {
@@ -96,6 +98,7 @@ InputsScreen::InputsScreen(Container& container, Router* router, QWidget* parent
   Container* box = &container;
   PageRefresh::set(this, [box] {
     fireAndLog(box->read(memoriesProvider.notifier())->refresh(), QStringLiteral("inputs refresh"));
+    fireAndLog(refreshKnowYou(box), QStringLiteral("know-you refresh"));
   });
   watcher_.rebuildNow();
 }
@@ -114,6 +117,9 @@ QWidget* InputsScreen::body(QWidget* parent, QMargins insets) {
   count_->setObjectName(QStringLiteral("inputs-count"));
   column->addWidget(count_);
   column->addWidget(verticalGap(20, host));
+  column->addWidget(new SectionCaps(QStringLiteral("What Vemba knows"), QMargins(0, 0, 0, 8), 0.12, host));
+  column->addWidget(new KnowYouSection(watcher_.container(), router_, host));
+  column->addWidget(verticalGap(24, host));
   column->addWidget(new SectionCaps(QStringLiteral("Email accounts"), QMargins(0, 0, 0, 8), 0.12, host));
   mailboxes_ = new QWidget(host);
   mailboxColumn_ = new QVBoxLayout(mailboxes_);
@@ -183,9 +189,11 @@ void InputsScreen::rebuild() {
 void InputsScreen::teach(const QString& text) {
   QPointer<InputsScreen> self(this);
   const QString fact = text;
+  Container* box = &watcher_.container();
   runFor(this, watcher_.read(memoriesProvider.notifier())->add(text),
-         [self](const Memory&) {
+         [self, box](const Memory&) {
            if (self) VembaToast::success(self, QStringLiteral("Learned."));
+           fireAndLog(refreshKnowYou(box), QStringLiteral("know-you refresh"));
          },
          [self, fact](const std::exception_ptr& error) {
            if (!self) return;

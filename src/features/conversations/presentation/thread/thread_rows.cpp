@@ -91,6 +91,19 @@ void ThreadEntryRow::showLoadOlder(bool loading) {
   setAccessibleRole(this, QAccessible::Grouping, QString());
 }
 
+void ThreadEntryRow::showSteps(const StepsInput& input) {
+  auto* view = kind_ == ThreadEntry::Kind::steps ? qobject_cast<StepsView*>(content_) : nullptr;
+  if (!view) {
+    const StepsViews::Make make = StepsViews::registered();
+    view = make ? make(nullptr) : nullptr;
+    become(ThreadEntry::Kind::steps, view);
+  }
+  if (view) view->setSteps(input);
+  setAccessibleRole(this, QAccessible::ListItem, QStringLiteral("Vemba’s steps"));
+  setAccessibleBusy(this, false);
+  updateGeometry();
+}
+
 void ThreadEntryRow::showLive(QWidget* card) {
   become(ThreadEntry::Kind::liveTask, card);
   setAccessibleRole(this, QAccessible::Grouping, QString());

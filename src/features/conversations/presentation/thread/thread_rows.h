@@ -8,6 +8,7 @@
 #include "core/text/readable_stream.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
+#include "features/conversations/presentation/thread/steps_view.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 
 namespace vemba {
@@ -35,6 +36,8 @@ public:
                  QWidget* parent = nullptr);
 
   void showMessage(const Message& message, bool busy = false);
+  // A run of activity messages, through the registered steps view.
+  void showSteps(const StepsInput& input);
   void showLoadOlder(bool loading);
   // Takes the card (none: an empty entry).
   void showLive(QWidget* card);
