@@ -75,10 +75,11 @@ struct StallMeter {
   double worstMs() const { return worst / 1e6; }
 };
 
+// Runs the event loop (idle, not spinning) for `ms`.
 void spin(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace
@@ -129,12 +130,10 @@ int main(int argc, char** argv) {
     const double start = processCpuMs();
     for (int i = 1; i < frames; ++i) {
       image->setFrame(BrowserFrame{QStringLiteral("f%1").arg(i)});
-      QElapsedTimer step;
-      step.start();
-      while (step.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        held = std::max(held, image->heldPictures());
-      }
+      QTimer watch;
+      QObject::connect(&watch, &QTimer::timeout, [&] { held = std::max(held, image->heldPictures()); });
+      watch.start(5);
+      spin(500);
     }
     oursCpu = processCpuMs() - start;
     oursStall = stalls.worstMs();
@@ -157,9 +156,7 @@ int main(int argc, char** argv) {
       QImageReader reader(&buffer);
       label.setPixmap(QPixmap::fromImage(reader.read()));
       label.repaint();
-      QElapsedTimer step;
-      step.start();
-      while (step.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      spin(500);
     }
     plainCpu = processCpuMs() - start;
     plainStall = stalls.worstMs();

@@ -35,7 +35,7 @@ QByteArray encodedFrame(int width, const char* format) {
 class FrameViewsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    services.http->on("GET", "/v1/browser/frames/*", [this](const HttpRequest& r) {
+    services.http->on("GET", "/v1/browser/frames/*", [](const HttpRequest& r) {
       const QString id = r.url.path().section(u'/', -1);
       if (id == u"broken") return FakeHttpClient::Reply::text(200, "not a picture", "image/jpeg");
       if (id == u"gone") return FakeHttpClient::Reply::status(404);

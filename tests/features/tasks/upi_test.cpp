@@ -165,7 +165,7 @@ TEST_F(UpiPayBlockTest, NoAppsShowsTheLineAndOneLaunchAtATime) {
                                  });
   UpiPayBlock block(*container, *read("upi://pay?pa=a@b"));
   auto tiles = block.findChildren<UpiAppTile*>();
-  tiles[1]->click();
+  QTest::keyClick(tiles[1], Qt::Key_Return);
   tiles[0]->click();
   EXPECT_EQ(launched, (QStringList{"phonepe://pay?pa=a@b"})) << "two taps in a row open only the first app";
   EXPECT_TRUE(block.busy());

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -30,6 +29,23 @@ qint64 nowMs() { return Clock::current().now().toMSecsSinceEpoch(); }
 QString fileNameFor(const QString& url) {
   return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex().left(40)) +
          QStringLiteral(".img");
+}
+
+// Written aside and renamed into place, without syncing to disk (QSaveFile syncs, which stalls the UI
+// thread for a cache that may lose its newest entry on a crash).
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  const QString aside = path + QStringLiteral(".part");
+  QFile file(aside);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  file.setPermissions(kOwnerFile);
+  const bool written = file.write(bytes) == bytes.size();
+  file.close();
+  if (!written) {
+    QFile::remove(aside);
+    return false;
+  }
+  QFile::remove(path);
+  return QFile::rename(aside, path);
 }
 
 bool makeOwnerFolder(const QString& path) {
@@ -78,11 +94,8 @@ void VembaFrameCacheManager::save() {
                             {QStringLiteral("file"), it->file},
                             {QStringLiteral("stored"), static_cast<double>(it->storedMs)},
                             {QStringLiteral("used"), static_cast<double>(it->usedMs)}});
-  QSaveFile file(folder() + QStringLiteral("/index.json"));
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.setPermissions(kOwnerFile);
-  file.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson(QJsonDocument::Compact));
-  file.commit();
+  writeFile(folder() + QStringLiteral("/index.json"),
+            QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson(QJsonDocument::Compact));
 }
 
 void VembaFrameCacheManager::evict() {
@@ -183,16 +196,11 @@ QCoro::Task<QByteArray> VembaFrameCacheManager::bytes(QString url) {
   if (disposed_) co_return body;
   if (makeOwnerFolder(folder())) {
     const QString name = fileNameFor(url);
-    QSaveFile out(folder() + u'/' + name);
-    if (out.open(QIODevice::WriteOnly)) {
-      out.setPermissions(kOwnerFile);
-      out.write(body);
-      if (out.commit()) {
-        const qint64 now = nowMs();
-        entries_.insert(url, Entry{name, now, now});
-        evict();
-        save();
-      }
+    if (writeFile(folder() + u'/' + name, body)) {
+      const qint64 now = nowMs();
+      entries_.insert(url, Entry{name, now, now});
+      evict();
+      save();
     }
   }
   co_return body;

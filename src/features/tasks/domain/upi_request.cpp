@@ -11,7 +11,7 @@ namespace vemba {
 
 namespace {
 
-int hexValue(char c) {
+int upiHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -19,7 +19,7 @@ int hexValue(char c) {
 }
 
 // Percent escapes decoded strictly as UTF-8; none for a malformed escape or bytes that are no UTF-8.
-std::optional<QString> percentDecode(const QString& text, bool plusIsSpace) {
+std::optional<QString> upiPercentDecode(const QString& text, bool plusIsSpace) {
   const QByteArray raw = text.toUtf8();
   QByteArray bytes;
   bytes.reserve(raw.size());
@@ -27,8 +27,8 @@ std::optional<QString> percentDecode(const QString& text, bool plusIsSpace) {
     const char c = raw[i];
     if (c == '%') {
       if (i + 2 >= raw.size()) return std::nullopt;
-      const int high = hexValue(raw[i + 1]);
-      const int low = hexValue(raw[i + 2]);
+      const int high = upiHexValue(raw[i + 1]);
+      const int low = upiHexValue(raw[i + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       bytes.append(static_cast<char>(high * 16 + low));
       i += 2;
@@ -44,22 +44,22 @@ std::optional<QString> percentDecode(const QString& text, bool plusIsSpace) {
   return decoded;
 }
 
-const QRegularExpression& escapePattern() {
+const QRegularExpression& upiEscapePattern() {
   static const QRegularExpression pattern(QStringLiteral("%[0-9A-Fa-f]{2}"));
   return pattern;
 }
 
 QString readablePayee(QString text) {
   text = text.trimmed();
-  for (int round = 0; round < 2 && escapePattern().match(text).hasMatch(); ++round) {
-    const std::optional<QString> decoded = percentDecode(text, false);
+  for (int round = 0; round < 2 && upiEscapePattern().match(text).hasMatch(); ++round) {
+    const std::optional<QString> decoded = upiPercentDecode(text, false);
     if (!decoded) break;
     text = decoded->trimmed();
   }
   return text;
 }
 
-const QRegularExpression& schemePattern() {
+const QRegularExpression& upiSchemePattern() {
   static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*$"));
   return pattern;
 }
@@ -77,7 +77,7 @@ std::optional<UpiRequest> UpiRequest::fromUri(const QString& text) {
   const qsizetype colon = uri.indexOf(u':');
   if (colon <= 0) return std::nullopt;
   const QString scheme = uri.left(colon);
-  if (!schemePattern().match(scheme).hasMatch() || scheme.toLower() != QStringLiteral("upi")) return std::nullopt;
+  if (!upiSchemePattern().match(scheme).hasMatch() || scheme.toLower() != QStringLiteral("upi")) return std::nullopt;
   // No blanks or controls inside an address.
   for (QChar c : uri)
     if (c.isSpace() || c.category() == QChar::Other_Control) return std::nullopt;
@@ -89,8 +89,8 @@ std::optional<UpiRequest> UpiRequest::fromUri(const QString& text) {
   QString pa, pn, am;
   for (const QString& pair : query.split(u'&', Qt::SkipEmptyParts)) {
     const qsizetype equals = pair.indexOf(u'=');
-    const std::optional<QString> key = percentDecode(equals < 0 ? pair : pair.left(equals), true);
-    const std::optional<QString> value = percentDecode(equals < 0 ? QString() : pair.mid(equals + 1), true);
+    const std::optional<QString> key = upiPercentDecode(equals < 0 ? pair : pair.left(equals), true);
+    const std::optional<QString> value = upiPercentDecode(equals < 0 ? QString() : pair.mid(equals + 1), true);
     if (!key || !value) return std::nullopt;
     if (*key == u"pa") pa = *value;
     else if (*key == u"pn") pn = *value;

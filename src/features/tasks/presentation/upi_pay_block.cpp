@@ -1,6 +1,7 @@
 #include "features/tasks/presentation/upi_pay_block.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -143,6 +144,12 @@ UpiAppTile::UpiAppTile(UpiApp app, QWidget* parent) : QAbstractButton(parent), a
   setFocusPolicy(Qt::StrongFocus);
   auto* logo = new UpiAppLogo(app, this);
   logo->move(22, 14);
+}
+
+void UpiAppTile::keyPressEvent(QKeyEvent* event) {
+  // Enter taps a tile as Space does.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) return click();
+  QAbstractButton::keyPressEvent(event);
 }
 
 QString UpiAppTile::keyFor(UpiApp app) { return QStringLiteral("upi-tile-") + upi_apps::info(app).name; }
