@@ -40,6 +40,7 @@ constexpr int kWide = 1 << 20;
 // character and word and the selection the user made.
 class AccessibleText : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
+  using QAccessibleWidget::text;  // the name and description, beside the text interface's ranges
   explicit AccessibleText(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
