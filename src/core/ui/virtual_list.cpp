@@ -242,7 +242,7 @@ void VirtualList::setOverscan(int pixels) {
   sync(anchor());
 }
 
-void VirtualList::refreshRow(const QString& key) {
+void VirtualList::refreshRow(QString key) {
   const int v = visualOf(key);
   if (v < 0) return;
   Row& row = rows_[static_cast<std::size_t>(v)];

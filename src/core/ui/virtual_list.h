@@ -62,7 +62,9 @@ public:
   void setEdgeFades(int top, int bottom);
 
   // Calls update on the row's widget (when it has one) and measures it again.
-  void refreshRow(const QString& key);
+  // The key is taken by value: refilling the row may end whatever the caller's key lived in (the
+  // row's own callback among them).
+  void refreshRow(QString key);
   // Measures every row with a widget again (after a change that did not ask for a new layout).
   void remeasure();
 

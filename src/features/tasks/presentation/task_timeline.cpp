@@ -200,7 +200,8 @@ void TaskTimeline::setExpanded(bool expanded) {
           toggle->show();
           toggle->setFocus(Qt::TabFocusReason);
         }
-        if (self->input_.onExpanded) self->input_.onExpanded(expanded);
+        // A copy: the owner answers by handing this timeline new input, which replaces the callback.
+        if (const auto told = self->input_.onExpanded) told(expanded);
       },
       Qt::QueuedConnection);
 }
