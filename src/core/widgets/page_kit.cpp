@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
@@ -237,9 +239,12 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setFont(font);
     // padding 0: the app-wide sheet pads every text field, which would add to the box's own margins.
     edit->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
-    const int line = QFontMetrics(font).lineSpacing();
-    edit->setMinimumHeight(line * std::max(1, options_.minLines) + 8);
-    edit->setMaximumHeight(line * std::max(options_.minLines, options_.maxLines) + 8);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this] { fitLines(); });
+    // Wrapped lines are known only once the text is laid out at the field's width, also after a resize.
+    connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { fitLines(); });
     if (options_.onChanged)
       connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { options_.onChanged(edit->toPlainText()); });
     editor_ = edit;
@@ -247,6 +252,34 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
   if (!options_.key.isEmpty()) editor_->setObjectName(options_.key);
   inner->addWidget(editor_);
   column->addWidget(box_);
+  fitLines();
+}
+
+void VembaField::fitLines() {
+  auto* edit = qobject_cast<QPlainTextEdit*>(editor_);
+  if (!edit) return;
+  QTextDocument* document = edit->document();
+  auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+  const int least = std::max(1, options_.minLines);
+  const int most = std::max(least, options_.maxLines);
+  int lines = 0;
+  // The tallest line shown, as the edit lays it out: a glyph of a fallback font can be taller than the
+  // font's own spacing.
+  qreal lineHeight = QFontMetricsF(document->defaultFont()).lineSpacing();
+  for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+    // The edit lays out only what it has shown: a block it has not reached is laid out to be counted.
+    if (layout && b.layout() && b.layout()->lineCount() == 0) layout->blockBoundingRect(b);
+    const int count = b.layout() ? b.layout()->lineCount() : 0;
+    for (int i = 0; i < count && lines + i < most; ++i)
+      lineHeight = std::max(lineHeight, b.layout()->lineAt(i).height());
+    lines += std::max(1, count);
+  }
+  edit->setVerticalScrollBarPolicy(lines > most ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Whole lines, the document's margins above and below them, and a spare pixel pair: the edit scrolls
+  // when its lines fill it exactly.
+  const int height = std::clamp(lines, least, most) * qCeil(lineHeight) + 2 * qCeil(document->documentMargin()) + 2;
+  if (edit->minimumHeight() != height || edit->maximumHeight() != height) edit->setFixedHeight(height);
+  if (lines > most) edit->ensureCursorVisible();
 }
 
 QString VembaField::text() const {

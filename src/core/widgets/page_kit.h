@@ -85,7 +85,8 @@ private:
 };
 
 // The app's text field: an optional small-caps label over a box in `secondary`, fully rounded for one
-// line and radius 20 for more.
+// line and radius 20 for more. A field of several lines is as tall as its text, wrapped lines counted,
+// between `minLines` and `maxLines`; past that it scrolls.
 class VembaField : public QWidget {
   Q_OBJECT
 public:
@@ -112,6 +113,8 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  void fitLines();
+
   Options options_;
   QWidget* box_ = nullptr;
   QWidget* editor_ = nullptr;

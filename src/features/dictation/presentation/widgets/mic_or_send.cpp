@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcut>
 
 #include "core/async/fire_and_log.h"
@@ -17,6 +18,20 @@ namespace vemba {
 
 namespace {
 QCoro::Task<bool> declined() { co_return false; }
+
+QString textOf(const QWidget* field) {
+  if (auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
+  if (auto* edit = qobject_cast<const QPlainTextEdit*>(field)) return edit->toPlainText();
+  return {};
+}
+
+void setTextOf(QWidget* field, const QString& text) {
+  if (auto* line = qobject_cast<QLineEdit*>(field)) line->setText(text);
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(field)) {
+    edit->setPlainText(text);
+    edit->moveCursor(QTextCursor::End);
+  }
+}
 }  // namespace
 
 QString consentUserKey(Container& container) {
@@ -37,7 +52,7 @@ QCoro::Task<bool> askConsent(std::shared_ptr<AiConsentGate> gate, QString userKe
   co_return co_await std::move(answer);
 }
 
-MicOrSend::MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars,
+MicOrSend::MicOrSend(QWidget* field, std::function<void()> onSend, bool enabled, bool busy, int minChars,
                      QString micKey, QString sendKey, QWidget* parent, Container* container)
     : QWidget(parent),
       onSend_(std::move(onSend)),
@@ -76,11 +91,15 @@ MicOrSend::~MicOrSend() {
 
 DictationNotifier& MicOrSend::dictation() { return *dictation_; }
 
-void MicOrSend::setField(QLineEdit* field) {
+void MicOrSend::setField(QWidget* field) {
   if (field_ == field) return;
   disconnect(textListener_);
   field_ = field;
-  if (field_) textListener_ = connect(field_, &QLineEdit::textChanged, this, [this] { watcher_.scheduleRebuild(); });
+  auto changed = [this] { watcher_.scheduleRebuild(); };
+  if (auto* line = qobject_cast<QLineEdit*>(field))
+    textListener_ = connect(line, &QLineEdit::textChanged, this, changed);
+  else if (auto* edit = qobject_cast<QPlainTextEdit*>(field))
+    textListener_ = connect(edit, &QPlainTextEdit::textChanged, this, changed);
   watcher_.scheduleRebuild();
 }
 
@@ -105,7 +124,7 @@ void MicOrSend::rebuild() {
   if (!mine && token_ && !preparing_) token_ = DictationToken{};
   escape_->setEnabled(mine);
 
-  const QString text = field_ ? field_->text().trimmed() : QString();
+  const QString text = field_ ? textOf(field_).trimmed() : QString();
   if (mine && (state.phase == DictationPhase::recording || state.phase == DictationPhase::transcribing)) {
     button_->setObjectName(sendKey_);
     button_->set(ComposerAction::send, state.phase == DictationPhase::recording, false);
@@ -169,9 +188,9 @@ QCoro::Task<> MicOrSend::stop(bool send) {
   if (!self) co_return;
   watcher_.scheduleRebuild();
   if (!words || !field_) co_return;
-  QString typed = field_->text();
+  QString typed = textOf(field_);
   while (!typed.isEmpty() && typed.back().isSpace()) typed.chop(1);
-  field_->setText(typed.isEmpty() ? *words : typed + QLatin1Char(' ') + *words);
+  setTextOf(field_, typed.isEmpty() ? *words : typed + QLatin1Char(' ') + *words);
   if (send && onSend_) onSend_();
 }
 

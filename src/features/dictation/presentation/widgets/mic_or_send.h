@@ -13,25 +13,25 @@
 #include "features/dictation/data/ai_consent_store.h"
 #include "features/dictation/presentation/dictation_notifier.h"
 
-class QLineEdit;
 class QShortcut;
 
 namespace vemba {
 
 class ComposerActionButton;
 
-// The compact mic-or-send button of an answer field: a mic while the field holds fewer than `minChars`
+// The compact mic-or-send button of an answer field (a line edit or a plain text edit): a mic while the
+// field holds fewer than `minChars`
 // characters, send once it has enough; it runs a whole dictation by itself (consent, start, stop, the
 // transcript into the field, send). Escape cancels its own recording.
 class MicOrSend : public QWidget {
   Q_OBJECT
 public:
   // `container`: the window's, for a control built before it is placed (else found through the parents).
-  MicOrSend(QLineEdit* field, std::function<void()> onSend, bool enabled, bool busy, int minChars, QString micKey,
+  MicOrSend(QWidget* field, std::function<void()> onSend, bool enabled, bool busy, int minChars, QString micKey,
             QString sendKey, QWidget* parent = nullptr, Container* container = nullptr);
   ~MicOrSend() override;
 
-  void setField(QLineEdit* field);
+  void setField(QWidget* field);
   void setEnabledFlag(bool enabled);
   void setBusy(bool busy);
   ComposerActionButton* button() const { return button_; }
@@ -45,7 +45,7 @@ private:
   void lifecycleChanged(AppLifecycleState state);
   DictationNotifier& dictation();
 
-  QPointer<QLineEdit> field_;
+  QPointer<QWidget> field_;
   std::function<void()> onSend_;
   bool enabled_;
   bool busy_;
