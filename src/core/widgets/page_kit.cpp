@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -242,9 +243,10 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(edit, &QPlainTextEdit::textChanged, this, [this] { fitLines(); });
-    // Wrapped lines are known only once the text is laid out at the field's width, also after a resize.
+    // Wrapped lines are known only once the text is laid out at the field's width (see eventFilter).
     connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fitLines(); });
+    edit->installEventFilter(this);
     if (options_.onChanged)
       connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { options_.onChanged(edit->toPlainText()); });
     editor_ = edit;
@@ -253,6 +255,14 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
   inner->addWidget(editor_);
   column->addWidget(box_);
   fitLines();
+}
+
+bool VembaField::eventFilter(QObject* watched, QEvent* event) {
+  // A new width wraps the text anew once the edit has handled its resize: counted after it.
+  if (watched == editor_ && event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width())
+    QMetaObject::invokeMethod(this, &VembaField::fitLines, Qt::QueuedConnection);
+  return QWidget::eventFilter(watched, event);
 }
 
 void VembaField::fitLines() {

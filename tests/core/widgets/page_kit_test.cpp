@@ -80,6 +80,11 @@ TEST(PageKit, AFieldOfSeveralLinesGrowsWithItsTextBetweenItsBounds) {
     EXPECT_EQ(edit->verticalScrollBar()->maximum() > 0, c.scrolls) << c.text.toStdString();
   }
   EXPECT_LE(heightFor(QString()), one);
+  // A new width wraps the text anew.
+  EXPECT_GT(heightFor(QStringLiteral("word ").repeated(12)), one);
+  field->setGeometry(0, 0, 3000, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(edit->height(), one);
 
   options.minLines = 3;
   options.maxLines = 3;
