@@ -240,13 +240,19 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setFont(font);
     // padding 0: the app-wide sheet pads every text field, which would add to the box's own margins.
     edit->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
-    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(edit, &QPlainTextEdit::textChanged, this, [this] { fitLines(); });
-    // Wrapped lines are known only once the text is laid out at the field's width (see eventFilter).
-    connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { fitLines(); });
-    edit->installEventFilter(this);
+    if (options_.grows) {
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      connect(edit, &QPlainTextEdit::textChanged, this, [this] { fitLines(); });
+      // Wrapped lines are known only once the text is laid out at the field's width (see eventFilter).
+      connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+              [this] { fitLines(); });
+      edit->installEventFilter(this);
+    } else {
+      const int line = QFontMetrics(font).lineSpacing();
+      edit->setMinimumHeight(line * std::max(1, options_.minLines) + 8);
+      edit->setMaximumHeight(line * std::max(options_.minLines, options_.maxLines) + 8);
+    }
     if (options_.onChanged)
       connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { options_.onChanged(edit->toPlainText()); });
     editor_ = edit;
@@ -267,7 +273,7 @@ bool VembaField::eventFilter(QObject* watched, QEvent* event) {
 
 void VembaField::fitLines() {
   auto* edit = qobject_cast<QPlainTextEdit*>(editor_);
-  if (!edit) return;
+  if (!edit || !options_.grows) return;
   QTextDocument* document = edit->document();
   auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
   const int least = std::max(1, options_.minLines);

@@ -47,6 +47,7 @@ TEST(PageKit, FieldShapeFollowsItsLines) {
 TEST(PageKit, AFieldOfSeveralLinesGrowsWithItsTextBetweenItsBounds) {
   VembaField::Options options;
   options.maxLines = 5;
+  options.grows = true;
   QWidget host;
   host.setAttribute(Qt::WA_DontShowOnScreen);
   auto* field = new VembaField(options, &host);

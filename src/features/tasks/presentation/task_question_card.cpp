@@ -72,6 +72,7 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
   options.key = QStringLiteral("answer-field");
   // Plain text grows to five lines and scrolls past them; the other kinds are one line.
   options.maxLines = kind == AnswerKind::text ? 5 : 1;
+  options.grows = true;
   // One-line kinds send with Return; plain text takes Return as a new line and sends with Ctrl+Return.
   if (kind != AnswerKind::text) options.onSubmitted = [this](const QString&) { send(); };
   field_ = new VembaField(options, this);
