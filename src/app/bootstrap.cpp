@@ -204,6 +204,7 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       pillArtFolderProvider.overrideWithValue(defaultPillArtFolder()),
       accountPushOverride(),
       appsForYouConnectOverride(),
+      appsForYouConnectedOverride(),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
   return overrides;
@@ -224,7 +225,10 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
 
   if (const std::optional<QString> error = AppConfig::configError(settings)) {
     qCCritical(vembaConfig).noquote() << "StateError:" << *error;
-    window->setCentralWidget(new MisconfiguredApp(*error));
+    auto* misconfigured = new MisconfiguredApp(*error);
+    window->setCentralWidget(misconfigured);
+    // The error view is this window's one screen (the window shows with its first screen).
+    misconfigured->setProperty(kPageNameProperty, QStringLiteral("misconfigured"));
     co_return;
   }
 

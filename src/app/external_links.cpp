@@ -1,5 +1,6 @@
 #include "app/external_links.h"
 
+#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -90,7 +91,11 @@ QCoro::Task<bool> openInGmail(QWidget* contextRef, QUrl address) {
   try {
     std::shared_ptr<UrlLauncher> launcher;
     if (Container* c = context ? Container::find(context) : nullptr) launcher = c->read(urlLauncherProvider);
-    if (launcher) opened = co_await launcher->open(target, mode);
+    if (launcher)
+      opened = co_await launcher->open(target, mode);
+    else
+      // No container above the view (a view made on its own): the desktop still opens the link.
+      opened = QDesktopServices::openUrl(target);
   } catch (...) {
     opened = false;
   }

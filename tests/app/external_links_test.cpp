@@ -1,3 +1,4 @@
+#include <QDesktopServices>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "support/fake_url_launcher.h"
 #include "support/overlay_window.h"
 #include "support/run_task.h"
+#include "support/url_recorder.h"
 
 namespace vemba {
 namespace {
@@ -125,6 +127,18 @@ TEST_F(OpenLinks, OwnLinksAndMailLinksStayInTheApp) {
   EXPECT_TRUE(open(QStringLiteral("https://mail.google.com/mail/u/0/?authuser=me@x.com#inbox/18c0ffee12345678")));
   EXPECT_EQ(router->location(), QStringLiteral("/mail/18c0ffee12345678?mailbox=me%40x.com"));
   EXPECT_TRUE(launcher->opened.isEmpty());
+}
+
+// A view with no container above it still opens a Gmail link outside, through the desktop.
+TEST(OpenLinksWithoutContainer, AGmailLinkOpensOnTheDesktop) {
+  QList<QUrl> opened;
+  test::UrlRecorder recorder(&opened);
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+  FakeClock clock;
+  QWidget alone;
+  EXPECT_TRUE(runTask(openExternalUrl(&alone, QStringLiteral("https://mail.google.com/mail/u/0/#inbox/FMfcgz"))));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://mail.google.com/mail/u/0/#inbox/FMfcgz"))});
 }
 
 TEST(SystemPromptsTest, OneAtATimeAndAFailureDoesNotBlockTheNext) {

@@ -28,6 +28,7 @@
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "features/conversations/presentation/new_intent_screen.h"
 #include "features/conversations/presentation/thread_screen.h"
+#include "features/foryou/presentation/foryou_screen.h"
 #include "features/home/presentation/home_idle_view.h"
 #include "features/home/presentation/home_suggestions.h"
 #include "features/home/presentation/new_chat_view.h"
@@ -448,6 +449,20 @@ TEST_F(AppRouterTest, EscapeAndAltLeftPop) {
   EXPECT_EQ(router->path(), QStringLiteral("/calls"));
   QTest::keyClick(router->currentPage(), Qt::Key_Escape);  // nothing left to pop
   EXPECT_EQ(router->path(), QStringLiteral("/calls"));
+}
+
+TEST_F(AppRouterTest, EscapeInAThreadOrOnForYouDoesWhatTheirBackDoes) {
+  for (const char* location : {"/c/c1", "/feed"}) {
+    router->go(QStringLiteral("/chats"));
+    router->go(QString::fromLatin1(location));
+    QWidget* page = router->currentPage();
+    ASSERT_TRUE(page) << location;
+    QWidget* screen = page->findChild<ThreadScreen*>();
+    if (!screen) screen = page->findChild<ForYouScreen*>();
+    if (!screen) screen = page;
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_EQ(router->path(), QStringLiteral("/")) << location << " " << screen->metaObject()->className();
+  }
 }
 
 TEST_F(AppRouterTest, ScreenViewsNameEveryPageShownByItsPattern) {

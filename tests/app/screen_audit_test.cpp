@@ -232,7 +232,8 @@ QStringList tabOrderFaults(QWidget* window) {
     QWidget* now = QApplication::focusWidget();
     if (!now || chain.contains(now)) break;
     chain.append(now);
-    if (!before->isAncestorOf(now) && readsBefore(placeOf(now), placeOf(before)))
+    // Back to a list that holds the start (scrolled on by Tab) is the wrap as well.
+    if (!before->isAncestorOf(now) && !now->isAncestorOf(first) && readsBefore(placeOf(now), placeOf(before)))
       faults << describe(before) + QStringLiteral(" -> ") + describe(now) + QStringLiteral(": Tab goes back (") +
                     text(placeOf(before)) + QStringLiteral(" -> ") + text(placeOf(now)) + u')';
   }

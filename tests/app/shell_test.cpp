@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -12,9 +14,13 @@
 #include "app/shell/drawer_account_card.h"
 #include "core/container/container.h"
 #include "core/network/api_providers.h"
+#include "core/ui/accessibility.h"
+#include "core/ui/focus_ring.h"
+#include "core/ui/tab_order.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/pill_button.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/conversations/presentation/home_fresh_start.h"
@@ -24,8 +30,10 @@
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/overlay_window.h"
+#include "support/task_outcome.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace vemba {
@@ -187,6 +195,81 @@ struct DrawerTest : ::testing::Test {
   }
 };
 
+// The offline banner shown over a page with two buttons.
+struct OfflineBannerTest : ::testing::Test {
+  FakeClock clock;
+  test::OverlayWindow window{QSize(430, 800)};
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  Container container{offlineMessageProvider.overrideWith([](Ref&) {
+                        return std::optional<QString>(QStringLiteral("Can't reach Vemba right now. Reconnecting\u2026"));
+                      }),
+                      authServiceProvider.overrideWithValue(auth)};
+  QWidget* page = new QWidget;
+  QPushButton* first = new QPushButton(QStringLiteral("Connect Gmail"), page);
+  QPushButton* second = new QPushButton(QStringLiteral("Approve"), page);
+  AppShell* shell = nullptr;
+
+  void SetUp() override {
+    container.attachTo(&window.window);
+    first->setGeometry(20, 200, 200, 40);
+    second->setGeometry(20, 260, 200, 40);
+    shell = new AppShell(page, container, window.page);
+    shell->setGeometry(window.page->rect());
+    shell->show();
+    shell->setLocation(QStringLiteral("/apps"), true);
+    window.page->show();
+    QApplication::setActiveWindow(&window.window);
+    clock.flush();
+  }
+  QWidget* retry() const { return window.window.findChild<QWidget*>(QStringLiteral("offline-retry")); }
+  QWidget* banner() const { return window.window.findChild<QWidget*>(QStringLiteral("offline-banner")); }
+};
+
+TEST_F(OfflineBannerTest, AToastKeepsClearOfTheBannersText) {
+  ASSERT_TRUE(banner() && banner()->isVisible());
+  VembaToast::success(page, QStringLiteral("Saved."));
+  clock.advance(400ms);
+  QWidget* toast = VembaToast::current();
+  ASSERT_TRUE(toast);
+  const QRect bannerBox(banner()->mapTo(&window.window, QPoint()), banner()->size());
+  const QRect toastBox(toast->mapTo(&window.window, QPoint()), toast->size());
+  EXPECT_FALSE(toastBox.intersects(bannerBox));
+  VembaToast::hide();
+}
+
+// The focus stays near the control that had it when that control goes, never on "Try again"; a sheet
+// gives it back to the control that opened it.
+TEST_F(OfflineBannerTest, TheFocusNeverFallsOnTryAgainByItself) {
+  first->setFocus(Qt::TabFocusReason);
+  first->setEnabled(false);  // "Connect…" turning busy
+  clock.advance(50ms);
+  EXPECT_NE(QApplication::focusWidget(), retry());
+  second->setFocus(Qt::TabFocusReason);
+  second->hide();  // an answered card's button
+  clock.advance(50ms);
+  EXPECT_NE(QApplication::focusWidget(), retry());
+
+  first->setEnabled(true);
+  first->setFocus(Qt::TabFocusReason);
+  auto closed = testing::start(showVembaSheet(page, [] {
+    auto* content = new QLineEdit;
+    content->setObjectName(QStringLiteral("sheet-field"));
+    return content;
+  }));
+  clock.advance(400ms);
+  QWidget* field = window.window.findChild<QWidget*>(QStringLiteral("sheet-field"));
+  ASSERT_TRUE(field);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Escape);
+  clock.advance(600ms);
+  ASSERT_TRUE(closed->done);
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  // A Tab or a click still reaches it.
+  retry()->setFocus(Qt::TabFocusReason);
+  clock.advance(50ms);
+  EXPECT_EQ(QApplication::focusWidget(), retry());
+}
+
 TEST_F(DrawerTest, FiveThousandRecentsOpenAndScrollWithFewWidgets) {
   setRecents(many(5000));
   shell->openDrawer();
@@ -288,6 +371,53 @@ TEST_F(DrawerTest, BackAndEscapeCloseTheDrawer) {
   clock.flush();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(shell->drawer(), nullptr);
+}
+
+TEST_F(DrawerTest, TheKeyboardGoesIntoTheDrawerReachesEveryRowInViewAndComesBackToTheMenuButton) {
+  window.window.resize(430, 700);
+  window.page->setGeometry(window.window.rect());
+  window.page->show();
+  shell->setGeometry(window.page->rect());
+  shell->setLocation(QStringLiteral("/chats"), true);  // a page with the menu button
+  setRecents(many(3));
+  FocusRing::install(*qApp);
+  TabOrder::install(*qApp);
+  QApplication::setActiveWindow(&window.window);
+  installAccessibility();
+  ASSERT_TRUE(shell->menuButton()->isVisible());
+  shell->menuButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), shell->menuButton());
+  shell->openDrawer();
+  clock.flush();
+  ASSERT_TRUE(shell->menuButton()->isVisible());
+  AppDrawer* drawer = shell->drawer();
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_TRUE(drawer->isAncestorOf(QApplication::focusWidget()));
+  QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(drawer);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("Menu"));
+
+  // Tab stays in the drawer and scrolls each row it lands on into the list's view.
+  QStringList reached;
+  for (int i = 0; i < 40; ++i) {
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now && drawer->isAncestorOf(now)) << i;
+    if (drawer->list()->viewport()->isAncestorOf(now)) {
+      const QRect box(now->mapTo(drawer->list()->viewport(), QPoint()), now->size());
+      EXPECT_TRUE(drawer->list()->viewport()->rect().contains(box)) << now->objectName().toStdString();
+    }
+    reached << now->objectName();
+    QTest::keyClick(now, Qt::Key_Tab);
+    clock.flush();
+  }
+  EXPECT_TRUE(reached.contains(QStringLiteral("nav-Passwords"))) << reached.join(u' ').toStdString();
+  EXPECT_TRUE(reached.contains(QStringLiteral("drawer-conversation-c2"))) << reached.join(u' ').toStdString();
+
+  EXPECT_TRUE(shell->menuButton()->isVisible());
+  EXPECT_TRUE(drawer->handleBack());
+  EXPECT_EQ(QApplication::focusWidget(), shell->menuButton())
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
 
 TEST_F(DrawerTest, WaitingConversationsCountOnAllChatsAndNewChatStartsHomeAfresh) {

@@ -777,7 +777,8 @@ TEST_F(EndToEnd, AMessageRefusedByTheWaitingListSurvivesTheWayBackIn) {
 }
 
 // Connecting an app: its consent page is visited in the browser (played by the test), the live event turns
-// it connected on the open page, and its logo comes from the app record's address on another host.
+// it connected on the open page, and its logo is the app's own picture: the address the app record names is
+// never fetched.
 TEST_F(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
   ScriptedVemba vemba;
   AppsBackend apps(vemba.backend);
@@ -805,9 +806,7 @@ TEST_F(EndToEnd, AUserConnectsAnAppThroughItsConsentPage) {
   ASSERT_TRUE(app->textContains(QStringLiteral("app-status"), QStringLiteral("Not connected")))
       << app->textOf(QStringLiteral("app-status")).toStdString();
   spin(kReplyMs, [&] { return !logos.requestsTo("GET", QStringLiteral("/notion.png")).isEmpty(); });
-  ASSERT_EQ(logos.requestsTo("GET", QStringLiteral("/notion.png")).size(), 1);
-  EXPECT_TRUE(logos.requestsTo("GET", QStringLiteral("/notion.png"))[0].header("Authorization").isEmpty())
-      << "the session goes to the API host only";
+  EXPECT_TRUE(logos.requestsTo("GET", QStringLiteral("/notion.png")).isEmpty());
   app->shot(QStringLiteral("a05-app-page"));
 
   ASSERT_TRUE(app->click(QStringLiteral("app-connect")));

@@ -1,6 +1,8 @@
 #include "gallery/gallery.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 
 #include <QLocale>
@@ -63,6 +65,32 @@ QImage Shot::save(QWidget* widget, const QString& name) const {
   const QImage image = test::saveScreenshot(widget, fileName(name));
   std::printf("  %s.png\n", qPrintable(fileName(name)));
   return image;
+}
+
+namespace {
+void writeAccessible(QAccessibleInterface* node, int depth, QTextStream& out) {
+  if (!node || !node->isValid() || depth > 40) return;
+  if (node->state().invisible) return;
+  const QString role = qAccessibleRoleString(node->role());
+  QString line = QString(depth * 2, QLatin1Char(' ')) + role;
+  const QString name = node->text(QAccessible::Name);
+  const QString description = node->text(QAccessible::Description);
+  const QString value = node->text(QAccessible::Value);
+  if (!name.isEmpty()) line += QStringLiteral(" \"") + name + QLatin1Char('"');
+  if (!description.isEmpty()) line += QStringLiteral(" desc=\"") + description + QLatin1Char('"');
+  if (!value.isEmpty()) line += QStringLiteral(" value=\"") + value.left(120) + QLatin1Char('"');
+  if (node->state().focused) line += QStringLiteral(" [focused]");
+  out << line.replace(QLatin1Char('\n'), QStringLiteral("\\n")) << '\n';
+  for (int i = 0; i < node->childCount(); ++i) writeAccessible(node->child(i), depth + 1, out);
+}
+}  // namespace
+
+void Shot::saveAccessibility(QWidget* widget, const QString& name) const {
+  QFile file(QDir(test::screenshotDir()).filePath(fileName(name) + QStringLiteral("-a11y.txt")));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  QTextStream out(&file);
+  writeAccessible(QAccessible::queryAccessibleInterface(widget), 0, out);
+  std::printf("  %s-a11y.txt\n", qPrintable(fileName(name)));
 }
 
 QImage Shot::sheet(const QString& name, const std::function<QWidget*()>& build, int width) const {

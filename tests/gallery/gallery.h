@@ -38,6 +38,9 @@ public:
   QString fileName(const QString& name) const;
   // Renders the widget at ratio 2 on the theme's background and writes it.
   QImage save(QWidget* widget, const QString& name) const;
+  // Writes <name>-<theme>-a11y.txt: the accessibility tree under `widget` as assistive tools are given it
+  // (role, name, description, value; shown objects only), one object a line, indented by depth.
+  void saveAccessibility(QWidget* widget, const QString& name) const;
   // Puts build()'s widget on a page-coloured sheet `width` wide with a 20 px margin and writes it.
   QImage sheet(const QString& name, const std::function<QWidget*()>& build, int width = 380) const;
 

@@ -49,6 +49,7 @@ void homeShot(gallery::Shot& shot, HomeLook look, const QString& name) {
                QStringLiteral("home shot start"));
   shot.clock.advance(std::chrono::milliseconds(look == HomeLook::failed ? 2000 : 400));
   shot.save(&host.window, name);
+  if (look == HomeLook::idle) shot.saveAccessibility(&host.window, name);
 }
 
 }  // namespace

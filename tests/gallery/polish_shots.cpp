@@ -74,6 +74,7 @@ VEMBA_SHOT(polishAfterThemeSwitch) {
   ThemeAnimator::instance().apply(now);
   shot.clock.advance(400ms);
   shot.save(&w->window.window, QStringLiteral("polish-after-switch"));
+  shot.saveAccessibility(&w->window.window, QStringLiteral("polish-after-switch"));
 }
 
 }  // namespace vemba

@@ -12,6 +12,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/tasks/run/live_browser_screen.h"
 #include "features/foryou/presentation/foryou_screen.h"
 #include "features/apps/presentation/app_detail_screen.h"
 #include "features/apps/presentation/apps_screen.h"
@@ -128,7 +129,12 @@ RouterConfig appRouterConfig() {
       mailRoute(),
   };
   const Route browser =
-      onRoot(pushedPage(QStringLiteral("browser"), notBuilt(QStringLiteral("LiveBrowserScreen")), true));
+      onRoot(pushedPage(
+          QStringLiteral("browser"),
+          [](const ScreenContext& c) -> QWidget* {
+            return new LiveBrowserScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")));
+          },
+          true));
   ShellRoute shell;
   shell.frame = [](QWidget* navigator, Container& container, QWidget* parent) -> QWidget* {
     return new AppShell(navigator, container, parent);

@@ -1,5 +1,6 @@
 #include "app/shell/app_drawer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "core/navigation/router.h"
 #include "core/platform/package_info.h"
 #include "core/ui/accessibility.h"
+#include "core/ui/tab_order.h"
 #include "core/widgets/run_for.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/ink_pill.h"
@@ -316,6 +318,9 @@ AppDrawer* AppDrawer::open(AppShell* shell, const QString& location) {
   drawer->syncToggle_();
   drawer->watcher_.rebuildNow();
   drawer->list_->scrollToStart();
+  // The keyboard goes into the drawer, so Tab does not wander the page under it.
+  drawer->returnFocus_ = QApplication::focusWidget();
+  if (QWidget* first = TabOrder::chain(drawer).value(0)) first->setFocus(Qt::OtherFocusReason);
   return drawer;
 }
 
@@ -326,6 +331,7 @@ AppDrawer::AppDrawer(AppShell* shell, QString location)
       watcher_(this, [this] { rebuild(); }, &container_) {
   setObjectName(QStringLiteral("app-drawer"));
   setProperty("tabScope", true);  // Tab stays in the drawer while it is open
+  setAccessibleRole(this, QAccessible::Dialog, QStringLiteral("Menu"));
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("drawer-panel"));
   panel_->setAutoFillBackground(false);
@@ -377,6 +383,9 @@ AppDrawer::AppDrawer(AppShell* shell, QString location)
     const bool dark = effectiveBrightness(mode) == Brightness::dark;
     toggle->setContent(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
                        dark ? QStringLiteral("Light mode") : QStringLiteral("Dark mode"));
+    // Read as the switch it is: "Dark mode", on or off.
+    setAccessibleRole(toggle, QAccessible::CheckBox, QStringLiteral("Dark mode"));
+    setAccessibleChecked(toggle, dark);
   };
   toggle->setOnTap([this, syncToggle] {
     Container& c = container_;
@@ -528,6 +537,14 @@ void AppDrawer::setLocation(const QString& location) {
 }
 
 void AppDrawer::close() {
+  // Back where the keyboard came from (the menu button), not wherever Qt would move it from a
+  // closing drawer.
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+    QWidget* back = returnFocus_;
+    if (!back || !back->isVisible() || isAncestorOf(back))
+      back = shell_ ? shell_->menuButton() : nullptr;
+    if (back && back->isVisible()) back->setFocus(Qt::OtherFocusReason);
+  }
   if (OverlayLayer* layer = OverlayLayer::of(this); layer && layer->contains(this))
     layer->remove(this);
   else

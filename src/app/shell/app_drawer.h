@@ -88,6 +88,8 @@ private:
   static Conversation conversationOf(const RecentConversation& c);
 
   QPointer<AppShell> shell_;
+  // Where the keyboard was when the drawer opened, and goes back to when it closes.
+  QPointer<QWidget> returnFocus_;
   Container& container_;
   QString location_;
   QString query_;

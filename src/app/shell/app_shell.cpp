@@ -1,5 +1,6 @@
 #include "app/shell/app_shell.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include "core/ui/accessibility.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
+#include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
 #include "features/calls/presentation/call_mode.h"
 #include "features/location/presentation/share_location_on_open.h"
@@ -117,6 +119,31 @@ OfflineBanner::OfflineBanner(Container& container, QWidget* parent)
       this);
   retry->setObjectName(QStringLiteral("offline-retry"));
   row->addWidget(retry);
+  // Toasts keep clear of the banner, so both read.
+  setProperty(VembaToast::kKeepClear, true);
+  // "Try again" is taken by a Tab or a click only. The focus Qt hands on when the focused control is hidden,
+  // disabled or removed (a sheet closing, a button turning busy, an answered card) goes back near where it
+  // was: the next Enter must not reload everything.
+  connect(qApp, &QApplication::focusChanged, this, [this, retry](QWidget*, QWidget* now) {
+    if (now != retry) {
+      if (now) lastFocus_ = now;
+      return;
+    }
+    QWidget* was = lastFocus_.data();
+    if (!was || (was->isVisible() && was->isEnabled())) return;
+    QPointer<QWidget> near(was->parentWidget());
+    QMetaObject::invokeMethod(
+        this,
+        [near, retry] {
+          if (QApplication::focusWidget() != retry) return;
+          for (QWidget* w = near.data(); w; w = w->parentWidget())
+            if (w->isVisible() && w->isEnabled()) {
+              w->setFocus(Qt::OtherFocusReason);
+              return;
+            }
+        },
+        Qt::QueuedConnection);
+  });
   watcher_.rebuildNow();
 }
 

@@ -51,6 +51,8 @@ private:
   void rebuild();
   QString message_;
   class PaletteText* text_ = nullptr;
+  // The last focused control other than "Try again".
+  QPointer<QWidget> lastFocus_;
   Watcher watcher_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/ui/focus_ring.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include "core/design/app_palette.h"
@@ -38,12 +40,28 @@ bool isNavigationKey(int key) {
 // Fields show focus through their own outline; a control may draw its own ring.
 bool showsOwnFocus(const QWidget* widget) {
   if (widget->property("focusRing").toString() == u"own") return true;
-  if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)) return true;
+  // A line edit outlines itself only with its frame and no style sheet of its own (a bare search field
+  // on a pill draws nothing when focused).
+  if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->hasFrame() && edit->styleSheet().isEmpty();
+  if (qobject_cast<const QComboBox*>(widget)) return true;
   if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)) {
     // A borderless editor on a panel (the composer) has no outline to show it: it gets the ring.
     return static_cast<const QFrame*>(widget)->frameShape() != QFrame::NoFrame;
   }
   return false;
+}
+
+// Enter presses the focused button as Space does (Qt's buttons take only Space, save a dialog's default
+// push button), so the key never falls through to the row or card the button sits on.
+bool pressedByEnter(QObject* watched, const QKeyEvent* key) {
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  auto* button = qobject_cast<QAbstractButton*>(watched);
+  if (!button || button != QApplication::focusWidget() || !button->isEnabled()) return false;
+  if (auto* push = qobject_cast<QPushButton*>(button); push && (push->autoDefault() || push->isDefault()))
+    return false;
+  if (!key->isAutoRepeat()) button->click();
+  return true;
 }
 
 }  // namespace
@@ -73,6 +91,7 @@ public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
+        if (pressedByEnter(watched, static_cast<QKeyEvent*>(event))) return true;
         if (!keyboard && isNavigationKey(static_cast<QKeyEvent*>(event)->key())) {
           keyboard = true;
           // Focus may not move (the last control): the one focused now shows where the user is.

@@ -1,9 +1,11 @@
 #include "core/ui/modal_route.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +50,7 @@ QPainterPath surfacePath(const QRectF& rect, ModalRoute::Kind kind) {
 }  // namespace
 
 ModalRoute::ModalRoute(QWidget* content, Kind kind)
-    : content_(content), kind_(kind), motion_(Duration(kEnterMs), this) {
+    : content_(content), returnFocus_(QApplication::focusWidget()), kind_(kind), motion_(Duration(kEnterMs), this) {
   setObjectName(kind == Kind::dialog ? QStringLiteral("modal-dialog") : QStringLiteral("modal-sheet"));
   setProperty("tabScope", true);  // Tab stays in the sheet while it is open
   setAttribute(Qt::WA_NoSystemBackground);
@@ -97,7 +99,11 @@ void ModalRoute::finish(std::optional<QVariant> result) {
   closed_ = true;
   // The page below takes the mouse again at once, while the route fades out.
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  const QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = !focused || focused == this || isAncestorOf(focused);
   if (content_) content_->setEnabled(false);
+  if (hadFocus && returnFocus_ && returnFocus_->isVisible() && returnFocus_->isEnabled() && !isAncestorOf(returnFocus_))
+    returnFocus_->setFocus(Qt::OtherFocusReason);
   result_.complete(std::move(result));
   motion_.reverse();
 }
@@ -180,11 +186,16 @@ QCoro::Task<std::optional<QVariant>> ModalRoute::show(const QWidget* context, QW
     delete content;
     co_return std::nullopt;
   }
+  // The control that opened the sheet has the focus again once it closes.
+  QPointer<QWidget> opener(QApplication::focusWidget());
   auto* route = new ModalRoute(content, kind);
   layer->insert(route);
   route->setFocus();
   Future<std::optional<QVariant>> result = route->result();
-  co_return co_await result;
+  std::optional<QVariant> value = co_await result;
+  if (opener && opener->isVisible() && opener->isEnabled())
+    opener->setFocus(Qt::OtherFocusReason);
+  co_return value;
 }
 
 }  // namespace vemba

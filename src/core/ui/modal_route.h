@@ -65,6 +65,9 @@ private:
 
   Completer<std::optional<QVariant>> result_;
   QPointer<QWidget> content_;
+  // The control the keyboard was on when the route opened (the one that opened it): it has the focus
+  // back when the route closes.
+  QPointer<QWidget> returnFocus_;
   Kind kind_;
   AnimationController motion_;
   OverlayBackdrop* backdrop_ = nullptr;

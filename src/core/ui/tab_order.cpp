@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -20,32 +21,63 @@ QWidget* scopeOf(QWidget* w) {
   return w->window();
 }
 
-// Whether a scroll area above can bring the widget into view.
+// Whether a scroll area above can bring the widget into view: a scroll area, or a list that scrolls its
+// rows up and down.
 bool scrollable(const QWidget* w) {
-  for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+  for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
     if (qobject_cast<const QScrollArea*>(up)) return true;
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(up);
+        area && area->viewport()->isAncestorOf(w) && area->verticalScrollBar()->maximum() > 0)
+      return true;
+  }
   return false;
 }
 
 // A control clipped out of sight by a parent that cannot scroll to it (a carousel's item past its edge) is
 // no stop: the focus would go where the user cannot see it.
 bool tabStop(const QWidget* w) {
-  return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy() &&
-         w->objectName() != u"focus-ring" && (!w->visibleRegion().isEmpty() || scrollable(w));
+  if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || w->focusProxy() || w->objectName() == u"focus-ring")
+    return false;
+  // Kept behind another by its owner (a stacked card): shown, but not where the user can see it.
+  for (const QWidget* up = w; up && !up->isWindow(); up = up->parentWidget())
+    if (up->property("outOfSight").toBool()) return false;
+  return !w->visibleRegion().isEmpty() || scrollable(w);
 }
 
 // Depth first: the widget, then its shown children in reading order. `all` gets every shown widget (where
 // a focused widget that Tab itself skips stands), `stops` only those Tab lands on.
-void walk(QWidget* w, QList<QWidget*>& all) {
-  all.append(w);
-  QList<QWidget*> children;
-  QList<QRect> boxes;
+// A child that covers its whole parent and takes no focus is a layer (a page host, an overlay for
+// floating buttons), not a line of its own: its children are read among its parent's, where they stand.
+bool isLayer(const QWidget* child, const QWidget* parent) {
+  return child->geometry() == parent->rect() && child->focusPolicy() == Qt::NoFocus && !child->children().isEmpty();
+}
+
+void gather(QWidget* w, QPoint offset, QWidget* root, QList<QWidget*>& layers, QList<QWidget*>& children,
+            QList<QRect>& boxes) {
   for (QObject* child : w->children()) {
     auto* c = qobject_cast<QWidget*>(child);
     if (!c || c->isWindow() || !c->isVisible()) continue;
+    if (isLayer(c, w) && c != root) {
+      layers.append(c);
+      gather(c, offset + c->pos(), root, layers, children, boxes);
+      continue;
+    }
     children.append(c);
-    boxes.append(c->geometry());
+    // A container reads from where its content begins (a header indented past a floating button).
+    QRect box = c->geometry().translated(offset);
+    const QRect content = c->childrenRect();
+    if (!content.isEmpty() && content.left() > 0) box.setLeft(box.left() + std::min(content.left(), box.width() - 1));
+    boxes.append(box);
   }
+}
+
+void walk(QWidget* w, QList<QWidget*>& all) {
+  all.append(w);
+  QList<QWidget*> layers;
+  QList<QWidget*> children;
+  QList<QRect> boxes;
+  gather(w, QPoint(), w, layers, children, boxes);
+  all.append(layers);
   for (int i : readingOrder(boxes)) walk(children.at(i), all);
 }
 
@@ -58,8 +90,20 @@ bool takesTab(const QWidget* w) {
 
 // A control in a scroll area brought into view, as the area does when its own Tab handling moves focus.
 void bringIntoView(QWidget* w) {
-  for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(w);
+  constexpr int kMargin = 8;
+  for (QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(up)) {
+      area->ensureWidgetVisible(w);
+    } else if (auto* list = qobject_cast<QAbstractScrollArea*>(up); list && list->viewport()->isAncestorOf(w)) {
+      QWidget* port = list->viewport();
+      const QRect box(w->mapTo(port, QPoint()), w->size());
+      QScrollBar* bar = list->verticalScrollBar();
+      if (box.bottom() > port->height())
+        bar->setValue(bar->value() + box.bottom() - port->height() + kMargin);
+      else if (box.top() < 0)
+        bar->setValue(bar->value() + box.top() - kMargin);
+    }
+  }
 }
 
 class TabWatcher : public QObject {

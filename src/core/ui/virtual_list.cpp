@@ -451,9 +451,11 @@ bool VirtualList::realize() {
   }
 
   bool changed = false;
+  bool added = false;
   for (int v = first; v <= last; ++v) {
     Row& row = rows_[static_cast<std::size_t>(v)];
     if (!row.widget) {
+      added = true;
       QWidget* widget = nullptr;
       if (update_ && !pool_.isEmpty()) {
         widget = pool_.takeLast();
@@ -476,7 +478,23 @@ bool VirtualList::realize() {
     }
     changed |= measure(row);
   }
+  if (added) keepReadingOrder();
   return changed;
+}
+
+// Children are read by assistive tools in the order they were made or last raised; rows made as they scroll
+// into view would be read out of order. The rows shown are kept in their order on screen, the fades last.
+void VirtualList::keepReadingOrder() {
+  QList<QWidget*> shown;
+  for (const Row& row : rows_)
+    if (row.widget) shown.append(row.widget);
+  QList<QWidget*> now;
+  for (QObject* child : viewport()->children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && shown.contains(w)) now.append(w);
+  if (now == shown) return;
+  for (QWidget* w : shown) w->raise();
+  if (topFade_) topFade_->raise();
+  if (bottomFade_) bottomFade_->raise();
 }
 
 void VirtualList::place() {

@@ -120,6 +120,7 @@ private:
   void recomputeOffsets();
   void updateRange();
   bool realize();
+  void keepReadingOrder();
   bool measure(Row& row);
   void place();
   void sync(const Anchor& before);

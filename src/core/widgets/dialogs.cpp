@@ -1,5 +1,7 @@
 #include "core/widgets/dialogs.h"
 
+#include <functional>
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -203,6 +205,25 @@ private:
   std::function<void()> onSubmit_;
 };
 
+// The picker dialogs' common end: Cancel and OK under `field`, shown over `context`, the field focused;
+// what the dialog closed with (nothing on Cancel, Escape or a click outside).
+QCoro::Task<std::optional<QVariant>> showPicker(const QWidget* context, DialogBody* body, QWidget* field,
+                                                std::function<void()> choose) {
+  body->addContent(field);
+  QPushButton* cancel = body->addAction(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("dialog-cancel"));
+  QPushButton* ok = body->addAction(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("dialog-action"));
+  body->finishLayout();
+  QObject::connect(cancel, &QPushButton::clicked, body, [body] {
+    if (auto* route = ModalRoute::of(body)) route->close(QVariant());
+  });
+  QObject::connect(ok, &QPushButton::clicked, body, std::move(choose));
+  auto shown = ModalRoute::show(context, body, ModalRoute::Kind::dialog);
+  field->setFocus();
+  co_return co_await std::move(shown);
+}
+
 }  // namespace
 
 QString timeOfDayFormat() {
@@ -235,19 +256,7 @@ QCoro::Task<std::optional<QTime>> pickTimeOfDay(const QWidget* context, QTime in
   field->setAccessibleName(title);
   field->setAccessibleDescription(QStringLiteral("Type the time, or use the arrow keys or the wheel on its parts."));
   field->setMinimumHeight(60);
-  body->addContent(field);
-  QPushButton* cancel = body->addAction(QStringLiteral("Cancel"));
-  cancel->setObjectName(QStringLiteral("dialog-cancel"));
-  QPushButton* ok = body->addAction(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("dialog-action"));
-  body->finishLayout();
-  QObject::connect(cancel, &QPushButton::clicked, body, [body] {
-    if (auto* route = ModalRoute::of(body)) route->close(QVariant());
-  });
-  QObject::connect(ok, &QPushButton::clicked, body, choose);
-  auto shown = ModalRoute::show(context, body, ModalRoute::Kind::dialog);
-  field->setFocus();
-  const std::optional<QVariant> result = co_await std::move(shown);
+  const std::optional<QVariant> result = co_await showPicker(context, body, field, choose);
   if (!result || !result->canConvert<QTime>() || !result->value<QTime>().isValid()) co_return std::nullopt;
   co_return result->value<QTime>();
 }
@@ -268,19 +277,7 @@ QCoro::Task<std::optional<QDate>> pickDate(const QWidget* context, QDate initial
     if (auto* route = ModalRoute::of(body)) route->close(QVariant::fromValue(calendar->selectedDate()));
   };
   QObject::connect(calendar, &QCalendarWidget::activated, body, choose);
-  body->addContent(calendar);
-  QPushButton* cancel = body->addAction(QStringLiteral("Cancel"));
-  cancel->setObjectName(QStringLiteral("dialog-cancel"));
-  QPushButton* ok = body->addAction(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("dialog-action"));
-  body->finishLayout();
-  QObject::connect(cancel, &QPushButton::clicked, body, [body] {
-    if (auto* route = ModalRoute::of(body)) route->close(QVariant());
-  });
-  QObject::connect(ok, &QPushButton::clicked, body, choose);
-  auto shown = ModalRoute::show(context, body, ModalRoute::Kind::dialog);
-  calendar->setFocus();
-  const std::optional<QVariant> result = co_await std::move(shown);
+  const std::optional<QVariant> result = co_await showPicker(context, body, calendar, choose);
   if (!result || !result->canConvert<QDate>() || !result->value<QDate>().isValid()) co_return std::nullopt;
   co_return result->value<QDate>();
 }

@@ -19,6 +19,12 @@ DraftScroll::DraftScroll(QWidget* child, int maxHeight, QWidget* parent) : QScro
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void DraftScroll::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  setFocusPolicy(scrollsAt(width()) ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 int DraftScroll::contentHeightFor(int width) const {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/design/theme_animator.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 
 namespace vemba {
@@ -20,6 +21,8 @@ constexpr qreal kMargin = 120;
 DriftingRow::DriftingRow(int count, ItemBuilder builder, Options options, QWidget* parent)
     : QWidget(parent), count_(count), builder_(std::move(builder)), options_(options), offset_(-options.leadIn) {
   setObjectName(QStringLiteral("drifting-row"));
+  // A screen reader reads each item once, in its first copy.
+  setReadsOnlyUnhiddenChildren(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, &DriftingRow::refreshPicture);
   fill();
@@ -47,6 +50,13 @@ QWidget* DriftingRow::build(qint64 position) {
   // A press on any item holds the row, and the row sees what changes an item's look.
   w->installEventFilter(this);
   for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
+  // Tab visits each item once, in its first copy: the copies around it are reached by the pointer only,
+  // so a row that scrolls to its focused item never hands Tab an endless supply of new ones.
+  if (!firstPassAt(position, count_)) {
+    setAccessibleHidden(w);
+    w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : w->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+  }
   w->show();
   return w;
 }
@@ -191,7 +201,7 @@ void DriftingRow::hold() {
 void DriftingRow::letGo() {
   resume_.cancel();
   resume_ = Clock::current().startTimer(options_.resumeDelay, [this] {
-    if (hovered_) return;  // the pointer still rests on it; leaving lets go again
+    if (hovered_ || focused_) return;  // the pointer still rests on it, or the focus: leaving lets go again
     held_ = false;
     sync();
   });
@@ -251,7 +261,32 @@ void DriftingRow::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void DriftingRow::bringIntoView(const QWidget* widget) {
+  for (const auto& p : items_) {
+    if (p.widget != widget && !p.widget->isAncestorOf(widget)) continue;
+    const qreal left = p.x - offset_;
+    const qreal right = left + std::max(p.width, p.widget->width());
+    const qreal shownLeft = options_.coveredLeft;
+    const qreal shownRight = width() - options_.coveredRight;
+    if (left < shownLeft)
+      scrollBy(left - shownLeft);
+    else if (right > shownRight)
+      scrollBy(std::min(right - shownRight, left - shownLeft));
+    return;
+  }
+}
+
 bool DriftingRow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    focused_ = event->type() == QEvent::FocusIn;
+    if (focused_) {
+      // A pill reached from the keyboard stays still and whole on screen while it has the focus.
+      hold();
+      if (auto* widget = qobject_cast<QWidget*>(watched)) bringIntoView(widget);
+    } else {
+      letGo();
+    }
+  }
   switch (event->type()) {
     case QEvent::Paint:
       // On screen the row's picture stands for the items.

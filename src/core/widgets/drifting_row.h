@@ -29,6 +29,10 @@ public:
     int padding = 4;  // above and below
     // Draw the items from one picture of them (see above); off, each item paints itself every frame.
     bool pictured = true;
+    // What of each edge something else covers (a fade, a pinned pill): an item that takes the focus is
+    // scrolled clear of it, whole.
+    int coveredLeft = 0;
+    int coveredRight = 0;
   };
 
   DriftingRow(int count, ItemBuilder builder, Options options, QWidget* parent = nullptr);
@@ -55,6 +59,8 @@ public:
 
   void hold();
   void letGo();
+  // Scrolls the item that holds `widget` (or is it) fully into view, clear of the covered edges.
+  void bringIntoView(const QWidget* widget);
   // An item's look changed in a way the row cannot see (its artwork arrived): draw the items again.
   void refreshPicture();
   // Motion was switched on or off for the app (reduce motion, accessible navigation).
@@ -101,6 +107,7 @@ private:
   TimerHandle resume_;
   bool held_ = false;
   bool hovered_ = false;
+  bool focused_ = false;
   bool dragging_ = false;
   qreal dragX_ = 0;
   int rowHeight_ = 0;

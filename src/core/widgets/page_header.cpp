@@ -84,7 +84,11 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, Options 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addStretch(1);  // the stretches centre the title block beside the circle
-  column->addWidget(new PaletteText(title, {dmSans(options_.titleSize, 500), role(&AppPalette::ink), 1.25, 1}, this));
+  // A long title takes a second line rather than losing its end on a narrow window.
+  auto* titleText = new PaletteText(title, {dmSans(options_.titleSize, 500), role(&AppPalette::ink), 1.25, 2}, this);
+  titleText->setObjectName(QStringLiteral("page-header-title"));
+  titleText->setHeading();
+  column->addWidget(titleText);
   if (!options_.subtitle.isEmpty()) {
     column->addWidget(new PaletteText(options_.subtitle, {dmSans(12), role(&AppPalette::muted), 1.35, 2}, this));
   }

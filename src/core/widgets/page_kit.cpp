@@ -31,7 +31,8 @@ public:
   explicit SheetClose(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sheet-close"));
     setToolTip(QStringLiteral("Close"));
-    setAccessibleName(QStringLiteral("Close"));
+    setAccessibleRole(this, QAccessible::Button, QStringLiteral("Close"));
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
   }
@@ -44,6 +45,13 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
     // Closes the sheet when it can be closed; nothing otherwise.
+    if (ModalRoute* route = ModalRoute::of(this)) route->dismiss();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool press = e->modifiers() == Qt::NoModifier &&
+                       (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space);
+    if (!press) return QWidget::keyPressEvent(e);
+    e->accept();
     if (ModalRoute* route = ModalRoute::of(this)) route->dismiss();
   }
 };
@@ -238,6 +246,8 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setFrameShape(QFrame::NoFrame);
     edit->setPlaceholderText(options_.hint);
     edit->setFont(font);
+    // Tab moves on to the next control, as from a one-line field: a tab typed here would trap the keyboard.
+    edit->setTabChangesFocus(true);
     // padding 0: the app-wide sheet pads every text field, which would add to the box's own margins.
     edit->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
     if (options_.grows) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/kept_per_width.h"
 
 namespace vemba {
@@ -49,11 +50,17 @@ PaletteText::PaletteText(QString text, Style style, QWidget* parent)
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(hasHeightForWidth());
   setSizePolicy(policy);
+  // Painted, so read through its own interface: a screen reader reads what it shows.
+  setAccessibleRole(this, QAccessible::StaticText);
+  setAccessibleText(this, text_);
 }
+
+void PaletteText::setHeading() { setAccessibleRole(this, QAccessible::Heading); }
 
 void PaletteText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  setAccessibleText(this, text_);
   cache_.reset();
   updateGeometry();
   update();

@@ -28,6 +28,8 @@ public:
   QString text() const { return text_; }
   void setText(const QString& text);
   void setColor(ColorRole color);
+  // Read as a heading (a page's title, a section's caption) rather than as plain text.
+  void setHeading();
   // A new line limit (0 = none); the text is laid out again.
   void setMaxLines(int maxLines);
   // The lines the text takes at `width` with no line limit.

@@ -14,6 +14,7 @@ public:
       : PaletteText(text.toUpper(), Style{dmSans(11, 500, letterSpacingFactor * 11), role(&AppPalette::muted)},
                     parent) {
     setContentsMargins(padding);
+    setHeading();
   }
 };
 

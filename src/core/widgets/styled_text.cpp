@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design/text_painter.h"
+#include "core/ui/accessibility.h"
 
 namespace vemba {
 
@@ -14,7 +15,7 @@ StyledText::StyledText(QString text, TextStyle style, ColorRole color, QWidget* 
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  setAccessibleName(text_);
+  setAccessibleRole(this, QAccessible::StaticText, text_);
 }
 
 void StyledText::setText(const QString& text) {

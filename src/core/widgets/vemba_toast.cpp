@@ -213,7 +213,9 @@ private:
     QList<QRect> controls;
     for (QWidget* w : host->findChildren<QWidget*>()) {
       if (w == this || w->isWindow() || !w->isVisible() || !w->isEnabled()) continue;
-      if (!(w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton*>(w)) continue;
+      if (!(w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton*>(w) &&
+          !w->property(VembaToast::kKeepClear).toBool())
+        continue;
       bool inOverlay = false;
       for (QWidget* up = w; up && up != host; up = up->parentWidget())
         if (qobject_cast<OverlayEntry*>(up)) inOverlay = true;

@@ -18,6 +18,8 @@ QString toString(ToastKind kind);
 // toast replaces the one on screen at once.
 class VembaToast {
 public:
+  // A widget with this property set to true is kept clear by toasts, like the page's controls.
+  static constexpr const char* kKeepClear = "vembaToastKeepsClear";
   static constexpr int displayMs = 2600;
   static constexpr int errorDisplayMs = 4200;
   static constexpr int enterMs = 260;

@@ -42,7 +42,7 @@ TEST(IconsTest, NamesMapToLigaturesOfTheTwoFonts) {
   EXPECT_EQ(Icons::fontFor(QStringLiteral("error_outline"), 24).family(), Icons::regularFamily);
   EXPECT_EQ(Icons::ligatureFor(QStringLiteral("close_rounded")), QStringLiteral("close"));
   for (const char* name : {"bolt_outlined", "call_outlined", "check_circle", "error_outline", "notifications_none",
-                           "close_rounded", "search"})
+                           "close_rounded", "search", "drafts_outlined", "local_taxi_rounded"})
     EXPECT_TRUE(Icons::exists(QString::fromLatin1(name))) << name;
   EXPECT_FALSE(Icons::exists(QStringLiteral("no_such_icon_here")));
   EXPECT_EQ(QFontInfo(TextStyle{}.font()).family(), QStringLiteral("DM Sans"));

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include "core/async/scheduler.h"
+#include "core/ui/modal_route.h"
 #include "core/ui/overlay_layer.h"
 
 namespace vemba {
@@ -31,6 +35,31 @@ TEST(OverlayLayerTest, PageChangedFiresOncePerTurnForNewPagesOnly) {
   new QLabel(QStringLiteral("page three"), &host);
   Scheduler::drain();
   EXPECT_EQ(changes, 2);
+}
+
+// A sheet takes the keyboard while it is open and gives it back to the control that opened it.
+TEST(OverlayLayerTest, AClosedSheetGivesTheFocusBackToItsOpener) {
+  QWidget host;
+  host.resize(300, 400);
+  OverlayLayer::install(&host);
+  auto* opener = new QPushButton(QStringLiteral("Attach"), &host);
+  auto* other = new QPushButton(QStringLiteral("Other"), &host);
+  other->move(0, 60);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  for (const bool escape : {true, false}) {
+    opener->setFocus(Qt::TabFocusReason);
+    auto* content = new QWidget;
+    auto* inside = new QPushButton(QStringLiteral("Close"), content);
+    auto* route = new ModalRoute(content, ModalRoute::Kind::sheet);
+    OverlayLayer::of(&host)->insert(route);
+    inside->setFocus(Qt::TabFocusReason);
+    if (escape)
+      QTest::keyClick(route, Qt::Key_Escape);
+    else
+      route->close(QVariant(1));
+    EXPECT_EQ(QApplication::focusWidget(), opener) << (escape ? "Escape" : "closed");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "support/fake_clock.h"
@@ -171,6 +172,33 @@ TEST_F(VirtualListTest, ReversedOpensAtTheBottomAndFollowsNewRowsOnlyThere) {
   list.setKeys(keys);
   EXPECT_EQ(list.rowRect(inView), before) << "reading older messages, a new one does not move the view";
   expectConsistent();
+}
+
+// A screen reader reads the rows in their order on screen, also after rows were made as they scrolled in.
+TEST_F(VirtualListTest, TheRowsShownAreReadInTheirOrderOnScreen) {
+  list.setReversed(true);
+  fill(200);
+  auto readOrderIsScreenOrder = [&] {
+    int lastTop = INT_MIN;
+    int rows = 0;
+    for (QObject* child : list.viewport()->children()) {
+      auto* label = qobject_cast<QLabel*>(child);
+      if (!label || !label->isVisible()) continue;
+      if (label->y() < lastTop) return false;
+      lastTop = label->y();
+      ++rows;
+    }
+    return rows > 1;
+  };
+  EXPECT_TRUE(readOrderIsScreenOrder());
+  for (int step = 0; step < 4; ++step) {
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() - 450);
+    clock.flush();
+    EXPECT_TRUE(readOrderIsScreenOrder()) << step;
+  }
+  list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 900);
+  clock.flush();
+  EXPECT_TRUE(readOrderIsScreenOrder());
 }
 
 TEST_F(VirtualListTest, TextInARowCanBeSelectedWithTheMouse) {

@@ -1,10 +1,14 @@
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 #include "core/widgets/draft_scroll.h"
 #include "core/widgets/drifting_row.h"
@@ -94,6 +98,75 @@ TEST_F(DriftingRowTest, AHoldStopsAtOnceAndResumesThreeSecondsAfterTheLastLetGo)
   // The first frame after the restart moves by the time since then only.
   clock.advance(100ms);
   EXPECT_NEAR(row->offset() - at, 2.4, 0.5);
+}
+
+// A pill reached with Tab comes whole into view, clear of what covers the row's edges, and stays still.
+TEST_F(DriftingRowTest, AFocusedItemScrollsFullyIntoViewAndHoldsTheRow) {
+  QWidget host;
+  host.setAttribute(Qt::WA_DontShowOnScreen);
+  host.resize(400, 60);
+  DriftingRow::Options options;
+  options.coveredLeft = 20;
+  options.coveredRight = 28;
+  auto* buttons = new DriftingRow(
+      3,
+      [](int index, bool, QWidget* parent) -> QWidget* {
+        auto* button = new QPushButton(QStringLiteral("pill %1").arg(index), parent);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFixedSize(100, 30);
+        return button;
+      },
+      options, &host);
+  buttons->setGeometry(0, 0, 260, 40);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  clock.flush();
+  // Only the first copies take the focus from the keyboard.
+  EXPECT_EQ(buttons->itemAt(-1)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(buttons->itemAt(3)->focusPolicy(), Qt::NoFocus);
+  for (qint64 position : {qint64(2), qint64(0), qint64(1)}) {
+    QWidget* item = buttons->itemAt(position);
+    ASSERT_TRUE(item) << position;
+    item->setFocus(Qt::TabFocusReason);
+    clock.flush();
+    EXPECT_GE(item->x(), 20) << position;
+    EXPECT_LE(item->x() + item->width(), 260 - 28) << position;
+    EXPECT_TRUE(buttons->held()) << position;
+  }
+  const qreal at = buttons->offset();
+  clock.advance(5000ms);
+  EXPECT_EQ(buttons->offset(), at) << "no drift while a pill has the focus";
+  buttons->itemAt(1)->clearFocus();
+  clock.advance(3100ms);
+  EXPECT_TRUE(buttons->drifting());
+}
+
+// A screen reader reads each item once: the repeated copies around the first ones are left out.
+TEST_F(DriftingRowTest, EachItemIsReadOnce) {
+  installAccessibility();
+  auto* pills = new DriftingRow(
+      3,
+      [](int index, bool, QWidget* parent) -> QWidget* {
+        auto* button = new QPushButton(QStringLiteral("pill %1").arg(index), parent);
+        button->setFixedSize(100, 30);
+        return button;
+      },
+      DriftingRow::Options{}, &window);
+  pills->setGeometry(0, 0, 400, 40);
+  pills->show();
+  clock.flush();
+  ASSERT_TRUE(pills->itemAt(-1) && pills->itemAt(3)) << "the copies are there to be seen";
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pills);
+  ASSERT_TRUE(read);
+  QStringList names;
+  for (int i = 0; i < read->childCount(); ++i) {
+    QAccessibleInterface* child = read->child(i);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(read->indexOfChild(child), i);
+    names << child->text(QAccessible::Name);
+  }
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"pill 0", "pill 1", "pill 2"}));
 }
 
 TEST_F(DriftingRowTest, ThePointerOverTheRowHoldsItUntilItLeaves) {

@@ -4,11 +4,20 @@
 #include <QImage>
 #include <QTest>
 
+#include "core/container/container.h"
+#include "core/design/asset_picture.h"
+#include "core/network/api_providers.h"
 #include "core/network/http_client.h"
+#include "features/apps/domain/catalog.h"
+#include "features/apps/domain/home_shortcuts.h"
+#include "features/apps/presentation/widgets/app_logo_views.h"
+#include "features/inputs/domain/memory_import.h"
+#include "features/signin/domain/browser_app.h"
 #include "features/apps/domain/logo_rules.h"
 #include "features/apps/presentation/app_logos.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
+#include "support/fake_http_client.h"
 #include "support/task_outcome.h"
 
 namespace vemba {
@@ -153,6 +162,49 @@ TEST_F(AppLogosBackendTest, NonWebAddressesAreNeverRequested) {
     EXPECT_TRUE(out->error) << address.toStdString();
   }
   EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+// Every logo the catalogue, the browser apps, the import assistants and the shortcuts name is among the
+// app's pictures, drawn at the asked size.
+TEST(LogoPictures, EveryNamedLogoIsAmongTheResources) {
+  QStringList named{QStringLiteral("assets/connectors/call_assistant.png")};
+  for (const CatalogApp& entry : catalog())
+    if (auto asset = entry.logoAsset()) named.append(*asset);
+  for (const BrowserApp& app : browserApps()) named.append(app.logoAsset());
+  for (const ImportAssistant& assistant : importAssistants())
+    if (assistant.logoAsset) named.append(*assistant.logoAsset);
+  EXPECT_EQ(named.size(), 1 + 20 + 15 + 4);
+  for (const QString& path : named) {
+    const QImage picture = assetPicture(path, QSize(52, 52));
+    EXPECT_EQ(picture.size(), QSize(52, 52)) << path.toStdString();
+  }
+  EXPECT_TRUE(assetPicture(QStringLiteral("assets/connectors/none.png")).isNull());
+}
+
+// An app the catalogue draws never has the address the back-end names for it fetched.
+TEST(LogoPictures, AnAppTheCatalogueDrawsNeverFetchesItsServedLogo) {
+  FakeClock clock;
+  auto http = std::make_shared<FakeHttpClient>();
+  http->on("GET", "/cal.png", FakeHttpClient::Reply::status(404));
+  Container container({httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http))});
+  QWidget window;
+  container.attachTo(&window);
+  auto shown = [&](const char* slug) {
+    ConnectedApp app;
+    app.slug = QString::fromLatin1(slug);
+    app.name = QStringLiteral("Calendar");
+    app.logo = QStringLiteral("https://cdn.test/cal.png");
+    return new AppLogoCircle(container, app, 52, &window);
+  };
+  AppLogoCircle* calendar = shown("googlecalendar");
+  window.show();
+  clock.advance(1s);
+  EXPECT_TRUE(calendar->showsAsset());
+  EXPECT_TRUE(http->requestsTo("GET", "/cal.png").isEmpty());
+  // An app the catalogue does not know asks for it.
+  shown("calendly")->show();
+  clock.advance(1s);
+  EXPECT_EQ(http->requestsTo("GET", "/cal.png").size(), 1);
 }
 
 }  // namespace

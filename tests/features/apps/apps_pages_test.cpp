@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -96,6 +97,15 @@ TEST_F(AppsPagesTest, ConnectorsPageShowsEachRowsStateAndFiltersBySearch) {
     EXPECT_EQ(row->actionLabel(), c.action) << c.row;
     EXPECT_EQ(row->focusPolicy() == Qt::StrongFocus, *c.action != 0) << c.row << " is a button only with an action";
   }
+  // The other connected apps sit under the catalogue: their rows are made as they scroll into view.
+  auto* alsoRows = page->findChild<QWidget*>("apps-also-rows");
+  ASSERT_TRUE(alsoRows);
+  for (QWidget* p = alsoRows->parentWidget(); p; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(p)) {
+      area->ensureWidgetVisible(alsoRows);
+      break;
+    }
+  }
   ASSERT_EQ(page->alsoConnectedRows().size(), 1);
   EXPECT_EQ(page->alsoConnectedRows()[0]->title(), "GitHub");
   EXPECT_EQ(page->alsoConnectedRows()[0]->status(), "Connected");
@@ -109,7 +119,7 @@ TEST_F(AppsPagesTest, ConnectorsPageShowsEachRowsStateAndFiltersBySearch) {
   page->setSearch(QStringLiteral("zzz "));
   EXPECT_TRUE(find<QWidget>("apps-no-match")->isVisible());
   EXPECT_TRUE(shows(page, QStringLiteral("No apps match “zzz”.")));
-  EXPECT_FALSE(page->alsoConnectedRows()[0]->isVisible());
+  EXPECT_TRUE(page->alsoConnectedRows().isEmpty());
   page->setSearch(QString());
   EXPECT_TRUE(page->catalogRow("gmail")->isVisible());
 }
@@ -304,6 +314,39 @@ TEST_F(AppsPagesTest, ConnectOpensTheBrowserAndSaysSo) {
   EXPECT_EQ(launcher->opened[0].first, QUrl("https://consent.example/n"));
   EXPECT_EQ(toast(), "Finish signing in to Notion in your browser, then come back.");
   EXPECT_FALSE(page->busy());
+}
+
+// While the consent page is in the browser the page says it waits, until the app turns connected or the user
+// stops waiting.
+TEST_F(AppsPagesTest, ThePageWaitsForTheBrowserUntilConnectedOrCancelled) {
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("notion", false, "Notion")})));
+  services.http->on("POST", "/v1/apps/notion/connect", Reply::json(Json{{"url", "https://consent.example/n"}}));
+  auto* page = show(new AppDetailScreen(container, "notion"));
+  QTest::mouseClick(page->findChild<QAbstractButton*>("app-connect"), Qt::LeftButton);
+  clock.flush();
+  ASSERT_TRUE(page->waiting());
+  ASSERT_TRUE(find<QWidget>("app-waiting"));
+  EXPECT_TRUE(find<QWidget>("app-waiting")->isVisible());
+  EXPECT_TRUE(shows(page, "Finish signing in to Notion in your browser, then come back."));
+  EXPECT_FALSE(find<QAbstractButton>("app-connect"));
+  auto* cancel = find<QPushButton>("app-waiting-cancel");
+  ASSERT_TRUE(cancel);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  clock.flush();
+  EXPECT_FALSE(page->waiting());
+  EXPECT_FALSE(find<QWidget>("app-waiting"));
+  ASSERT_TRUE(find<QAbstractButton>("app-connect"));
+
+  // Tried again, the connection showing up ends the wait.
+  QTest::mouseClick(find<QAbstractButton>("app-connect"), Qt::LeftButton);
+  clock.flush();
+  ASSERT_TRUE(page->waiting());
+  services.http->on("GET", "/v1/apps", Reply::json(appsList({pageApp("notion", true, "Notion")})));
+  fireAndLog(container.read(appsProvider.notifier())->refresh(), "refresh");
+  clock.flush();
+  EXPECT_FALSE(page->waiting());
+  EXPECT_FALSE(find<QWidget>("app-waiting"));
+  EXPECT_TRUE(find<QPushButton>("app-disconnect"));
 }
 
 TEST_F(AppsPagesTest, AccountsSectionRowsGroupPromptAndGroupChange) {

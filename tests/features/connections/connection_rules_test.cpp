@@ -105,9 +105,11 @@ TEST(ConnectionRules, QuietHoursAcrossMidnightInTheUsersZone) {
       {night, "23:30", true},  {night, "06:59", true},  {night, "07:00", false}, {night, "21:59", false},
       {night, "22:00", true},  {night, "00:00", true},  {lunch, "13:00", true},  {lunch, "14:00", false},
       {lunch, "12:59", false}, {same, "13:00", false},  {with("7:00", "22:00"), "12:00", false},
-      // Texts that are not times of day are no quiet hours at all.
-      {with("24:00", "07:00"), "23:30", false},         {with("22:00", "25:99"), "23:30", false},
-      {with("22:00", "07:60"), "23:30", false},         {with(" 22:00", "07:00"), "23:30", false},
+      // Two digits, a colon and two digits count as written, past the clock's own range too.
+      {with("24:00", "07:00"), "23:30", false},         {with("22:00", "25:99"), "23:30", true},
+      {with("22:00", "24:00"), "23:59", true},          {with("22:00", "07:60"), "07:30", true},
+      // Any other text is no quiet hours at all.
+      {with(" 22:00", "07:00"), "23:30", false},
       {with("", "07:00"), "06:00", false},
   };
   for (const Case& c : cases) {
@@ -245,14 +247,14 @@ TEST(ConnectionRules, DraftProblems) {
   const Case cases[] = {
       {draft("  ", "12", "x"), ConnectionTexts::addName},
       {draft("Ravona", "12345", "+91 98450 12345"), ConnectionTexts::checkNumber},
-      // Its own message asks for the country code, so a national number is sent back.
-      {draft("Ravona", "98450 12345", ""), ConnectionTexts::checkNumber},
-      {draft("Ravona", "", "098450 12345"), ConnectionTexts::checkNumber},
+      // A national number is a number: only the pattern and 7 to 15 digits are checked.
+      {draft("Ravona", "98450 12345", ""), std::nullopt},
+      {draft("Ravona", "", "098450 12345"), std::nullopt},
+      {draft("Ravona", "98450 12345", "1234567890123456"), ConnectionTexts::checkNumber},
       {draft("Ravona", "", ""), ConnectionTexts::addNumber},
       {draft("Ravona", "   ", " "), ConnectionTexts::addNumber},
       {draft("Ravona", "+91 98450 12345", "", "22:00", ""), ConnectionTexts::quietNeedsBoth},
-      {draft("Ravona", "+91 98450 12345", "", "24:00", "07:00"), ConnectionTexts::quietNeedsTimes},
-      {draft("Ravona", "+91 98450 12345", "", "22:00", "25:99"), ConnectionTexts::quietNeedsTimes},
+      {draft("Ravona", "+91 98450 12345", "", "24:00", "07:00"), std::nullopt},
       {draft("Ravona", "+91 98450 12345", "", "22:00", "07:00"), std::nullopt},
       {draft("Ravona", "", "0091 98450 12345"), std::nullopt},
   };

@@ -155,7 +155,7 @@ TEST_F(ConnectionScreensTest, SavingChecksTheDraftThenDuplicatesThenAdds) {
   };
   const Case cases[] = {
       {"  ", "+91 98765 43210", "Add a name."},
-      {"Meena", "98765 43210", "Check the number: 7 to 15 digits, with its country code."},
+      {"Meena", "98765", "Check the number: 7 to 15 digits, with its country code."},
       {"Meena", "", "Add a phone or WhatsApp number."},
   };
   for (const Case& c : cases) {
@@ -212,6 +212,21 @@ TEST_F(ConnectionScreensTest, AContactFillsTheNumberAndOnlyAnEmptyName) {
   EXPECT_EQ(find<QLineEdit>("connection-phone")->text(), "+91 90000 22222");
 }
 
+// A number as the address book keeps it, without a country code, is a number the form saves.
+TEST_F(ConnectionScreensTest, ANameAndATenDigitNationalNumberFromTheAddressBookSave) {
+  go("/connections/new");
+  picked = PickedContact{"Asha Rao", "98765 43210"};
+  click("connection-pick-contact");
+  http().on("POST", "/v1/connections", Reply::json(Json{{"id", "p8"}, {"name", "Asha Rao"}, {"phone", "98765 43210"}}));
+  http().on("GET", "/v1/connections/p8", Reply::json(Json{{"id", "p8"}, {"name", "Asha Rao"}}));
+  click("connection-save");
+  clock.advance(1s);
+  EXPECT_EQ(problem(), "");
+  ASSERT_EQ(http().requestsTo("POST", "/v1/connections").size(), 1);
+  EXPECT_EQ(bodyJson(http().requestsTo("POST", "/v1/connections").first())["phone"], "98765 43210");
+  EXPECT_EQ(w->router->location(), "/connections/p8");
+}
+
 TEST_F(ConnectionScreensTest, ADescriptionFillsOnlyEmptyBoxesAndOpensThePreferences) {
   go("/connections/new");
   http().on("POST", "/v1/connections/parse",
@@ -220,12 +235,12 @@ TEST_F(ConnectionScreensTest, ADescriptionFillsOnlyEmptyBoxesAndOpensThePreferen
   auto* form = find<ConnectionForm>("connection-form");
   EXPECT_FALSE(form->preferences()->isOpen());
   type("connection-name", "Core Pilates");
-  auto* tell = find<QLineEdit>("tell-vemba-field");
-  tell->setText("ab");
+  auto* tell = find<QPlainTextEdit>("tell-vemba-field");
+  tell->setPlainText("ab");
   QTest::keyClick(tell, Qt::Key_Return);
   clock.flush();
   EXPECT_TRUE(http().requestsTo("POST", "/v1/connections/parse").isEmpty());
-  tell->setText("my pilates studio");
+  tell->setPlainText("my pilates studio");
   QTest::keyClick(tell, Qt::Key_Return);
   clock.advance(500ms);
   EXPECT_EQ(bodyJson(http().lastRequest()), (Json{{"text", "my pilates studio"}}));
@@ -238,7 +253,7 @@ TEST_F(ConnectionScreensTest, ADescriptionFillsOnlyEmptyBoxesAndOpensThePreferen
   EXPECT_EQ(d.channel, ConnectionChannel::whatsapp);
   EXPECT_TRUE(form->preferences()->isOpen());
   EXPECT_EQ(find<QLineEdit>("connection-role")->text(), "gym");
-  EXPECT_EQ(tell->text(), "my pilates studio");
+  EXPECT_EQ(tell->toPlainText(), "my pilates studio");
 }
 
 TEST_F(ConnectionScreensTest, QuietHoursArePickedOnTheClockAndNeedBothEnds) {
@@ -435,9 +450,9 @@ TEST_F(ConnectionScreensTest, APhoneQuestionIsAnsweredByADescriptionOrAPickedCon
     auto* field = new ContactStepField(false, [&](QString a) { answered = a; }, w->window.page);
     field->show();
     if (c.reply) http().on("POST", "/v1/connections/parse", *c.reply);
-    auto* tell = field->findChild<QLineEdit*>("tell-vemba-field");
+    auto* tell = field->findChild<QPlainTextEdit*>("tell-vemba-field");
     ASSERT_TRUE(tell);
-    tell->setText(QString::fromUtf8(c.typed));
+    tell->setPlainText(QString::fromUtf8(c.typed));
     QTest::keyClick(tell, Qt::Key_Return);
     clock.advance(500ms);
     EXPECT_EQ(answered, c.answer) << c.typed;

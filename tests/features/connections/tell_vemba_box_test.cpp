@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "core/network/connection_supervisor.h"
@@ -65,13 +65,13 @@ TEST_F(TellVembaBoxTest, SendsOnlyFromThreeLettersAndKeepsTheText) {
                         {" abc ", ComposerAction::send, true}};
   for (const Case& c : cases) {
     sent.clear();
-    box->field()->setText(QString::fromUtf8(c.text));
+    box->field()->setPlainText(QString::fromUtf8(c.text));
     clock.flush();
     EXPECT_EQ(button()->action(), c.button) << c.text;
     QTest::keyClick(box->field(), Qt::Key_Return);
     clock.flush();
     EXPECT_EQ(sent, c.sends ? QStringList{"abc"} : QStringList()) << c.text;
-    EXPECT_EQ(box->field()->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(box->field()->toPlainText(), QString::fromUtf8(c.text));
   }
   box->setEnabledFlag(false);
   QTest::keyClick(box->field(), Qt::Key_Return);
@@ -81,7 +81,7 @@ TEST_F(TellVembaBoxTest, SendsOnlyFromThreeLettersAndKeepsTheText) {
 }
 
 TEST_F(TellVembaBoxTest, WhileItRecordsThePillStandsInForTheFieldUntilCancelled) {
-  box->field()->setText(QStringLiteral("my"));
+  box->field()->setPlainText(QStringLiteral("my"));
   clock.flush();
   QTest::mouseClick(button(), Qt::LeftButton);
   clock.advance(200ms);
@@ -95,7 +95,36 @@ TEST_F(TellVembaBoxTest, WhileItRecordsThePillStandsInForTheFieldUntilCancelled)
   EXPECT_EQ(container.read(dictationProvider).phase, DictationPhase::idle);
   EXPECT_TRUE(box->field()->isVisibleTo(box));
   EXPECT_FALSE(pill->isVisibleTo(box));
-  EXPECT_EQ(box->field()->text(), "my");
+  EXPECT_EQ(box->field()->toPlainText(), "my");
+}
+
+// The field starts at one line and grows with the text up to four, then scrolls; Shift+Enter adds a line
+// and Enter sends.
+TEST_F(TellVembaBoxTest, TheFieldGrowsFromOneLineToFour) {
+  TellVembaField* field = box->field();
+  clock.flush();
+  EXPECT_EQ(field->shownLines(), 1);
+  const int oneLine = field->height();
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("My cook"));
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(field, QStringLiteral("is Ravona"));
+  clock.flush();
+  EXPECT_EQ(field->shownLines(), 2);
+  EXPECT_GT(field->height(), oneLine);
+  EXPECT_TRUE(sent.isEmpty());
+  field->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+  clock.flush();
+  EXPECT_EQ(field->shownLines(), TellVembaField::kMaxLines);
+  const int fourLines = field->height();
+  EXPECT_GE(fourLines, 4 * field->fontMetrics().lineSpacing());
+  EXPECT_GE(box->sizeHint().height(), fourLines) << "the box holds the grown field";
+  field->setPlainText(QStringLiteral("short"));
+  clock.flush();
+  EXPECT_EQ(field->height(), oneLine);
+  QTest::keyClick(field, Qt::Key_Return);
+  clock.flush();
+  EXPECT_EQ(sent, QStringList{"short"});
 }
 
 }  // namespace

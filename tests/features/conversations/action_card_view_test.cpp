@@ -217,6 +217,20 @@ TEST(ActionCards, CardRowStaysBesideItsLabelUpTo64Characters) {
   EXPECT_TRUE(broken.findChild<QWidget*>(QStringLiteral("draft-scroll")));
 }
 
+TEST(ActionCards, ARowsScrollingValueIsANamedTabStopOnlyWhileItScrolls) {
+  CardRow tall(QStringLiteral("Rule"), QStringList(40, QStringLiteral("line")).join(QLatin1Char('\n')));
+  CardRow two(QStringLiteral("Rule"), QStringLiteral("short\nline"));
+  for (CardRow* row : {&tall, &two}) {
+    row->setAttribute(Qt::WA_DontShowOnScreen);
+    row->resize(320, row->heightForWidth(320));
+    row->show();
+  }
+  auto* scroll = tall.findChild<QWidget*>(QStringLiteral("draft-scroll"));
+  EXPECT_EQ(scroll->focusPolicy(), Qt::StrongFocus);
+  EXPECT_EQ(scroll->accessibleName(), QStringLiteral("Rule"));
+  EXPECT_EQ(two.findChild<QWidget*>(QStringLiteral("draft-scroll"))->focusPolicy(), Qt::NoFocus);
+}
+
 TEST(ActionCards, EmailApprovalSaysNotNowAndAlwaysHints) {
   MessageCard card = cardOf(CardKind::approval);
   card.email = true;

@@ -9,6 +9,7 @@
 #include "core/design/theme_animator.h"
 #include "core/network/app_event.h"
 #include "core/network/network_exception.h"
+#include "core/ui/accessibility.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/vemba_loader.h"
@@ -156,6 +157,18 @@ TEST_F(ThreadScreenTest, StreamedDeltasRepaintOnlyTheStreamingRowAndKeepTheRevis
   EXPECT_LE(screen->list()->measureCount() - beforeBurst, 2u);
   EXPECT_TRUE(thread().messageById(QStringLiteral("r1"))->text.endsWith(QString(kDeltas, QLatin1Char('!'))));
   EXPECT_EQ(thread().revision, revision);
+
+  // A screen reader hears the reply begin once, not a piece at a time, and hears it once it is whole.
+  auto* status = screen->findChild<SpokenStatus*>(QStringLiteral("spoken-status"));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->said(), 1);
+  EXPECT_EQ(status->accessibleName(), QStringLiteral("Vemba is replying"));
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("message.updated"), QStringLiteral("c1"),
+                               messageJson(QStringLiteral("r1"), QStringLiteral("Hello there."), 30)});
+  clock.flush();
+  EXPECT_EQ(status->said(), 2);
+  EXPECT_EQ(status->accessibleName(), QStringLiteral("Vemba: Hello there."));
 
   // Another thread marked itself since: leaving this one keeps that mark.
   container.read(openConversationIdProvider.notifier())->setState(std::optional<QString>("c2"));
@@ -398,6 +411,32 @@ TEST_F(ThreadScreenTest, TheHandledTabActsOnItsPendingCards) {
   ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k5").size(), 1);
   EXPECT_EQ(bodyOf(http->requestsTo("POST", "/v1/cards/k5").first()).value("choice", std::string()), "approve");
   EXPECT_EQ(screen->tabBar()->pending(), 0);
+}
+
+// The keyboard was on the card's button: when the answered card comes back without it, the keyboard
+// stays with the message instead of falling out of the window.
+TEST_F(ThreadScreenTest, TheKeyboardStaysOnAMessageWhoseCardWasActedOn) {
+  Json approval = cardJson(QStringLiteral("k5"), "approval", "pending", 2);
+  Json settled = approval;
+  settled["card"]["status"] = "approved";
+  scriptThread(conversationJson("waiting"), pageOf({messageJson("m0", "Book a table", 0, {}, "user"), approval}));
+  http->on("POST", "/v1/cards/k5", Reply::json(Json{{"message", settled}}));
+  openScreen();
+  QApplication::setActiveWindow(&root);
+  auto* approve = screen->findChild<QAbstractButton*>(QStringLiteral("card-approve"));
+  ASSERT_TRUE(approve);
+  approve->setFocus(Qt::TabFocusReason);
+  approve->click();
+  clock.flush();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(http->requestsTo("POST", "/v1/cards/k5").size(), 1);
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_TRUE(now);
+  EXPECT_TRUE(screen->isAncestorOf(now) && now->isVisible()) << now->metaObject()->className();
+  // In the message or after it in reading order, not back at the top of the page.
+  QWidget* message = screen->findChild<QWidget*>(QStringLiteral("message-k5"));
+  ASSERT_TRUE(message);
+  EXPECT_GE(now->mapTo(&root, QPoint()).y(), message->mapTo(&root, QPoint()).y()) << now->metaObject()->className();
 }
 
 // A task step asking for someone's number, in the thread as the service sends it: the card offers the
@@ -728,6 +767,19 @@ TEST_F(ThreadScreenTest, TheComposerFieldFitsItsLines) {
     EXPECT_LE(panel->height(), field->height() + 12);
   }
   EXPECT_EQ(field->heightForLines(1), 58);
+}
+
+// Assistive tools read a thread from its top: the bar above the messages, the messages, the composer.
+TEST(ThreadFrameOrder, TheBarAboveIsReadBeforeTheMessages) {
+  auto* top = new QWidget;
+  auto* body = new QWidget;
+  auto* bottom = new QWidget;
+  ThreadFrame frame(top, body, bottom);
+  QList<QWidget*> order;
+  for (QObject* child : frame.children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && (w == top || w == body->parentWidget() || w == bottom))
+      order.append(w);
+  EXPECT_EQ(order, (QList<QWidget*>{top, body->parentWidget(), bottom}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QTest>
 
 #include "core/analytics/analytics_provider.h"
@@ -15,6 +16,7 @@
 #include "core/widgets/vemba_toast.h"
 #include "features/auth/domain/auth_providers.h"
 #include "features/composer/presentation/composer_prefill.h"
+#include "features/foryou/data/send_watch.h"
 #include "features/foryou/presentation/actions/foryou_actions.h"
 #include "features/foryou/presentation/actions/foryou_connect_flow.h"
 #include "features/foryou/presentation/foryou_notifier.h"
@@ -232,6 +234,27 @@ TEST_F(ForYouActionsTest, AComposeActionFillsTheComposerAndPostsNothing) {
   EXPECT_EQ(container.read(composerPrefillProvider), std::optional<QString>(QStringLiteral("Book a table for two")));
   EXPECT_TRUE(actionBodies("a").isEmpty());
   EXPECT_EQ(cards(), QStringList({"a", "b"}));
+}
+
+// The follow-up of a send belongs to the card: the view that started it may go before the send ends.
+TEST_F(ForYouActionsTest, ASendOutlivingItsViewStillLeavesTheCardAndReadsTheDeckAgain) {
+  Json send{{"id", "s1"},
+            {"at", QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs).toStdString()},
+            {"seconds", 30},
+            {"to", "Mum"},
+            {"text", "On my way"},
+            {"state", "waiting"}};
+  foryou.onAction("a", "go", BackendReply::json({{"kind", "sending"}, {"send", send}}));
+  Json sent = send;
+  sent["state"] = "sent";
+  backend.on("GET", QStringLiteral("/v1/sends/s1"), BackendReply::json({{"send", sent}}));
+  auto out = run(card("a"), action());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(cardSendsProvider).contains(QStringLiteral("a")); }, 5000));
+  const auto decks = backend.requestsTo("GET", QStringLiteral("/v1/foryou")).size();
+  delete context;
+  context = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !container.read(cardSendsProvider).contains(QStringLiteral("a")); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return backend.requestsTo("GET", QStringLiteral("/v1/foryou")).size() > decks; }, 5000));
 }
 
 TEST_F(ForYouActionsTest, AConsentThatConnectsGmailDropsTheActionAndOffersBankAlerts) {

@@ -176,7 +176,11 @@ TEST_F(ForYouNotifierTest, ActAppliesEachOutcomeToTheDeck) {
        {"a", "b", "c"}},
       {"an answer that needs a connection shows the card again", "answer",
        {{"kind", "connect"}, {"need", {{"accountId", "x"}, {"app", "gmail"}}}}, {"a", "b", "c"}},
-      {"an answer that is only said keeps it removed", "answer", {{"kind", "other"}, {"said", "ok"}}, {"a", "c"}},
+      {"an answer that is only said leaves the card where it was", "answer", {{"kind", "other"}, {"said", "ok"}},
+       {"a", "b", "c"}},
+      {"an answer that opens a page leaves the card where it was", "answer", {{"kind", "open"}, {"url", "https://x"}},
+       {"a", "b", "c"}},
+      {"an answer without an outcome leaves the card where it was", "answer", Json::object(), {"a", "b", "c"}},
       {"an open leaves the deck", "link", {{"kind", "open"}, {"url", "https://x"}}, {"a", "b", "c"}},
       {"no outcome after a dismiss keeps it removed", "dismiss", Json::object(), {"a", "c"}},
   };

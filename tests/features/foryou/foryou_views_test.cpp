@@ -6,9 +6,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
+#include "core/navigation/page_refresh.h"
 #include "core/navigation/router.h"
+#include "core/ui/focus_ring.h"
+#include "core/ui/tab_order.h"
 #include "core/widgets/pill_button.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/foryou/presentation/cards/foryou_card_view.h"
@@ -136,6 +140,57 @@ TEST_F(ForYouViewsTest, TheStackWaitsWhilePointedAtOrWithOneCardAndKeysTurnIt) {
   clock.advance(400ms);
   EXPECT_EQ(stack->currentIndex(), 0);
   EXPECT_TRUE(stack->touched()) << "keys are the user's hand too";
+}
+
+TEST_F(ForYouViewsTest, TheKeyboardOnTheFrontCardHoldsTheStackEnterPressesItsButtonAndTabSkipsTheCardBehind) {
+  auto* stack = new HomeForYouStack(window.page);
+  stack->setGeometry(0, 0, 400, 462);
+  int opened = 0;
+  QList<int> pressed;
+  stack->setCards(3, [&](int i, QWidget* parent) {
+    auto* card = new QPushButton(parent);  // a card opens on Enter too
+    card->setAutoDefault(true);
+    QObject::connect(card, &QPushButton::clicked, [&opened] { ++opened; });
+    auto* action = new QPushButton(QStringLiteral("No thanks"), card);
+    action->setObjectName(QStringLiteral("action%1").arg(i));
+    QObject::connect(action, &QPushButton::clicked, [&pressed, i] { pressed << i; });
+    return card;
+  });
+  stack->show();
+  FocusRing::install(*qApp);
+  TabOrder::install(*qApp);
+  QApplication::setActiveWindow(&window.window);
+  auto* action = stack->findChild<QPushButton*>(QStringLiteral("action0"));
+  ASSERT_TRUE(action);
+  action->setFocus(Qt::TabFocusReason);
+  EXPECT_FALSE(stack->turning());
+  clock.advance(12000ms);
+  EXPECT_EQ(stack->currentIndex(), 0);
+  QTest::keyClick(action, Qt::Key_Return);
+  EXPECT_EQ(pressed, QList<int>{0});
+  EXPECT_EQ(opened, 0) << "Enter stops at the focused button";
+
+  // Focus away: it turns again; the card it turned from slides behind and takes no focus.
+  action->clearFocus();
+  EXPECT_TRUE(stack->turning());
+  clock.advance(5600ms);
+  ASSERT_EQ(stack->currentIndex(), 1);
+  auto* behind = stack->findChild<QPushButton*>(QStringLiteral("action0"));
+  ASSERT_TRUE(behind && behind->isVisible());
+  const QList<QWidget*> stops = TabOrder::chain(&window.window);
+  EXPECT_FALSE(stops.contains(behind));
+  EXPECT_TRUE(stops.contains(stack->findChild<QPushButton*>(QStringLiteral("action1"))));
+
+  // The focused card goes (dismissed): the keyboard lands on the card in front, not nowhere.
+  stack->findChild<QPushButton*>(QStringLiteral("action1"))->setFocus(Qt::TabFocusReason);
+  stack->setCards(2, [](int, QWidget* parent) {
+    auto* card = new QWidget(parent);
+    new QPushButton(QStringLiteral("Deny"), card);
+    return card;
+  });
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_TRUE(now);
+  EXPECT_TRUE(stack->frontCard() && stack->frontCard()->isAncestorOf(now));
 }
 
 QByteArray pngBytes() {
@@ -420,7 +475,8 @@ TEST_F(ForYouScreenTest, OneCardHasNoArrowsAndAnEmptyDeckOffersToLookAgain) {
   clock.advance(50ms);
   EXPECT_TRUE(test::showsText(screen(), QStringLiteral("Nothing needs you right now.")));
   http->on("POST", "/v1/foryou/refresh", Reply::json(Json::object()));
-  screen()->findChild<QAbstractButton*>(QStringLiteral("foryou-regenerate"))->click();
+  // The desktop's pull to refresh.
+  ASSERT_TRUE(PageRefresh::run(screen(), screen()));
   clock.advance(100ms);
   EXPECT_EQ(http->requestsTo("POST", "/v1/foryou/refresh").size(), 1);
 }

@@ -22,6 +22,7 @@
 #include "features/foryou/presentation/announcement_notifier.h"
 #include "features/foryou/presentation/cards/home_foryou_card.h"
 #include "features/foryou/presentation/foryou_mail.h"
+#include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/widgets/foryou_digest_rows.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
 #include "features/home/presentation/home_foryou_section.h"
@@ -259,6 +260,16 @@ TEST_F(HomeViewTest, TheRoutinesRowCentresItsTitleCountAndButtonsOnOneLine) {
     EXPECT_LE(std::abs(centreOf(key) - line), 1) << key << " centred at " << centreOf(key) << ", the line at " << line;
 }
 
+TEST(HomeAnnouncementName, TheLabelThenNewOnceUntilTapped) {
+  const std::tuple<const char*, bool, const char*> cases[] = {
+      {"Trip planner", false, "Trip planner, new"}, {"Trip planner", true, "Trip planner"},
+      {"New", false, "New"},                       {"What's New", false, "What's New"},
+      {"Renewals", false, "Renewals, new"},        {"  ", false, "Announcement, new"},
+  };
+  for (const auto& [label, tapped, spoken] : cases)
+    EXPECT_EQ(HomeAnnouncement::spokenName(QString::fromUtf8(label), tapped), QString::fromUtf8(spoken)) << label;
+}
+
 TEST_F(HomeViewTest, TheAnnouncementStartsAChatOnceAndItsDotGoes) {
   services.announcement = Json{{"id", "a1"}, {"label", "What's new"}, {"message", "Tell me what's new"},
                                {"iconUrl", "https://cdn.test/a.png"}, {"tapped", false}};
@@ -270,7 +281,7 @@ TEST_F(HomeViewTest, TheAnnouncementStartsAChatOnceAndItsDotGoes) {
   HomeTopCircle* button = view->topBar()->announcement()->button();
   ASSERT_TRUE(button->isVisible());
   EXPECT_TRUE(button->dotShown());
-  EXPECT_EQ(button->accessibleName(), QStringLiteral("What's new, new"));
+  EXPECT_EQ(button->accessibleName(), QStringLiteral("What's new")) << "a label that says new is not read twice";
   button->click();
   clock.advance(50ms);
   EXPECT_FALSE(button->dotShown());
@@ -295,6 +306,73 @@ TEST_F(HomeViewTest, TheForYouSectionCountsAndReportsTheFrontCard) {
   section->stack()->jumpTo(1);
   clock.advance(10ms);
   EXPECT_EQ(section->counterText(), QStringLiteral("2 / 3"));
+}
+
+// The stack's cards follow the clock: a meeting turns "In progress" while shown and drops the actions a
+// live meeting does not offer. The deck does not turn while a card's action runs.
+TEST_F(HomeViewTest, AMeetingTurnsInProgressWhileShownAndABusyCardHoldsTheDeck) {
+  const QString starts = clock.now().addSecs(90).toUTC().toString(Qt::ISODate);
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card(
+                                                  "m", {{"kind", "meetings"},
+                                                        {"startsAt", starts.toStdString()},
+                                                        {"actions", Json::array({Json{{"id", "snooze"}, {"label", "Snooze"}, {"style", "primary"}},
+                                                                                 Json{{"id", "join"}, {"label", "Join"}, {"style", "link"},
+                                                                                      {"url", "https://meet.example.com/x"}}})}}),
+                                              test::HomeServices::card("b")})}};
+  services.http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  services.http->on("POST", "/v1/foryou/m/actions/snooze", Reply::never());
+  open();
+  HomeForYouSection* section = view->idleView()->forYou();
+  section->stack()->touch();  // no turning of its own while the clock moves
+  auto front = [&] { return section->findChild<HomeForYouCard*>(HomeForYouCard::cardKey(QStringLiteral("m"))); };
+  ASSERT_NE(front(), nullptr);
+  EXPECT_TRUE(test::showsText(front(), QStringLiteral("Starts in 2 min")));
+  EXPECT_NE(front()->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-m-snooze")), nullptr);
+  clock.advance(ForYouClock::kTick * 4);
+  ASSERT_NE(front(), nullptr);
+  EXPECT_TRUE(test::showsText(front(), QStringLiteral("In progress")));
+  EXPECT_EQ(front()->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-m-snooze")), nullptr);
+  EXPECT_NE(front()->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-m-join")), nullptr);
+}
+
+// The cards behind the front one are drawn from kept pictures: after a switch to dark they are dark too.
+TEST_F(HomeViewTest, TheCardsBehindFollowASwitchOfTheme) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  const auto back = qScopeGuard([] {
+    ThemeAnimator::instance().apply(AppTheme::light(), false);
+    qApp->setStyleSheet(QString());
+  });
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card("a"), test::HomeServices::card("b"),
+                                              test::HomeServices::card("c")})}};
+  services.http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  open();
+  HomeForYouStack* stack = view->idleView()->forYou()->stack();
+  stack->touch();
+  const QPoint peek(stack->width() / 2, stack->height() - kHomeStackPeek + 5);
+  auto lightnessBehind = [&] {
+    QApplication::processEvents();
+    return stack->grab().toImage().pixelColor(peek * stack->devicePixelRatioF()).lightness();
+  };
+  EXPECT_GT(lightnessBehind(), 160) << "a light card behind in the light theme";
+  ThemeAnimator::instance().apply(AppTheme::dark(), false);
+  clock.advance(100ms);
+  EXPECT_LT(lightnessBehind(), 100) << "no light block left behind the front card";
+}
+
+TEST_F(HomeViewTest, TheDeckHoldsStillWhileACardsActionRuns) {
+  services.deck = Json{{"cards", Json::array({test::HomeServices::card(
+                                                  "a", {{"actions", Json::array({Json{{"id", "go"}, {"label", "Go"}, {"style", "primary"}}})}}),
+                                              test::HomeServices::card("b")})}};
+  services.http->on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
+  services.http->on("POST", "/v1/foryou/a/actions/go", Reply::never());
+  open();
+  HomeForYouSection* section = view->idleView()->forYou();
+  auto* go = section->findChild<QAbstractButton*>(QStringLiteral("home-foryou-action-a-go"));
+  ASSERT_NE(go, nullptr);
+  go->click();
+  clock.advance(20s);
+  EXPECT_EQ(section->counterText(), QStringLiteral("1 / 2"));
+  EXPECT_EQ(services.http->requestsTo("POST", "/v1/foryou/a/actions/go").size(), 1);
 }
 
 // A signed-in start: the deck kept from the last run is on screen in home's first frame, its front card

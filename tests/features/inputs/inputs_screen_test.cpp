@@ -56,7 +56,8 @@ struct InputsScreenTest : ::testing::Test {
   RoutedWindow w;
 };
 
-TEST_F(InputsScreenTest, AFailedTeachGivesTheFactBackAndASuccessSaysLearned) {
+// A failed teach shows its error; the composer, which cleared its field when it sent, stays as it is.
+TEST_F(InputsScreenTest, AFailedTeachShowsItsErrorAndASuccessSaysLearned) {
   http().on("POST", "/v1/memories",
             {Reply::json(Json{{"error", {{"message", "Memory is full"}}}}, 400).delay(100ms),
              Reply::json(Json{{"id", "m2"}, {"text", "Flies aisle"}})});
@@ -66,23 +67,13 @@ TEST_F(InputsScreenTest, AFailedTeachGivesTheFactBackAndASuccessSaysLearned) {
   send(QStringLiteral("  Flies aisle  "));
   EXPECT_EQ(field(), "");
   clock.advance(200ms);
-  EXPECT_EQ(field(), "Flies aisle");
-  EXPECT_TRUE(test::showsText(&w.window.window, "Memory is full"));
-  send(field());
-  clock.advance(200ms);
   EXPECT_EQ(field(), "");
+  EXPECT_TRUE(test::showsText(&w.window.window, "Memory is full"));
+  send(QStringLiteral("Flies aisle"));
+  clock.advance(200ms);
   EXPECT_TRUE(test::showsText(&w.window.window, "Learned."));
   EXPECT_EQ(find<PaletteText>("inputs-count")->text(), "2 things learned about you");
   EXPECT_EQ(Json::parse(http().requestsTo("POST", "/v1/memories").last().body.toStdString()), (Json{{"text", "Flies aisle"}}));
-}
-
-TEST_F(InputsScreenTest, TextTypedWhileTheTeachRanIsNotOverwritten) {
-  http().on("POST", "/v1/memories", Reply::json(Json{{"error", {{"message", "Nope"}}}}, 400).delay(100ms));
-  go();
-  send(QStringLiteral("First fact"));
-  screen()->page()->composer()->field()->setPlainText(QStringLiteral("Second"));
-  clock.advance(200ms);
-  EXPECT_EQ(field(), "Second");
 }
 
 TEST_F(InputsScreenTest, MailboxesShowOneChipPerAddressElseTheDashedConnectPill) {

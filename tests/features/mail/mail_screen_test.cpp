@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "core/network/api_providers.h"
 #include "core/platform/url_opener_provider.h"
 #include "core/ui/overlay_layer.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/mail/presentation/mail_screen.h"
@@ -227,6 +229,35 @@ TEST_F(MailScreenTest, AttachmentChipsSayTheirSizeAndWhatTheyOffer) {
     f.size = c.enabled ? 100 : 20'971'521;
     EXPECT_EQ(MailFiles::actionsFor(f), c.actions) << c.id;
   }
+}
+
+// A thread of ten thousand mails: the sheet has widgets only for the rows near its viewport.
+TEST_F(MailScreenTest, AThreadOfTenThousandMailsShowsOnlyTheRowsInView) {
+  QList<QString> ids;
+  for (int i = 1; i <= 10'000; ++i) {
+    const std::string id = "thread-" + std::to_string(i);
+    ids.append(QString::fromStdString(id));
+    if (i > 3)
+      mail.put(QString::fromStdString(id), Json{{"id", id}, {"threadId", "thread-1"}, {"from", "Person <p@example.org>"},
+                                                {"subject", "Re: plans"}, {"html", "<p>Hi</p>"}, {"at", "2026-03-01T10:00:00Z"}});
+  }
+  mail.putThread(QStringLiteral("thread-1"), ids);
+  open(QStringLiteral("thread-2"));
+  ASSERT_TRUE(settle("mail-thread-chip"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->loaded(); }, 15000));
+  QElapsedTimer taken;
+  taken.start();
+  find<QAbstractButton>("mail-thread-chip")->click();
+  VirtualColumn* rows = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    rows = window.findChild<VirtualColumn*>(QStringLiteral("mail-thread-rows"));
+    return rows && rows->liveRowCount() > 0;
+  }, 10000));
+  (void)window.grab();
+  EXPECT_LT(taken.elapsed(), 5000);
+  EXPECT_EQ(rows->count(), 9'999);
+  EXPECT_LT(rows->liveRowCount(), 60);
+  EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("mail-thread-row-thread-1")));
 }
 
 TEST_F(MailScreenTest, TheThreadSheetListsTheOtherMailsOverTheBody) {

@@ -103,6 +103,16 @@ TEST_F(MediaViewsTest, DocumentsBecomeCardsUnderThePicturesWhenAsked) {
   EXPECT_EQ(three.heightForWidth(400), 96);
 }
 
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
 TEST_F(MediaViewsTest, TheViewerZoomsToFourTimesDragsAndClosesOnEscape) {
   media.store("m1", pngOf(QSize(800, 600)));
   auto* thumbs = new MediaThumbnails({picture("m1")}, 96, Qt::AlignLeft, false, host.page);
@@ -114,7 +124,13 @@ TEST_F(MediaViewsTest, TheViewerZoomsToFourTimesDragsAndClosesOnEscape) {
   tile->click();
   auto* viewer = host.window.findChild<MediaViewer*>(QStringLiteral("media-viewer"));
   ASSERT_TRUE(viewer);
+  // The viewer paints the picture once it has settled, not only the empty frame before it.
+  PaintCounter paints(viewer);
+  int paintsBefore = -1;
+  QObject::connect(viewer->image(), &MediaImage::settled, viewer, [&] { paintsBefore = paints.count; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->image()->image().isNull(); }, 5000));
+  ASSERT_GE(paintsBefore, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > paintsBefore; }, 2000));
 
   const QPoint centre = viewer->rect().center();
   for (int i = 0; i < 12; ++i) {

@@ -207,11 +207,11 @@ TEST_F(ChatSheet, AnEarlyNumberAnswersThePhoneQuestionThenTheCodeIsAsked) {
 
   post("m2", questionCard("Enter the OTP sent to your phone", true));
   EXPECT_TRUE(shows(QStringLiteral("Enter the OTP sent to your phone")));
-  type(QStringLiteral("ab12"));
+  type(QStringLiteral("ab12"));  // the code field takes digits only
   send();
-  EXPECT_EQ(backend.answers()[1]["body"], (Json{{"choice", "answer"}, {"answer", "ab12"}}));
+  EXPECT_EQ(backend.answers()[1]["body"], (Json{{"choice", "answer"}, {"answer", "12"}}));
   EXPECT_TRUE(shows(QStringLiteral("Sent. Vemba is signing in to Swiggy and carrying on.")));
-  EXPECT_FALSE(test::widgetTexts(sheet).join(u'|').contains(QLatin1String("ab12"))) << "a sent code is not shown";
+  EXPECT_FALSE(test::widgetTexts(sheet).join(u'|').contains(QLatin1String("12"))) << "a sent code is not shown";
 }
 
 TEST_F(ChatSheet, WithoutATaskTheNumberIsHeldAndTheFormStaysUsable) {

@@ -78,7 +78,8 @@ TEST_F(SignInFlow, PasswordStartThenCodeThenSavedSessionIsDone) {
 }
 
 
-TEST_F(SignInFlow, StoppingDuringTheConfirmationEndsNothingLater) {
+// A confirmation already under way is not called off by a restart: it still ends the attempt.
+TEST_F(SignInFlow, RestartingDuringTheConfirmationLetsItEndTheAttempt) {
   // The task reports done but no sign-in is saved yet: the confirmation keeps checking.
   backend.script({running(0ms, "Opening"), ending(1s, "done")});
   serve();
@@ -86,14 +87,14 @@ TEST_F(SignInFlow, StoppingDuringTheConfirmationEndsNothingLater) {
   clock.advance(3s);
   ASSERT_EQ(state().narration, "Checking you're signed in to Myntra");
   flow().restart();
-  const BrowserSignIn stopped = state();
-  EXPECT_EQ(stopped.step, Step::start);
-  EXPECT_EQ(stopped.phone, "9876543210") << "the number is kept for the next try";
+  EXPECT_EQ(state().step, Step::start);
+  EXPECT_EQ(state().phone, "9876543210") << "the number is kept for the next try";
   const int reads = backend.sessionReads();
+  backend.addSession(QStringLiteral("s1"), QStringLiteral("www.myntra.com"), clock.now());
   clock.advance(20s);
-  EXPECT_EQ(state(), stopped) << "nothing of the stopped attempt reaches the state";
-  EXPECT_EQ(backend.sessionReads(), reads) << "the checks stopped with it";
-  EXPECT_TRUE(results().isEmpty());
+  EXPECT_GT(backend.sessionReads(), reads) << "the checks went on";
+  EXPECT_EQ(state().step, Step::done);
+  EXPECT_EQ(results(), QStringList{"done"});
   EXPECT_TRUE(backend.cancels().isEmpty()) << "a task that is done is not cancelled";
 }
 
@@ -121,17 +122,24 @@ TEST_F(SignInFlow, StoppingBeforeTheTaskExistsCancelsItOnceMade) {
   EXPECT_FALSE(state().conversationId);
 }
 
-TEST_F(SignInFlow, AReconnectIsDoneOnlyWithASignInSavedDuringTheAttempt) {
+// Any saved sign-in of the app's site confirms it, whenever the server says it was saved.
+TEST_F(SignInFlow, AnySavedSignInOfTheAppConfirmsIt) {
   struct Case {
+    const char* name;
+    bool keptFromEarlier;
     const char* savesSite;
     Step step;
     const char* result;
   };
-  const Case cases[] = {{nullptr, Step::failed, "unconfirmed"}, {"myntra.com", Step::done, "done"}};
+  const Case cases[] = {{"none saved", false, nullptr, Step::failed, "unconfirmed"},
+                        {"one kept from a month ago", true, nullptr, Step::done, "done"},
+                        {"one saved by the task", false, "myntra.com", Step::done, "done"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.result);
+    SCOPED_TRACE(c.name);
     SignInHarness f;
-    f.backend.addSession(QStringLiteral("old"), QStringLiteral("www.myntra.com"), f.clock.now().addDays(-30));
+    if (c.keptFromEarlier)
+      f.backend.addSession(QStringLiteral("old"), QStringLiteral("www.myntra.com"), f.clock.now().addDays(-30));
+    f.backend.addSession(QStringLiteral("other"), QStringLiteral("www.swiggy.com"), f.clock.now().addDays(-1));
     f.backend.script({running(0ms, "Opening"), ending(2s, "done", c.savesSite)});
     f.serve();
     testing::start(f.flow().start(SignInMethod::phone, Input{.phone = QStringLiteral("9876543210")}));

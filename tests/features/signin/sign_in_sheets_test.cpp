@@ -101,10 +101,10 @@ TEST_F(SheetFixture, PhoneSignInStepByStep) {
   EXPECT_TRUE(test::showsText(sheet, QStringLiteral("Enter the code sent to •••• 3210")));
   EXPECT_FALSE(enabled("sign-in-verify"));
   type("sign-in-code", QStringLiteral("a1-B2 c3"));
-  EXPECT_EQ(find<QLineEdit>("sign-in-code")->text(), "a1B2c3") << "a code takes letters and digits only";
+  EXPECT_EQ(find<QLineEdit>("sign-in-code")->text(), "123") << "a code takes digits only";
   EXPECT_EQ(find<QLineEdit>("sign-in-code")->echoMode(), QLineEdit::Normal);
   click("sign-in-verify");
-  EXPECT_EQ(backend.answers()[0]["body"]["answer"], "a1B2c3");
+  EXPECT_EQ(backend.answers()[0]["body"]["answer"], "123");
 
   clock.advance(10s);
   ASSERT_EQ(state().step, Step::done);
@@ -184,13 +184,12 @@ TEST_F(SheetFixture, StopConnectingGoesBackToTheStart) {
 TEST(SignInParts, BadgeGlyphAndNumberField) {
   BrowserAppBadge one(*browserAppById(QStringLiteral("uber")), 44);
   BrowserAppBadge two(*browserAppById(QStringLiteral("air_india")), 44);
-  EXPECT_FALSE(one.showsLogo()) << "without its picture the badge shows the glyph tile";
+  EXPECT_TRUE(one.showsLogo()) << "every browser app has its picture";
   EXPECT_DOUBLE_EQ(one.glyphSize(), 44 * 0.36);
   EXPECT_DOUBLE_EQ(two.glyphSize(), 44 * 0.3);
 
   const std::tuple<SignInKeyboard, const char*, const char*> cases[] = {
       {SignInKeyboard::number, "12a-3", "123"},
-      {SignInKeyboard::oneTimeCode, "Ab-12 c", "Ab12c"},
       {SignInKeyboard::phone, "+91 (98)", "+91 (98)"},
   };
   for (const auto& [keyboard, typed, kept] : cases) {

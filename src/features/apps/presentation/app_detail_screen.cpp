@@ -120,6 +120,8 @@ void AppDetailScreen::rebuild() {
         app = a;
         break;
       }
+  // A connection that shows up ends the wait for the browser.
+  if (!app || app->connected) waiting_ = false;
   const bool multi = app ? watcher_.watch(multiAccountOnProvider) : false;
   // The whole body is made again only when what it shows changed.
   // The accounts section follows a changed app record in place, so an add-another running in it goes on.
@@ -129,7 +131,7 @@ void AppDetailScreen::rebuild() {
     Json shown = app->toJson();
     if (sectioned) shown.erase("accounts");
     key = QString::fromStdString(shown.dump()) + (multi ? QStringLiteral("|m") : QStringLiteral("|s")) +
-          (busy_ ? QStringLiteral("|b") : QStringLiteral("|i"));
+          (busy_ ? QStringLiteral("|b") : QStringLiteral("|i")) + (waiting_ ? QStringLiteral("|w") : QString());
   } else if (!apps.hasValue() && apps.hasError()) {
     key = QStringLiteral("error");
   } else {
@@ -207,6 +209,31 @@ void AppDetailScreen::rebuild() {
       connect(off, &QPushButton::clicked, this, [this] { emit disconnectRequested(); });
       column->addWidget(off, 0, Qt::AlignHCenter);
     }
+  } else if (waiting_ && !busy_) {
+    // The consent page is in the browser: say so until the connection shows up, and let the user stop waiting.
+    auto* wait = new QWidget(content_);
+    wait->setObjectName(QStringLiteral("app-waiting"));
+    auto* across = new QHBoxLayout(wait);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(10);
+    across->addWidget(new VembaLoader(18, role(&AppPalette::muted), wait), 0, Qt::AlignVCenter);
+    const QString said = QStringLiteral("Finish signing in to ") + app->name + QStringLiteral(" in your browser, then come back.");
+    auto* line = new PaletteText(said, {dmSans(14), role(&AppPalette::muted), 1.4, 0}, wait);
+    line->setObjectName(QStringLiteral("app-waiting-text"));
+    across->addWidget(line, 1, Qt::AlignVCenter);
+    wait->setAccessibleName(said);
+    column->addWidget(wait);
+    column->addWidget(verticalGap(12, content_));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), content_);
+    cancel->setObjectName(QStringLiteral("app-waiting-cancel"));
+    cancel->setAccessibleName(QStringLiteral("Stop waiting for ") + app->name);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+      waiting_ = false;
+      watcher_.scheduleRebuild();
+    });
+    column->addWidget(cancel, 0, Qt::AlignHCenter);
   } else {
     auto* on = new InkPill(busy_ ? QStringLiteral("Opening…") : QStringLiteral("Connect ") + app->name,
                            busy_ ? std::function<void()>() : [this] { emit connectRequested(); }, PillOptions{}, content_);
@@ -240,7 +267,10 @@ void AppDetailScreen::guard(bool connecting) {
   };
   if (connecting) {
     QCoro::Task<ConnectResult> work = connectAndTell(this, watcher_.container(), slug, name, AppEntry::appPage);
-    runFor(this, std::move(work), [clear](ConnectResult) { clear(); }, failed);
+    runFor(this, std::move(work), [self, clear](ConnectResult result) {
+      if (self) self->waiting_ = result == ConnectResult::openedOutside;
+      clear();
+    }, failed);
   } else {
     runFor(this, watcher_.read(appsProvider.notifier())->disconnect(slug), clear, failed);
   }

@@ -33,6 +33,8 @@ class AppDetailScreen : public QWidget {
 public:
   AppDetailScreen(Container& container, QString slug, QWidget* parent = nullptr);
   bool busy() const { return busy_; }
+  // The consent page is open in the browser and the app is not connected yet.
+  bool waiting() const { return waiting_; }
 
 signals:
   void connectRequested();
@@ -52,6 +54,7 @@ private:
   AccountsSection* accounts_ = nullptr;
   QString shownKey_;
   bool busy_ = false;
+  bool waiting_ = false;
 };
 
 }  // namespace vemba

@@ -6,6 +6,7 @@
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/connect_feedback.h"
 #include "features/foryou/presentation/actions/foryou_connect_flow.h"
+#include "features/foryou/presentation/foryou_notifier.h"
 
 namespace vemba {
 namespace {
@@ -74,6 +75,17 @@ private:
 Override appsForYouConnectOverride() {
   return forYouConnectFlowProvider.overrideWith(
       [](Ref& ref) -> std::shared_ptr<ForYouConnectFlow> { return std::make_shared<AppsConnectFlow>(ref.container()); });
+}
+
+Override appsForYouConnectedOverride() {
+  return forYouConnectedAppsProvider.overrideWith([](Ref& ref) -> std::optional<QStringList> {
+    const AsyncValue<QList<ConnectedApp>> apps = ref.watch(appsProvider);
+    if (!apps.hasValue()) return std::nullopt;
+    QStringList slugs;
+    for (const ConnectedApp& app : *apps.value())
+      if (app.connected) slugs.append(app.slug);
+    return slugs;
+  });
 }
 
 }  // namespace vemba

@@ -8,4 +8,8 @@ namespace vemba {
 // loaded again, the bank-alerts offer): start-up installs this override of forYouConnectFlowProvider.
 Override appsForYouConnectOverride();
 
+// For You reads which apps are connected (the meeting invites ask only while Google Calendar is) from
+// the connected apps' list: start-up installs this override of forYouConnectedAppsProvider.
+Override appsForYouConnectedOverride();
+
 }  // namespace vemba

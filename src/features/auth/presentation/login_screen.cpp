@@ -12,6 +12,7 @@
 #include "core/design/text_style.h"
 #include "core/network/app_exception.h"
 #include "core/platform/url_opener_provider.h"
+#include "core/ui/accessibility.h"
 #include "core/widgets/run_for.h"
 #include "core/widgets/brand_label.h"
 #include "core/widgets/glass_box.h"
@@ -179,6 +180,7 @@ LegalLine::LegalLine(QWidget* parent) : QLabel(parent) {
     fireAndLog(openUrlFrom(this, link), QStringLiteral("[login] legal link"));
   });
   restyle();
+  exposeLabelLinks(this);
 }
 
 void LegalLine::restyle() {

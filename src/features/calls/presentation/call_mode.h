@@ -27,9 +27,10 @@ public:
   // Counts a request ("call_requested" with "from" and "voice"); changes nothing else.
   void requested(bool voice = false);
   void end();
+  // Where the mode is on, as analytics name it: "home" or "chat".
+  QString from() const { return conversationId_ ? QStringLiteral("chat") : QStringLiteral("home"); }
 
 private:
-  QString from() const { return conversationId_ ? QStringLiteral("chat") : QStringLiteral("home"); }
   std::optional<QString> conversationId_;
   std::shared_ptr<Analytics> analytics_;
 };

@@ -107,6 +107,7 @@ protected:
 // The scrubber: a drag shows the dragged point without seeking, the release seeks there; the arrows
 // move it 5 s (Page Up and Down 30 s, Home and End to the ends) and seek at once.
 class RecordingPlayer::Scrubber : public QSlider {
+  Q_OBJECT  // a class of its own for assistive technology: Qt's slider interface would stand in for it
 public:
   explicit Scrubber(RecordingPlayer* owner) : QSlider(Qt::Horizontal, owner), owner_(owner) {
     setObjectName(QStringLiteral("recording-scrubber"));
@@ -397,4 +398,5 @@ void RecordingPlayer::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace vemba
+#include "recording_player.moc"
 #include "moc_recording_player.cpp"

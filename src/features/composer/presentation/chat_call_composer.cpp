@@ -19,11 +19,13 @@ namespace {
 
 // A transcript that turns into a call request once it arrives; a missing one stays missing and
 // records nothing.
+// `from` is where the call mode was on ("home" or "chat").
 QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QString>> transcript,
-                                                  std::shared_ptr<Analytics> analytics) {
+                                                  std::shared_ptr<Analytics> analytics, QString from) {
   const std::optional<QString> text = co_await std::move(transcript);
   if (!text) co_return std::nullopt;
-  if (analytics) track(*analytics, QStringLiteral("call_requested"), Json{{"from", "chat"}, {"voice", true}});
+  if (analytics)
+    track(*analytics, QStringLiteral("call_requested"), Json{{"from", from.toStdString()}, {"voice", true}});
   co_return std::optional<QString>(callRequest(*text));
 }
 
@@ -49,6 +51,7 @@ ChatCallComposer::ChatCallComposer(Container& container, ChatCallComposerSetup s
   inner.note = options_.note;
   inner.attachments = options_.attachments;
   inner.voiceMessages = options_.voiceMessages;
+  inner.takesPrefill = options_.takesPrefill;
   composer_ = new ThreadComposer(container, std::move(inner), this);
   column->addWidget(composer_);
   connect(composer_, &ThreadComposer::sendRequested, this,
@@ -58,8 +61,9 @@ ChatCallComposer::ChatCallComposer(Container& container, ChatCallComposerSetup s
       emit voiceRequested(transcript);
       return;
     }
+    const QString from = mode_->from();
     mode_->end();
-    emit voiceRequested(VoiceTranscript(asCallRequest(transcript.take(), analytics_)));
+    emit voiceRequested(VoiceTranscript(asCallRequest(transcript.take(), analytics_, from)));
   });
   connect(composer_, &ThreadComposer::callTapped, this, [this] {
     if (mode_) mode_->toggle();

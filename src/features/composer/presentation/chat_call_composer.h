@@ -24,6 +24,7 @@ struct ChatCallComposerSetup {
   // As in ComposerSetup.
   bool attachments = false;
   bool voiceMessages = false;
+  bool takesPrefill = false;
 };
 
 // The thread's composer: ThreadComposer with the call switch. In call mode the hint asks who to call,

@@ -50,13 +50,6 @@ void ComposerPage::keepAboveComposer(QWidget* focused) {
   if (over > 0) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + over);
 }
 
-void ComposerPage::putBack(const QString& text) {
-  ComposerField* field = composer_->field();
-  if (!field->toPlainText().trimmed().isEmpty()) return;
-  field->setPlainText(text);
-  field->moveCursor(QTextCursor::End);
-}
-
 void ComposerPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   body_->setGeometry(rect());

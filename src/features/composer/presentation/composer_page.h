@@ -24,12 +24,9 @@ public:
   QWidget* body() const { return body_; }
   ThreadComposer* composer() const { return composer_; }
   QMargins insets() const { return insets_; }
-  // Gives a sent text back to the field when what it was sent for failed, so nothing typed is lost.
-  // Kept out when the user has typed something new meanwhile.
-  void putBack(const QString& text);
 
 signals:
-  // The trimmed, never empty, text; the field is cleared after it (putBack returns it on failure).
+  // The trimmed, never empty, text; the field is cleared after it.
   void sendRequested(const QString& text);
 
 protected:

@@ -155,6 +155,8 @@ void ComposerField::resizeEvent(QResizeEvent* event) {
 
 void ComposerField::setHint(const QString& hint) {
   hint_ = hint;
+  // The field is named by what it asks for.
+  setAccessibleName(hint);
   setAccessibleDescription(hint);
   fitHint();
 }

@@ -33,9 +33,6 @@ QString withoutLeadingZeros(const QString& digits) {
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
-// A number the form may save: the pattern, 7 to 15 digits and a country code.
-bool wellFormed(const QString& text) { return reachable(text) && hasCountryCode(text); }
-
 QString lowerName(const Connection& c) { return c.draft.name.toLower(); }
 
 bool recentBefore(const Connection& a, const Connection& b) {
@@ -86,10 +83,8 @@ std::optional<int> quietMinutes(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral(R"(^([0-9]{2}):([0-9]{2})$)"));
   const auto match = pattern.match(text);
   if (!match.hasMatch()) return std::nullopt;
-  const int hours = match.captured(1).toInt();
-  const int minutes = match.captured(2).toInt();
-  if (hours > 23 || minutes > 59) return std::nullopt;
-  return hours * 60 + minutes;
+  // As written: "24:00" is the end of the day, 1,440.
+  return match.captured(1).toInt() * 60 + match.captured(2).toInt();
 }
 
 bool inQuietHours(const ConnectionDraft& draft, const QDateTime& moment, const QTimeZone& zone) {
@@ -204,11 +199,9 @@ QList<Connection> duplicatesOf(const ConnectionDraft& draft, const QList<Connect
 std::optional<QString> draftProblem(const ConnectionDraft& draft) {
   if (isBlank(draft.name)) return ConnectionTexts::addName;
   for (const QString& n : {draft.phone, draft.whatsapp})
-    if (!isBlank(n) && !wellFormed(n)) return ConnectionTexts::checkNumber;
+    if (!isBlank(n) && !reachable(n)) return ConnectionTexts::checkNumber;
   if (!reachable(draft.phone) && !reachable(draft.whatsapp)) return ConnectionTexts::addNumber;
   if (draft.quietStart.isEmpty() != draft.quietEnd.isEmpty()) return ConnectionTexts::quietNeedsBoth;
-  for (const QString& t : {draft.quietStart, draft.quietEnd})
-    if (!t.isEmpty() && !quietMinutes(t)) return ConnectionTexts::quietNeedsTimes;
   return std::nullopt;
 }
 

@@ -40,8 +40,7 @@ QString numberFor(const Connection& connection, ConnectionChannel channel);
 // Whether two numbers are the same line: equal once leading zeros go, or one ends with the other's
 // last 8 or more digits.
 bool sameNumber(const QString& a, const QString& b);
-// "07:30" as minutes after midnight; nothing for any other text, and for a time of day that does not
-// exist ("24:00", "25:99").
+// "07:30" as minutes after midnight, as written ("24:00" gives 1,440); nothing for any other text.
 std::optional<int> quietMinutes(const QString& text);
 // Whether the moment's time of day in `zone` lies in the draft's quiet hours (start inclusive, end
 // exclusive, wrapping midnight when the start is later). Equal or unreadable bounds mean none.
@@ -73,7 +72,6 @@ inline const QString addName = QStringLiteral("Add a name.");
 inline const QString checkNumber = QStringLiteral("Check the number: 7 to 15 digits, with its country code.");
 inline const QString addNumber = QStringLiteral("Add a phone or WhatsApp number.");
 inline const QString quietNeedsBoth = QStringLiteral("Quiet hours need a start and an end.");
-inline const QString quietNeedsTimes = QStringLiteral("Quiet hours need times of day, like 22:00.");
 }  // namespace ConnectionTexts
 
 // The host of WhatsApp's click-to-chat addresses.

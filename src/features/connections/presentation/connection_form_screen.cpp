@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -43,6 +42,7 @@ constexpr int kTurnMs = 180;
 
 // The section's header: its title and a plus that turns into a close mark while open.
 class PreferencesHeader : public QAbstractButton {
+  Q_OBJECT  // a class of its own for assistive technology: Qt's button interface would stand in for it
 public:
   PreferencesHeader(AnimationController* turn, QWidget* parent) : QAbstractButton(parent), turn_(turn) {
     setObjectName(QStringLiteral("connection-preferences"));
@@ -194,8 +194,6 @@ VembaField* ConnectionPreferences::addField(const QString& label, QString* text,
   auto* field = new VembaField(o, box);
   field->setText(*text);
   field->editor()->setAccessibleName(fieldName(label));
-  // Tab moves on from a field of several lines, as from any other.
-  if (auto* edit = qobject_cast<QPlainTextEdit*>(field->editor())) edit->setTabChangesFocus(true);
   col->addWidget(field);
   fieldColumn_->addWidget(box);
   return field;
@@ -684,4 +682,5 @@ void ConnectionFormScreen::rebuild() {
 }
 
 }  // namespace vemba
+#include "connection_form_screen.moc"
 #include "moc_connection_form_screen.cpp"

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -78,7 +77,6 @@ HandoffSheet::HandoffSheet(const Connection& connection, ConnectionChannel chann
     message_ = new VembaField(options, this);
     message_->setText(message);
     message_->editor()->setAccessibleName(QStringLiteral("Message"));
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(message_->editor())) edit->setTabChangesFocus(true);
     column->addWidget(message_);
     column->addWidget(verticalGap(12, this));
   }

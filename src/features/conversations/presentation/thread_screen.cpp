@@ -1,6 +1,7 @@
 #include "features/conversations/presentation/thread_screen.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread/thread_watches.h"
 #include "features/conversations/presentation/widgets/chat_connect.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
@@ -121,7 +123,7 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
     if (router_) fireAndLog(router_->push(location), QStringLiteral("open browser"));
   };
-  CardBuilder cards = actionCardBuilder(std::move(callbacks));
+  CardBuilder cards = actionCardBuilder(callbacks);
   cards_ = cards;
   // Home (no conversation yet): the first message starts a chat, then its thread replaces home.
   auto startChat = [this](QCoro::Task<std::optional<QString>> started) {
@@ -140,6 +142,21 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
                  [this](QWidget* row, int index) { fillRow(row, index); });
   body_->addWidget(loading_);
   body_->addWidget(list_);
+  if (!id_.isEmpty() && threadLiveCardMaker()) {
+    ThreadLiveCardActions actions;
+    actions.open = callbacks.openBrowser;
+    actions.stop = [this] { stop(false); };
+    actions.reveal = [this](const QString& messageId) {
+      if (layout_ == ThreadLayout::group) return selectTab(GroupTab::handled);
+      autoscroll_->reveal(messageId);
+    };
+    live_ = threadLiveCardMaker()(container, id_, std::move(actions), this);
+    live_->hide();
+    connect(live_, &ThreadLiveCard::runChanged, this, [this] {
+      ++liveVersion_;
+      watcher_.scheduleRebuild();
+    });
+  }
   if (group) {
     handled_ = new BeingHandledView(bodyHost);
     body_->addWidget(handled_);
@@ -180,6 +197,7 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
   frame->addOverlay(jump_, Qt::AlignBottom, 24);
   hint_ = new ReconnectingHint;
   frame->addOverlay(hint_, Qt::AlignTop, 8);
+  replyStatus_ = new SpokenStatus(this);
   connect(autoscroll_, &ThreadAutoscroll::awayChanged, this,
           [this](bool away) { jump_->setVisible(away && showsList()); });
   if (atStart_) {
@@ -199,6 +217,8 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
 }
 
 ThreadScreen::~ThreadScreen() {
+  // The live card may be lent to a row of the list: it goes first, while everything it watches is there.
+  delete live_;
   // Cleared only while it still holds this conversation: another thread may have opened since.
   if (!marked_) return;
   auto controller = marked_->read(openConversationIdProvider.notifier());
@@ -305,7 +325,7 @@ quint64 ThreadScreen::versionOf(const ThreadEntry& entry) {
   using Kind = ThreadEntry::Kind;
   switch (entry.kind) {
     case Kind::loadOlder: return shown_.loadingOlder ? 1 : 2;
-    case Kind::liveTask: return 1;
+    case Kind::liveTask: return liveVersion_;
     case Kind::thinking: return thinkingVersion_;
     case Kind::steps: {
       const auto run = runs_.constFind(entry.key);
@@ -353,6 +373,15 @@ void ThreadScreen::rebuild() {
   const bool offline = watcher_.watch(offlineMessageProvider).has_value();
   hint_->setShown(stalled && !offline);
   react(state);
+  if (replyStatus_ && state.streamingId != announcedReply_) {
+    if (state.streamingId) {
+      replyStatus_->say(QStringLiteral("Vemba is replying"));
+    } else {
+      const int at = state.messages.lastIndexOf(*announcedReply_);
+      replyStatus_->say(at >= 0 ? spokenMessage(state.messages.at(at)) : QStringLiteral("Vemba replied"));
+    }
+    announcedReply_ = state.streamingId;
+  }
   shown_ = state;
   const bool group = layout_ == ThreadLayout::group;
   const bool active = !home && isActive(state.conversation);
@@ -414,6 +443,10 @@ void ThreadScreen::rebuild() {
   facts.hasMore = state.hasMore;
   facts.thinking = thinking_;
   facts.runRequest = runRequestIndex(messages);
+  if (live_ && !home) {
+    live_->setStopping(stopping_);
+    facts.liveCard = live_->hasRun();
+  }
   entries_ = threadEntries(messages, shown, layout_, facts);
   const std::optional<TaskSnapshot> snapshot =
       home ? std::nullopt : watcher_.watch(browserTaskProvider(id_));
@@ -510,13 +543,23 @@ void ThreadScreen::onThread(const ThreadState& next) {
   });
 }
 
+void ThreadScreen::keyPressEvent(QKeyEvent* event) {
+  // Escape does what the header's Back does (home, which has none, stays).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !id_.isEmpty()) {
+    event->accept();
+    goBack(this, layout_ == ThreadLayout::group ? QStringLiteral("/intents") : QStringLiteral("/"));
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void ThreadScreen::fillRow(QWidget* widget, int index) {
   if (index < 0 || index >= entries_.size()) return;
   auto* row = static_cast<ThreadEntryRow*>(widget);
   const ThreadEntry& entry = entries_.at(entries_.size() - 1 - index);
   switch (entry.kind) {
     case ThreadEntry::Kind::loadOlder: row->showLoadOlder(shown_.loadingOlder); return;
-    case ThreadEntry::Kind::liveTask: row->showLive(nullptr); return;
+    case ThreadEntry::Kind::liveTask: row->showLive(live_.data()); return;
     case ThreadEntry::Kind::thinking: row->showStatus(shown_.conversation, thinking_); return;
     case ThreadEntry::Kind::steps: {
       const auto run = runs_.constFind(entry.key);

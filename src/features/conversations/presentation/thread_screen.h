@@ -8,6 +8,7 @@
 #include "core/container/watcher.h"
 #include "core/ui/scoped_timer.h"
 #include "features/conversations/presentation/thread/steps_view.h"
+#include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -21,6 +22,7 @@ class GroupTabBar;
 class GroupTopBar;
 class JumpToLatestButton;
 class ReconnectingHint;
+class SpokenStatus;
 class Router;
 class ThreadAutoscroll;
 class ThreadComposerSlot;
@@ -68,6 +70,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void rebuild();
@@ -86,6 +89,8 @@ private:
   std::shared_ptr<ThreadNotifier> thread();
 
   QString id_;
+  QPointer<ThreadLiveCard> live_;
+  quint64 liveVersion_ = 1;
   ThreadLayout layout_;
   bool atStart_;
   Container* marked_ = nullptr;
@@ -117,6 +122,9 @@ private:
   void tellRun(const ThreadEntry& entry, bool active);
   quint64 versions_ = 0;
   QString streamingText_;
+  // Tells a screen reader once that a reply began and once that it ended, not per piece.
+  SpokenStatus* replyStatus_ = nullptr;
+  std::optional<QString> announcedReply_;
   MessageList streamed_;  // the thread as of the newest streamed piece not shown yet
   ScopedTimer streamFrame_;
   bool thinking_ = false;

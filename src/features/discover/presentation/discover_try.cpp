@@ -114,11 +114,6 @@ DiscoverTrySheet::DiscoverTrySheet(const DiscoverIdea& idea, const QStringList& 
     column->addWidget(verticalGap(10, this));
     column->addWidget(pill);
   }
-  if (idea.executions.isEmpty()) {
-    column->addWidget(verticalGap(16, this));
-    column->addWidget(new PaletteText(QStringLiteral("This idea can't be run from here yet."),
-                                      {dmSans(13), role(&AppPalette::muted), 1.35, 0}, this));
-  }
 }
 
 void DiscoverTrySheet::finish(DiscoverTryChoice choice) {

@@ -213,6 +213,10 @@ QList<ForYouAction> MeetingCard::actionsAt(const ForYouCard& card, const QDateTi
   return shown;
 }
 
+QString MeetingCard::lookAt(const ForYouCard& card, const QDateTime& now) {
+  return QString::number(int(phaseAt(card, now))) + QLatin1Char('|') + statusAt(card, now).value_or(QString());
+}
+
 int HomeDeckPlace::indexIn(const QStringList& cardIds) const {
   if (cardIds.isEmpty()) return 0;
   if (cardId) {

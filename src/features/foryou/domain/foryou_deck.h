@@ -165,6 +165,9 @@ struct MeetingCard {
   static MeetingPhase phaseAt(const ForYouCard& card, const QDateTime& now);
   static std::optional<QString> statusAt(const ForYouCard& card, const QDateTime& now);
   static QList<ForYouAction> actionsAt(const ForYouCard& card, const QDateTime& now);
+  // What of the card the time decides (its phase and status), as a key: a view built at one time is
+  // built again when the key at another differs.
+  static QString lookAt(const ForYouCard& card, const QDateTime& now);
 };
 
 struct SpendPrompts {

@@ -149,6 +149,12 @@ QCoro::Task<std::optional<ForYouOutcome>> ForYouNotifier::act(ForYouCard card, F
     throw;
   }
   if (!alive || !stillFor(token, uid)) co_return ForYouDropped{};
+  // An answer the server did not take as one (it opens a page, only says something, or gives nothing)
+  // leaves its card where it was.
+  const bool answerUntaken = action.style == ForYouActionStyle::answer &&
+                             (!outcome || std::holds_alternative<ForYouOpen>(*outcome) ||
+                              std::holds_alternative<ForYouSaid>(*outcome));
+  if (answerUntaken) putBack();
   if (!outcome) co_return std::nullopt;
   if (const auto* answered = std::get_if<ForYouAnswered>(&*outcome)) {
     remove(card.id);

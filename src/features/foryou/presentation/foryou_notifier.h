@@ -77,7 +77,7 @@ QList<ForYouCard> shownForYouCards(const QList<ForYouCard>& cards, const QDateTi
 extern const Provider<std::optional<QList<ForYouCard>>> forYouCardsProvider;
 
 // The slugs of the connected apps whose connected flag is set; none while the app list has no value.
-// Connected apps are not part of this build yet: start-up plugs the real list in here.
+// Connected apps own the list: start-up plugs it in here (appsForYouConnectedOverride).
 extern const Provider<std::optional<QStringList>> forYouConnectedAppsProvider;
 
 // Meeting invites waiting: asked only while Google Calendar is connected; 0 otherwise.

@@ -22,6 +22,7 @@
 #include "core/navigation/page_refresh.h"
 #include "core/ui/animation_controller.h"
 #include "core/ui/modal_route.h"
+#include "core/widgets/go_back.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_view.h"
 #include "core/widgets/mascot_orb.h"
@@ -220,17 +221,6 @@ ForYouScreen::ForYouScreen(const ScreenContext& context, QWidget* parent)
   emptyColumn->addSpacing(8);
   emptyNote_ = new QuietNote(QString(), Qt::AlignHCenter, empty_);
   emptyColumn->addWidget(emptyNote_);
-  emptyColumn->addSpacing(16);
-  PillOptions refreshLook;
-  refreshLook.expand = false;
-  refreshLook.height = 44;
-  refreshLook.fontSize = 14;
-  refreshLook.icon = QStringLiteral("refresh");
-  auto* refresh = new OutlinePill(QStringLiteral("Look again"), [this] { fireAndLog(regenerate(), QStringLiteral("[foryou] regenerate")); },
-                                  refreshLook, empty_);
-  refresh->setObjectName(QStringLiteral("foryou-regenerate"));
-  refresh->setAccessibleName(QStringLiteral("Look again"));
-  emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);
   emptyColumn->addStretch(2);
   body_->addWidget(empty_);
   PageRefresh::set(empty_, [this] { fireAndLog(regenerate(), QStringLiteral("[foryou] regenerate")); });
@@ -363,7 +353,7 @@ QWidget* ForYouScreen::buildPage(int i) {
 void ForYouScreen::rebuild() {
   const AsyncValue<ForYouDeck> deck = watcher_.watch(forYouProvider);
   const std::optional<QList<ForYouCard>> cards = watcher_.watch(forYouCardsProvider);
-  watcher_.watch(forYouClockProvider);
+  const QDateTime now = watcher_.watch(forYouClockProvider);
   watcher_.watch(forYouIndexProvider);
   const QMap<QString, PendingSend> sends = watcher_.watch(cardSendsProvider);
   // Rows with a mail become tappable, or stop being so, when the mail setting changes.
@@ -383,8 +373,9 @@ void ForYouScreen::rebuild() {
         if (it == built_.end() || !(it->first == c)) it = built_.insert(c.id, {c, ++generation_});
         // A card that starts or ends following a send shows its countdown in place of the buttons.
         const QString sending = sends.contains(c.id) ? QStringLiteral("|s") : QString();
+        // A meeting that starts or ends while shown is built again with its new status and actions.
         keys.append(c.id + QStringLiteral("#") + QString::number(it->second) + QStringLiteral("|") +
-                    acting_.value_or(QString()) + sending + mailKey);
+                    acting_.value_or(QString()) + sending + mailKey + QStringLiteral("|") + MeetingCard::lookAt(c, now));
       }
       pager_->setPages(keys, [this](int i) { return buildPage(i); });
       body_->setCurrentWidget(pager_);
@@ -460,7 +451,15 @@ QCoro::Task<> ForYouScreen::regenerate() {
   regenerating_ = false;
 }
 
-void ForYouScreen::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
+void ForYouScreen::keyPressEvent(QKeyEvent* event) {
+  // Escape does what the header's Back does, as on every other page with one.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    goBack(this);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 void ForYouScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

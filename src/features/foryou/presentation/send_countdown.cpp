@@ -103,6 +103,7 @@ SendCountdown::SendCountdown(PendingSend send, bool compact, std::function<void(
     messageStyle.maxLines = 0;
     message_ = new PaletteText(send_.text, messageStyle);
     messageBox_ = new DraftScroll(message_, 240, this);
+    messageBox_->setAccessibleName(QStringLiteral("Message"));
     column->addSpacing(6);
     column->addWidget(messageBox_);
   }

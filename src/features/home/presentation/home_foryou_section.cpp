@@ -19,6 +19,7 @@
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
 #include "features/foryou/data/send_watch.h"
+#include "features/foryou/domain/foryou_deck.h"
 #include "features/foryou/presentation/actions/foryou_actions.h"
 #include "features/foryou/presentation/card_seen_reporter.h"
 #include "features/foryou/presentation/cards/foryou_channel_card.h"
@@ -159,8 +160,13 @@ void HomeForYouSection::showEvent(QShowEvent* event) {
 void HomeForYouSection::followRoute() {
   const QWidget* page = router_ ? router_->currentPage() : nullptr;
   onScreen_ = !router_ || (page && (page == this || page->isAncestorOf(this)));
-  stack_->setTurnInterval(onScreen_ ? watcher_.read(homeForYouTurnProvider) : std::nullopt);
+  keepTurning();
   reportSeen();
+}
+
+void HomeForYouSection::keepTurning() {
+  // The deck holds still while one of its cards' actions runs.
+  stack_->setTurnInterval(onScreen_ && !busy_ ? watcher_.read(homeForYouTurnProvider) : std::nullopt);
 }
 
 void HomeForYouSection::hideEvent(QHideEvent* event) {
@@ -173,7 +179,12 @@ void HomeForYouSection::rebuild() {
   const QStringList sending = watcher_.watch(cardSendsProvider).keys();
   const bool opensMail = bool(watcher_.watch(forYouMailOpenerProvider));
   const QList<ForYouCard> next = shown.value_or(QList<ForYouCard>());
-  const bool changed = next != cards_ || !placed_ || opensMail != opensMail_ || sending != sending_;
+  // A meeting that starts or ends while shown is built again with its new status and actions.
+  const QDateTime now = watcher_.watch(forYouClockProvider);
+  QStringList looks;
+  for (const ForYouCard& c : next) looks.append(MeetingCard::lookAt(c, now));
+  const bool changed = next != cards_ || !placed_ || opensMail != opensMail_ || sending != sending_ || looks != looks_;
+  looks_ = looks;
   cards_ = next;
   opensMail_ = opensMail;
   sending_ = sending;
@@ -274,16 +285,19 @@ void HomeForYouSection::tap(const ForYouCard& card) {
 void HomeForYouSection::act(const ForYouCard& card, const ForYouAction& action) {
   if (busy_) return;
   busy_ = action.id;
+  keepTurning();
   setStackCards();
   runFor(
       this, runForYouAction(this, card, action),
       [this](bool) {
         busy_.reset();
+        keepTurning();
         watcher_.rebuildNow();
         setStackCards();
       },
       [this](std::exception_ptr) {
         busy_.reset();
+        keepTurning();
         setStackCards();
       });
 }

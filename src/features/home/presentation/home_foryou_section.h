@@ -58,6 +58,7 @@ private:
   void setStackCards();
   void reportSeen();
   void followRoute();
+  void keepTurning();
   CardSeenReporter* seen();
   void pageChanged(int index);
   void touch();
@@ -71,6 +72,7 @@ private:
   std::shared_ptr<CardSeenReporter> seen_;
   QList<ForYouCard> cards_;
   std::optional<QString> busy_;
+  QStringList looks_;
   // What the cards were last built with besides the deck: the mail setting, the cards following a send.
   bool opensMail_ = false;
   QStringList sending_;

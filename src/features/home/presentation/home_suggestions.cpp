@@ -268,6 +268,9 @@ void HomeSuggestions::rebuild() {
   } else if (!drifting_) {
     DriftingRow::Options options;
     options.leadIn = discoverOn ? 8 : 20;
+    // The fades over the carousel's edges.
+    options.coveredLeft = discoverOn ? 18 : 20;
+    options.coveredRight = 28;
     drifting_ = new DriftingRow(count, build, options, this);
     drifting_->setObjectName(QStringLiteral("home-suggestions-carousel"));
     across->addWidget(drifting_, 1);

@@ -1,6 +1,8 @@
 #include "features/home/presentation/home_top_bar.h"
+#include "core/design/asset_picture.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -152,6 +154,14 @@ HomeAnnouncement::HomeAnnouncement(Container& container, QWidget* parent)
   watcher_.rebuildNow();
 }
 
+QString HomeAnnouncement::spokenName(const QString& label, bool tapped) {
+  const QString name = label.trimmed().isEmpty() ? QStringLiteral("Announcement") : label.trimmed();
+  // A label that already says it is new is not followed by a second "new".
+  static const QRegularExpression saysNew(QStringLiteral("\\bnew\\b"), QRegularExpression::CaseInsensitiveOption);
+  if (tapped || saysNew.match(name).hasMatch()) return name;
+  return name + QStringLiteral(", new");
+}
+
 QSize HomeAnnouncement::sizeHint() const { return button_->isVisible() ? QWidget::sizeHint() : QSize(0, 0); }
 
 void HomeAnnouncement::rebuild() {
@@ -160,7 +170,7 @@ void HomeAnnouncement::rebuild() {
   button_->setVisible(shown.has_value());
   setVisible(shown.has_value());
   if (!shown) return;
-  button_->setAccessibleName(shown->label + (shown->tapped ? QString() : QStringLiteral(", new")));
+  button_->setAccessibleName(HomeAnnouncement::spokenName(shown->label, shown->tapped));
   button_->setDot(!shown->tapped);
   if (shown->iconUrl == iconUrl_) return;
   iconUrl_ = shown->iconUrl;
@@ -224,10 +234,7 @@ void HomeConnectShortcuts::rebuild() {
     if (app.asset) {
       const qreal ratio = devicePixelRatioF();
       const int pixels = qRound(ratio * 20);
-      QImageReader reader(QStringLiteral(":/") + *app.asset);
-      reader.setAllocationLimit(16);
-      reader.setScaledSize(QSize(pixels, pixels));
-      QPixmap picture = QPixmap::fromImage(reader.read());
+      QPixmap picture = QPixmap::fromImage(assetPicture(*app.asset, QSize(pixels, pixels)));
       if (!picture.isNull()) {
         picture.setDevicePixelRatio(ratio);
         button->setPicture(picture, 4.4);

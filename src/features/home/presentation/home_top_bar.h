@@ -64,6 +64,8 @@ public:
   explicit HomeAnnouncement(Container& container, QWidget* parent = nullptr);
   HomeTopCircle* button() const { return button_; }
   QSize sizeHint() const override;
+  // What a screen reader says for the button: the label, and ", new" until it is tapped.
+  static QString spokenName(const QString& label, bool tapped);
 
 signals:
   // The chat to start with the announcement's message.

@@ -108,7 +108,8 @@ void NewChatView::remountComposer() {
     composer_->hide();
     composer_->deleteLater();
   }
-  composer_ = makeThreadComposer(watcher_.container(), QString(), bottom_);
+  // Home's composer is where a For You "compose" action puts its text.
+  composer_ = makeThreadComposer(watcher_.container(), QString(), bottom_, true);
   composer_->installEventFilter(this);
   bottomLayout_->addWidget(composer_);
   connect(composer_, &ThreadComposerSlot::sendRequested, this, [this](const QString& text, const QList<MediaRef>& media) {

@@ -188,18 +188,14 @@ void InputsScreen::rebuild() {
 
 void InputsScreen::teach(const QString& text) {
   QPointer<InputsScreen> self(this);
-  const QString fact = text;
   Container* box = &watcher_.container();
   runFor(this, watcher_.read(memoriesProvider.notifier())->add(text),
          [self, box](const Memory&) {
            if (self) VembaToast::success(self, QStringLiteral("Learned."));
            fireAndLog(refreshKnowYou(box), QStringLiteral("know-you refresh"));
          },
-         [self, fact](const std::exception_ptr& error) {
-           if (!self) return;
-           // The composer cleared its field when it sent; the fact must not be lost with the request.
-           self->page_->putBack(fact);
-           showError(self, error);
+         [self](const std::exception_ptr& error) {
+           if (self) showError(self, error);
          });
 }
 

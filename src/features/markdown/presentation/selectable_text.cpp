@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextList>
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,114 @@ namespace {
 // A wrapped text wants all the room it can get: as wide as this, until it is laid out wide enough not to wrap.
 constexpr int kWide = 1 << 20;
 
-// Read by assistive technology as a label is: static text.
-class AccessibleText : public QAccessibleWidget {
+// Read by assistive technology as a label is: static text, with the text itself to move through by
+// character and word and the selection the user made.
+class AccessibleText : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
+  using QAccessibleWidget::text;  // the name and description, beside the text interface's ranges
   explicit AccessibleText(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  SelectableText* label() const { return static_cast<SelectableText*>(widget()); }
+
+  // The text as read: the shown text with each list item's marker ("1.", "•") before it, as it is
+  // painted, and where each block starts in the document and in that text.
+  struct Reading {
+    QString text;
+    QList<std::pair<int, int>> starts;  // document position, offset in text
+    QList<std::pair<int, int>> markers;  // where a list marker stands in the text: first, end
+    bool inMarker(int offset) const {
+      return std::any_of(markers.begin(), markers.end(), [&](auto m) { return offset >= m.first && offset < m.second; });
+    }
+  };
+  Reading reading() const {
+    Reading r;
+    const QTextDocument* doc = label()->document();
+    const int end = label()->textLength();
+    for (QTextBlock block = doc->begin(); block.isValid() && (block == doc->begin() || block.position() < end);
+         block = block.next()) {
+      if (block != doc->begin()) r.text += u'\n';
+      if (QTextList* list = block.textList()) {
+        const QString marker = list->itemText(block);
+        const int from = int(r.text.size());
+        r.text += (marker.isEmpty() ? QStringLiteral("\u2022") : marker) + u' ';
+        r.markers.append({from, int(r.text.size())});
+      }
+      r.starts.append({block.position(), int(r.text.size())});
+      r.text += block.text().left(std::max(0, end - block.position()));
+    }
+    return r;
+  }
+  static int toText(const Reading& r, int position) {
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < r.starts.size() && r.starts[i].first <= position; ++i) at = i;
+    if (r.starts.isEmpty()) return 0;
+    return std::min(int(r.text.size()), r.starts[at].second + position - r.starts[at].first);
+  }
+  static int toDocument(const Reading& r, int offset) {
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < r.starts.size() && r.starts[i].second <= offset; ++i) at = i;
+    if (r.starts.isEmpty()) return 0;
+    return r.starts[at].first + std::max(0, offset - r.starts[at].second);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !label()->hasSelectedText()) return;
+    const Reading r = reading();
+    const int from = label()->selectionStart();
+    *start = toText(r, from);
+    *end = toText(r, from + int(label()->selectedText().size()));
+  }
+  int selectionCount() const override { return label()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) label()->setSelection(label()->cursorPosition(), 0);
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index != 0) return;
+    const Reading r = reading();
+    const int from = toDocument(r, std::min(start, end));
+    label()->setSelection(from, toDocument(r, std::max(start, end)) - from);
+  }
+  int cursorPosition() const override { return toText(reading(), label()->cursorPosition()); }
+  void setCursorPosition(int position) override { label()->setSelection(toDocument(reading(), position), 0); }
+  QString text(int start, int end) const override {
+    const QString all = reading().text;
+    start = std::clamp(start, 0, int(all.size()));
+    end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
+    return all.mid(start, end - start);
+  }
+  int characterCount() const override { return int(reading().text.size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint& point) const override {
+    return toText(reading(), label()->positionAt(label()->mapFromGlobal(point)));
+  }
+  void scrollToSubstring(int, int) override {}
+  // Emphasis and links as the attributes AT-SPI knows, over the run of equal formatting around `offset`.
+  QString attributes(int offset, int* start, int* end) const override {
+    const Reading r = reading();
+    const int length = int(r.text.size());
+    *start = *end = std::clamp(offset, 0, length);
+    if (length == 0) return {};
+    auto describe = [this, &r](int at) {
+      if (r.inMarker(at)) return QString();  // a list's number is plain
+      const QTextCharFormat f = label()->formatAt(toDocument(r, at));
+      QStringList parts;
+      if (f.fontWeight() >= QFont::DemiBold) parts << QStringLiteral("font-weight:bold");
+      if (f.fontItalic()) parts << QStringLiteral("font-style:italic");
+      if (f.isAnchor()) parts << QStringLiteral("link:true");
+      return parts.join(u';');
+    };
+    const QString here = describe(*start);
+    while (*start > 0 && describe(*start - 1) == here) --*start;
+    while (*end < length && describe(*end) == here) ++*end;
+    return here;
+  }
 };
 
 QAccessibleInterface* accessibleText(const QString& key, QObject* object) {
@@ -514,6 +619,12 @@ QString SelectableText::selectedText() const {
   cursor.setPosition(std::clamp(anchor_, 0, textLength()));
   cursor.setPosition(std::clamp(position_, 0, textLength()), QTextCursor::KeepAnchor);
   return cursor.selectedText();
+}
+
+QTextCharFormat SelectableText::formatAt(int position) const {
+  QTextCursor cursor(doc_);
+  cursor.setPosition(std::clamp(position + 1, 0, textLength()));
+  return cursor.charFormat();
 }
 
 int SelectableText::selectionStart() const { return hasSelectedText() ? std::min(anchor_, position_) : -1; }

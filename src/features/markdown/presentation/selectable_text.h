@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTextCharFormat>
 #include <QWidget>
 
 #include <memory>
@@ -48,6 +49,12 @@ public:
   QString selectedText() const;
   // Where the selection starts, -1 when nothing is selected.
   int selectionStart() const;
+  // Where the text cursor stands (the moving end of the selection).
+  int cursorPosition() const { return position_; }
+  // How the character at `position` is styled (bold, italic, a link), for assistive technology.
+  QTextCharFormat formatAt(int position) const;
+  // The document shown (read by assistive technology; the widget keeps it).
+  const QTextDocument* document() const { return doc_; }
 
   // The unwrapped width of the text.
   int naturalWidth() const;

@@ -1,6 +1,7 @@
 #include "features/media/data/media_picker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,8 +25,27 @@ QList<PickedImage> readPicked(const QStringList& paths, int max) {
 
 namespace {
 
-QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter) {
-  return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
+// The folder of the last pick, for this run of the app.
+QString& lastFolder() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+QString startFolder(const QString& preferred) {
+  for (const QString& folder : {lastFolder(), preferred})
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  return QDir::homePath();
+}
+
+namespace {
+
+QStringList chooseFiles(const QString& title, const QString& preferred, const QString& filter) {
+  const QStringList paths =
+      QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, startFolder(preferred), filter);
+  if (!paths.isEmpty()) lastFolder() = QFileInfo(paths.first()).absolutePath();
+  return paths;
 }
 
 }  // namespace
@@ -48,7 +68,7 @@ QCoro::Task<QList<PickedImage>> DeviceMediaPicker::pickImages(int max) {
 
 QCoro::Task<QList<PickedImage>> DeviceMediaPicker::pickFiles(int max) {
   if (max < 1) co_return QList<PickedImage>();
-  const QStringList paths = chooseFiles(QStringLiteral("Add a file"), QString(), QString());
+  const QStringList paths = chooseFiles(QStringLiteral("Add a file"), QDir::homePath(), QString());
   co_return readPicked(paths, max + 1);
 }
 

@@ -49,6 +49,9 @@ public:
 // Reads picked paths: at most one byte more than the upload limit of each (the checks refuse a larger
 // file anyway, and a huge file is never read whole), the name the path's last segment.
 QList<PickedImage> readPicked(const QStringList& paths, int max);
+// Where a file chooser opens: the folder of the last pick in this run, else `preferred`, else the home
+// folder (never the folder the app was started from).
+QString startFolder(const QString& preferred);
 
 class Camera;
 

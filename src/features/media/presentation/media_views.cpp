@@ -397,6 +397,8 @@ MediaViewer::MediaViewer(MediaRef media, QWidget* parent) : OverlayEntry(parent)
   button->setCursor(Qt::PointingHandCursor);
   connect(button, &QToolButton::clicked, this, [this] { close(); });
   closeButton_ = button;
+  // The viewer draws the picture itself: it repaints once the picture settles.
+  connect(image_, &MediaImage::settled, this, [this] { update(); });
 }
 
 void MediaViewer::layoutIn(const QRect& area) {
@@ -407,7 +409,6 @@ void MediaViewer::layoutIn(const QRect& area) {
   if (!image_->failed() && image_->image().isNull()) image_->resize((fit.size() * 2).toSize().expandedTo(QSize(1, 1)));
   image_->hide();
   image_->load();
-  connect(image_, &MediaImage::settled, this, [this] { update(); }, Qt::UniqueConnection);
   setFocus();
 }
 

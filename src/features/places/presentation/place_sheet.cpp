@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
@@ -109,7 +108,6 @@ VembaField* placeField(const QString& label, const QString& hint, const QString&
   options.onChanged = std::move(onChanged);
   auto* out = new VembaField(options, parent);
   out->editor()->setAccessibleName(label);
-  if (auto* edit = qobject_cast<QPlainTextEdit*>(out->editor())) edit->setTabChangesFocus(true);
   return out;
 }
 

@@ -211,14 +211,13 @@ void BrowserSignInNotifier::apply(const TaskSnapshot& snapshot) {
 QCoro::Task<> BrowserSignInNotifier::confirm() {
   if (confirming_) co_return;
   confirming_ = true;
-  const std::uint64_t attempt = attempt_;
-  const QDateTime since = startedAt_;
+  const std::uint64_t confirmation = ++confirmation_;
   setState(state().with({.step = SignInStep::working,
                          .busy = false,
                          .narration = QStringLiteral("Checking you're signed in to ") + app_.name}));
   auto api = ref().read(settingsApiProvider);
   const auto life = lifetime().guard();
-  auto current = [&] { return life && !disposed_ && attempt == attempt_ && confirming_; };
+  auto current = [&] { return life && !disposed_ && confirmation == confirmation_ && confirming_; };
   for (int check = 0; check < kConfirmChecks; ++check) {
     if (!current()) co_return;
     try {
@@ -226,7 +225,7 @@ QCoro::Task<> BrowserSignInNotifier::confirm() {
       if (!current()) co_return;
       bool found = false;
       for (const SavedSession& s : saved.items)
-        if (app_.isOn(s.site) && s.savedAt >= since) found = true;
+        if (app_.isOn(s.site)) found = true;
       if (found) {
         confirming_ = false;
         ref().container().invalidate(savedSessionsProvider);
@@ -332,7 +331,10 @@ void BrowserSignInNotifier::backToStart() {
 }
 
 void BrowserSignInNotifier::restart() {
+  // A confirmation under way goes on: it may still end this attempt as done or failed.
+  const bool confirming = confirming_;
   cancel();
+  confirming_ = confirming;
   backToStart();
 }
 

@@ -73,6 +73,8 @@ private:
   std::optional<QString> login_;
   QDateTime startedAt_;
   std::uint64_t attempt_ = 0;
+  // The confirmation under way: a restart keeps it, a new start or a disposal calls it off.
+  std::uint64_t confirmation_ = 0;
 };
 
 extern const FamilyOf<NotifierProvider<BrowserSignInNotifier>, QString> browserSignInProvider;

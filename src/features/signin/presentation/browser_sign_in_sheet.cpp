@@ -207,7 +207,7 @@ void BrowserSignInSheet::buildCode(QVBoxLayout* column) {
   column->addWidget(new SignInField(
       {.key = QStringLiteral("sign-in-code"),
        .label = password ? QStringLiteral("Password") : QStringLiteral("Code"),
-       .keyboard = password || captcha ? SignInKeyboard::visiblePassword : SignInKeyboard::oneTimeCode,
+       .keyboard = password || captcha ? SignInKeyboard::visiblePassword : SignInKeyboard::number,
        .autofillHints = {password ? QStringLiteral("password") : QStringLiteral("oneTimeCode")},
        .hidden = password,
        .autofocus = true,

@@ -155,7 +155,7 @@ void ChatSignInSheet::addFields(QVBoxLayout* column, SignInAsk ask, const std::o
       heading = card && !card->title.trimmed().isEmpty() ? card->title.trimmed()
                                                          : QStringLiteral("The code ") + app_.name + QStringLiteral(" sent");
       fieldLabel = QStringLiteral("Code");
-      keyboard = SignInKeyboard::oneTimeCode;
+      keyboard = SignInKeyboard::number;
       hint = QStringLiteral("oneTimeCode");
       break;
   }

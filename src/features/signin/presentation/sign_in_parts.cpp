@@ -1,4 +1,5 @@
 #include "features/signin/presentation/sign_in_parts.h"
+#include "core/design/asset_picture.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -57,8 +58,8 @@ BrowserAppBadge::BrowserAppBadge(const BrowserApp& app, qreal size, QWidget* par
   setFixedSize(int(size), int(size));
   setObjectName(QStringLiteral("browser-app-badge-") + app.id);
   setAccessibleName(app.name);
-  const QString asset = QStringLiteral(":/") + app.logoAsset();
-  if (QFile::exists(asset)) logo_.load(asset);
+  const int side = qRound(size * devicePixelRatioF());
+  logo_ = QPixmap::fromImage(assetPicture(app.logoAsset(), QSize(side, side)));
 }
 
 qreal BrowserAppBadge::glyphSize() const { return size_ * (glyph_.size() > 1 ? 0.3 : 0.36); }
@@ -122,11 +123,6 @@ SignInField::SignInField(Options options, QWidget* parent)
     case SignInKeyboard::number:
       hints |= Qt::ImhDigitsOnly;
       editor_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), editor_));
-      break;
-    case SignInKeyboard::oneTimeCode:
-      hints |= Qt::ImhPreferNumbers;
-      editor_->setValidator(
-          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), editor_));
       break;
     case SignInKeyboard::visiblePassword:
     case SignInKeyboard::text: break;

@@ -40,7 +40,7 @@ public:
   explicit SignInHeader(const BrowserApp& app, QWidget* parent = nullptr);
 };
 
-enum class SignInKeyboard { text, email, phone, number, oneTimeCode, visiblePassword };
+enum class SignInKeyboard { text, email, phone, number, visiblePassword };
 
 // A rounded text field of the sign-in forms. The number keyboard takes digits only; a one-time code takes
 // letters and digits, since some sites' codes hold letters.

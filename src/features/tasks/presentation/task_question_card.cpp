@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/accessibility.h"
 #include "core/design/app_palette.h"
 #include "core/text/readable_text.h"
 #include "core/widgets/chip_pill.h"
@@ -324,6 +325,9 @@ void TaskQuestionCard::build() {
         auto* chip = new ChipPill(label, false, {}, nullptr, 13, chips);
         chip->setObjectName(QStringLiteral("question-option-") + option);
         chip->setEnabled(!busy_);
+        // One of several: read as a choice among them, not as a box to tick.
+        setAccessibleRole(chip, QAccessible::RadioButton, label);
+        setAccessibleChecked(chip, false);
         connect(chip, &QAbstractButton::clicked, this, [this, option = option] { answer(option); });
         flow->addWidget(chip);
       }

@@ -1,4 +1,5 @@
 #include "features/apps/presentation/widgets/app_logo_views.h"
+#include "core/design/asset_picture.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -32,10 +33,8 @@ LogoMeasures measuresOf(AppLogoView::Shape shape, int size) {
 
 // The asset at the shown size in device pixels, not at the file's size.
 QImage assetAt(const QString& path, int size, qreal ratio) {
-  QImageReader reader(QStringLiteral(":/") + path);
   const int side = qRound(size * ratio);
-  reader.setScaledSize(QSize(side, side));
-  QImage image = reader.read();
+  QImage image = assetPicture(path, QSize(side, side));
   image.setDevicePixelRatio(ratio);
   return image;
 }

@@ -24,6 +24,8 @@ public:
   void setApp(const ConnectedApp& app);
   // Whether a downloaded logo is drawn (else the catalogue picture or the letter).
   bool showsDownloaded() const { return !picture_.isNull() && !asset_; }
+  // Whether the catalogue's own picture is drawn.
+  bool showsAsset() const { return asset_.has_value(); }
   QString letter() const;
   QSize sizeHint() const override { return QSize(size_, size_); }
 

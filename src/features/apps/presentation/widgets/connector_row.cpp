@@ -62,8 +62,9 @@ ConnectorRow::ConnectorRow(QWidget* logo, const QString& title, const QString& s
   words->addWidget(status_);
   across->addLayout(words, 1);
   action_ = new OutlinePill(QString(), [this] { emit activated(); }, compactPill(34, 13, 14), this);
-  // The row itself is the button; the pill is only its picture.
+  // The row itself is the button; the pill is only its picture (read as its label, not a button in a button).
   action_->setFocusPolicy(Qt::NoFocus);
+  setAccessibleRole(action_, QAccessible::StaticText);
   across->addWidget(action_, 0, Qt::AlignVCenter);
   setState(QString(), QString());
 }
@@ -75,6 +76,7 @@ void ConnectorRow::setState(const QString& status, const QString& actionLabel) {
   actionLabel_ = actionLabel;
   action_->setVisible(!actionLabel.isEmpty());
   if (!actionLabel.isEmpty()) action_->setText(actionLabel);
+  action_->setAccessibleName(actionLabel);
   setFocusPolicy(actionLabel.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
   setCursor(actionLabel.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
   updateName();

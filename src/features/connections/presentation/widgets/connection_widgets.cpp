@@ -3,6 +3,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
@@ -141,22 +146,81 @@ void ConnectionRow::paintEvent(QPaintEvent*) {
 
 // --- IconTap ---
 
+// --- TellVembaField ---
+
+TellVembaField::TellVembaField(std::function<void()> onSend, QWidget* parent)
+    : QPlainTextEdit(parent), onSend_(std::move(onSend)) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setTabChangesFocus(true);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  document()->setDocumentMargin(0);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
+  fit();
+}
+
+int TellVembaField::shownLines() const {
+  // A plain text document's size counts its laid-out lines.
+  const int lines = int(std::ceil(document()->documentLayout()->documentSize().height()));
+  return std::clamp(lines, 1, kMaxLines);
+}
+
+int TellVembaField::heightFor(int lines) const {
+  const QMargins m = contentsMargins();
+  return lines * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2;
+}
+
+QSize TellVembaField::sizeHint() const { return QSize(QPlainTextEdit::sizeHint().width(), heightFor(shownLines())); }
+
+QSize TellVembaField::minimumSizeHint() const { return QSize(40, heightFor(1)); }
+
+void TellVembaField::fit() {
+  const int height = heightFor(shownLines());
+  if (height != this->height() || minimumHeight() != height) {
+    setFixedHeight(height);
+    updateGeometry();
+  }
+}
+
+void TellVembaField::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & Qt::ShiftModifier)) {
+    if (onSend_) onSend_();
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TellVembaField::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  fit();
+}
+
+void TellVembaField::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit();
+}
+
 // --- TellVembaBox ---
 
 TellVembaBox::TellVembaBox(bool enabled, QWidget* parent, Container* container)
-    : QWidget(parent), enabled_(enabled), field_(new QLineEdit(this)), watcher_(this, [this] { rebuild(); }, container) {
+    : QWidget(parent),
+      enabled_(enabled),
+      field_(new TellVembaField([this] { send(); }, this)),
+      watcher_(this, [this] { rebuild(); }, container) {
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(14, 4, 4, 4);
   row_->setSpacing(6);
   field_->setObjectName(QStringLiteral("tell-vemba-field"));
   field_->setPlaceholderText(QStringLiteral("My cook is Ravona, her number is…"));
   field_->setAccessibleName(QStringLiteral("Describe them to Vemba"));
-  field_->setFrame(false);
   field_->setFont(dmSans(15));
   field_->setProperty("focusRing", QStringLiteral("own"));
-  field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
+  field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
+  field_->viewport()->setAutoFillBackground(false);
   followPalette(field_, {{QPalette::Text, role(&AppPalette::ink)}});
-  connect(field_, &QLineEdit::returnPressed, this, [this] { send(); });
   button_ = new MicOrSend(field_, [this] { send(); }, enabled, false, 3, QStringLiteral("tell-vemba-mic"),
                           QStringLiteral("tell-vemba-send"), this, container);
   row_->addWidget(field_, 1, Qt::AlignVCenter);
@@ -173,7 +237,7 @@ void TellVembaBox::setEnabledFlag(bool enabled) {
 }
 
 void TellVembaBox::send() {
-  const QString text = field_->text().trimmed();
+  const QString text = field_->toPlainText().trimmed();
   if (text.size() <= 2 || !enabled_) return;
   field_->clearFocus();
   emit sent(text);

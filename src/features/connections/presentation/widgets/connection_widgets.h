@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -62,7 +63,30 @@ private:
   QStringList lines_;
 };
 
-// The one-line box in which the user describes a person in words, with the dictation button. While a
+// The box's text field: one line that grows to four as the text wraps, then scrolls. Enter sends (the
+// keyboard's send action); Shift+Enter starts a new line.
+class TellVembaField : public QPlainTextEdit {
+public:
+  static constexpr int kMaxLines = 4;
+  explicit TellVembaField(std::function<void()> onSend, QWidget* parent = nullptr);
+  // The lines shown now (1 to kMaxLines).
+  int shownLines() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  int heightFor(int lines) const;
+  void fit();
+
+  std::function<void()> onSend_;
+};
+
+// The box in which the user describes a person in words, with the dictation button. While a
 // dictation records or transcribes it shows the recording pill instead of the field. Send hands on the
 // trimmed text once it has 3 characters; the text stays (the caller decides). Built inside a widget
 // tree that finds its container (Container::find), as the dictation button is.
@@ -71,7 +95,7 @@ class TellVembaBox : public QWidget {
 public:
   // `container`: the window's, for a box built before it is placed (else found through the parents).
   explicit TellVembaBox(bool enabled, QWidget* parent = nullptr, Container* container = nullptr);
-  QLineEdit* field() const { return field_; }
+  TellVembaField* field() const { return field_; }
   void setEnabledFlag(bool enabled);
   void send();
 
@@ -85,7 +109,7 @@ private:
   void rebuild();
 
   bool enabled_;
-  QLineEdit* field_;
+  TellVembaField* field_;
   MicOrSend* button_;
   RecordingPill* pill_ = nullptr;
   QHBoxLayout* row_;

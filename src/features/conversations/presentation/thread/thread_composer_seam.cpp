@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "features/composer/presentation/chat_call_composer.h"
+#include "features/workspace/presentation/workspace_progress_row.h"
 
 namespace vemba {
 
@@ -12,13 +13,17 @@ namespace {
 // The real composer (mic or send, attachments, the call switch) behind the thread's slot.
 class CallComposerSlot : public ThreadComposerSlot {
 public:
-  CallComposerSlot(Container& container, QString conversationId, QWidget* parent) : ThreadComposerSlot(parent) {
+  CallComposerSlot(Container& container, QString conversationId, bool takesPrefill, QWidget* parent)
+      : ThreadComposerSlot(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     ChatCallComposerSetup setup;
+    // The conversation's workspace task stands above the composer's own controls.
+    if (!conversationId.isEmpty()) column->addWidget(new WorkspaceProgressRow(container, conversationId, this));
     setup.conversationId = std::move(conversationId);
     setup.attachments = true;
     setup.voiceMessages = true;
+    setup.takesPrefill = takesPrefill;
     composer_ = new ChatCallComposer(container, std::move(setup), this);
     column->addWidget(composer_);
     connect(composer_, &ChatCallComposer::sendRequested, this, &ThreadComposerSlot::sendRequested);
@@ -48,8 +53,9 @@ private:
 
 }  // namespace
 
-ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent) {
-  return new CallComposerSlot(container, std::move(conversationId), parent);
+ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent,
+                                       bool takesPrefill) {
+  return new CallComposerSlot(container, std::move(conversationId), takesPrefill, parent);
 }
 
 }  // namespace vemba

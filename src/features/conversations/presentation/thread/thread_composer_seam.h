@@ -37,7 +37,8 @@ signals:
   void voiceRequested(const VoiceTranscript& transcript);
 };
 
-// The thread's composer.
-ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent);
+// The thread's composer. Home's (takesPrefill) also takes the text waiting in composerPrefillProvider.
+ThreadComposerSlot* makeThreadComposer(Container& container, QString conversationId, QWidget* parent,
+                                       bool takesPrefill = false);
 
 }  // namespace vemba

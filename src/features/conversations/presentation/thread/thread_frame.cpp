@@ -67,6 +67,8 @@ ThreadFrame::ThreadFrame(QWidget* top, QWidget* body, QWidget* bottom, QWidget* 
   if (top) column->addWidget(top);
   column->addWidget(host_, 1);
   if (bottom) column->addWidget(bottom);
+  // Read from the top: the bar above the messages comes before them for assistive tools.
+  if (top) top->stackUnder(host_);
   body_->setParent(host_);
   topFade_ = new EdgeFade(true, host_);
   topFade_->setObjectName(QStringLiteral("thread-top-fade"));

@@ -1,5 +1,6 @@
 #include "features/conversations/presentation/thread/thread_rows.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -7,6 +8,7 @@
 #include "core/text/readable_stream.h"
 #include "core/text/readable_text.h"
 #include "core/ui/accessibility.h"
+#include "core/ui/tab_order.h"
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/presentation/thread/thread_status.h"
@@ -35,8 +37,23 @@ ThreadEntryRow::ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, Thr
   setAttribute(Qt::WA_StaticContents);
 }
 
+ThreadEntryRow::~ThreadEntryRow() {
+  if (kind_ == ThreadEntry::Kind::liveTask && content_ && liveHome_) {
+    content_->hide();
+    content_->setParent(liveHome_);
+  }
+}
+
 void ThreadEntryRow::become(ThreadEntry::Kind kind, QWidget* content) {
-  if (content_ && content_ != content) content_->deleteLater();
+  if (content_ && content_ != content) {
+    // The live card is the thread's, lent to whichever row shows it: it goes back, not away.
+    if (kind_ == ThreadEntry::Kind::liveTask && liveHome_) {
+      content_->hide();
+      content_->setParent(liveHome_);
+    } else {
+      content_->deleteLater();
+    }
+  }
   kind_ = kind;
   content_ = content;
   if (content_) {
@@ -48,9 +65,21 @@ void ThreadEntryRow::become(ThreadEntry::Kind kind, QWidget* content) {
 }
 
 void ThreadEntryRow::showMessage(const Message& message, bool busy) {
+  const QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && isAncestorOf(focused);
   if (kind_ != ThreadEntry::Kind::message || !content_)
     become(ThreadEntry::Kind::message, makeMessageRow(layout_, cards_, retry_, this));
   fillMessageRow(content_, message, busy);
+  // A card acted on goes with the button the keyboard was on: the keyboard stays here, on what the
+  // message shows now, or goes on to what follows it.
+  if (hadFocus) {
+    const QWidget* now = QApplication::focusWidget();
+    if (!now || !isAncestorOf(now) || !now->isVisible()) {
+      QWidget* to = TabOrder::chain(this).value(0);
+      if (!to) to = TabOrder::next(this, false);
+      if (to) to->setFocus(Qt::OtherFocusReason);
+    }
+  }
   // A screen reader reads the thread as a list of messages: who said it, then what.
   setAccessibleRole(this, QAccessible::ListItem, spokenMessage(message, &spoken_));
   setAccessibleBusy(this, busy);
@@ -105,6 +134,7 @@ void ThreadEntryRow::showSteps(const StepsInput& input) {
 }
 
 void ThreadEntryRow::showLive(QWidget* card) {
+  if (card && card->parentWidget() != this) liveHome_ = card->parentWidget();
   become(ThreadEntry::Kind::liveTask, card);
   setAccessibleRole(this, QAccessible::Grouping, QString());
 }

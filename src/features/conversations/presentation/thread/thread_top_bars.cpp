@@ -1,5 +1,7 @@
 #include "features/conversations/presentation/thread/thread_top_bars.h"
 
+#include "features/conversations/presentation/thread/thread_entries.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

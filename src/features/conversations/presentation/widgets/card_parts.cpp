@@ -85,7 +85,9 @@ CardRow::CardRow(QString label, QString value, QWidget* parent)
   column->addWidget(cardText(label_, 13, 400, role(&AppPalette::muted), 1));
   auto* shown = cardText(value_, 14, 400, role(&AppPalette::ink));
   shown->setObjectName(QStringLiteral("card-row-value"));
-  column->addWidget(new DraftScroll(shown, 240));
+  auto* scroll = new DraftScroll(shown, 240);
+  scroll->setAccessibleName(label_);
+  column->addWidget(scroll);
 }
 
 int CardRow::heightForWidth(int width) const { return layoutHeightFor(layout(), width); }

@@ -55,11 +55,13 @@ qint64 freshStamp() {
   return last;
 }
 
-// Follows the send the card started, then takes it off the card and reads the deck again.
+// Follows the send the card started, then takes it off the card and reads the deck again. Tied to the
+// card, not to the view that started it: a view gone meanwhile still leaves the card clean.
 QCoro::Task<> followAndRefresh(QPointer<QWidget> context, Container* container, QString cardId, PendingSend send) {
+  const std::weak_ptr<Container*> alive = detail::ContainerAccess::token(*container);
   std::shared_ptr<SendWatch> watch = container->read(sendWatchesProvider)->watch(send);
   co_await followCardSend(context.data(), watch);
-  if (!context) co_return;
+  if (alive.expired()) co_return;
   auto sends = container->read(cardSendsProvider.notifier());
   QMap<QString, PendingSend> next = sends->state();
   next.remove(cardId);

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/design/theme_animator.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
+#include "core/ui/tab_order.h"
 
 namespace vemba {
 
@@ -33,7 +35,16 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleRole(this, QAccessible::List, QStringLiteral("For You cards"));
   setAttribute(Qt::WA_Hover);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if ((old && isAncestorOf(old)) || (now && isAncestorOf(now))) keepTurning();
+  });
   fader_->setValue(1);
+  // The cards behind are drawn from kept pictures: a theme that has settled takes new ones.
+  connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, [this] {
+    if (ThemeAnimator::instance().isAnimating()) return;
+    pictures_.clear();
+    update();
+  });
   connect(motion_, &AnimationController::valueChanged, this,
           [this](qreal) { setPosition(from_ + (to_ - from_) * motion_->curved()); });
   connect(motion_, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
@@ -63,6 +74,8 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
 HomeForYouStack::~HomeForYouStack() { timer_.cancel(); }
 
 void HomeForYouStack::setCards(int count, CardBuilder build) {
+  const QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
   for (auto& card : cards_)
     if (card) card->deleteLater();
   cards_.clear();
@@ -73,6 +86,13 @@ void HomeForYouStack::setCards(int count, CardBuilder build) {
   motion_->stop();
   position_ = index_;
   place();
+  // A card went (acted on, dismissed): the keyboard goes on to the card that stands in front now.
+  if (hadFocus) {
+    QWidget* front = frontCard();
+    QWidget* to = front && (front->focusPolicy() & Qt::TabFocus) ? front : nullptr;
+    if (front && !to) to = TabOrder::chain(front).value(0);
+    (to ? to : this)->setFocus(Qt::OtherFocusReason);
+  }
   keepTurning();
 }
 
@@ -120,6 +140,8 @@ void HomeForYouStack::place() {
     QWidget* card = cardAt(p.index);
     card->setGeometry(0, int(std::round(p.dy)), width(), int(cardHeight()));
     card->setAttribute(Qt::WA_TransparentForMouseEvents, !p.front);
+    // A card sliding away behind the front one takes no focus and is not read as shown.
+    card->setProperty("outOfSight", !p.front);
     card->show();
     live.insert(p.index);
     if (p.front) front = card;
@@ -211,6 +233,12 @@ void HomeForYouStack::touch() {
   if (fader_->isAnimating() || fade_ < 1) {
     fader_->stop();
     fader_->setValue(1);
+  // The cards behind are drawn from kept pictures: a theme that has settled takes new ones.
+  connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, [this] {
+    if (ThemeAnimator::instance().isAnimating()) return;
+    pictures_.clear();
+    update();
+  });
   }
   if (touched_) return;
   touched_ = true;
@@ -218,7 +246,11 @@ void HomeForYouStack::touch() {
 }
 
 void HomeForYouStack::keepTurning() {
-  const bool should = isVisible() && count_ >= 2 && !touched_ && interval_ && !hovered_ && windowActive_ &&
+  // The keyboard's focus on a card holds it as the pointer over it does: Enter acts on what is shown.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool focusWithin = focused && (focused == this || isAncestorOf(focused));
+  const bool should = isVisible() && count_ >= 2 && !touched_ && interval_ && !hovered_ && !focusWithin &&
+                      windowActive_ &&
                       !homeStackReducedMotion() && !motion_->isAnimating() && !fader_->isAnimating();
   if (!should) {
     timer_.cancel();

@@ -1,4 +1,5 @@
 #include "features/foryou/presentation/widgets/foryou_app_logos.h"
+#include "core/design/asset_picture.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -45,8 +46,7 @@ ForYouAppLogo::ForYouAppLogo(const std::optional<QString>& asset, qreal size, QW
   if (asset) {
     // Decoded at the drawn size: a shown logo never keeps its full picture.
     const int side = int(std::round(size_ * devicePixelRatioF()));
-    QImage full(QStringLiteral(":/") + *asset);
-    if (!full.isNull()) image_ = full.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    image_ = assetPicture(*asset, QSize(side, side));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,7 @@ class PillButton;
 class QuietButton;
 class ResponseField;
 class ReviewFactTile;
+class VirtualColumn;
 
 // The square logo of an assistant: its picture on white, else a robot glyph.
 class AssistantLogo : public QWidget {
@@ -37,6 +39,7 @@ protected:
 
 private:
   std::optional<QString> asset_;
+  QImage picture_;
 };
 
 // An assistant's logo above its name on a tappable card (the pick grid, the inputs page's sources).
@@ -100,7 +103,7 @@ private:
   PillButton* continue_ = nullptr;
   PaletteText* selected_ = nullptr;
   PillButton* save_ = nullptr;
-  QList<ReviewFactTile*> tiles_;
+  VirtualColumn* reviewRows_ = nullptr;
 };
 
 // Opens the sheet for an assistant: the prompt goes to the clipboard and the assistant opens.

@@ -1,0 +1,3 @@
+#include "support/url_recorder.h"
+
+#include "moc_url_recorder.cpp"
