@@ -100,7 +100,13 @@ VEMBA_SHOT(taskQuestionsTyped) {
     password.site = QStringLiteral("swiggy.com");
     QWidget* passwordView = taskCardView(password, c);
     if (auto* field = passwordView->findChild<AnswerField*>()) field->setText(QStringLiteral("hunter22"));
-    return QList<QWidget*>{taskCardView(code, c), passwordView};
+    // Plain text: the mic while empty, send once typed, the field grown with its lines.
+    MessageCard note = taskQuestion("Any note for the driver?");
+    QWidget* noted = taskCardView(note, c);
+    if (auto* field = noted->findChild<AnswerField*>())
+      field->setText(QStringLiteral("Ring the bell twice.\nThe gate code is 4471; the lift is on the left, "
+                                    "third floor."));
+    return QList<QWidget*>{taskCardView(code, c), passwordView, taskCardView(note, c), noted};
   });
 }
 

@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
@@ -247,9 +250,19 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
     edit->setTabChangesFocus(true);
     // padding 0: the app-wide sheet pads every text field, which would add to the box's own margins.
     edit->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
-    const int line = QFontMetrics(font).lineSpacing();
-    edit->setMinimumHeight(line * std::max(1, options_.minLines) + 8);
-    edit->setMaximumHeight(line * std::max(options_.minLines, options_.maxLines) + 8);
+    if (options_.grows) {
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      connect(edit, &QPlainTextEdit::textChanged, this, [this] { fitLines(); });
+      // Wrapped lines are known only once the text is laid out at the field's width (see eventFilter).
+      connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+              [this] { fitLines(); });
+      edit->installEventFilter(this);
+    } else {
+      const int line = QFontMetrics(font).lineSpacing();
+      edit->setMinimumHeight(line * std::max(1, options_.minLines) + 8);
+      edit->setMaximumHeight(line * std::max(options_.minLines, options_.maxLines) + 8);
+    }
     if (options_.onChanged)
       connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { options_.onChanged(edit->toPlainText()); });
     editor_ = edit;
@@ -257,6 +270,42 @@ VembaField::VembaField(Options options, QWidget* parent) : QWidget(parent), opti
   if (!options_.key.isEmpty()) editor_->setObjectName(options_.key);
   inner->addWidget(editor_);
   column->addWidget(box_);
+  fitLines();
+}
+
+bool VembaField::eventFilter(QObject* watched, QEvent* event) {
+  // A new width wraps the text anew once the edit has handled its resize: counted after it.
+  if (watched == editor_ && event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width())
+    QMetaObject::invokeMethod(this, &VembaField::fitLines, Qt::QueuedConnection);
+  return QWidget::eventFilter(watched, event);
+}
+
+void VembaField::fitLines() {
+  auto* edit = qobject_cast<QPlainTextEdit*>(editor_);
+  if (!edit || !options_.grows) return;
+  QTextDocument* document = edit->document();
+  auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+  const int least = std::max(1, options_.minLines);
+  const int most = std::max(least, options_.maxLines);
+  int lines = 0;
+  // The tallest line shown, as the edit lays it out: a glyph of a fallback font can be taller than the
+  // font's own spacing.
+  qreal lineHeight = QFontMetricsF(document->defaultFont()).lineSpacing();
+  for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+    // The edit lays out only what it has shown: a block it has not reached is laid out to be counted.
+    if (layout && b.layout() && b.layout()->lineCount() == 0) layout->blockBoundingRect(b);
+    const int count = b.layout() ? b.layout()->lineCount() : 0;
+    for (int i = 0; i < count && lines + i < most; ++i)
+      lineHeight = std::max(lineHeight, b.layout()->lineAt(i).height());
+    lines += std::max(1, count);
+  }
+  edit->setVerticalScrollBarPolicy(lines > most ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Whole lines, the document's margins above and below them, and a spare pixel pair: the edit scrolls
+  // when its lines fill it exactly.
+  const int height = std::clamp(lines, least, most) * qCeil(lineHeight) + 2 * qCeil(document->documentMargin()) + 2;
+  if (edit->minimumHeight() != height || edit->maximumHeight() != height) edit->setFixedHeight(height);
+  if (lines > most) edit->ensureCursorVisible();
 }
 
 QString VembaField::text() const {

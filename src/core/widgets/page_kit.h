@@ -85,7 +85,8 @@ private:
 };
 
 // The app's text field: an optional small-caps label over a box in `secondary`, fully rounded for one
-// line and radius 20 for more.
+// line and radius 20 for more. A growing field of several lines is as tall as its text, wrapped lines
+// counted, between `minLines` and `maxLines`; past that it scrolls.
 class VembaField : public QWidget {
   Q_OBJECT
 public:
@@ -94,6 +95,8 @@ public:
     std::optional<QString> label;
     int minLines = 1;
     int maxLines = 1;
+    // Several lines: as tall as the text between minLines and maxLines (else a box of maxLines).
+    bool grows = false;
     QString key;
     std::function<void(const QString&)> onChanged;
     std::function<void(const QString&)> onSubmitted;
@@ -110,8 +113,11 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void fitLines();
+
   Options options_;
   QWidget* box_ = nullptr;
   QWidget* editor_ = nullptr;

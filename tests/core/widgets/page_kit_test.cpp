@@ -1,7 +1,9 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,61 @@ TEST(PageKit, FieldShapeFollowsItsLines) {
   EXPECT_FALSE(many.isPill());
   EXPECT_EQ(many.boxRadius(), 20);
   EXPECT_NE(qobject_cast<QPlainTextEdit*>(many.editor()), nullptr);
+}
+
+TEST(PageKit, AFieldOfSeveralLinesGrowsWithItsTextBetweenItsBounds) {
+  VembaField::Options options;
+  options.maxLines = 5;
+  options.grows = true;
+  QWidget host;
+  host.setAttribute(Qt::WA_DontShowOnScreen);
+  auto* field = new VembaField(options, &host);
+  auto* edit = qobject_cast<QPlainTextEdit*>(field->editor());
+  ASSERT_TRUE(edit);
+  host.resize(300, 400);
+  field->setGeometry(0, 0, 300, 300);
+  host.show();
+  auto heightFor = [&](const QString& text) {
+    field->setText(text);
+    QApplication::processEvents();
+    return edit->height();
+  };
+  const int one = heightFor(QStringLiteral("a"));
+  const int line = heightFor(QStringLiteral("a\nb")) - one;
+  ASSERT_GT(line, 0);
+  struct Case {
+    QString text;
+    int lines;
+    bool scrolls;
+  } cases[] = {
+      {QStringLiteral("a\nb\nc"), 3, false},
+      {QStringLiteral("a\nb\nc\nd\ne"), 5, false},
+      {QStringLiteral("a\nb\nc\nd\ne\nf\ng"), 5, true},
+      {QStringLiteral("word ").repeated(200), 5, true},  // one paragraph, wrapped past the bound
+      {QStringLiteral("b"), 1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(heightFor(c.text), one + (c.lines - 1) * line) << c.text.toStdString();
+    // Whole lines fit: nothing scrolls until the text outgrows the bound.
+    EXPECT_EQ(edit->verticalScrollBar()->maximum() > 0, c.scrolls) << c.text.toStdString();
+  }
+  EXPECT_LE(heightFor(QString()), one);
+  // A new width wraps the text anew.
+  EXPECT_GT(heightFor(QStringLiteral("word ").repeated(12)), one);
+  field->setGeometry(0, 0, 3000, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(edit->height(), one);
+
+  options.minLines = 3;
+  options.maxLines = 3;
+  auto* fixed = new VembaField(options, &host);
+  fixed->setGeometry(0, 0, 300, 300);
+  fixed->setText(QStringLiteral("a"));
+  QApplication::processEvents();
+  EXPECT_EQ(fixed->editor()->height(), one + 2 * line);
+  fixed->setText(QStringLiteral("a\nb\nc\nd"));
+  QApplication::processEvents();
+  EXPECT_EQ(fixed->editor()->height(), one + 2 * line);
 }
 
 TEST(PageKit, LinkRowWithoutSubtitleShowsTheTitleAlone) {

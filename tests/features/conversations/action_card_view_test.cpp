@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "conversations_fixture.h"
@@ -20,6 +21,14 @@
 #include "features/media/presentation/media_views.h"
 #include "features/tasks/presentation/choice_photos.h"
 #include "features/tasks/presentation/task_question_card.h"
+#include "features/auth/domain/auth_providers.h"
+#include "core/network/connection_supervisor.h"
+#include "core/platform/shared_preferences_provider.h"
+#include "features/dictation/presentation/dictation_providers.h"
+#include "support/fake_auth_service.h"
+#include "support/fake_lifecycle.h"
+#include "support/fake_voice_recorder.h"
+#include "support/in_memory_preference_store.h"
 #include "support/recording_analytics.h"
 #include "support/turns.h"
 #include "support/widget_texts.h"
@@ -518,17 +527,38 @@ TEST(ActionCards, ExpiredMeetingInviteHasNoChoicesAndNoReply) {
 
 // ---- Task questions: every pending question takes a typed answer, beside its options and actions.
 
-struct QuestionHost : CardHost {
+// The window's services a typed answer dictates with: a recorder, a transcriber that hears "hello there",
+// and a user who agreed to dictation before. Made before the card, which takes them.
+struct DictationServices {
+  DictationServices() {
+    prefs->setBool(PrefsAiConsentStore::keyFor(QStringLiteral("u1")), true);
+    auth->signInAs(QStringLiteral("u1"));
+  }
+  FakeClock clock;
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
+  Container services{std::vector<Override>{
+      voiceRecorderProvider.overrideWithValue(std::make_shared<FakeVoiceRecorder>()),
+      transcriberProvider.overrideWithValue(std::make_shared<FakeTranscriber>()),
+      authServiceProvider.overrideWithValue(auth), sharedPreferencesProvider.overrideWithValue(prefs),
+      appLifecycleProvider.overrideWithValue(std::make_shared<FakeLifecycle>())}};
+};
+
+struct QuestionHost : DictationServices, CardHost {
   explicit QuestionHost(const MessageCard& card, bool busy = false, Container* container = nullptr)
       : CardHost(card, busy, with([this, container](CardCallbacks& c) {
                    c.answerWithSave = [this](const Message&, QString text, bool save, std::optional<QString> user) {
                      logins.push_back({text, save, user});
                    };
-                   c.container = container;
+                   c.container = container ? container : &services;
                  })) {}
   AnswerField* field() const { return view->findChild<AnswerField*>(); }
   QLineEdit* line(const char* name = "answer-field") const {
     return view->findChild<QLineEdit*>(QString::fromLatin1(name));
+  }
+  QAbstractButton* button(const char* name) {
+    clock.flush();
+    return view->findChild<QAbstractButton*>(QString::fromLatin1(name));
   }
   void type(const QString& text) {
     if (QLineEdit* edit = line()) {
@@ -538,7 +568,12 @@ struct QuestionHost : CardHost {
       field()->setText(text);
     }
   }
-  void send() { view->findChild<QAbstractButton*>(QStringLiteral("answer-send"))->click(); }
+  void send() {
+    QAbstractButton* sends = button("answer-send");
+    ASSERT_TRUE(sends);
+    sends->click();
+    clock.flush();
+  }
   struct Login {
     QString text;
     bool save;
@@ -559,8 +594,9 @@ TEST(TaskQuestions, AQuestionWithoutOptionsTakesATypedAnswer) {
   ASSERT_TRUE(host.field());
   EXPECT_EQ(host.field()->kind(), AnswerKind::text);
   EXPECT_TRUE(test::showsText(host.view, QStringLiteral("WAITING FOR YOU")));
-  host.send();  // nothing typed: nothing sent
-  EXPECT_TRUE(host.resolved.empty());
+  // Nothing typed: nothing to send, the mic instead.
+  EXPECT_TRUE(host.button("answer-mic"));
+  EXPECT_FALSE(host.button("answer-send"));
   host.type(QStringLiteral("  +44 7700 900123 "));
   host.send();
   ASSERT_EQ(host.resolved.size(), 1u);
@@ -572,6 +608,46 @@ TEST(TaskQuestions, AQuestionWithoutOptionsTakesATypedAnswer) {
   busy.field()->setText(QStringLiteral("0123"));
   busy.send();
   EXPECT_TRUE(busy.resolved.empty());
+}
+
+TEST(TaskQuestions, APlainAnswerGrowsToFiveLinesAndIsDictatedOrSent) {
+  QuestionHost host(question("Any note for the driver?"));
+  auto* edit = host.view->findChild<QPlainTextEdit*>(QStringLiteral("answer-field"));
+  ASSERT_TRUE(edit);
+  QList<int> edits, cards;
+  for (const char* text : {"a", "a\nb", "a\nb\nc", "a\nb\nc\nd", "a\nb\nc\nd\ne", "a\nb\nc\nd\ne\nf\ng"}) {
+    host.field()->setText(QString::fromUtf8(text));
+    // The new height climbs one layout at a time, a posted request each.
+    for (int turn = 0; turn < 12; ++turn) QApplication::processEvents();
+    edits << edit->height();
+    cards << host.view->heightForWidth(420);
+  }
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_GT(edits[i], edits[i - 1]) << i + 1 << " lines";
+    EXPECT_GT(cards[i], cards[i - 1]) << "the card grows with the field";
+  }
+  EXPECT_EQ(edits[5], edits[4]) << "five lines at most";
+  EXPECT_EQ(cards[5], cards[4]);
+
+  // Return breaks the line; Ctrl+Return sends, as the send button does.
+  host.field()->setText(QString());
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("Ring"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClicks(edit, QStringLiteral("twice"));
+  EXPECT_TRUE(host.resolved.empty());
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_EQ(host.resolved.size(), 1u);
+  EXPECT_EQ(host.resolved[0].answer, std::optional<QString>(QStringLiteral("Ring\ntwice")));
+  EXPECT_TRUE(host.button("answer-mic")) << "the emptied field offers the mic again";
+
+  // The mic records into the field; stopping it sends the words.
+  host.button("answer-mic")->click();
+  host.clock.advance(std::chrono::seconds(2));
+  host.send();
+  host.clock.advance(std::chrono::seconds(1));
+  ASSERT_EQ(host.resolved.size(), 2u);
+  EXPECT_EQ(host.resolved[1].answer, std::optional<QString>(QStringLiteral("hello there")));
 }
 
 TEST(TaskQuestions, TheAnswerKindFollowsTheQuestion) {

@@ -3,6 +3,7 @@
 #include "features/tasks/presentation/choice_photos.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "core/widgets/widget_paint.h"
 #include "features/connections/presentation/widgets/contact_step_field.h"
 #include "features/contacts/domain/phone_number_ask.h"
+#include "features/dictation/presentation/widgets/mic_or_send.h"
 #include "features/conversations/presentation/widgets/bubble_parts.h"
 #include "features/conversations/presentation/widgets/icon_glyph.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -60,7 +62,8 @@ TextStyle questionStyle() { return TextStyle().withSize(15).withHeight(1.5); }
 
 // ---- AnswerField
 
-AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)> onAnswer, QWidget* parent)
+AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)> onAnswer, QWidget* parent,
+                         Container* container)
     : QWidget(parent), kind_(kind), busy_(busy), onAnswer_(std::move(onAnswer)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -68,12 +71,13 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
   VembaField::Options options;
   options.hint = hintFor(kind);
   options.key = QStringLiteral("answer-field");
-  // Plain text has room for two lines and scrolls past them; the other kinds are one line.
-  options.minLines = kind == AnswerKind::text ? 2 : 1;
-  options.maxLines = kind == AnswerKind::text ? 2 : 1;
-  // One-line kinds send with Return; plain text takes Return as a new line and sends with the button.
+  // Plain text grows to five lines and scrolls past them; the other kinds are one line.
+  options.maxLines = kind == AnswerKind::text ? 5 : 1;
+  options.grows = true;
+  // One-line kinds send with Return; plain text takes Return as a new line and sends with Ctrl+Return.
   if (kind != AnswerKind::text) options.onSubmitted = [this](const QString&) { send(); };
   field_ = new VembaField(options, this);
+  if (kind == AnswerKind::text) field_->editor()->installEventFilter(this);
   field_->editor()->setAccessibleName(hintFor(kind));
   // The desktop's input methods take the keyboard kinds as hints: digits first for a code, and no
   // prediction or capitals for anything but plain text.
@@ -107,6 +111,15 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
   }
   field_->setEnabled(!busy);
   row->addWidget(field_, 1);
+  // A card drawn away from the app's services (no container to dictate with) keeps the send button.
+  Container* services = container ? container : Container::find(this);
+  if (kind == AnswerKind::text && services) {
+    auto* micOrSend = new MicOrSend(
+        field_->editor(), [this] { send(); }, true, busy, 1, QStringLiteral("answer-mic"),
+        QStringLiteral("answer-send"), this, services);
+    row->addWidget(micOrSend, 0, Qt::AlignBottom);
+    return;
+  }
   auto* sendButton =
       new RoundIconButton(QStringLiteral("arrow_upward"), QStringLiteral("Send answer"),
                           RoundIconButton::Look{role(&AppPalette::ink), role(&AppPalette::onPrimary)}, 46, 22, this);
@@ -125,6 +138,17 @@ QString AnswerField::hintFor(AnswerKind kind) {
     case AnswerKind::cardDetails: break;
   }
   return QStringLiteral("Your answer");
+}
+
+bool AnswerField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_->editor() && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+      send();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString AnswerField::text() const { return field_->text(); }
@@ -368,7 +392,7 @@ void TaskQuestionCard::build() {
     body->addWidget(new ContactStepField(busy_, [this](QString text) { answer(text); }, panel, container_));
   else
     body->addWidget(new AnswerField(
-        kind_, busy_, [this](QString text) { answer(text); }, panel));
+        kind_, busy_, [this](QString text) { answer(text); }, panel, container_));
 
   if (offersKeep()) {
     std::function<void(bool)> onChanged;

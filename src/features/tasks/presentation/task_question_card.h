@@ -20,17 +20,23 @@ class PillButton;
 class VembaField;
 
 // The typed answer of a question card: a field of the answer's kind and a send button. Sends the trimmed
-// text (never an empty one) and clears the field. Object names "answer-field", "answer-send".
+// text (never an empty one) and clears the field. Object names "answer-field", "answer-send". Plain text
+// grows from one line to five and has the mic-or-send control instead ("answer-mic" while empty), which
+// needs `container` (the window's, else the one found from the field).
 class AnswerField : public QWidget {
   Q_OBJECT
 public:
-  AnswerField(AnswerKind kind, bool busy, std::function<void(QString)> onAnswer, QWidget* parent = nullptr);
+  AnswerField(AnswerKind kind, bool busy, std::function<void(QString)> onAnswer, QWidget* parent = nullptr,
+              Container* container = nullptr);
   AnswerKind kind() const { return kind_; }
   QString text() const;
   void setText(const QString& text);
   // What the send button does.
   void send();
   static QString hintFor(AnswerKind kind);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   AnswerKind kind_;
