@@ -26,7 +26,9 @@
 #include "support/apps_backend.h"
 #include "support/auth_emulator.h"
 #include "support/connections_backend.h"
+#include "support/driven_program.h"
 #include "support/foryou_backend.h"
+#include "support/google_stand_in.h"
 #include "support/fake_backend.h"
 #include "support/media_backend.h"
 #include "support/places_backend.h"
@@ -39,154 +41,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kReplyMs = 15000;
-
-// Runs this process's event loop (the loopback servers live in it) for up to `ms`, or until `done`.
-void spin(int ms, const std::function<bool()>& done = {}) {
-  QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired() && !(done && done())) {
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-}
-
-// One running program and its driver channel. Waiting always runs the event loop, so the back-end
-// in this process keeps answering the program while the test waits for it.
-class Program {
+// The scenario's program: the test entry program, its pictures under the build's screenshots.
+class Program : public DrivenProgram {
 public:
-  explicit Program(const QProcessEnvironment& env) {
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput,
-                     [this] { buffer_ += process_.readAllStandardOutput(); });
-    QObject::connect(&process_, &QProcess::readyReadStandardError, [this] {
-      const QByteArray err = process_.readAllStandardError();
-      log_ += err;
-      if (qEnvironmentVariableIsSet("VEMBA_E2E_VERBOSE")) std::fputs(err.constData(), stderr);
-    });
-    started_.start();
-    process_.start(QStringLiteral(VEMBA_E2E_HOST), {});
-  }
-  ~Program() { quit(); }
-
-  void quit() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();  // the driver quits the app at the end of its input
-    spin(8000, [this] { return process_.state() == QProcess::NotRunning; });
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(2000);
-    }
-  }
-
-  // The next answer line; "event …" lines are kept aside for waitEvent(). "" on timeout or exit.
-  QString next() {
-    QString line;
-    spin(kReplyMs, [&] {
-      while (takeLine(&line)) {
-        if (!line.startsWith(QStringLiteral("event "))) return true;
-        events_ << line.mid(6);
-      }
-      line.clear();
-      return process_.state() == QProcess::NotRunning;
-    });
-    return line;
-  }
-  QString waitEvent(const QString& prefix) {
-    QString found;
-    spin(kReplyMs, [&] {
-      QString line;
-      while (takeLine(&line)) {
-        if (line.startsWith(QStringLiteral("event "))) events_ << line.mid(6);
-      }
-      for (qsizetype i = 0; i < events_.size(); ++i)
-        if (events_[i].startsWith(prefix)) {
-          found = events_.takeAt(i);
-          return true;
-        }
-      return process_.state() == QProcess::NotRunning;
-    });
-    return found;
-  }
-  QString ask(const QString& command) {
-    process_.write(command.toUtf8() + "\n");
-    const QString answer = next();
-    if (qEnvironmentVariableIsSet("VEMBA_E2E_TRACE"))
-      std::fprintf(stderr, "%6lld ms  %s -> %s\n", static_cast<long long>(started_.elapsed()), qPrintable(command),
-                   qPrintable(answer.left(60)));
-    return answer;
-  }
-  // Asks until `accept` holds for the answer (the app works asynchronously); the last answer.
-  QString askUntil(const QString& command, const std::function<bool(const QString&)>& accept, int ms = kReplyMs) {
-    QDeadlineTimer deadline(ms);
-    QString answer;
-    do {
-      answer = ask(command);
-      if (accept(answer)) break;
-      spin(20);
-    } while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning);
-    return answer;
-  }
-  bool shows(const QString& name, int ms = kReplyMs) {
-    return askUntil(
-               QStringLiteral("find ") + name, [](const QString& a) { return a == QStringLiteral("ok"); }, ms) ==
-           QStringLiteral("ok");
-  }
-  QString textOf(const QString& name) {
-    const QString a = ask(QStringLiteral("text ") + name);
-    return a.startsWith(QStringLiteral("ok ")) ? a.mid(3).replace(QStringLiteral("\\n"), QStringLiteral("\n"))
-                                               : QString();
-  }
-  bool textContains(const QString& name, const QString& part, int ms = kReplyMs) {
-    return askUntil(
-               QStringLiteral("text ") + name,
-               [&](const QString& a) { return a.startsWith(QStringLiteral("ok ")) && a.contains(part); }, ms)
-        .contains(part);
-  }
-  bool click(const QString& name) {
-    return shows(name) && ask(QStringLiteral("click ") + name) == QStringLiteral("ok");
-  }
-  void shot(const QString& step) {
-    const QString dir = QStringLiteral(VEMBA_E2E_SHOTS);
-    QDir().mkpath(dir);
-    EXPECT_EQ(ask(QStringLiteral("shot ") + dir + QLatin1Char('/') + step + QStringLiteral(".png")),
-              QStringLiteral("ok"))
-        << step.toStdString();
-  }
-  std::string log() const { return log_.right(6000).toStdString(); }
-  qint64 elapsed() const { return started_.elapsed(); }
-
-  QProcess process_;
-
-private:
-  bool takeLine(QString* line) {
-    qsizetype at;
-    while ((at = buffer_.indexOf('\n')) >= 0) {
-      const QString text = QString::fromUtf8(buffer_.left(at));
-      buffer_.remove(0, at + 1);
-      if (!text.startsWith(QStringLiteral("@@ "))) continue;
-      *line = text.mid(3);
-      return true;
-    }
-    return false;
-  }
-
-  QByteArray buffer_;
-  QByteArray log_;
-  QStringList events_;
-  QElapsedTimer started_;
+  explicit Program(const QProcessEnvironment& env)
+      : DrivenProgram(env, QStringLiteral(VEMBA_E2E_HOST), {}, QStringLiteral(VEMBA_E2E_SHOTS)) {}
 };
-
-// The account a request speaks for: the user id inside its bearer token (the emulator's tokens are
-// unsigned JWTs, so the claims can be read directly).
-QString uidOf(const BackendRequest& request) {
-  const QList<QByteArray> parts = request.header("Authorization").mid(7).split('.');
-  if (parts.size() < 2) return {};
-  const Json claims =
-      Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString(), nullptr, false);
-  return claims.is_object() ? QString::fromStdString(claims.value("user_id", std::string())) : QString();
-}
 
 QByteArray isoNow(qint64 offsetSecs = 0) {
   return QDateTime::currentDateTimeUtc().addSecs(offsetSecs).toString(Qt::ISODateWithMs).toUtf8();
@@ -267,22 +127,6 @@ public:
     });
     backend.on("GET", QStringLiteral("/v1/events"), [this](const BackendRequest&) {
       return waitlisted ? refusal() : BackendReply::eventStream().holdOpen();
-    });
-    backend.on("POST", QStringLiteral("/oauth/token"), [this](const BackendRequest& r) {
-      const QUrlQuery form(QString::fromUtf8(r.body));
-      const QByteArray verifier = form.queryItemValue(QStringLiteral("code_verifier")).toUtf8();
-      const QString challenge =
-          QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-      if (form.queryItemValue(QStringLiteral("code")) != QStringLiteral("e2e-code") || challenge != pkceChallenge)
-        return BackendReply::json({{"error", "invalid_grant"}}, 400);
-      return BackendReply::json(
-          {{"id_token", AuthEmulator::googleIdToken(QStringLiteral("e2e-ada"), QStringLiteral("ada@example.com"),
-                                                    QStringLiteral("Ada Lovelace"))
-                            .toStdString()},
-           {"access_token", "e2e-access"},
-           {"token_type", "Bearer"},
-           {"expires_in", 3600}});
     });
   }
 
@@ -373,7 +217,8 @@ public:
   int streamsOpened() const { return int(backend.requestsTo("GET", QStringLiteral("/v1/events")).size()); }
 
   FakeBackend backend;
-  QString pkceChallenge;
+  GoogleStandIn google{backend, {QStringLiteral("e2e-ada"), QStringLiteral("ada@example.com"),
+                                 QStringLiteral("Ada Lovelace")}};
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
@@ -394,18 +239,11 @@ private:
   Json startedMessages_ = Json::array();
 };
 
-// Plays the browser: reads the authorization address the app opened and sends the redirect back to
-// the app's loopback listener. The reply page is what the user would see in the tab.
-QString playBrowser(const QUrl& authorization, ScriptedVemba& vemba) {
-  const QUrlQuery query(authorization);
-  vemba.pkceChallenge = query.queryItemValue(QStringLiteral("code_challenge"));
-  QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-  QUrlQuery back;
-  back.addQueryItem(QStringLiteral("code"), QStringLiteral("e2e-code"));
-  back.addQueryItem(QStringLiteral("state"), query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
-  redirect.setQuery(back);
+// Plays the browser: opens the authorization address the app opened, whose stand-in page sends it back
+// to the app's loopback listener. The reply page is what the user would see in the tab.
+QString playBrowser(const QUrl& authorization) {
   QNetworkAccessManager network;
-  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(redirect)));
+  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(authorization)));
   spin(kReplyMs, [&] { return reply->isFinished(); });
   return QString::fromUtf8(reply->readAll());
 }
@@ -483,7 +321,7 @@ void signInToHome(Program& app, ScriptedVemba& vemba, const QString& shotPrefix)
   const QString opened = app.waitEvent(QStringLiteral("open "));
   ASSERT_FALSE(opened.isEmpty()) << app.log();
   app.shot(shotPrefix + QStringLiteral("02-login-waiting"));
-  const QString page = playBrowser(QUrl(opened.mid(5)), vemba);
+  const QString page = playBrowser(QUrl(opened.mid(5)));
   EXPECT_TRUE(page.contains(QStringLiteral("close this tab"), Qt::CaseInsensitive)) << page.toStdString();
   ASSERT_TRUE(app.shows(QStringLiteral("onboarding-screen"))) << app.log();
   app.shot(shotPrefix + QStringLiteral("03-onboarding"));
