@@ -315,7 +315,7 @@ QStringList openToOthers(const QTemporaryDir& home) {
 }
 
 // Google in the browser, played by the test, then onboarding skipped: the program ends on home.
-void signInToHome(Program& app, ScriptedVemba& vemba, const QString& shotPrefix) {
+void signInToHome(Program& app, const QString& shotPrefix) {
   ASSERT_TRUE(app.shows(QStringLiteral("login-screen"))) << app.log();
   ASSERT_TRUE(app.click(QStringLiteral("login-google")));
   const QString opened = app.waitEvent(QStringLiteral("open "));
@@ -335,7 +335,7 @@ std::unique_ptr<Program> startOnHome(const AuthEmulator& emulator, ScriptedVemba
                                      const QString& shots) {
   auto app = std::make_unique<Program>(programEnvironment(home, emulator, vemba.backend));
   EXPECT_EQ(app->next(), QStringLiteral("ready")) << app->log();
-  if (!::testing::Test::HasFailure()) signInToHome(*app, vemba, shots);
+  if (!::testing::Test::HasFailure()) signInToHome(*app, shots);
   return app;
 }
 
@@ -399,7 +399,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   // answers slowly: nothing per-user may go out before it is known.
   vemba.meDelay = 300ms;
   const qsizetype signInFrom = vemba.backend.requests().size();
-  signInToHome(*app, vemba, QString());
+  signInToHome(*app, QString());
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/oauth/token")).size(), 1);
   spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1; });
@@ -961,7 +961,7 @@ TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
   Program app(env);
   ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
-  signInToHome(app, vemba, QStringLiteral("l"));
+  signInToHome(app, QStringLiteral("l"));
   ASSERT_FALSE(::testing::Test::HasFailure());
 
   ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-Saved%20places"))) << app.log();
