@@ -976,16 +976,29 @@ TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   ASSERT_TRUE(app.textContains(QStringLiteral("place-address"), QStringLiteral("3 12th Main Road"))) << app.log();
   ASSERT_TRUE(app.shows(QStringLiteral("place-pinned")));
   app.shot(QStringLiteral("l02-pinned"));
+  // Made the default, it is where deliveries go.
+  ASSERT_TRUE(app.click(QStringLiteral("place-default")));
   ASSERT_TRUE(app.click(QStringLiteral("place-save")));
   spin(kReplyMs, [&] { return places.places().size() == 1; });
   ASSERT_EQ(places.places().size(), 1) << app.log();
   EXPECT_EQ(places.places()[0]["placeId"], "s-dosa-2");
+  EXPECT_EQ(places.places()[0].value("isDefault", false), true);
   EXPECT_EQ(places.lookups().last()["session"], places.searches().last().queryItemValue("session").toStdString());
   ASSERT_TRUE(app.shows(QStringLiteral("place-pl-1"))) << app.log();
   spin(600);  // the sheet slides away
   app.shot(QStringLiteral("l03-saved"));
   // The share after the first frame found the service off: nothing was reported.
   EXPECT_TRUE(places.reports().isEmpty());
+
+  // A thread's "Deliver to" sheet lists it, ticked as the target (l04).
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("drawer-conversation-c1"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app.shows(QStringLiteral("thread-screen"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("delivering-to-place")));
+  ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-sheet"))) << app.log();
+  EXPECT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
+  spin(400);  // the sheet slides in
+  app.shot(QStringLiteral("l04-deliver-to"));
 }
 
 }  // namespace
