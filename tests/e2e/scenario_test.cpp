@@ -35,6 +35,7 @@
 #include "support/require_peer.h"
 #include "support/run_task.h"
 #include "support/secret_service.h"
+#include "support/settings_backend.h"
 
 namespace vemba {
 namespace {
@@ -999,6 +1000,56 @@ TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   EXPECT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
   spin(400);  // the sheet slides in
   app.shot(QStringLiteral("l04-deliver-to"));
+}
+
+TEST_F(EndToEnd, AUserMakesAWeeklyRoutineAndRemovesASavedSignIn) {
+  ScriptedVemba vemba;
+  SettingsBackend settings;
+  settings.seed(SettingsBackend::List::sessions,
+                Json{{"id", "s1"}, {"site", "swiggy.com"}, {"store", "1password"}, {"savedAt", "2025-06-09T19:30:00Z"}});
+  settings.serveOn(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("s"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // A routine on Mondays only, then switched off.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Routines"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Routines")));
+  ASSERT_TRUE(app->click(QStringLiteral("routines-new"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("routine-form"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("type routine-name Weekly review")), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("type routine-instruction Sum up my week")), QStringLiteral("ok"));
+  for (int day = 2; day <= 7; ++day) ASSERT_TRUE(app->click(QStringLiteral("routine-day-%1").arg(day)));
+  EXPECT_TRUE(app->textContains(QStringLiteral("routine-summary"), QStringLiteral("Every Monday at 8:00 AM"))) << app->log();
+  app->shot(QStringLiteral("s05-routine-form"));
+  ASSERT_TRUE(app->click(QStringLiteral("routine-save")));
+  spin(kReplyMs, [&] { return !settings.items(SettingsBackend::List::routines).isEmpty(); });
+  const auto posts = settings.receivedTo("POST", QStringLiteral("/v1/routines"));
+  ASSERT_EQ(posts.size(), 1) << app->log();
+  EXPECT_EQ(posts[0].json(),
+            (Json{{"name", "Weekly review"}, {"instruction", "Sum up my week"}, {"schedule", "0 8 * * 1"}}));
+  const QString id =
+      QString::fromStdString(settings.items(SettingsBackend::List::routines)[0].value("id", std::string()));
+  // The sheet goes once the server took it.
+  EXPECT_NE(app->askUntil(QStringLiteral("find routine-form"), [](const QString& a) { return a != QStringLiteral("ok"); }),
+            QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("routine-switch-") + id)) << app->log();
+  const QString patched = QStringLiteral("/v1/routines/") + id;
+  spin(kReplyMs, [&] { return !settings.receivedTo("PATCH", patched).isEmpty(); });
+  ASSERT_EQ(settings.receivedTo("PATCH", patched).size(), 1);
+  EXPECT_EQ(settings.receivedTo("PATCH", patched)[0].json(), (Json{{"enabled", false}}));
+  app->shot(QStringLiteral("s06-routine-off"));
+
+  // The saved sign-in, removed after asking.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Passwords"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Passwords")));
+  ASSERT_TRUE(app->click(QStringLiteral("passwords-saved-sign-ins"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("remove-session-s1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("dialog-action"))) << app->log();
+  spin(kReplyMs, [&] { return settings.items(SettingsBackend::List::sessions).isEmpty(); });
+  EXPECT_EQ(settings.receivedTo("DELETE", QStringLiteral("/v1/browser/sessions/s1")).size(), 1) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("saved-sessions-screen"), QStringLiteral("No saved sign-ins")));
+  app->shot(QStringLiteral("s07-sign-in-removed"));
 }
 
 }  // namespace
