@@ -36,6 +36,7 @@
 #include "support/run_task.h"
 #include "support/secret_service.h"
 #include "support/settings_backend.h"
+#include "support/whatsapp_backend.h"
 
 namespace vemba {
 namespace {
@@ -1050,6 +1051,51 @@ TEST_F(EndToEnd, AUserMakesAWeeklyRoutineAndRemovesASavedSignIn) {
   EXPECT_EQ(settings.receivedTo("DELETE", QStringLiteral("/v1/browser/sessions/s1")).size(), 1) << app->log();
   EXPECT_TRUE(app->textContains(QStringLiteral("saved-sessions-screen"), QStringLiteral("No saved sign-ins")));
   app->shot(QStringLiteral("s07-sign-in-removed"));
+}
+
+// The linked WhatsApp account: a pairing code for the number, the link moved on by the service, then the
+// chats Vemba may read picked and saved.
+TEST_F(EndToEnd, AUserLinksWhatsAppAndPicksTheChats) {
+  ScriptedVemba vemba;
+  AppsBackend apps(vemba.backend);
+  apps.setApp({{"slug", "whatsapp"}, {"name", "WhatsApp"}, {"connected", false}});
+  WhatsAppBackend whatsapp;
+  whatsapp.addContact(QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("919812345671"));
+  whatsapp.addContact(QStringLiteral("ravi"), QStringLiteral("Ravi"), QStringLiteral("919812345672"));
+  whatsapp.addGroup(QStringLiteral("flat"), QStringLiteral("Flat 4B"), 38);
+  // The link page reads the link every 3 s: one read surely falls between the two stages.
+  whatsapp.afterPair({{100ms, Json{{"status", "connected"}, {"phone", "+91 98123 45678"}, {"settingUp", true}}},
+                      {4s, Json{{"settingUp", false}}}});
+  whatsapp.serveOn(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("w"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Connected%20apps"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Connected%20apps")));
+  ASSERT_TRUE(app->click(QStringLiteral("catalog-whatsapp"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("wa-intro-continue"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill wa-phone +91 9812 345678")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("wa-get-code")));
+  ASSERT_TRUE(app->shows(QStringLiteral("wa-code"))) << app->log();
+  app->shot(QStringLiteral("w05-code"));
+  const QString link = QStringLiteral("/v1/me/whatsapp/link");
+  ASSERT_EQ(whatsapp.requestsTo("POST", link).size(), 1);
+  EXPECT_EQ(whatsapp.requestsTo("POST", link)[0].body, (Json{{"phone", "+91 9812 345678"}}));
+
+  // Paired and set up, the picker opens by itself.
+  ASSERT_TRUE(app->shows(QStringLiteral("whatsapp-chats-screen"), 30000)) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chat-ana"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chat-ravi")));
+  app->shot(QStringLiteral("w06-picked"));
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chats-done")));
+  spin(kReplyMs, [&] { return !whatsapp.requestsTo("PUT", link + QStringLiteral("/chats")).isEmpty(); });
+  ASSERT_EQ(whatsapp.requestsTo("PUT", link + QStringLiteral("/chats")).size(), 1) << app->log();
+  EXPECT_EQ(whatsapp.requestsTo("PUT", link + QStringLiteral("/chats"))[0].body, (Json{{"chatKeys", {"ana", "ravi"}}}));
+  ASSERT_TRUE(app->shows(QStringLiteral("whatsapp-link-screen"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("whatsapp-link-screen"), QStringLiteral("Vemba is following 2 chats")));
+  spin(400);  // the toast settles
+  app->shot(QStringLiteral("w07-following"));
 }
 
 }  // namespace
