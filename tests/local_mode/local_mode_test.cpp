@@ -10,8 +10,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "features/auth/data/session_store.h"
 #include "support/driven_program.h"
 #include "support/require_peer.h"
+#include "support/run_task.h"
 #include "support/secret_service.h"
 
 namespace vemba {
@@ -25,6 +27,8 @@ QByteArray readAll(const QString& path) {
 TEST(LocalMode, ANewcomerSignsInWithGoogleAndReachesHome) {
   // The keyring's private bus, which the program inherits.
   REQUIRE_PEER(SecretService::shared(), SecretService::error());
+  // A newcomer: no session kept from an earlier run.
+  runTask(KeyringSessionStore().clear());
   for (const char* tool : {"xvfb-run", "curl", "node", "python3"})
     REQUIRE_PEER(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
                  QStringLiteral("%1 is not installed (run scripts/setup)").arg(QLatin1String(tool)));
@@ -77,6 +81,13 @@ TEST(LocalMode, ANewcomerSignsInWithGoogleAndReachesHome) {
   // Home shows what the local back-end serves.
   EXPECT_TRUE(app.textContains(QStringLiteral("home-screen"), QStringLiteral("Dinner on Friday"))) << app.log();
   app.shot(QStringLiteral("03-home"));
+
+  // The app quits at the end of the driver's input; the run step then stops its peers and ends cleanly.
+  app.process_.closeWriteChannel();
+  spin(30000, [&] { return app.process_.state() == QProcess::NotRunning; });
+  ASSERT_EQ(app.process_.state(), QProcess::NotRunning);
+  EXPECT_EQ(app.process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.process_.exitCode(), 0) << app.log();
 }
 
 }  // namespace

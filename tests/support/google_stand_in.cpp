@@ -9,7 +9,7 @@
 namespace vemba {
 namespace {
 
-constexpr const char* kCode = "stand-in-code";
+constexpr const char* kStandInCode = "stand-in-code";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ GoogleStandIn::GoogleStandIn(FakeBackend& backend, Account account) : account_(s
     if (!back.isValid() || back.host() != QStringLiteral("127.0.0.1"))
       return BackendReply::text(400, "redirect_uri must be this machine's loopback");
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("code"), QString::fromLatin1(kCode));
+    query.addQueryItem(QStringLiteral("code"), QString::fromLatin1(kStandInCode));
     query.addQueryItem(QStringLiteral("state"), r.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
     back.setQuery(query);
     return BackendReply::status(302).header("Location", back.toEncoded());
@@ -31,7 +31,7 @@ GoogleStandIn::GoogleStandIn(FakeBackend& backend, Account account) : account_(s
     const QString challenge =
         QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                                 .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    if (form.queryItemValue(QStringLiteral("code")) != QString::fromLatin1(kCode) || challenge.isEmpty() ||
+    if (form.queryItemValue(QStringLiteral("code")) != QString::fromLatin1(kStandInCode) || challenge.isEmpty() ||
         challenge != challenge_) {
       ++refusals_;
       return BackendReply::json({{"error", "invalid_grant"}}, 400);
