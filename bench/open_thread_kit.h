@@ -25,6 +25,7 @@
 #include "core/network/app_event.h"
 #include "core/network/frame_decoding.h"
 #include "core/ui/virtual_list.h"
+#include "features/auth/domain/auth_providers.h"
 #include "features/conversations/data/thread_event_decoder.h"
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/conversations/presentation/thread_screen.h"
@@ -78,7 +79,8 @@ struct OpenThread {
       : container({httpClientProvider.overrideWithValue(http),
                    authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
                    apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                   conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })}) {
+                   conversationsUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); }),
+                   currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>("u1"); })}) {
     if (serve) serve(*http);
     http->on("GET", "/v1/conversations/c1", FakeHttpClient::Reply::never());
     http->on("GET", "/v1/conversations/c1/messages", FakeHttpClient::Reply::never());

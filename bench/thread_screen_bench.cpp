@@ -37,6 +37,7 @@
 #include "features/conversations/presentation/thread_screen.h"
 #include "features/conversations/presentation/widgets/message_view.h"
 #include "features/markdown/presentation/selectable_text.h"
+#include "features/tasks/data/browser_task_notifier.h"
 #include "open_thread_kit.h"
 #include "widget_bench_main.h"
 
@@ -95,6 +96,81 @@ void BM_ScrollTenThousandEndToEnd(benchmark::State& state) {
   state.counters["after_scroll_MiB"] = static_cast<double>(residentKiB() - before) / 1024.0;
 }
 BENCHMARK(BM_ScrollTenThousandEndToEnd)->ArgName("px")->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 2,000 activity lines in runs of five between replies, each run led by the goal of a browser task of
+// 100 steps, so every run's timeline tells its lines and the task's steps: opened, then scrolled end to
+// end frame by frame as above. The narration is told once per change of a run, not per paint.
+MessageList activityRuns(int lines) {
+  const QDateTime start = QDateTime(QDate(2025, 6, 11), QTime(8, 0), Qt::UTC);
+  const QString kinds[] = {QStringLiteral("Browsing · Order a chicken biryani for two from Meghana's"),
+                           QStringLiteral("Clicking · \"Add to cart\" [12]"),
+                           QStringLiteral("Typing · chicken biryani"),
+                           QStringLiteral("Reading a page · https://www.swiggy.com/menu/123"),
+                           QStringLiteral("Looking at the page")};
+  std::vector<Message> list;
+  int n = 0;
+  for (int i = 0; i < lines; ++i) {
+    Message m;
+    m.id = QStringLiteral("a%1").arg(i);
+    m.conversationId = QStringLiteral("c1");
+    m.role = MessageRole::activity;
+    m.text = kinds[i % 5];
+    m.createdAt = start.addSecs(n++);
+    list.push_back(m);
+    if (i % 5 == 4) {
+      Message reply;
+      reply.id = QStringLiteral("r%1").arg(i);
+      reply.conversationId = QStringLiteral("c1");
+      reply.role = MessageRole::assistant;
+      reply.text = QStringLiteral("Added it. Anything else for the order?");
+      reply.createdAt = start.addSecs(n++);
+      list.push_back(std::move(reply));
+    }
+  }
+  return MessageList(std::move(list));
+}
+
+void seedTask(OpenThread& thread, int steps) {
+  auto notifier = thread.container.read(browserTaskProvider(QStringLiteral("c1")).notifier());
+  const auto event = [](const Json& frame) { return AppEvent::decode(QByteArray::fromStdString(frame.dump())); };
+  const Json task{{"id", "t1"},
+                  {"conversationId", "c1"},
+                  {"goal", "Order a chicken biryani for two from Meghana's"},
+                  {"status", "running"},
+                  {"createdAt", "2025-06-11T08:00:00Z"}};
+  notifier->applyUpdated(event(Json{{"type", "task.updated"}, {"data", {{"taskId", "t1"}, {"task", task}}}}).data);
+  const char* actions[] = {"click_e12", "type", "scroll_down", "submit", "select"};
+  for (int i = 1; i <= steps; ++i) {
+    const Json step{{"taskId", "t1"},
+                    {"step", i},
+                    {"action", actions[i % 5]},
+                    {"target", "button \"Item " + std::to_string(i) + " = two\""},
+                    {"url", "https://www.swiggy.com/restaurants/meghana"}};
+    notifier->applyStep(event(Json{{"type", "task.step"}, {"data", step}}).data);
+  }
+}
+
+void BM_ScrollActivityRunsWithATask(benchmark::State& state) {
+  ThemeAnimator::instance().apply(AppTheme::light(), false);
+  OpenThread thread(activityRuns(2000));
+  thread.http->on("GET", "/v1/tasks", FakeHttpClient::Reply::never());
+  QElapsedTimer opening;
+  opening.start();
+  thread.open();
+  thread.frame();
+  const double openMs = static_cast<double>(opening.nsecsElapsed()) / 1e6;
+  QElapsedTimer seeding;
+  seeding.start();
+  seedTask(thread, 100);
+  thread.frame();
+  const double taskMs = static_cast<double>(seeding.nsecsElapsed()) / 1e6;
+  ScrollRun run;
+  for (auto _ : state) scrollEndToEnd(thread, static_cast<int>(state.range(0)), run);
+  reportFrames(state, std::move(run), thread.screen->list()->viewport()->size());
+  state.counters["open_ms"] = openMs;
+  state.counters["task_of_100_steps_ms"] = taskMs;
+}
+BENCHMARK(BM_ScrollActivityRunsWithATask)->ArgName("px")->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every case below runs one answer an iteration and is repeated (--benchmark_repetitions): the minimum
 // and the median of the repetitions are what bench/thread_stream_run pairs with its peer.

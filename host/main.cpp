@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&] { activation->bringToFront(); });
 
   vembaMain(window, registry);
-  window.show();
+  // The first frame is the first screen: an empty window painted while start-up finishes would only be
+  // painted over.
+  showWithFirstScreen(window);
   // What the first frame did not need loads once it is on screen; the window icon is drawn by the window
   // manager, not in the frame, and loads the SVG icon engine.
   afterFirstFrame(window, [] {

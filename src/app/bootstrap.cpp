@@ -247,7 +247,10 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
 
   if (const std::optional<QString> error = AppConfig::configError(settings)) {
     qCCritical(vembaConfig).noquote() << "StateError:" << *error;
-    window->setCentralWidget(new MisconfiguredApp(*error));
+    auto* misconfigured = new MisconfiguredApp(*error);
+    window->setCentralWidget(misconfigured);
+    // The error view is this window's one screen (the window shows with its first screen).
+    misconfigured->setProperty(kPageNameProperty, QStringLiteral("misconfigured"));
     co_return;
   }
   const bool local = AppConfig::envFor(Flavor::resolve(settings), settings) == QStringLiteral("local");

@@ -481,7 +481,7 @@ TEST_F(AppRouterTest, F5RefreshesThePartOfThePageNearestTheFocus) {
   EXPECT_EQ(ran, (QStringList{QStringLiteral("page"), QStringLiteral("inner")}));
   EXPECT_EQ(router->path(), QStringLiteral("/chats"));
   // A page without an action lets the key through.
-  router->go(QStringLiteral("/calls"));
+  router->go(AppRoutes::browser(QStringLiteral("abc")));
   EXPECT_FALSE(PageRefresh::run(router->currentPage(), nullptr));
 }
 

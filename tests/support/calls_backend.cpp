@@ -49,6 +49,19 @@ CallsBackend::CallsBackend(FakeBackend& backend) : backend_(backend) {
     setCall(made);
     return BackendReply::json(made);
   });
+  backend_.on("GET", QStringLiteral("/v1/calls/inbound/number"), [this](const BackendRequest&) {
+    if (!inbound_) return error(404, QStringLiteral("not_found"));
+    return BackendReply::json(*inbound_);
+  });
+  backend_.on("PUT", QStringLiteral("/v1/calls/inbound/number"), [this](const BackendRequest& request) {
+    savedNumbers_.append(request.json());
+    if (numberRefusal_) return error(*numberRefusal_, QString());
+    Json setup = inbound_.value_or(Json::object());
+    setup["phone"] = request.json().value("phone", "");
+    setup.erase("suggested");
+    inbound_ = setup;
+    return BackendReply::json(Json{{"phone", setup["phone"]}});
+  });
   backend_.on("GET", QStringLiteral("/v1/calls/*"), [this](const BackendRequest& r) { return onCall(r); });
   backend_.on("POST", QStringLiteral("/v1/calls/*"), [this](const BackendRequest& r) { return onCall(r); });
   backend_.on("DELETE", QStringLiteral("/v1/calls/*"), [this](const BackendRequest& r) { return onCall(r); });

@@ -41,6 +41,14 @@ public:
   // The next placing answers with this error (code may be empty); none again after `clearRefusal`.
   void refusePlacing(int status, const QString& code);
   void clearRefusal() { refusal_.reset(); }
+  // The inbound line's set-up GET "/v1/calls/inbound/number" answers (none: 404). A PUT saves its "phone"
+  // into it and answers it back, or fails with `refuseNumber`'s status until `clearNumberRefusal`.
+  void setInbound(std::optional<Json> setup) { inbound_ = std::move(setup); }
+  std::optional<Json> inbound() const { return inbound_; }
+  void refuseNumber(int status) { numberRefusal_ = status; }
+  void clearNumberRefusal() { numberRefusal_.reset(); }
+  // The bodies of the PUTs, in order.
+  QList<Json> savedNumbers() const { return savedNumbers_; }
   // Every reply of the list waits this long first.
   void delayList(BackendReply::Duration delay) { listDelay_ = delay; }
 
@@ -65,6 +73,9 @@ private:
   QMap<QString, QPair<QByteArray, QByteArray>> recordings_;
   Json chats_ = Json::array();
   std::optional<QPair<int, QString>> refusal_;
+  std::optional<Json> inbound_;
+  std::optional<int> numberRefusal_;
+  QList<Json> savedNumbers_;
   BackendReply::Duration listDelay_{0};
   QStringList limits_;
   QList<Json> placed_;

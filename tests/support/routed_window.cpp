@@ -161,10 +161,10 @@ std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window
   return router;
 }
 
-RoutedWindow::RoutedWindow(Who who, QSize size, std::vector<Override> extra)
+RoutedWindow::RoutedWindow(Who who, QSize size, std::vector<Override> extra, std::function<void(FakeHttpClient&)> script)
     : services(who == Who::signedOut ? std::nullopt : std::optional<QString>(QStringLiteral("u1"))),
       window(size),
-      container(overrides(who, std::move(extra))) {
+      container(overrides(who, std::move(extra), script)) {
   router = showRouterIn(container, window);
 }
 
@@ -174,8 +174,10 @@ RoutedWindow::~RoutedWindow() {
   window.page = nullptr;
 }
 
-std::vector<Override> RoutedWindow::overrides(Who who, std::vector<Override> added) {
+std::vector<Override> RoutedWindow::overrides(Who who, std::vector<Override> added,
+                                              const std::function<void(FakeHttpClient&)>& script) {
   scriptBusyBackend(*services.http);
+  if (script) script(*services.http);
   std::vector<Override> extra = liveWiringOverrides();
   for (Override& o : added) extra.push_back(std::move(o));
   extra.push_back(routeSessionProvider.overrideWith([who](Ref&) {

@@ -2,6 +2,7 @@
 
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,9 @@ void scriptBusyBackend(FakeHttpClient& http);
 std::shared_ptr<Router> showRouterIn(Container& container, OverlayWindow& window);
 
 struct RoutedWindow {
-  // `extra` overrides go in after the window's own (a test's fake link opener, say).
-  RoutedWindow(Who who, QSize size, std::vector<Override> extra = {});
+  // `extra` overrides go in after the window's own (a test's fake link opener, say); `script` replies
+  // over scriptBusyBackend's before anything is read.
+  RoutedWindow(Who who, QSize size, std::vector<Override> extra = {}, std::function<void(FakeHttpClient&)> script = {});
   ~RoutedWindow();
   RoutedWindow(const RoutedWindow&) = delete;
   RoutedWindow& operator=(const RoutedWindow&) = delete;
@@ -43,7 +45,7 @@ struct RoutedWindow {
   std::shared_ptr<Router> router;
 
 private:
-  std::vector<Override> overrides(Who who, std::vector<Override> extra);
+  std::vector<Override> overrides(Who who, std::vector<Override> extra, const std::function<void(FakeHttpClient&)>& script);
 };
 
 }  // namespace vemba::test

@@ -184,7 +184,11 @@ SignInBackend::Answer SignInBackend::handle(const QByteArray& method, const QStr
       const Json record = taskJson(*task);
       return {200, Json{{"task", asList_.contains(id) ? Json::array({record}) : record}, {"steps", stepsJson(*task)}}, hold_};
     }
-    if (method == "POST" && taskPostFailure_) return error(*taskPostFailure_);
+    if (method == "POST" && taskPostFailure_) {
+      Answer failed = error(*taskPostFailure_);
+      failed.hold = inputHold_;
+      return failed;
+    }
     if (method == "POST" && action == QLatin1String("cancel")) {
       cancels_ << task->id;
       const QString status = taskStatus(int(task - tasks_.data()) + 1);
@@ -197,7 +201,7 @@ SignInBackend::Answer SignInBackend::handle(const QByteArray& method, const QStr
       return {200, Json::object()};
     }
     for (const char* taken : {"handback", "input", "tap"})
-      if (method == "POST" && action == QLatin1String(taken)) return {200, Json::object()};
+      if (method == "POST" && action == QLatin1String(taken)) return {200, Json::object(), inputHold_};
   }
   if (method == "POST" && path.startsWith(QLatin1String("/v1/cards/"))) {
     const QString card = path.mid(10);

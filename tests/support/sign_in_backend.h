@@ -62,6 +62,8 @@ public:
   void taskAsList(const QString& taskId) { asList_ << taskId; }
   // POSTs to a task's own paths (cancel, hand back, input, tap, sign-in) answer this status.
   void failTaskPosts(int status) { taskPostFailure_ = status; }
+  // Answers to what the user does on the page (tap, input, hand back) wait this long before their head.
+  void holdInputs(std::chrono::milliseconds delay) { inputHold_ = delay; }
   // Task reads wait this long before their head: virtual time on a FakeHttpClient, real on a FakeBackend.
   void holdReads(std::chrono::milliseconds delay) { hold_ = delay; }
 
@@ -156,6 +158,7 @@ private:
   QStringList missing_;
   QStringList asList_;
   std::chrono::milliseconds hold_{0};
+  std::chrono::milliseconds inputHold_{0};
   std::optional<int> taskPostFailure_;
   QList<Received> received_;
   QList<QByteArray> frames_;

@@ -9,8 +9,10 @@
 
 // One offscreen application for the whole program, with the zone and locale pinned so that
 // time labels and number texts are the same on every machine.
+// A test that needs a real display starts a copy of its program with VEMBA_TEST_PLATFORM (such as "xcb").
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QByteArray platform = qgetenv("VEMBA_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   qputenv("TZ", "Europe/Berlin");
   tzset();
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

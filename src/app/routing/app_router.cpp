@@ -12,6 +12,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/widget_paint.h"
+#include "features/tasks/run/live_browser_screen.h"
 #include "features/foryou/presentation/foryou_screen.h"
 #include "features/apps/presentation/app_detail_screen.h"
 #include "features/apps/presentation/apps_screen.h"
@@ -19,6 +20,8 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/waitlist_screen.h"
 #include "features/calls/pages/call_detail_screen.h"
+#include "features/calls/pages/call_settings_screen.h"
+#include "features/calls/pages/calls_screen.h"
 #include "features/conversations/presentation/conversations_screen.h"
 #include "features/conversations/presentation/intents_screen.h"
 #include "features/conversations/presentation/new_intent_screen.h"
@@ -126,7 +129,12 @@ RouterConfig appRouterConfig() {
       mailRoute(),
   };
   const Route browser =
-      onRoot(pushedPage(QStringLiteral("browser"), notBuilt(QStringLiteral("LiveBrowserScreen")), true));
+      onRoot(pushedPage(
+          QStringLiteral("browser"),
+          [](const ScreenContext& c) -> QWidget* {
+            return new LiveBrowserScreen(c.container(), &c.router, c.route.param(QStringLiteral("id")));
+          },
+          true));
   ShellRoute shell;
   shell.frame = [](QWidget* navigator, Container& container, QWidget* parent) -> QWidget* {
     return new AppShell(navigator, container, parent);
@@ -169,8 +177,11 @@ RouterConfig appRouterConfig() {
                        PageKind::noTransition, {browser}),
                   QStringLiteral("intent-"), QStringLiteral("id"))}),
       page(QStringLiteral("/connectors"), appsScreen()),
-      page(QStringLiteral("/calls"), notBuilt(QStringLiteral("CallsScreen")), PageKind::noTransition,
-           {pushedPage(QStringLiteral("settings"), notBuilt(QStringLiteral("CallSettingsScreen"))),
+      page(QStringLiteral("/calls"),
+           [](const ScreenContext& c) -> QWidget* { return new CallsScreen(c.container(), &c.router); },
+           PageKind::noTransition,
+           {pushedPage(QStringLiteral("settings"),
+                       [](const ScreenContext& c) -> QWidget* { return new CallSettingsScreen(c.container()); }),
             pushedPage(QStringLiteral(":id"), [](const ScreenContext& c) -> QWidget* {
               return new CallDetailScreen(c.container(), c.route.param(QStringLiteral("id")));
             })}),

@@ -15,6 +15,8 @@
 #include "features/conversations/presentation/conversation_links.h"
 #include "features/media/presentation/media_providers.h"
 #include "features/push/push_controller.h"
+#include "features/home/presentation/home_providers.h"
+#include "features/tasks/run/run_cards.h"
 
 namespace vemba {
 namespace {
@@ -50,6 +52,8 @@ PushRoutes pushRoutes() {
 std::vector<Override> liveWiringOverrides() {
   return {
       pushRoutesProvider.overrideWithValue(pushRoutes()),
+      // Home shows the running chat's browser run with the tasks' card.
+      homeLiveCardProvider.overrideWithValue(HomeLiveCardFactory(&makeHomeRunCard)),
       conversationsUidProvider.overrideWith([](Ref& ref) { return ref.watch(currentUidProvider); }),
       mediaUidProvider.overrideWith([](Ref& ref) { return ref.watch(currentUidProvider); }),
       conversationsAdmittedProvider.overrideWith([](Ref& ref) { return admittedUid(ref).has_value(); }),

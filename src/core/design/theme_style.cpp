@@ -592,6 +592,8 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
 int ThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                           QStyleHintReturn* returnData) const {
   if (hint == SH_Menu_Mask || hint == SH_ComboBox_Popup) return 0;
+  // Hidden text is shown as bullets, whatever the base style draws.
+  if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
   return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

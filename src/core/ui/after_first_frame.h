@@ -16,4 +16,8 @@ inline constexpr char kPageNameProperty[] = "vembaPageName";
 // moves here what the first screen does not need.
 void afterFirstFrame(QWidget& window, std::function<void()> work, int latestMs = 1000);
 
+// Shows the window once its first screen is in it (a widget of the window takes kPageNameProperty), so that
+// its first frame is that screen rather than an empty window, or after `latestMs` if no screen comes.
+void showWithFirstScreen(QWidget& window, int latestMs = 1500);
+
 }  // namespace vemba

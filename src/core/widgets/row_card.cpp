@@ -1,11 +1,13 @@
 #include "core/widgets/row_card.h"
 
 #include <QCache>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/brand_picture.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/shadow_halo.h"
@@ -13,6 +15,8 @@
 
 namespace vemba {
 namespace {
+
+constexpr int kCachedCardHeight = 2048;
 
 // Paints the faint line between two rows.
 class RowDivider : public QWidget {
@@ -51,17 +55,38 @@ RowCard::RowCard(QList<QWidget*> rows, qreal cornerRadius, QMargins padding, boo
 
 QRectF RowCard::cardRect() const { return QRectF(rect()); }
 
-void RowCard::paintEvent(QPaintEvent*) {
+void RowCard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const auto& p = AppPalette::of(this);
   const QRectF card = cardRect();
   const qreal radius = radius_;
+  // A card of thousands of rows is far taller than any picture worth keeping: only the part shown is drawn.
+  if (height() > kCachedCardHeight) {
+    painter.setClipRect(event->rect());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(p.hairline, 1));
+    painter.setBrush(p.card);
+    const QRectF shown = QRectF(event->rect()).adjusted(0, -2 * radius, 0, 2 * radius).intersected(card);
+    QPainterPath path;
+    path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    // The sides between the corners are straight: only the shown stretch of the outline is drawn.
+    QPainterPath clip;
+    clip.addRect(shown);
+    painter.drawPath(path.intersected(clip));
+    return;
+  }
   drawCachedSurface(painter, QStringLiteral("row-card|%1|%2|%3").arg(radius).arg(p.card.rgba()).arg(p.hairline.rgba()),
                     size(), [&](QPainter& d) {
                       d.setPen(QPen(p.hairline, 1));
                       d.setBrush(p.card);
                       d.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
                     });
+}
+
+RowCard* virtualRowCard(VirtualColumn* rows, qreal cornerRadius, QWidget* parent) {
+  rows->setSpacing(1);
+  rows->setDivider([](const QWidget* w) { return ColorFade::fade(AppPalette::of(w).hairline, 0.6); });
+  return new RowCard({rows}, cornerRadius, QMargins(), false, parent);
 }
 
 }  // namespace vemba

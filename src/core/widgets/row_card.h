@@ -9,6 +9,8 @@ class QVBoxLayout;
 
 namespace vemba {
 
+class VirtualColumn;
+
 // A card that stacks rows at full width, with faint hairlines between them.
 class RowCard : public QWidget {
   Q_OBJECT
@@ -29,5 +31,9 @@ private:
   qreal radius_;
   bool dividers_;
 };
+
+// A card over a VirtualColumn: its rows with the same hairlines between them, of which only those near
+// the viewport are widgets (a list of thousands scrolls as a few dozen).
+RowCard* virtualRowCard(VirtualColumn* rows, qreal cornerRadius = 28, QWidget* parent = nullptr);
 
 }  // namespace vemba

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -96,6 +97,15 @@ TEST_F(AppsPagesTest, ConnectorsPageShowsEachRowsStateAndFiltersBySearch) {
     EXPECT_EQ(row->actionLabel(), c.action) << c.row;
     EXPECT_EQ(row->focusPolicy() == Qt::StrongFocus, *c.action != 0) << c.row << " is a button only with an action";
   }
+  // The other connected apps sit under the catalogue: their rows are made as they scroll into view.
+  auto* alsoRows = page->findChild<QWidget*>("apps-also-rows");
+  ASSERT_TRUE(alsoRows);
+  for (QWidget* p = alsoRows->parentWidget(); p; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(p)) {
+      area->ensureWidgetVisible(alsoRows);
+      break;
+    }
+  }
   ASSERT_EQ(page->alsoConnectedRows().size(), 1);
   EXPECT_EQ(page->alsoConnectedRows()[0]->title(), "GitHub");
   EXPECT_EQ(page->alsoConnectedRows()[0]->status(), "Connected");
@@ -109,7 +119,7 @@ TEST_F(AppsPagesTest, ConnectorsPageShowsEachRowsStateAndFiltersBySearch) {
   page->setSearch(QStringLiteral("zzz "));
   EXPECT_TRUE(find<QWidget>("apps-no-match")->isVisible());
   EXPECT_TRUE(shows(page, QStringLiteral("No apps match “zzz”.")));
-  EXPECT_FALSE(page->alsoConnectedRows()[0]->isVisible());
+  EXPECT_TRUE(page->alsoConnectedRows().isEmpty());
   page->setSearch(QString());
   EXPECT_TRUE(page->catalogRow("gmail")->isVisible());
 }

@@ -422,7 +422,7 @@ TEST_F(ComposerTest, CallModeAsksWhoToCallAndTurnsTheTextIntoACallRequest) {
   ThreadComposer* c = wrapper->composer();
   auto* call = c->findChild<QAbstractButton*>(QStringLiteral("composer-call"));
   ASSERT_TRUE(call && call->isVisible());
-  auto* question = wrapper->findChild<QLabel*>(QStringLiteral("call-mode-question"));
+  auto* question = wrapper->findChild<QWidget*>(QStringLiteral("call-mode-question"));
   EXPECT_FALSE(question->isVisible());
   for (auto [typed, out] :
        {std::pair{"the pharmacy about my order", "Make a phone call for me: the pharmacy about my order"},

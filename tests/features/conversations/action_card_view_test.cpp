@@ -16,7 +16,11 @@
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/connections/presentation/widgets/contact_step_field.h"
 #include "features/contacts/presentation/contact_picker.h"
+#include "core/analytics/analytics_provider.h"
+#include "features/media/presentation/media_views.h"
+#include "features/tasks/presentation/choice_photos.h"
 #include "features/tasks/presentation/task_question_card.h"
+#include "support/recording_analytics.h"
 #include "support/turns.h"
 #include "support/widget_texts.h"
 
@@ -271,6 +275,110 @@ TEST_F(CardWire, TheTickedApprovalIsSentAsAlways) {
   EXPECT_EQ(conversations_test::bodyOf(posts.first())["choice"], "always");
 }
 
+// What the keep offer sends: "save" only as the switch says, and the switch shows for passwords alone.
+TEST_F(CardWire, AKeepOfferSavesOnlyAPasswordTheUserChoseToKeep) {
+  struct Case {
+    const char* title;
+    bool switchOff;
+    bool save;
+  };
+  const Case cases[] = {
+      {"Enter the OTP sent to your phone", false, false},
+      {"Card number and expiry, please", false, false},
+      {"What's your Amazon password?", false, true},
+      {"What's your Amazon password?", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    MessageCard card = cardOf(CardKind::question);
+    card.title = QString::fromUtf8(c.title);
+    card.secret = true;
+    card.site = QStringLiteral("amazon.com");
+    Json cardMessage = Message(messageWith(card)).toJson();
+    scriptThread(conversations_test::conversationJson("waiting"), Json{{"items", Json::array({cardMessage})}});
+    auto thread = open();
+    http->on("POST", "/v1/cards/m1", conversations_test::Reply::json(Json{{"message", cardMessage}}));
+    CardCallbacks callbacks;
+    callbacks.answerWithSave = [thread](const Message& m, QString text, bool save, std::optional<QString> user) {
+      fireAndLog(thread->resolveCard(m, CardChoice::answer, std::move(text), save, std::move(user)),
+                 QStringLiteral("resolve"));
+    };
+    QWidget root;
+    auto* view = new ActionCardView(messageWith(card), false, callbacks, &root);
+    const auto before = http->requestsTo("POST", "/v1/cards/m1").size();
+    auto* keep = view->findChild<KeepInVault*>(QStringLiteral("save-to-vault"));
+    EXPECT_EQ(keep != nullptr, QString::fromUtf8(c.title).contains(QStringLiteral("password")));
+    if (c.switchOff) QTest::mouseClick(keep, Qt::LeftButton, {}, keep->rect().center());
+    view->findChild<AnswerField*>()->setText(QStringLiteral("4242"));
+    view->findChild<QAbstractButton*>(QStringLiteral("answer-send"))->click();
+    clock.flush();
+    auto posts = http->requestsTo("POST", "/v1/cards/m1");
+    ASSERT_EQ(posts.size(), before + 1);
+    const Json body = conversations_test::bodyOf(posts.last());
+    EXPECT_EQ(body["answer"], "4242");
+    EXPECT_EQ(body.contains("save") && body["save"] == true, c.save);
+  }
+}
+
+// Made before the fixture's container, which takes it.
+struct RecordedEvents {
+  std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+};
+
+class PhotoChoices : public RecordedEvents, public conversations_test::ConversationsFixture {
+protected:
+  PhotoChoices() : ConversationsFixture({analyticsProvider.overrideWithValue(std::shared_ptr<Analytics>(analytics))}) {}
+};
+
+// Options with a photo are tiles that send their option string; the others stay chips.
+TEST_F(PhotoChoices, TilesSendTheOptionAndTellWhichTileOfHowMany) {
+  http->on("GET", "/v1/media/p1", conversations_test::Reply::status(404));
+  http->on("GET", "/v1/media/p2", conversations_test::Reply::status(404));
+  MessageCard card = cardOf(CardKind::question);
+  card.title = QStringLiteral("Which thali?");
+  card.options = QStringList{QStringLiteral("veg_thali"), QStringLiteral("paneer_thali"), QStringLiteral("plain")};
+  const auto photo = [](const char* id) {
+    MediaRef ref;
+    ref.id = QString::fromLatin1(id);
+    ref.mime = QStringLiteral("image/png");
+    return OptionPhoto{QString(), ref};
+  };
+  card.choices = {photo("p0"), photo("p1"), photo("p2")};
+  card.choices[0].option = QStringLiteral("veg_thali");
+  card.choices[1].option = QStringLiteral("paneer_thali");
+  card.choices[2].option = QStringLiteral("paneer_thali");  // a later photo for the same option wins
+  std::vector<QString> answers;
+  CardCallbacks callbacks;
+  callbacks.resolve = [&answers](const Message&, CardChoice, std::optional<QString> a) { answers.push_back(*a); };
+  callbacks.container = &container;
+  QWidget root;
+  container.attachTo(&root);
+  auto* view = new ActionCardView(messageWith(card), false, callbacks, &root);
+  EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("question-option-plain")));
+  EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("question-option-veg_thali")));
+  auto* tile = view->findChild<QAbstractButton*>(QStringLiteral("choice-photo-paneer_thali"));
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->findChild<MediaImage*>()->media().id, QStringLiteral("p2"));
+  EXPECT_EQ(tile->focusPolicy(), Qt::StrongFocus);
+  QTest::keyClick(tile, Qt::Key_Return);
+  clock.flush();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], QStringLiteral("paneer_thali"));
+  ASSERT_FALSE(analytics->calls.empty());
+  EXPECT_EQ(analytics->calls.back().name, QStringLiteral("task_choice_photo_tapped"));
+  EXPECT_EQ(analytics->calls.back().properties, (Json{{"index", 1}, {"count", 2}}));
+
+  auto* zoom = view->findChild<QAbstractButton*>(QStringLiteral("choice-photo-zoom-veg_thali"));
+  ASSERT_TRUE(zoom);
+  EXPECT_EQ(zoom->accessibleName(), QStringLiteral("Open photo"));
+  EXPECT_EQ(zoom->focusPolicy(), Qt::StrongFocus);
+
+  // Busy: a tile sends nothing.
+  auto* busy = new ActionCardView(messageWith(card), true, callbacks, &root);
+  busy->findChild<QAbstractButton*>(QStringLiteral("choice-photo-veg_thali"))->click();
+  EXPECT_EQ(answers.size(), 1u);
+}
+
 TEST(ActionCards, BusyDisablesEveryChoice) {
   MessageCard approval = cardOf(CardKind::approval);
   approval.alwaysAllows = QStringLiteral("Book rides");
@@ -386,7 +494,7 @@ TEST(ActionCards, ExpiredMeetingInviteHasNoChoicesAndNoReply) {
   CardHost expired(card);
   EXPECT_TRUE(test::showsText(expired.view, QStringLiteral("MEETING INVITE · NO ANSWER")));
   EXPECT_TRUE(expired.view->findChildren<PillButton*>().isEmpty());
-  EXPECT_FALSE(expired.view->findChild<QWidget*>(QStringLiteral("task-reply-tile")));
+  EXPECT_FALSE(expired.view->findChild<QWidget*>(QStringLiteral("task-reply")));
   card.status = CardStatus::pending;
   CardHost pending(card);
   pending.button(QStringLiteral("meeting-invite-Decline"))->click();
@@ -616,7 +724,7 @@ TEST(TaskQuestions, ASettledQuestionShowsTheReplyMaskedWhenItShouldBe) {
     QuestionHost host(card);
     EXPECT_FALSE(host.field()) << c.question;
     EXPECT_TRUE(test::showsText(host.view, c.shown)) << c.question;
-    EXPECT_EQ(bool(host.view->findChild<QWidget*>(QStringLiteral("task-reply-tile"))), *c.answer != 0) << c.question;
+    EXPECT_EQ(bool(host.view->findChild<QWidget*>(QStringLiteral("task-reply"))), *c.answer != 0) << c.question;
     if (c.shown == QStringLiteral("••••••")) {
       EXPECT_FALSE(test::showsText(host.view, QString::fromUtf8(c.answer)));
     }

@@ -7,6 +7,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
+#include "core/network/app_event.h"
 #include "core/network/network_exception.h"
 #include "core/ui/overlay_layer.h"
 #include "core/ui/virtual_list.h"
@@ -30,6 +31,8 @@
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
 #include "features/settings/presentation/offline_message.h"
 #include "features/tasks/domain/task_texts.h"
+#include "features/tasks/data/browser_task_notifier.h"
+#include "features/tasks/presentation/task_timeline.h"
 #include "support/settable_account_error.h"
 
 namespace vemba::conversations_test {
@@ -294,6 +297,85 @@ TEST_F(ThreadScreenTest, TheThinkingRowNarratesTheActivityAndWaitsForTheUser) {
     EXPECT_EQ(thinking()->loader()->isVisibleTo(thinking()), !s.waiting);
     EXPECT_EQ(thinking()->mascot()->isBobbing(), !s.waiting);
   }
+}
+
+// A run of activity lines is one timeline: the newest three while the assistant works, one line once done.
+TEST_F(ThreadScreenTest, ActivityLinesFormOneTimelineThatTheKeyboardOpensAndFolds) {
+  std::vector<Json> items{messageJson("m0", "Order biryani", 0, {}, "user")};
+  const char* lines[] = {"Browsing · https://www.swiggy.com", "Clicking · \"Biryani\"", "Typing · two",
+                         "Looking at the page", "Reading a page · https://www.swiggy.com/menu"};
+  int at = 1;
+  for (const char* line : lines) {
+    items.push_back(withRole(messageJson(QStringLiteral("a%1").arg(at), QString::fromUtf8(line), at), "activity"));
+    ++at;
+  }
+  scriptThread(conversationJson("working"), pageOf(items));
+  openScreen();
+  EXPECT_EQ(screen->keys(), (QStringList{"thinking", "a1", "m0"}));
+  auto timeline = [&] { return row(QStringLiteral("a1"))->findChild<TaskTimeline*>(QStringLiteral("task-timeline")); };
+  auto toggleTexts = [&] {
+    QStringList out;
+    for (TimelineToggle* t : timeline()->toggles())
+      out.append(t->action().isEmpty() ? t->text() : t->text() + QStringLiteral(" · ") + t->action());
+    return out;
+  };
+  ASSERT_TRUE(timeline());
+  EXPECT_EQ(toggleTexts(), QStringList{"2 earlier steps · Show"});
+  EXPECT_EQ(timeline()->shownRows(), (QStringList{"Typing “two”", "Looking at the page", "Reading Swiggy"}));
+
+  container.read(threadProvider(QStringLiteral("c1")).notifier())
+      ->applyEvent(ThreadEvent{QStringLiteral("conversation.updated"), QStringLiteral("c1"), conversationJson("idle")});
+  clock.flush();
+  ASSERT_TRUE(timeline());
+  EXPECT_EQ(toggleTexts(), QStringList{"5 steps on Swiggy · Show"});
+
+  // Enter opens it, the focus stays on its toggle line, and Space folds it again.
+  TimelineToggle* show = timeline()->toggles().first();
+  EXPECT_EQ(show->focusPolicy(), Qt::StrongFocus);
+  show->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(show, Qt::Key_Return);
+  clock.flush();
+  EXPECT_EQ(timeline()->shownRows().size(), 5);
+  EXPECT_EQ(toggleTexts(), QStringList{"Fewer steps"});
+  TimelineToggle* fewer = timeline()->toggles().first();
+  EXPECT_EQ(screen->window()->focusWidget(), fewer);
+  QTest::keyClick(fewer, Qt::Key_Space);
+  clock.flush();
+  EXPECT_EQ(toggleTexts(), QStringList{"5 steps on Swiggy · Show"});
+  EXPECT_GT(screen->list()->rowRect(QStringLiteral("a1")).height(), 0);
+}
+
+// The browser task whose goal a line names adds its told steps after that line, as its events come.
+TEST_F(ThreadScreenTest, ATimelineTellsTheStepsOfTheTaskItsLineNames) {
+  http->on("GET", "/v1/tasks", Reply::status(404));
+  scriptThread(conversationJson("idle"),
+               pageOf({messageJson("m0", "Order biryani", 0, {}, "user"),
+                       withRole(messageJson("a1", "Browsing · Order a chicken biryani for two", 1), "activity"),
+                       withRole(messageJson("a2", "Looking at the page", 2), "activity")}));
+  openScreen();
+  auto timeline = [&] { return row(QStringLiteral("a1"))->findChild<TaskTimeline*>(QStringLiteral("task-timeline")); };
+  ASSERT_TRUE(timeline());
+  EXPECT_EQ(timeline()->shownRows(), (QStringList{"Order a chicken biryani for two", "Looking at the page"}));
+
+  auto tasks = container.read(browserTaskProvider(QStringLiteral("c1")).notifier());
+  const auto data = [](const Json& d) { return AppEvent::fromJson(Json{{"seq", 1}, {"type", "task.x"}, {"data", d}}).data; };
+  tasks->applyUpdated(data(Json{{"taskId", "t1"},
+                                {"task", {{"id", "t1"},
+                                          {"goal", "Order a chicken biryani for two from Meghana's"},
+                                          {"status", "running"},
+                                          {"createdAt", "2025-06-11T08:00:00Z"}}}}));
+  tasks->applyStep(data(Json{{"taskId", "t1"}, {"step", 1}, {"action", "click_e3"},
+                             {"target", "button \"Add to cart\""}, {"url", "https://www.swiggy.com/menu"}}));
+  tasks->applyStep(data(Json{{"taskId", "t1"}, {"step", 2}, {"action", "type"}, {"target", "input \"Search = biryani\""},
+                             {"url", "https://www.swiggy.com/menu"}, {"error", "timed out"}}));
+  clock.flush();
+  ASSERT_TRUE(timeline());
+  ASSERT_EQ(timeline()->toggles().size(), 1);
+  EXPECT_EQ(timeline()->toggles().first()->text(), QStringLiteral("4 steps on Swiggy"));
+  timeline()->toggles().first()->click();
+  clock.flush();
+  EXPECT_EQ(timeline()->shownRows(), (QStringList{"Order a chicken biryani for two", "Clicking “Add to cart”",
+                                                  "Typing “biryani”", "Looking at the page"}));
 }
 
 // The handled tab draws its pending cards with their actions: an approval listed there can be approved.

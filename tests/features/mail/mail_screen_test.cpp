@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "core/network/api_providers.h"
 #include "core/platform/url_opener_provider.h"
 #include "core/ui/overlay_layer.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/mail/presentation/mail_screen.h"
@@ -229,6 +231,35 @@ TEST_F(MailScreenTest, AttachmentChipsSayTheirSizeAndWhatTheyOffer) {
   }
 }
 
+// A thread of ten thousand mails: the sheet has widgets only for the rows near its viewport.
+TEST_F(MailScreenTest, AThreadOfTenThousandMailsShowsOnlyTheRowsInView) {
+  QList<QString> ids;
+  for (int i = 1; i <= 10'000; ++i) {
+    const std::string id = "thread-" + std::to_string(i);
+    ids.append(QString::fromStdString(id));
+    if (i > 3)
+      mail.put(QString::fromStdString(id), Json{{"id", id}, {"threadId", "thread-1"}, {"from", "Person <p@example.org>"},
+                                                {"subject", "Re: plans"}, {"html", "<p>Hi</p>"}, {"at", "2026-03-01T10:00:00Z"}});
+  }
+  mail.putThread(QStringLiteral("thread-1"), ids);
+  open(QStringLiteral("thread-2"));
+  ASSERT_TRUE(settle("mail-thread-chip"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->loaded(); }, 15000));
+  QElapsedTimer taken;
+  taken.start();
+  find<QAbstractButton>("mail-thread-chip")->click();
+  VirtualColumn* rows = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    rows = window.findChild<VirtualColumn*>(QStringLiteral("mail-thread-rows"));
+    return rows && rows->liveRowCount() > 0;
+  }, 10000));
+  (void)window.grab();
+  EXPECT_LT(taken.elapsed(), 5000);
+  EXPECT_EQ(rows->count(), 9'999);
+  EXPECT_LT(rows->liveRowCount(), 60);
+  EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("mail-thread-row-thread-1")));
+}
+
 TEST_F(MailScreenTest, TheThreadSheetListsTheOtherMailsOverTheBody) {
   open(QStringLiteral("thread-2"));
   ASSERT_TRUE(settle("mail-thread-chip"));
@@ -255,7 +286,20 @@ TEST_F(MailScreenTest, AHeaderThatFitsShowsWholeAndTheBodyStartsBelowIt) {
                                                {"html", "<p>Hi</p>"},
                                                {"remoteImages", 2}});
   open(QStringLiteral("long-header"));
+  // The header's layout once it has settled: a body switched for one with images lays out again, and a
+  // loaded machine may take longer than a fixed wait.
+  const auto laidOut = [&](const char* lowest) {
+    auto* card = find<MailCard>("mail-card");
+    const QWidget* last = find(lowest);
+    if (!card || !last) return false;
+    QScrollArea* top = card->top();
+    return !top->verticalScrollBar()->isVisible() && top->widget()->height() <= top->viewport()->height() &&
+           top->widget()->width() == top->viewport()->width() &&
+           last->mapTo(card, QPoint(0, last->height())).y() <= card->body()->y();
+  };
   const auto fits = [&](const char* lowest) {
+    // The checks below say what is off when it never settles.
+    static_cast<void>(QTest::qWaitFor([&] { return laidOut(lowest); }, 5000));
     auto* card = find<MailCard>("mail-card");
     QScrollArea* top = card->top();
     EXPECT_FALSE(top->verticalScrollBar()->isVisible()) << lowest;
@@ -268,15 +312,12 @@ TEST_F(MailScreenTest, AHeaderThatFitsShowsWholeAndTheBodyStartsBelowIt) {
   };
   ASSERT_TRUE(settle("mail-images-note"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->loaded(); }, 15000));
-  QTest::qWait(100);
   fits("mail-images-note");
   // Without the note, on the same body and then on the one with images.
   find<QAbstractButton>("mail-show-images")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !find("mail-images-note"); }, 2000));
-  QTest::qWait(100);
   fits("mail-thread-chip");
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->body() && screen->body()->document().contains(QStringLiteral("https:;")); }, 10000));
-  QTest::qWait(100);
   fits("mail-thread-chip");
 }
 

@@ -7,6 +7,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/navigation/page_refresh.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/run_for.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_view.h"
@@ -199,29 +200,18 @@ void AppsScreen::rebuild() {
   for (const ConnectedApp& app : others) key += QString::fromStdString(app.toJson().dump());
   if (key != alsoKey_) {
     alsoKey_ = key;
-    alsoRows_.clear();
-    if (alsoCard_) {
-      alsoCard_->hide();
-      alsoCard_->deleteLater();
-      alsoCard_ = nullptr;
-    }
-    QList<QWidget*> rows;
-    for (const ConnectedApp& app : others) {
-      auto* row = new ConnectorRow(new AppLogoCircle(watcher_.container(), app, 26), app.name,
-                                   appTagline(app.slug, app.name));
-      row->setObjectName(QStringLiteral("app-") + app.slug);
-      row->setState(app.connectedStatus(), QStringLiteral("Manage"));
-      const QString slug = app.slug;
-      connect(row, &ConnectorRow::activated, this, [this, slug] { emit appRowActivated(slug); });
-      alsoRows_.append(row);
-      rows.append(row);
-    }
-    if (!rows.isEmpty()) {
-      alsoCard_ = new RowCard(rows, 24, QMargins(), true, alsoBlock_);
-      alsoBlock_->layout()->addWidget(alsoCard_);
-    }
+    others_ = others;
+    shownOthers_ = -1;  // the search builds the rows again
   }
   applySearch();
+}
+
+QList<ConnectorRow*> AppsScreen::alsoConnectedRows() const {
+  QList<ConnectorRow*> out;
+  if (!alsoColumn_) return out;
+  for (int i = 0; i < alsoColumn_->count(); ++i)
+    if (auto* row = static_cast<ConnectorRow*>(alsoColumn_->rowWidget(i))) out.append(row);
+  return out;
 }
 
 void AppsScreen::applySearch() {
@@ -245,11 +235,41 @@ void AppsScreen::applySearch() {
     block->setVisible(shown);
     any = any || shown;
   }
-  bool anyOther = false;
-  for (ConnectorRow* row : alsoRows_) {
-    const bool match = matchesConnectorSearch(row->title(), search_);
-    row->setVisible(match);
-    anyOther = anyOther || match;
+  QList<ConnectedApp> passing;
+  for (const ConnectedApp& app : others_)
+    if (matchesConnectorSearch(app.name, search_)) passing.append(app);
+  const bool anyOther = !passing.isEmpty();
+  // The other connected apps: only the rows near the viewport are widgets (thousands scroll as a few
+  // dozen); built again when the apps or the ones the search lets through changed.
+  QStringList slugs;
+  for (const ConnectedApp& app : passing) slugs.append(app.slug);
+  if (shownOthers_ < 0 || slugs != shownSlugs_) {
+    shownOthers_ = int(passing.size());
+    shownSlugs_ = slugs;
+    if (alsoCard_) {
+      alsoCard_->hide();
+      alsoCard_->deleteLater();
+      alsoCard_ = nullptr;
+      alsoColumn_ = nullptr;
+    }
+    if (anyOther) {
+      alsoColumn_ = new VirtualColumn;
+      alsoColumn_->setObjectName(QStringLiteral("apps-also-rows"));
+      alsoColumn_->setEstimatedRowHeight(64);
+      alsoColumn_->setRows([this, passing](int i, QWidget* parent) -> QWidget* {
+        const ConnectedApp& app = passing.at(i);
+        auto* row = new ConnectorRow(new AppLogoCircle(watcher_.container(), app, 26), app.name,
+                                     appTagline(app.slug, app.name), parent);
+        row->setObjectName(QStringLiteral("app-") + app.slug);
+        row->setState(app.connectedStatus(), QStringLiteral("Manage"));
+        const QString slug = app.slug;
+        connect(row, &ConnectorRow::activated, this, [this, slug] { emit appRowActivated(slug); });
+        return row;
+      });
+      alsoColumn_->setCount(int(passing.size()));
+      alsoCard_ = virtualRowCard(alsoColumn_, 24, alsoBlock_);
+      alsoBlock_->layout()->addWidget(alsoCard_);
+    }
   }
   alsoBlock_->setVisible(anyOther);
   noMatch_->setVisible(!any && !anyOther);

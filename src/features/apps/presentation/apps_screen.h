@@ -5,18 +5,21 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
 #include "core/container/watcher.h"
 #include "features/apps/domain/catalog.h"
+#include "features/apps/domain/connected_app.h"
 #include "features/apps/presentation/widgets/resume_listener.h"
 #include "features/signin/domain/browser_app.h"
 
 namespace vemba {
 
 class ConnectorRow;
+class VirtualColumn;
 class PaletteText;
 class Router;
 class SearchPill;
@@ -31,7 +34,8 @@ public:
   void setSearch(const QString& text);
   ConnectorRow* catalogRow(const QString& id) const { return catalogRows_.value(id); }
   ConnectorRow* browserRow(const QString& id) const { return browserRows_.value(id); }
-  QList<ConnectorRow*> alsoConnectedRows() const { return alsoRows_; }
+  // The rows of the other connected apps that have widgets (those the search lets through, near the viewport).
+  QList<ConnectorRow*> alsoConnectedRows() const;
 
 signals:
   void rowActivated(const QString& catalogId);
@@ -67,7 +71,10 @@ private:
   QHash<int, QWidget*> sectionBlocks_;
   QWidget* alsoBlock_ = nullptr;
   QWidget* alsoCard_ = nullptr;
-  QList<ConnectorRow*> alsoRows_;
+  VirtualColumn* alsoColumn_ = nullptr;
+  QList<ConnectedApp> others_;
+  QStringList shownSlugs_;
+  int shownOthers_ = -1;
   QString alsoKey_;
   PaletteText* noMatch_ = nullptr;
 };

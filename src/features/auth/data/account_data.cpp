@@ -38,6 +38,8 @@ QCoro::Task<> AccountData::forget(QString uid, bool deleted) {
   // This user's.
   co_await removeKey(AccountAccessNotifier::storageKey(uid));
   co_await removeKey(QStringLiteral("vemba.import.draft.") + uid);
+  // Whether forwarding is on is the phone's state as this user last confirmed it: it leaves with them.
+  co_await removeKey(QStringLiteral("vemba.forwardingOn.") + uid);
   if (!deleted) co_return;
   co_await removeKey(QStringLiteral("vemba.onboarded.") + uid);
   co_await removeKey(QStringLiteral("vemba.dictation.aiConsent.") + uid);

@@ -73,6 +73,20 @@ QCoro::Task<QByteArray> CallsApi::recording(QString id) const {
   co_return co_await api->getBytes(path);
 }
 
+QCoro::Task<ForwardSetup> CallsApi::forwardSetup(AbortSignal abort) const {
+  const ApiClient api = api_->withAbort(std::move(abort));
+  const Json reply = co_await api.getJson(QStringLiteral("/v1/calls/inbound/number"));
+  co_return ForwardSetup::fromJson(asJson(reply));
+}
+
+QCoro::Task<QString> CallsApi::setForwardNumber(QString phone) const {
+  std::shared_ptr<ApiClient> api = api_;
+  Json body = Json::object();
+  body["phone"] = phone.toStdString();
+  const Json reply = co_await api->putJson(QStringLiteral("/v1/calls/inbound/number"), std::move(body));
+  co_return reply.is_object() ? readString(reply, "phone") : QString();
+}
+
 const Provider<std::shared_ptr<CallsApi>> callsApiProvider = Provider<std::shared_ptr<CallsApi>>(
     "callsApiProvider", [](Ref& ref) { return std::make_shared<CallsApi>(ref.watch(apiClientProvider)); });
 

@@ -9,7 +9,9 @@
 #include <QCoro/QCoroTask>
 
 #include "core/container/container.h"
+#include "core/async/abort.h"
 #include "core/network/api_client.h"
+#include "features/calls/domain/forward_setup.h"
 #include "features/calls/domain/phone_call.h"
 
 namespace vemba {
@@ -39,6 +41,11 @@ public:
   QCoro::Task<PhoneCall> deleteRecording(QString id) const;
   // The recording's bytes, whatever their type.
   QCoro::Task<QByteArray> recording(QString id) const;
+
+  // The inbound line's set-up (GET "/v1/calls/inbound/number").
+  QCoro::Task<ForwardSetup> forwardSetup(AbortSignal abort = {}) const;
+  // Saves the user's own number; answers the number the server kept ("" when it names none).
+  QCoro::Task<QString> setForwardNumber(QString phone) const;
 
 private:
   std::shared_ptr<ApiClient> api_;

@@ -15,15 +15,20 @@ QString callRequest(const QString& text) {
   return QStringLiteral("Make a phone call for me: ") + trimmed;
 }
 
+bool CallModeNotifier::build() {
+  analytics_ = ref().read(analyticsProvider);
+  return false;
+}
+
 void CallModeNotifier::toggle() {
   const bool on = !state();
   setState(on);
-  track(*ref().read(analyticsProvider), QStringLiteral("call_mode_toggled"),
+  track(*analytics_, QStringLiteral("call_mode_toggled"),
         Json{{"on", on}, {"from", from().toStdString()}});
 }
 
 void CallModeNotifier::requested(bool voice) {
-  track(*ref().read(analyticsProvider), QStringLiteral("call_requested"),
+  track(*analytics_, QStringLiteral("call_requested"),
         Json{{"from", from().toStdString()}, {"voice", voice}});
 }
 

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+#include "core/analytics/analytics.h"
 #include "core/container/container.h"
 
 namespace vemba {
@@ -17,7 +19,8 @@ QString callRequest(const QString& text);
 class CallModeNotifier : public Notifier<bool> {
 public:
   explicit CallModeNotifier(std::optional<QString> conversationId) : conversationId_(std::move(conversationId)) {}
-  bool build() override { return false; }
+  // Off at first; the analytics of the moment are the ones its events go to.
+  bool build() override;
 
   // Flips call mode ("call_mode_toggled" with "on" and "from").
   void toggle();
@@ -28,6 +31,7 @@ public:
 private:
   QString from() const { return conversationId_ ? QStringLiteral("chat") : QStringLiteral("home"); }
   std::optional<QString> conversationId_;
+  std::shared_ptr<Analytics> analytics_;
 };
 
 extern const FamilyOf<NotifierProvider<CallModeNotifier>, std::optional<QString>> callModeProvider;

@@ -30,23 +30,27 @@ void CallBadge::setCall(const PhoneCall& call) {
 }
 
 void CallBadge::paintEvent(QPaintEvent*) {
-  const AppPalette& palette = AppPalette::of(this);
   QPainter p(this);
+  paint(p, QRectF(rect()), live_, initial_, AppPalette::of(this));
+}
+
+void CallBadge::paint(QPainter& p, const QRectF& box, bool live, const QString& initial, const AppPalette& palette) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  const QRectF box(rect());
-  p.setBrush(live_ ? palette.primary : palette.secondary);
+  p.setBrush(live ? palette.primary : palette.secondary);
   p.drawEllipse(box);
   const qreal side = box.width();
-  if (live_) {
+  if (live) {
     const qreal icon = side * 0.45;
     drawIcon(p, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon), QStringLiteral("phone_in_talk"),
              palette.onPrimary);
-    return;
+  } else {
+    p.setPen(palette.onSecondary);
+    p.setFont(dmSans(side * 0.4, 500));
+    p.drawText(box, Qt::AlignCenter, initial);
   }
-  p.setPen(palette.onSecondary);
-  p.setFont(dmSans(side * 0.4, 500));
-  p.drawText(box, Qt::AlignCenter, initial_);
+  p.restore();
 }
 
 CallTag::CallTag(QString label, bool active, bool failure, QWidget* parent)
@@ -56,31 +60,37 @@ CallTag::CallTag(QString label, bool active, bool failure, QWidget* parent)
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize CallTag::sizeHint() const {
+QSizeF CallTag::measure(const QString& label) {
   const QFontMetricsF metrics(dmSans(11, 500));
-  return QSize(int(std::ceil(metrics.horizontalAdvance(label_))) + 16, int(std::ceil(metrics.height())) + 6);
+  return QSizeF(std::ceil(metrics.horizontalAdvance(label)) + 16, std::ceil(metrics.height()) + 6);
 }
 
+QSize CallTag::sizeHint() const { return measure(label_).toSize(); }
+
 void CallTag::paintEvent(QPaintEvent*) {
-  const AppPalette& palette = AppPalette::of(this);
   QPainter p(this);
+  paint(p, QRectF(rect()), label_, active_, failure_, AppPalette::of(this));
+}
+
+void CallTag::paint(QPainter& p, const QRectF& box, const QString& label, bool active, bool failure, const AppPalette& palette) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
   QColor fill = palette.secondary;
   QColor ink = palette.muted;
-  if (active_) {
+  if (active) {
     fill = palette.primary;
     ink = palette.onPrimary;
-  } else if (failure_) {
+  } else if (failure) {
     fill = withAlpha(palette.danger, 0.12);
     ink = palette.danger;
   }
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
-  const QRectF box(rect());
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
   p.setPen(ink);
   p.setFont(dmSans(11, 500));
-  p.drawText(box, Qt::AlignCenter, label_);
+  p.drawText(box, Qt::AlignCenter, label);
+  p.restore();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +12,8 @@
 
 namespace vemba {
 
+struct AppPalette;
+
 // The small views every call view shares.
 
 // A call's round badge: the phone while the call runs (primary), else the title's initial.
@@ -20,6 +23,8 @@ public:
   CallBadge(const PhoneCall& call, int size, QWidget* parent = nullptr);
   void setCall(const PhoneCall& call);
   bool live() const { return live_; }
+  // The badge drawn into `box`, for views that paint their own rows.
+  static void paint(QPainter& painter, const QRectF& box, bool live, const QString& initial, const AppPalette& palette);
   QString initial() const { return initial_; }
 
 protected:
@@ -40,6 +45,10 @@ public:
   bool failure() const { return failure_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+  // The tag's size and its drawing, for views that paint their own rows.
+  static QSizeF measure(const QString& label);
+  static void paint(QPainter& painter, const QRectF& box, const QString& label, bool active, bool failure,
+                    const AppPalette& palette);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

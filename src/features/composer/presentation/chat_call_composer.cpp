@@ -1,5 +1,7 @@
 #include "features/composer/presentation/chat_call_composer.h"
 
+#include <QHBoxLayout>
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,6 +11,7 @@
 #include "core/design/text_style.h"
 #include "core/widgets/theme_colors.h"
 #include "features/calls/presentation/call_mode.h"
+#include "features/calls/presentation/call_row.h"
 
 namespace vemba {
 
@@ -32,12 +35,13 @@ ChatCallComposer::ChatCallComposer(Container& container, ChatCallComposerSetup s
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  question_ = new QLabel(QStringLiteral("Who would you like me to call, and what should I say?"), this);
-  question_->setObjectName(QStringLiteral("call-mode-question"));
-  question_->setWordWrap(true);
-  question_->setFont(TextStyle().withSize(15).withWeight(500).font());
-  question_->setContentsMargins(20, 8, 20, 0);
-  followPalette(question_, {{QPalette::WindowText, role(&AppPalette::ink)}});
+  // Call mode's question: a bubble at the start of the row, at most 78 % of it.
+  question_ = new QWidget(this);
+  auto* questionRow = new QHBoxLayout(question_);
+  questionRow->setContentsMargins(20, 8, 20, 0);
+  questionRow->setSpacing(0);
+  questionRow->addWidget(new CallQuestionBubble(question_), 78);
+  questionRow->addStretch(22);
   column->addWidget(question_);
   ComposerSetup inner;
   inner.conversationId = options_.conversationId;

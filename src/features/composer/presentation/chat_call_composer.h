@@ -52,7 +52,7 @@ private:
   bool inCall_ = false;
   std::shared_ptr<CallModeNotifier> mode_;
   std::shared_ptr<Analytics> analytics_;
-  QLabel* question_;
+  QWidget* question_;
   ThreadComposer* composer_;
   Watcher watcher_;
 };

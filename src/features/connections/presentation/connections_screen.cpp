@@ -7,6 +7,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/page_refresh.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/ink_pill.h"
@@ -188,14 +189,18 @@ QWidget* ConnectionsScreen::bodyFor(const ConnectionList& list) {
         new QuietNote(QStringLiteral("No one matches that. Try a different name or category."), Qt::AlignHCenter, body));
     return body;
   }
-  QList<QWidget*> rows;
-  for (const Connection& c : passing) {
-    const QString id = c.id;
-    rows.append(new ConnectionRow(c, [this, id] { open(AppRoutes::connection(id)); }));
-    shown_.append(id);
-  }
+  for (const Connection& c : passing) shown_.append(c.id);
+  // Only the rows near the viewport are widgets: a list of thousands scrolls as a few dozen.
+  auto* rows = new VirtualColumn;
+  rows->setObjectName(QStringLiteral("connections-rows"));
+  rows->setEstimatedRowHeight(72);
+  rows->setRows([this, passing](int i, QWidget* parent) -> QWidget* {
+    const QString id = passing.at(i).id;
+    return new ConnectionRow(passing.at(i), [this, id] { open(AppRoutes::connection(id)); }, parent);
+  });
+  rows->setCount(int(passing.size()));
   column->addWidget(verticalGap(12, body));
-  auto* card = new RowCard(rows, 28, QMargins(), true, body);
+  auto* card = virtualRowCard(rows, 28, body);
   card->setObjectName(QStringLiteral("connections-list"));
   column->addWidget(card);
   return body;

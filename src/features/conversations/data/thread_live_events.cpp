@@ -9,6 +9,7 @@
 #include "features/conversations/presentation/conversations_notifier.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/tasks/data/browser_task_notifier.h"
+#include "features/workspace/data/workspace_task_notifier.h"
 
 namespace vemba {
 
@@ -72,6 +73,13 @@ void addConversationRoutes(LiveRoutes& routes) {
   routes.add(ResyncStep{.rank = 21, .run = [](Container& c) {
                           const std::optional<QString> open = c.read(openConversationIdProvider);
                           if (namedConversation(open)) refreshHeldTaskSoon(c, *open);
+                        }});
+  // And its workspace task, when its row asked for one.
+  routes.add(ResyncStep{.rank = 22, .run = [](Container& c) {
+                          const std::optional<QString> open = c.read(openConversationIdProvider);
+                          if (namedConversation(open) && c.exists(workspaceTaskProvider(*open)))
+                            fireAndLog(c.read(workspaceTaskProvider(*open).notifier())->load(),
+                                       QStringLiteral("[events] workspace load"));
                         }});
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/text/readable_text.h"
+#include "features/tasks/domain/payment_request.h"
 
 namespace vemba {
 
@@ -42,15 +43,12 @@ QString cardTitle(const MessageCard& card) {
   return title.isEmpty() ? cardFallbackTitle(card.kind) : title;
 }
 
-bool saidPaid(const MessageCard& card) {
-  if (card.status == CardStatus::approved) return true;
-  return card.answer && card.answer->trimmed().compare(QStringLiteral("paid"), Qt::CaseInsensitive) == 0;
-}
+bool saidPaid(const MessageCard& card) { return vemba::saidPaid(card.answer, card.status == CardStatus::approved); }
 
 CardChip cardStatusChip(const MessageCard& card) {
-  if (card.kind == CardKind::payment) {
-    const bool hasLink = card.payment && card.payment->link;
-    if (!hasLink && saidPaid(card)) return {QStringLiteral("Marked paid"), ChipTone::green};
+  // A Link payment's chip follows the wallet (the Link pay card's override) or the card's status.
+  if (card.kind == CardKind::payment && !(card.payment && card.payment->link)) {
+    if (saidPaid(card)) return {QStringLiteral("Marked paid"), ChipTone::green};
     if (card.status == CardStatus::answered) return {QStringLiteral("Not paid"), ChipTone::softFill};
   }
   switch (card.status) {

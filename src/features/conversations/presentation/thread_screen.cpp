@@ -22,6 +22,7 @@
 #include "features/calls/presentation/call_mode.h"
 #include "features/conversations/presentation/conversation_actions.h"
 #include "features/conversations/presentation/new_chat_notifier.h"
+#include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread/thread_watches.h"
 #include "features/conversations/presentation/widgets/chat_connect.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
@@ -35,7 +36,9 @@
 #include "features/conversations/presentation/widgets/action_card_view.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/conversations/domain/thread_items.h"
 #include "features/settings/presentation/offline_message.h"
+#include "features/tasks/data/browser_task_notifier.h"
 
 namespace vemba {
 
@@ -119,7 +122,7 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
     const QString location = layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
     if (router_) fireAndLog(router_->push(location), QStringLiteral("open browser"));
   };
-  CardBuilder cards = actionCardBuilder(std::move(callbacks));
+  CardBuilder cards = actionCardBuilder(callbacks);
   cards_ = cards;
   // Home (no conversation yet): the first message starts a chat, then its thread replaces home.
   auto startChat = [this](QCoro::Task<std::optional<QString>> started) {
@@ -138,6 +141,21 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
                  [this](QWidget* row, int index) { fillRow(row, index); });
   body_->addWidget(loading_);
   body_->addWidget(list_);
+  if (!id_.isEmpty() && threadLiveCardMaker()) {
+    ThreadLiveCardActions actions;
+    actions.open = callbacks.openBrowser;
+    actions.stop = [this] { stop(false); };
+    actions.reveal = [this](const QString& messageId) {
+      if (layout_ == ThreadLayout::group) return selectTab(GroupTab::handled);
+      autoscroll_->reveal(messageId);
+    };
+    live_ = threadLiveCardMaker()(container, id_, std::move(actions), this);
+    live_->hide();
+    connect(live_, &ThreadLiveCard::runChanged, this, [this] {
+      ++liveVersion_;
+      watcher_.scheduleRebuild();
+    });
+  }
   if (group) {
     handled_ = new BeingHandledView(bodyHost);
     body_->addWidget(handled_);
@@ -197,6 +215,8 @@ ThreadScreen::ThreadScreen(Container& container, Router* router, QString convers
 }
 
 ThreadScreen::~ThreadScreen() {
+  // The live card may be lent to a row of the list: it goes first, while everything it watches is there.
+  delete live_;
   // Cleared only while it still holds this conversation: another thread may have opened since.
   if (!marked_) return;
   auto controller = marked_->read(openConversationIdProvider.notifier());
@@ -303,8 +323,12 @@ quint64 ThreadScreen::versionOf(const ThreadEntry& entry) {
   using Kind = ThreadEntry::Kind;
   switch (entry.kind) {
     case Kind::loadOlder: return shown_.loadingOlder ? 1 : 2;
-    case Kind::liveTask: return 1;
+    case Kind::liveTask: return liveVersion_;
     case Kind::thinking: return thinkingVersion_;
+    case Kind::steps: {
+      const auto run = runs_.constFind(entry.key);
+      return run == runs_.cend() ? 0 : run->version;
+    }
     case Kind::message: break;
   }
   // A row's inputs: its message and whether its card is being resolved.
@@ -407,7 +431,28 @@ void ThreadScreen::rebuild() {
   ThreadEntryFacts facts;
   facts.hasMore = state.hasMore;
   facts.thinking = thinking_;
+  facts.runRequest = runRequestIndex(messages);
+  if (live_ && !home) {
+    live_->setStopping(stopping_);
+    facts.liveCard = live_->hasRun();
+  }
   entries_ = threadEntries(messages, shown, layout_, facts);
+  const std::optional<TaskSnapshot> snapshot =
+      home ? std::nullopt : watcher_.watch(browserTaskProvider(id_));
+  if (snapshot != task_) {
+    task_ = snapshot;
+    taskSteps_ = snapshot ? tellSteps(*snapshot) : QList<TimelineEntry>();
+    taskVersion_ = snapshot ? ++versions_ : 0;
+  }
+  QSet<QString> runs;
+  for (const ThreadEntry& entry : entries_) {
+    if (entry.kind != ThreadEntry::Kind::steps) continue;
+    runs.insert(entry.key);
+    tellRun(entry, active);
+  }
+  for (auto it = runs_.begin(); it != runs_.end();) it = runs.contains(it.key()) ? std::next(it) : runs_.erase(it);
+  for (auto it = expanded_.begin(); it != expanded_.end();)
+    it = runs.contains(it.key()) ? std::next(it) : expanded_.erase(it);
   if (seen_.size() > shown.size()) {
     QSet<QString> ids;
     for (int i : shown) ids.insert(messages.at(i).id);
@@ -423,6 +468,50 @@ void ThreadScreen::rebuild() {
   }
   list_->setKeys(keys_, versions);
   autoscroll_->follow(messages, group, tail());
+}
+
+void ThreadScreen::tellRun(const ThreadEntry& entry, bool active) {
+  const MessageList& messages = shown_.messages;
+  Run& run = runs_[entry.key];
+  bool changed = run.version == 0 || run.lines.size() != entry.steps.size();
+  if (!changed)
+    for (int k = 0; k < entry.steps.size() && !changed; ++k) {
+      const Message& m = messages.at(entry.steps.at(k));
+      changed = run.lines.at(k).text != m.text || run.lines.at(k).title != m.title;
+    }
+  if (changed) {
+    run.lines = activityLinesOf(messages, ThreadItem{true, entry.steps});
+    run.told.clear();
+    run.namesGoal = false;
+    for (const ActivityLine& line : run.lines) {
+      run.told.append(tellLine(line));
+      run.namesGoal = run.namesGoal || run.told.back().goal.has_value();
+    }
+  }
+  const quint64 task = run.namesGoal ? taskVersion_ : 0;
+  if (changed || task != run.task) {
+    run.task = task;
+    run.input.entries = joinTimeline(run.told, task ? task_ : std::nullopt, taskSteps_);
+    changed = true;
+  }
+  const bool live = active && entry.newestRun;
+  const bool waiting = live && shown_.conversation && shown_.conversation->status == ConversationStatus::waiting;
+  const bool expanded = expanded_.value(entry.key);
+  if (run.input.live != live || run.input.waiting != waiting || run.input.expanded != expanded) changed = true;
+  run.input.live = live;
+  run.input.waiting = waiting;
+  run.input.expanded = expanded;
+  if (!run.input.onExpanded)
+    run.input.onExpanded = [this, key = entry.key](bool open) {
+      if (expanded_.value(key) == open) return;
+      expanded_[key] = open;
+      auto it = runs_.find(key);
+      if (it == runs_.end()) return;
+      it->input.expanded = open;
+      it->version = ++versions_;
+      list_->refreshRow(key);
+    };
+  if (changed) run.version = ++versions_;
 }
 
 void ThreadScreen::onThread(const ThreadState& next) {
@@ -449,8 +538,13 @@ void ThreadScreen::fillRow(QWidget* widget, int index) {
   const ThreadEntry& entry = entries_.at(entries_.size() - 1 - index);
   switch (entry.kind) {
     case ThreadEntry::Kind::loadOlder: row->showLoadOlder(shown_.loadingOlder); return;
-    case ThreadEntry::Kind::liveTask: row->showLive(nullptr); return;
+    case ThreadEntry::Kind::liveTask: row->showLive(live_.data()); return;
     case ThreadEntry::Kind::thinking: row->showStatus(shown_.conversation, thinking_); return;
+    case ThreadEntry::Kind::steps: {
+      const auto run = runs_.constFind(entry.key);
+      row->showSteps(run == runs_.cend() ? StepsInput() : run->input);
+      return;
+    }
     case ThreadEntry::Kind::message: break;
   }
   Message message = shown_.messages.at(entry.message);

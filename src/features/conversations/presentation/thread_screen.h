@@ -7,6 +7,8 @@
 
 #include "core/container/watcher.h"
 #include "core/ui/scoped_timer.h"
+#include "features/conversations/presentation/thread/steps_view.h"
+#include "features/conversations/presentation/thread/thread_live_card.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread_notifier.h"
 #include "features/conversations/presentation/widgets/message_view.h"
@@ -85,6 +87,8 @@ private:
   std::shared_ptr<ThreadNotifier> thread();
 
   QString id_;
+  QPointer<ThreadLiveCard> live_;
+  quint64 liveVersion_ = 1;
   ThreadLayout layout_;
   bool atStart_;
   Container* marked_ = nullptr;
@@ -97,6 +101,23 @@ private:
     quint64 version = 0;
   };
   QHash<QString, Seen> seen_;  // the row cache's inputs: message id -> last shown message
+  // A run of steps as last told, by its first message id: told again only when its lines, the task (for a
+  // run that names the task's goal) or its live state change, not when it is painted.
+  struct Run {
+    QList<ActivityLine> lines;
+    QList<ToldLine> told;
+    bool namesGoal = false;
+    quint64 task = 0;  // the told task it was joined with (taskVersion_), 0 for none
+    StepsInput input;
+    quint64 version = 0;
+  };
+  QHash<QString, Run> runs_;
+  QHash<QString, bool> expanded_;  // runs the user opened
+  // The browser task as last told: its steps are told once for every run that names it.
+  std::optional<TaskSnapshot> task_;
+  QList<TimelineEntry> taskSteps_;
+  quint64 taskVersion_ = 0;
+  void tellRun(const ThreadEntry& entry, bool active);
   quint64 versions_ = 0;
   QString streamingText_;
   MessageList streamed_;  // the thread as of the newest streamed piece not shown yet

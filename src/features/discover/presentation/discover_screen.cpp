@@ -12,7 +12,7 @@
 #include "core/design/icons.h"
 #include "core/navigation/page_refresh.h"
 #include "core/network/connection_supervisor.h"
-#include "core/widgets/run_for.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/error_view.h"
@@ -23,6 +23,7 @@
 #include "core/widgets/page_header.h"
 #include "core/widgets/page_kit.h"
 #include "core/widgets/palette_text.h"
+#include "core/widgets/run_for.h"
 #include "core/widgets/search_pill.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
@@ -346,17 +347,27 @@ void DiscoverScreen::fillIdeas(const DiscoverFeed& feed, QVBoxLayout* column, QW
     }
     return;
   }
+  // Only the cards near the viewport are widgets: a feed of thousands scrolls as a few dozen.
+  QList<bool> picked;
+  picked.reserve(ideas.size());
   for (int i = 0; i < ideas.size(); ++i) {
-    const DiscoverIdea& idea = ideas[i];
-    const bool picked = !searching && !showingSaved_ && isPickedForYou(feed, tab_, i);
+    picked.append(!searching && !showingSaved_ && isPickedForYou(feed, tab_, i));
+    shown_.append(ideas[i].id);
+  }
+  auto* cards = new VirtualColumn(parent);
+  cards->setObjectName(QStringLiteral("discover-cards"));
+  cards->setSpacing(12);
+  cards->setEstimatedRowHeight(180);
+  cards->setRows([this, ideas, picked, saved = feed.saved](int i, QWidget* host) -> QWidget* {
+    const DiscoverIdea& idea = ideas.at(i);
     DiscoverIdeaCard::Actions actions;
     actions.tryIt = [this, idea] { tryIdea(idea); };
     actions.save = [this, id = idea.id] { toggleSave(id); };
     actions.share = [this, idea](QWidget* button) { share(idea, button); };
-    if (i > 0) column->addWidget(verticalGap(12, parent));
-    column->addWidget(new DiscoverIdeaCard(idea, feed.isSaved(idea.id), picked, actions, parent));
-    shown_.append(idea.id);
-  }
+    return new DiscoverIdeaCard(idea, saved.contains(idea.id), picked.at(i), actions, host);
+  });
+  cards->setCount(int(ideas.size()));
+  column->addWidget(cards);
 }
 
 void DiscoverScreen::openLinked(const DiscoverFeed& feed) {

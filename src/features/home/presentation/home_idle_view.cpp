@@ -223,13 +223,17 @@ void HomeLiveTask::rebuild() {
       pages_->removeWidget(card_);
       card_->deleteLater();
     }
-    card_ = id ? watcher_.read(homeLiveCardProvider)(watcher_.container(), *id, this) : nullptr;
-    if (card_) {
-      card_->setObjectName(QStringLiteral("home-live-task"));
-      pages_->addWidget(card_);
-    }
+    cardShown_ = false;
+    QPointer<HomeLiveTask> self(this);
+    auto shown = [self](bool on) {
+      if (!self || self->cardShown_ == on) return;
+      self->cardShown_ = on;
+      self->pages_->setCurrentWidget(on && self->card_ ? self->card_.data() : self->idle_);
+    };
+    card_ = id ? watcher_.read(homeLiveCardProvider)(watcher_.container(), *id, shown, this) : nullptr;
+    if (card_) pages_->addWidget(card_);
   }
-  pages_->setCurrentWidget(card_ ? card_.data() : idle_);
+  pages_->setCurrentWidget(card_ && cardShown_ ? card_.data() : idle_);
 }
 
 }  // namespace vemba

@@ -78,6 +78,7 @@ private:
   QWidget* idle_;
   QStackedLayout* pages_;
   QPointer<QWidget> card_;
+  bool cardShown_ = false;
   std::optional<QString> running_;
 };
 

@@ -33,6 +33,9 @@ const Provider<std::function<void(QWidget* context)>> newRoutineSheetProvider =
 
 const Provider<HomeLiveCardFactory> homeLiveCardProvider = Provider<HomeLiveCardFactory>(
     "homeLiveCardProvider",
-    [](Ref&) { return HomeLiveCardFactory([](Container&, const QString&, QWidget*) { return nullptr; }); });
+    [](Ref&) {
+      return HomeLiveCardFactory(
+          [](Container&, const QString&, std::function<void(bool)>, QWidget*) -> QWidget* { return nullptr; });
+    });
 
 }  // namespace vemba

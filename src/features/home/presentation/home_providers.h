@@ -29,9 +29,11 @@ extern const Provider<std::optional<QList<Routine>>> homeRoutinesProvider;
 // Opens the form for a new routine, without a prefill.
 extern const Provider<std::function<void(QWidget* context)>> newRoutineSheetProvider;
 
-// The live task card of a running chat, or nullptr while it has no live browser run. The tasks feature
-// fills it; until then home keeps its idle view.
-using HomeLiveCardFactory = std::function<QWidget*(Container& container, const QString& conversationId, QWidget* parent)>;
+// The live task card of a running chat (nullptr: none in this build). The card says through `shown`
+// whether it has a live browser run to show; while it has none, home keeps its idle view. Start-up
+// fills it with the tasks' card.
+using HomeLiveCardFactory = std::function<QWidget*(Container& container, const QString& conversationId,
+                                                   std::function<void(bool shown)> shown, QWidget* parent)>;
 extern const Provider<HomeLiveCardFactory> homeLiveCardProvider;
 
 }  // namespace vemba

@@ -2,7 +2,8 @@
 
 namespace vemba {
 
-const ReviewChoice* choiceFor(const ReviewChoices& choices, const QString& id) {
+const ReviewChoice* choiceFor(const ReviewChoices& choices, const QString& id, qsizetype hint) {
+  if (hint >= 0 && hint < qsizetype(choices.size()) && choices[std::size_t(hint)].first == id) return &choices[std::size_t(hint)].second;
   for (const auto& [key, choice] : choices)
     if (key == id) return &choice;
   return nullptr;
@@ -16,8 +17,9 @@ bool willKeep(const ReviewItem& item, const ReviewChoice& choice) {
 
 QList<ImportFact> approvedFacts(const QList<ReviewItem>& items, const ReviewChoices& choices) {
   QList<ImportFact> out;
-  for (const ReviewItem& item : items) {
-    const ReviewChoice* choice = choiceFor(choices, item.id);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const ReviewItem& item = items[i];
+    const ReviewChoice* choice = choiceFor(choices, item.id, i);
     if (!choice || !willKeep(item, *choice)) continue;
     ImportFact fact{choice->text.trimmed(), std::nullopt};
     if (item.conflictsWith && choice->conflict == ConflictChoice::useImported) fact.replaces = item.conflictsWith->id;
@@ -39,8 +41,10 @@ QList<std::pair<ImportCategory, QList<ReviewItem>>> groupedByCategory(const QLis
 
 ReviewChoices withNonSensitiveSelected(const QList<ReviewItem>& items, const ReviewChoices& choices) {
   ReviewChoices out;
-  for (const ReviewItem& item : items) {
-    const ReviewChoice* held = choiceFor(choices, item.id);
+  out.reserve(std::size_t(items.size()));
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const ReviewItem& item = items[i];
+    const ReviewChoice* held = choiceFor(choices, item.id, i);
     ReviewChoice choice = held ? *held : ReviewChoice::freshFor(item);
     if (!item.sensitive && item.certainty == ImportCertainty::confirmed && !item.conflictsWith && !item.duplicateOf)
       choice.selected = true;

@@ -25,7 +25,9 @@ struct ReviewChoice {
 // Fact id -> choice, in review order.
 using ReviewChoices = std::vector<std::pair<QString, ReviewChoice>>;
 
-const ReviewChoice* choiceFor(const ReviewChoices& choices, const QString& id);
+// The choice for the fact; `hint` is where it is looked for first (the choices follow the review's
+// order, so a fact's index finds its choice at once in a review of thousands).
+const ReviewChoice* choiceFor(const ReviewChoices& choices, const QString& id, qsizetype hint = -1);
 
 // Whether the fact is saved as it stands: ticked, long enough, approved when sensitive, confirmed
 // when the other assistant was not sure, and not left at "keep existing" when it contradicts.

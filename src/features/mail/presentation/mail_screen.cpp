@@ -21,6 +21,7 @@
 #include "core/network/api_exception.h"
 #include "core/platform/url_opener_provider.h"
 #include "core/text/time_labels.h"
+#include "core/ui/virtual_column.h"
 #include "core/utils/debug_log.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_fade.h"
@@ -97,13 +98,19 @@ QWidget* threadList(QWidget* context, Router* router, const std::shared_ptr<cons
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 16);
   column->setSpacing(0);
-  for (const MailView& m : mails) {
-    if (m.id == shown->id) continue;
-    QWidget* trailing = nullptr;
-    if (m.at) trailing = text(shortTime(*m.at), 12, 400, &AppPalette::muted, 1, list);
+  QList<MailView> others;
+  for (const MailView& m : mails)
+    if (m.id != shown->id) others.append(m);
+  // Only the rows near the sheet's viewport are widgets: a thread of thousands scrolls as a few dozen.
+  auto* rows = new VirtualColumn(list);
+  rows->setObjectName(QStringLiteral("mail-thread-rows"));
+  rows->setEstimatedRowHeight(60);
+  QPointer<QWidget> where(list);
+  rows->setRows([others, router, where](int i, QWidget* host) -> QWidget* {
+    const MailView& m = others.at(i);
+    QWidget* trailing = m.at ? text(shortTime(*m.at), 12, 400, &AppPalette::muted, 1, nullptr) : nullptr;
     const QString id = m.id;
     const QString mailbox = m.mailbox;
-    QPointer<QWidget> where(list);
     auto open = [where, router, id, mailbox] {
       if (!where) return;
       if (ModalRoute* route = ModalRoute::of(where)) route->dismiss();
@@ -114,10 +121,12 @@ QWidget* threadList(QWidget* context, Router* router, const std::shared_ptr<cons
       }
     };
     auto* row = new ThreadRow(nameOf(m.from), mailTitle(m.subject), open, new InitialAvatar(m.senderName(), 32),
-                              trailing, list);
+                              trailing, host);
     row->setObjectName(QStringLiteral("mail-thread-row-") + m.id);
-    column->addWidget(row);
-  }
+    return row;
+  });
+  rows->setCount(int(others.size()));
+  column->addWidget(rows);
   Q_UNUSED(context);
   return list;
 }

@@ -6,6 +6,7 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/navigation/page_refresh.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/error_view.h"
@@ -126,18 +127,26 @@ void PlacesScreen::rebuild() {
     slotColumn_->addWidget(note);
     return;
   }
-  QList<QWidget*> rows;
+  QList<Place> passing;
   for (const Place& place : all) {
     if (!placeMatches(place, query_)) continue;
-    rows.append(new PlaceRow(place, [this, place] { edit(place); }, [this, place] { remove(place); }));
+    passing.append(place);
     shown_.append(place.id);
   }
-  if (rows.isEmpty()) {
+  if (passing.isEmpty()) {
     slotColumn_->addWidget(verticalGap(8, slot_));
     slotColumn_->addWidget(new QuietNote(QStringLiteral("No place matches that."), Qt::AlignHCenter, slot_));
     return;
   }
-  auto* card = new RowCard(rows, 28, QMargins(), true, slot_);
+  auto* rows = new VirtualColumn;
+  rows->setObjectName(QStringLiteral("places-rows"));
+  rows->setEstimatedRowHeight(76);
+  rows->setRows([this, passing](int i, QWidget* parent) -> QWidget* {
+    const Place& place = passing.at(i);
+    return new PlaceRow(place, [this, place] { edit(place); }, [this, place] { remove(place); }, parent);
+  });
+  rows->setCount(int(passing.size()));
+  auto* card = virtualRowCard(rows, 28, slot_);
   card->setObjectName(QStringLiteral("places-list"));
   slotColumn_->addWidget(card);
 }

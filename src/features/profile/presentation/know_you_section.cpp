@@ -8,6 +8,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/text/time_labels.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/error_view.h"
@@ -220,10 +221,16 @@ void KnowYouSection::rebuildTab() {
       tabColumn_->addWidget(note);
       tabColumn_->addSpacing(24);
     } else {
-      QList<QWidget*> rows;
-      for (const Memory& memory : *memories.value()) {
+      // Only the rows near the viewport are widgets: thousands of memories scroll as a few dozen.
+      const QList<Memory> learned = *memories.value();
+      auto* rows = new VirtualColumn;
+      rows->setObjectName(QStringLiteral("know-you-learned-rows"));
+      rows->setEstimatedRowHeight(96);
+      rows->setWholeUpTo(60);  // a short list stays whole: each row reachable by Tab at once
+      rows->setRows([this, box, learned, confirmed](int i, QWidget* parent) -> QWidget* {
+        const Memory& memory = learned.at(i);
         const QString id = memory.id;
-        rows.append(new LearnedRow(
+        auto* row = new LearnedRow(
             memory, confirmed.contains(id),
             [box, id] {
               box->read(confirmedMemoriesProvider.notifier())->update([&id](QSet<QString> set) {
@@ -231,9 +238,12 @@ void KnowYouSection::rebuildTab() {
                 return set;
               });
             },
-            [this, memory] { edit(memory); }, [this, memory] { forget(memory); }));
-      }
-      auto* card = new RowCard(rows, 28, QMargins(), true, tabBody_);
+            [this, memory] { edit(memory); }, [this, memory] { forget(memory); });
+        row->setParent(parent);
+        return row;
+      });
+      rows->setCount(int(learned.size()));
+      auto* card = virtualRowCard(rows, 28, tabBody_);
       card->setObjectName(QStringLiteral("know-you-learned"));
       tabColumn_->addWidget(card);
     }

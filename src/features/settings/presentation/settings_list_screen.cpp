@@ -76,6 +76,8 @@ SettingsListFrame::SettingsListFrame(Container& container, Texts texts, QWidget*
   column->addStretch(1);
 }
 
+void SettingsListFrame::addItemsView(QWidget* view) { itemsColumn_->addWidget(view); }
+
 void SettingsListFrame::setRefresh(std::function<void()> refresh) {
   refresh_ = std::move(refresh);
   PageRefresh::set(this, refresh_);

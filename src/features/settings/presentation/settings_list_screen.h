@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -14,7 +16,7 @@
 #include "core/async/clock.h"
 #include "core/async/fire_and_log.h"
 #include "core/container/watcher.h"
-#include "core/ui/keyed_child_sync.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/fade_in_slide.h"
 #include "core/widgets/vemba_pose.h"
 
@@ -57,6 +59,8 @@ protected:
   enum class Phase { loading, failed, empty, items };
   Watcher& watcher() { return watcher_; }
   QVBoxLayout* itemsColumn() const { return itemsColumn_; }
+  // Places the view of the items (shown in the items phase).
+  void addItemsView(QWidget* view);
   void setRefresh(std::function<void()> refresh);
   void show(Phase phase, std::exception_ptr error = nullptr);
   void setShown(QList<QString> ids) { shown_ = std::move(ids); }
@@ -96,38 +100,57 @@ public:
         read_([this, entry = &entry] { return watcher().watch(*entry); }) {
     Container* box = &container;
     setRefresh([box, entry = &entry] { fireAndLog(box->read(entry->notifier())->refresh(), QStringLiteral("[settings] refresh")); });
-    sync_ = std::make_unique<KeyedChildSync<T>>(
-        itemsColumn(), [](const T& item) { return item.id; },
-        [this](const T& item) -> QWidget* {
-          QWidget* view = views_.item(item);
+    // Only the items near the viewport have views: a list of thousands scrolls as a few dozen. A view
+    // stays with its item's id while the list changes.
+    rows_ = new VirtualColumn;
+    rows_->setObjectName(QStringLiteral("settings-rows"));
+    rows_->setSpacing(10);
+    rows_->setEstimatedRowHeight(88);
+    rows_->setPooling(false);
+    rows_->setRows(
+        [this](int i, QWidget* parent) -> QWidget* {
+          QWidget* view = views_.item(items_.at(i));
           if (!view) return nullptr;
-          return new FadeInSlide(view, settingsEntrance(index_.value(item.id)), 16);
+          // Items come in with their rise as the list first shows (within the longest entrance of the
+          // change that brought them); those scrolled to later are there at once.
+          const bool entering = Clock::current().monotonic() < enteringUntil_;
+          return new FadeInSlide(view, entering ? settingsEntrance(i) : Duration(0), 16, parent);
         },
-        [this](QWidget* slide, const T& item) {
-          if (views_.update) views_.update(static_cast<FadeInSlide*>(slide)->child(), item);
+        [this](QWidget* slide, int i) {
+          if (views_.update) views_.update(static_cast<FadeInSlide*>(slide)->child(), items_.at(i));
         });
+    addItemsView(rows_);
   }
 
   // The view `item` made for the item with this id, or nullptr.
   QWidget* viewFor(const QString& id) const {
-    auto* slide = static_cast<FadeInSlide*>(sync_->widgetFor(id));
+    const qsizetype i = shownIds().indexOf(id);
+    auto* slide = static_cast<FadeInSlide*>(rows_->rowWidget(int(i)));
     return slide ? slide->child() : nullptr;
   }
 
 protected:
   void rebuild() override {
     const AsyncValue<QList<T>> list = read_();
+    QList<T> items;
+    QStringList ids;
+    if (list.hasValue()) {
+      QSet<QString> seen;
+      for (const T& item : *list.value()) {
+        if (seen.contains(item.id)) continue;  // a repeated id is shown once, at its first place
+        seen.insert(item.id);
+        items.append(item);
+        ids.append(item.id);
+      }
+    }
+    items_ = std::move(items);
+    enteringUntil_ = Clock::current().monotonic() + std::chrono::duration_cast<std::chrono::microseconds>(settingsEntrance(12));
+    rows_->setKeys(ids);
+    setShown(ids);
     if (!list.hasValue()) {
-      sync_->sync({});
-      setShown({});
       show(list.hasError() ? Phase::failed : Phase::loading, list.error());
       return;
     }
-    index_.clear();
-    for (qsizetype i = 0; i < list.value()->size(); ++i)
-      if (!index_.contains(list.value()->at(i).id)) index_.insert(list.value()->at(i).id, int(i));
-    sync_->sync(*list.value());
-    setShown(sync_->keys());
     show(list.value()->isEmpty() ? Phase::empty : Phase::items);
   }
 
@@ -137,8 +160,9 @@ protected:
 private:
   Views views_;
   std::function<AsyncValue<QList<T>>()> read_;
-  std::unique_ptr<KeyedChildSync<T>> sync_;
-  QHash<QString, int> index_;
+  QList<T> items_;
+  VirtualColumn* rows_ = nullptr;
+  std::chrono::microseconds enteringUntil_{0};
 };
 
 }  // namespace vemba

@@ -2,6 +2,7 @@
 
 #include "core/utils/json_helpers.h"
 #include "core/utils/json_fields.h"
+#include "features/tasks/domain/site_names.h"
 #include "features/tasks/domain/task_readers.h"
 
 namespace vemba {
@@ -53,6 +54,32 @@ Json PaymentRequest::toJson() const {
   if (expiresAt) out["expiresAt"] = iso(*expiresAt).toStdString();
   if (link) out["link"] = link->toJson();
   return out;
+}
+
+QString PaymentRequest::siteLabel() const {
+  if (!site.isEmpty()) return site;
+  const QString from = host.isEmpty() ? url : host;
+  if (from.isEmpty()) return QStringLiteral("the site");
+  const QString name = siteName(from);
+  return name.isEmpty() ? QStringLiteral("the site") : name;
+}
+
+std::optional<UpiRequest> PaymentRequest::upi() const {
+  if (!uri) return std::nullopt;
+  return UpiRequest::fromUri(*uri);
+}
+
+std::optional<BrowserFrame> PaymentRequest::qrFrame() const {
+  if (!qrFrameId || qrFrameId->isEmpty()) return std::nullopt;
+  BrowserFrame frame;
+  frame.frameId = *qrFrameId;
+  frame.url = url;
+  return frame;
+}
+
+bool saidPaid(const std::optional<QString>& answer, bool approved) {
+  if (approved) return true;
+  return answer && answer->trimmed().compare(QStringLiteral("paid"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace vemba

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "core/utils/json.h"
+#include "features/browser/domain/browser_frame.h"
+#include "features/tasks/domain/upi_request.h"
 
 namespace vemba {
 
@@ -65,6 +67,17 @@ struct PaymentRequest {
   // "expiresAt" (UTC ISO-8601) and "link" when present.
   Json toJson() const;
   bool operator==(const PaymentRequest&) const = default;
+
+  // The site, else the brand-style name of the host (or the url); "the site" when all are empty.
+  QString siteLabel() const;
+  // The UPI request of the uri, when it reads as one.
+  std::optional<UpiRequest> upi() const;
+  // The frame holding the page's own QR code: the frame id with the page's url.
+  std::optional<BrowserFrame> qrFrame() const;
 };
+
+// Whether the user said a payment card was paid: the answer "paid" (any case, blanks around it), or a
+// card the server approved.
+bool saidPaid(const std::optional<QString>& answer, bool approved);
 
 }  // namespace vemba

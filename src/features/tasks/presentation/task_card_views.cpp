@@ -1,5 +1,6 @@
 #include "features/tasks/presentation/task_card_views.h"
 
+#include "features/tasks/presentation/payment_card.h"
 #include "features/tasks/presentation/task_question_card.h"
 
 namespace vemba {
@@ -15,12 +16,20 @@ QWidget* taskQuestionCardFor(const CardViewInput& in) {
 
 namespace {
 
-// A browser task's question: every question card but a meeting invite (ranked before it).
+// A browser task's question: every question card but a meeting invite (ranked before it); a payment.
 const CardViewRegistration taskCardViews([](CardViews& views) {
   views.add({.rank = 20,
              .form = ActionCardView::Form::taskQuestion,
              .takes = [](const MessageCard& card, const std::optional<QString>&) { return card.kind == CardKind::question; },
              .build = taskQuestionCardFor});
+  views.add({.rank = 40,
+             .form = ActionCardView::Form::payment,
+             .takes = [](const MessageCard& card, const std::optional<QString>&) { return card.kind == CardKind::payment; },
+             .build = [](const CardViewInput& in) -> QWidget* {
+               return payment_card::build(
+                   in.card, [in](QString answer) { in.resolve(CardChoice::answer, std::move(answer)); }, in.busy,
+                   in.callbacks.container);
+             }});
 });
 
 }  // namespace

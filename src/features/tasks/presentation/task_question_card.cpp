@@ -1,5 +1,7 @@
 #include "features/tasks/presentation/task_question_card.h"
 
+#include "features/tasks/presentation/choice_photos.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +74,21 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
   if (kind != AnswerKind::text) options.onSubmitted = [this](const QString&) { send(); };
   field_ = new VembaField(options, this);
   field_->editor()->setAccessibleName(hintFor(kind));
+  // The desktop's input methods take the keyboard kinds as hints: digits first for a code, and no
+  // prediction or capitals for anything but plain text.
+  switch (kind) {
+    case AnswerKind::text: break;
+    case AnswerKind::code:
+      field_->editor()->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+      break;
+    case AnswerKind::password:
+      field_->editor()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                            Qt::ImhNoAutoUppercase);
+      break;
+    case AnswerKind::cardDetails:
+      field_->editor()->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+      break;
+  }
   if (auto* edit = qobject_cast<QLineEdit*>(field_->editor())) {
     if (kind == AnswerKind::password) edit->setEchoMode(QLineEdit::Password);
     if (kind == AnswerKind::code) {
@@ -151,11 +168,14 @@ QList<std::pair<QString, QString>> TaskQuestionCard::optionsOf(const MessageCard
   QList<std::pair<QString, QString>> out;
   for (const QString& option : card.options.value_or(QStringList())) {
     const QString label = readableTitle(option);
-    if (label.isEmpty() || actionLabels.contains(label)) continue;
+    // An option that is also an action shows only as the action's button.
+    if (label.isEmpty() || actionLabels.contains(option) || actionLabels.contains(label)) continue;
     out.append({label, option});
   }
   return out;
 }
+
+bool TaskQuestionCard::offersKeep() const { return card_.site && kind_ == AnswerKind::password; }
 
 bool TaskQuestionCard::asksUser() const {
   return card_.askUsername && kind_ == AnswerKind::password && (!card_.site || save_);
@@ -173,7 +193,10 @@ void TaskQuestionCard::answer(const QString& value) {
     if (onAnswer_) onAnswer_(value);
     return;
   }
-  if (onAnswerWithLogin_) onAnswerWithLogin_(value, save_, asksUser() ? std::optional(account) : std::nullopt);
+  // Kept in the vault only as the user saw it offered: the switch shows for passwords alone, so a code
+  // or card details typed into a card with a keep offer are never kept.
+  const bool save = offersKeep() && save_;
+  if (onAnswerWithLogin_) onAnswerWithLogin_(value, save, asksUser() ? std::optional(account) : std::nullopt);
 }
 
 void TaskQuestionCard::syncAccount() {
@@ -266,7 +289,14 @@ void TaskQuestionCard::build() {
       });
       body->addWidget(done, 0, Qt::AlignLeft);
     } else {
-      for (const auto& [label, option] : options) {
+      // Options with a photo are tiles in a strip above the chips of the others.
+      QList<QuestionOption> listed;
+      for (const auto& [label, option] : options) listed.append({label, option});
+      const SplitOptions split = splitByPhoto(listed, card_.choices);
+      if (!split.withPhoto.isEmpty())
+        body->addWidget(new ChoicePhotos(
+            split.withPhoto, [this](QString option) { answer(option); }, busy_, container_, panel));
+      for (const auto& [label, option] : split.plain) {
         auto* chip = new ChipPill(label, false, {}, nullptr, 13, chips);
         chip->setObjectName(QStringLiteral("question-option-") + option);
         chip->setEnabled(!busy_);
@@ -336,7 +366,7 @@ void TaskQuestionCard::build() {
     body->addWidget(new AnswerField(
         kind_, busy_, [this](QString text) { answer(text); }, panel));
 
-  if (card_.site && kind_ == AnswerKind::password) {
+  if (offersKeep()) {
     std::function<void(bool)> onChanged;
     if (!busy_)
       onChanged = [this](bool keep) {

@@ -56,6 +56,8 @@ public:
   AnswerKind kind() const { return kind_; }
   // Whether the account field is shown (an account is asked for a password that is not kept elsewhere).
   bool asksUser() const;
+  // Whether the keep-in-vault switch is shown (a keep offer on a password question).
+  bool offersKeep() const;
   bool missingAccount() const { return missingAccount_; }
   // Every control hands its answer here.
   void answer(const QString& value);

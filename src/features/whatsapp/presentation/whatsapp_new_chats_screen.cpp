@@ -9,6 +9,7 @@
 #include "core/design/app_palette.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/router.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/back_circle.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/go_back.h"
@@ -145,7 +146,7 @@ void WhatsAppNewChatsScreen::findFollowed(const WhatsAppLink& link) {
 void WhatsAppNewChatsScreen::showFrame(const QString& key, std::exception_ptr error) {
   title_ = nullptr;
   count_ = nullptr;
-  newRows_.clear();
+  newRows_ = nullptr;
   room_ = nullptr;
   roomKeys_.clear();
   roomRows_.clear();
@@ -174,7 +175,7 @@ void WhatsAppNewChatsScreen::showFrame(const QString& key, std::exception_ptr er
 }
 
 void WhatsAppNewChatsScreen::buildContent() {
-  newRows_.clear();
+  newRows_ = nullptr;
   roomKeys_.clear();
   roomRows_.clear();
   if (page_) {
@@ -205,14 +206,34 @@ void WhatsAppNewChatsScreen::buildContent() {
   count_->setObjectName(QStringLiteral("wa-new-count"));
   column->addWidget(count_);
   column->addWidget(verticalGap(16, host));
-  Container& container = watcher_.container();
+  // Only the rows near the viewport are widgets: thousands of new chats scroll as a few dozen. A chat
+  // is listed once, at its first place.
+  shownChats_.clear();
+  QStringList keys;
+  QSet<QString> seen;
   for (const WaChat& chat : newChats_) {
-    if (newRows_.contains(chat.chatKey)) continue;
-    auto* row = new WaChatRow(container, chat, false, [this, chat] { tapNew(chat); }, 0, host);
-    newRows_.insert(chat.chatKey, row);
-    column->addWidget(row);
-    column->addWidget(verticalGap(10, host));
+    if (seen.contains(chat.chatKey)) continue;
+    seen.insert(chat.chatKey);
+    shownChats_.append(chat);
+    keys.append(chat.chatKey);
   }
+  Container* container = &watcher_.container();
+  newRows_ = new VirtualColumn(host);
+  newRows_->setObjectName(QStringLiteral("wa-new-rows"));
+  newRows_->setSpacing(10);
+  newRows_->setEstimatedRowHeight(64);
+  newRows_->setPooling(false);
+  newRows_->setRows(
+      [this, container](int i, QWidget* parent) -> QWidget* {
+        const WaChat& chat = shownChats_.at(i);
+        auto* row = new WaChatRow(*container, chat, false, {}, 0, parent);
+        fillNewRow(row, chat);
+        return row;
+      },
+      [this](QWidget* row, int i) { fillNewRow(static_cast<WaChatRow*>(row), shownChats_.at(i)); });
+  newRows_->setKeys(keys);
+  column->addWidget(newRows_);
+  column->addWidget(verticalGap(10, host));
   room_ = new QWidget(host);
   auto* roomColumn = new QVBoxLayout(room_);
   roomColumn->setContentsMargins(0, 12, 0, 0);
@@ -240,9 +261,9 @@ void WhatsAppNewChatsScreen::refreshContent() {
   if (!count_) return;
   const NewChatsPlan shown = plan();
   count_->setText(newCountLine(shown, caps_));
-  for (const WaChat& chat : newChats_)
-    if (WaChatRow* row = newRows_.value(chat.chatKey))
-      row->setChat(chat, chosen_.contains(chat.chatKey), busy_ ? std::function<void()>() : [this, chat] { tapNew(chat); });
+  if (newRows_)
+    for (int i = 0; i < newRows_->count(); ++i)
+      if (auto* row = static_cast<WaChatRow*>(newRows_->rowWidget(i))) fillNewRow(row, shownChats_.at(i));
 
   // "To make room": made again only when which chats it lists changes.
   const QStringList keys = chatKeysOf(shown.toMakeRoom);
@@ -281,6 +302,10 @@ void WhatsAppNewChatsScreen::refreshContent() {
   }
   later_->setOnPressed(busy_ ? std::function<void()>() : [this] { notNow(); });
   add_->setOnPressed(busy_ || chosen_.isEmpty() ? std::function<void()>() : [this] { add(); });
+}
+
+void WhatsAppNewChatsScreen::fillNewRow(WaChatRow* row, const WaChat& chat) {
+  row->setChat(chat, chosen_.contains(chat.chatKey), busy_ ? std::function<void()>() : [this, chat] { tapNew(chat); });
 }
 
 void WhatsAppNewChatsScreen::tapNew(const WaChat& chat) {

@@ -22,6 +22,7 @@ class PaletteText;
 class PillButton;
 class Router;
 class StyledText;
+class VirtualColumn;
 class WaChatRow;
 
 // "/apps/whatsapp/new": the chats the service found new. The user ticks the ones the assistant should
@@ -42,6 +43,7 @@ private:
   void buildContent();
   void refreshContent();
   void findFollowed(const WhatsAppLink& link);
+  void fillNewRow(WaChatRow* row, const WaChat& chat);
   void tapNew(const WaChat& chat);
   void swap(const WaChat& chat);
   void add();
@@ -71,7 +73,8 @@ private:
 
   StyledText* title_ = nullptr;
   PaletteText* count_ = nullptr;
-  QHash<QString, WaChatRow*> newRows_;
+  VirtualColumn* newRows_ = nullptr;
+  QList<WaChat> shownChats_;
   QWidget* room_ = nullptr;
   QStringList roomKeys_;
   QHash<QString, WaChatRow*> roomRows_;

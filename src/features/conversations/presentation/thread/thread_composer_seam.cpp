@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "features/composer/presentation/chat_call_composer.h"
+#include "features/workspace/presentation/workspace_progress_row.h"
 
 namespace vemba {
 
@@ -16,6 +17,8 @@ public:
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     ChatCallComposerSetup setup;
+    // The conversation's workspace task stands above the composer's own controls.
+    if (!conversationId.isEmpty()) column->addWidget(new WorkspaceProgressRow(container, conversationId, this));
     setup.conversationId = std::move(conversationId);
     setup.attachments = true;
     setup.voiceMessages = true;

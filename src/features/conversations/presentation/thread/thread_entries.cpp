@@ -1,5 +1,7 @@
 #include "features/conversations/presentation/thread/thread_entries.h"
 
+#include "features/conversations/domain/thread_items.h"
+
 namespace vemba {
 
 QList<int> shownOf(const MessageList& messages, ThreadLayout layout) {
@@ -17,27 +19,30 @@ QList<ThreadEntry> threadEntries(const MessageList& messages, const QList<int>& 
   using Kind = ThreadEntry::Kind;
   QList<ThreadEntry> entries;
   entries.reserve(shown.size() + 3);
-  if (facts.hasMore) entries.append({Kind::loadOlder, QStringLiteral("load-older"), -1});
+  if (facts.hasMore) entries.append({Kind::loadOlder, QStringLiteral("load-older"), -1, {}, false});
   const bool live = layout == ThreadLayout::chat && facts.liveCard;
   const QString runId =
       facts.runRequest >= 0 && facts.runRequest < messages.size() ? messages.at(facts.runRequest).id : QString();
-  // The live card goes under the last shown row of the run request.
-  int liveAfter = -1;
-  if (live && !runId.isEmpty()) {
-    for (int s = static_cast<int>(shown.size()) - 1; s >= 0; --s) {
-      if (messages.at(shown.at(s)).id == runId) {
-        liveAfter = s;
-        break;
-      }
-    }
+  const QList<ThreadItem> items = groupSteps(messages, shown);
+  // The item of the run request, and the last run of steps.
+  int runAt = -1;
+  int lastSteps = -1;
+  for (int k = 0; k < items.size(); ++k) {
+    if (items.at(k).steps) lastSteps = k;
+    else if (!runId.isEmpty() && messages.at(items.at(k).messages.first()).id == runId) runAt = k;
   }
-  for (int s = 0; s < shown.size(); ++s) {
-    const int i = shown.at(s);
-    entries.append({Kind::message, messages.at(i).id, i});
-    if (s == liveAfter) entries.append({Kind::liveTask, QStringLiteral("live-task"), -1});
+  const int liveAfter = live ? runAt : -1;
+  for (int k = 0; k < items.size(); ++k) {
+    const ThreadItem& item = items.at(k);
+    const int first = item.messages.first();
+    if (item.steps)
+      entries.append({Kind::steps, messages.at(first).id, first, item.messages, k == lastSteps && runAt < k});
+    else
+      entries.append({Kind::message, messages.at(first).id, first, {}, false});
+    if (k == liveAfter) entries.append({Kind::liveTask, QStringLiteral("live-task"), -1, {}, false});
   }
-  if (live && liveAfter < 0) entries.append({Kind::liveTask, QStringLiteral("live-task"), -1});
-  if (facts.thinking || facts.liveCall) entries.append({Kind::thinking, QStringLiteral("thinking"), -1});
+  if (live && liveAfter < 0) entries.append({Kind::liveTask, QStringLiteral("live-task"), -1, {}, false});
+  if (facts.thinking || facts.liveCall) entries.append({Kind::thinking, QStringLiteral("thinking"), -1, {}, false});
   return entries;
 }
 

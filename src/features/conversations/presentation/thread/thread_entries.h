@@ -15,10 +15,13 @@ enum class GroupTab { conversation, handled };
 
 // One entry of the thread list, oldest first.
 struct ThreadEntry {
-  enum class Kind { loadOlder, message, liveTask, thinking };
+  enum class Kind { loadOlder, message, steps, liveTask, thinking };
   Kind kind = Kind::message;
-  QString key;       // the message id, or "load-older" / "live-task" / "thinking"
-  int message = -1;  // index into the thread's messages for a message entry
+  QString key;       // the message id (a run of steps: its first one's), or "load-older" / "live-task" / "thinking"
+  int message = -1;  // index into the thread's messages for a message entry; a run's first message
+  QList<int> steps;  // a run of activity messages: their indexes
+  // The newest run of steps, after the message that started the run: the one a working assistant is on.
+  bool newestRun = false;
   bool operator==(const ThreadEntry&) const = default;
 };
 
@@ -33,8 +36,9 @@ struct ThreadEntryFacts {
 // Indexes of the shown messages: all in the chat layout, all but activity messages in the group layout.
 QList<int> shownOf(const MessageList& messages, ThreadLayout layout);
 
-// The entries of the list: load-older, the messages with the live card under its run request
-// (after all messages when that message is not shown), and the status row last.
+// The entries of the list: load-older, the messages (consecutive activity messages as one run of steps)
+// with the live card under its run request (after all messages when that message is not shown), and the
+// status row last.
 QList<ThreadEntry> threadEntries(const MessageList& messages, const QList<int>& shown, ThreadLayout layout,
                                  const ThreadEntryFacts& facts);
 

@@ -35,8 +35,23 @@ ThreadEntryRow::ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, Thr
   setAttribute(Qt::WA_StaticContents);
 }
 
+ThreadEntryRow::~ThreadEntryRow() {
+  if (kind_ == ThreadEntry::Kind::liveTask && content_ && liveHome_) {
+    content_->hide();
+    content_->setParent(liveHome_);
+  }
+}
+
 void ThreadEntryRow::become(ThreadEntry::Kind kind, QWidget* content) {
-  if (content_ && content_ != content) content_->deleteLater();
+  if (content_ && content_ != content) {
+    // The live card is the thread's, lent to whichever row shows it: it goes back, not away.
+    if (kind_ == ThreadEntry::Kind::liveTask && liveHome_) {
+      content_->hide();
+      content_->setParent(liveHome_);
+    } else {
+      content_->deleteLater();
+    }
+  }
   kind_ = kind;
   content_ = content;
   if (content_) {
@@ -91,7 +106,21 @@ void ThreadEntryRow::showLoadOlder(bool loading) {
   setAccessibleRole(this, QAccessible::Grouping, QString());
 }
 
+void ThreadEntryRow::showSteps(const StepsInput& input) {
+  auto* view = kind_ == ThreadEntry::Kind::steps ? qobject_cast<StepsView*>(content_) : nullptr;
+  if (!view) {
+    const StepsViews::Make make = StepsViews::registered();
+    view = make ? make(nullptr) : nullptr;
+    become(ThreadEntry::Kind::steps, view);
+  }
+  if (view) view->setSteps(input);
+  setAccessibleRole(this, QAccessible::ListItem, QStringLiteral("Vemba’s steps"));
+  setAccessibleBusy(this, false);
+  updateGeometry();
+}
+
 void ThreadEntryRow::showLive(QWidget* card) {
+  if (card && card->parentWidget() != this) liveHome_ = card->parentWidget();
   become(ThreadEntry::Kind::liveTask, card);
   setAccessibleRole(this, QAccessible::Grouping, QString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "core/text/readable_stream.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
+#include "features/conversations/presentation/thread/steps_view.h"
 #include "features/conversations/presentation/thread/thread_entries.h"
 
 namespace vemba {
@@ -33,10 +35,14 @@ class ThreadEntryRow : public QWidget {
 public:
   ThreadEntryRow(ThreadLayout layout, ThreadCardBuilder cards, ThreadRetry retry, std::function<void()> loadOlder,
                  QWidget* parent = nullptr);
+  ~ThreadEntryRow() override;
 
   void showMessage(const Message& message, bool busy = false);
+  // A run of activity messages, through the registered steps view.
+  void showSteps(const StepsInput& input);
   void showLoadOlder(bool loading);
-  // Takes the card (none: an empty entry).
+  // Shows the thread's live card, lent by its owner (its parent), which gets it back when the row
+  // shows something else or goes (none: an empty entry).
   void showLive(QWidget* card);
   void showStatus(const std::optional<Conversation>& conversation, bool thinking);
 
@@ -60,7 +66,9 @@ private:
   ThreadRetry retry_;
   std::function<void()> loadOlder_;
   ThreadEntry::Kind kind_ = ThreadEntry::Kind::message;
-  QWidget* content_ = nullptr;
+  // Guarded: a lent live card may be deleted by its owner first.
+  QPointer<QWidget> content_;
+  QPointer<QWidget> liveHome_;
   int paints_ = 0;
   PlainStart spoken_;
 };

@@ -1,5 +1,7 @@
 #include "features/conversations/presentation/thread/thread_top_bars.h"
 
+#include "features/conversations/presentation/thread/thread_entries.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -24,6 +26,7 @@
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/widget_paint.h"
 #include "features/conversations/domain/intent_labels.h"
+#include "features/conversations/presentation/thread/thread_entries.h"
 #include "features/conversations/presentation/thread/thread_text.h"
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/round_icon_button.h"

@@ -59,33 +59,6 @@ HeaderLook headerLook(const MessageCard& card) {
   return {QStringLiteral("check_circle_outline"), role(&AppPalette::ink)};
 }
 
-// Cards whose own views come with their subsystems (payments)
-// show their title and status here until then, and answer offered options as plain pills.
-QWidget* interimCard(const Message& message, bool busy, const CardCallbacks& callbacks, const QString& caption,
-                     const QString& objectName) {
-  const MessageCard& card = *message.card;
-  auto* frame =
-      new CardFrame(card.status == CardStatus::pending ? role(&AppPalette::clay) : role(&AppPalette::hairline));
-  frame->setObjectName(objectName);
-  frame->column()->addWidget(
-      cardHeaderRow(new SectionCaps(caption), card.status == CardStatus::pending ? nullptr : new CardStatusChip(card)));
-  frame->column()->addWidget(cardText(cardTitle(card), 16, 500, role(&AppPalette::ink)));
-  if (card.status == CardStatus::pending && card.options && !card.options->isEmpty()) {
-    auto* row = new QWidget();
-    auto* flow = new FlowLayout(row, 8, 8);
-    for (const QString& option : *card.options) {
-      std::function<void()> onTap;
-      if (!busy && callbacks.resolve)
-        onTap = [resolve = callbacks.resolve, message, option] { resolve(message, CardChoice::answer, option); };
-      flow->addWidget(new OutlinePill(option, onTap, cardPill(), row));
-    }
-    frame->column()->addWidget(row);
-  }
-  if (card.status != CardStatus::pending && !shownAnswer(card).isEmpty())
-    frame->column()->addWidget(new CardRow(QStringLiteral("Your answer"), shownAnswer(card)));
-  return frame;
-}
-
 }  // namespace
 
 // ---- ActionCardView
@@ -248,13 +221,6 @@ const CardViewRegistration conversationCardViews([](CardViews& views) {
                                             in.card.secret ? std::nullopt : in.card.answer,
                                             in.card.status == CardStatus::expired, in.busy,
                                             [in](QString option) { in.resolve(CardChoice::answer, option); });
-             }});
-  views.add({.rank = 40,
-             .form = ActionCardView::Form::payment,
-             .takes = [](const MessageCard& card, const std::optional<QString>&) { return card.kind == CardKind::payment; },
-             .build = [](const CardViewInput& in) -> QWidget* {
-               return interimCard(in.message, in.busy, in.callbacks, QStringLiteral("Payment"),
-                                  QStringLiteral("payment-card"));
              }});
   views.add({.rank = 50,
              .form = ActionCardView::Form::browserApproval,

@@ -54,7 +54,7 @@ bool GroupMessageView::build(QVBoxLayout* column) {
   const Message& m = message_;
   if (m.role == MessageRole::activity || m.role == MessageRole::system) {
     const QString line =
-        (m.role == MessageRole::activity ? narrateActivity(m.text, m.title) : readableText(m.text)).trimmed();
+        (m.role == MessageRole::activity ? narrateActivity(m.text, m.title).text : readableText(m.text)).trimmed();
     if (line.isEmpty()) return false;
     auto* text = new PaletteText(line, PaletteText::Style{dmSans(12), role(&AppPalette::muted), 1.35, 0});
     text->setObjectName(QStringLiteral("group-line"));

@@ -24,7 +24,7 @@ QWidget* taskReplyTile(const QString& answer) {
   said->setSizePolicy(wraps);
   layout->addWidget(said);
   auto* tile = new BubbleBox(column, role(&AppPalette::sunken), 16, QMargins(14, 10, 14, 10));
-  tile->setObjectName(QStringLiteral("task-reply-tile"));
+  tile->setObjectName(QStringLiteral("task-reply"));
   tile->setSizePolicy(wraps);
   return tile;
 }

@@ -7,7 +7,7 @@
 
 namespace vemba {
 
-// The "YOU" tile with the user's answer under a task card. Object name "task-reply-tile".
+// The "YOU" tile with the user's answer under a task card. Object name "task-reply".
 QWidget* taskReplyTile(const QString& answer);
 
 }  // namespace vemba

@@ -16,6 +16,7 @@
 #include "core/widgets/row_sizing.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
+#include "features/calls/presentation/call_result_card.h"
 #include "features/contacts/presentation/widgets/contact_ask_chip.h"
 #include "features/conversations/presentation/widgets/bubble_parts.h"
 #include "features/conversations/presentation/widgets/message_media.h"
@@ -58,20 +59,6 @@ QWidget* activityLine(const QString& sentence, int fontSize) {
 
 FractionBox* aligned(QWidget* child, Qt::Alignment alignment, qreal fraction = 1.0, int maxWidth = 0) {
   return new FractionBox(child, fraction, maxWidth, alignment);
-}
-
-QWidget* callOutcomeCard(const Message& message) {
-  // Stands in for the call feature's result card until calls land.
-  auto* column = new QWidget();
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
-  layout->addWidget(new SectionCaps(readableTitle(message.title)));
-  layout->addWidget(
-      new PaletteText(readableText(message.text), PaletteText::Style{dmSans(14), role(&AppPalette::ink), 1.45, 0}));
-  auto* card = new BubbleBox(column, role(&AppPalette::card), 20, QMargins(16, 14, 16, 14));
-  card->setObjectName(QStringLiteral("call-result-card"));
-  return card;
 }
 
 }  // namespace
@@ -199,7 +186,7 @@ bool MessageView::build(QVBoxLayout* column) {
     }
     case MessageRole::assistant: {
       if (isCallOutcome(m.title, m.text)) {
-        column->addWidget(aligned(callOutcomeCard(m), Qt::AlignLeft, 1.0, 520));
+        column->addWidget(aligned(new CallResultCard(m.conversationId, m.title.value_or(QString()), m.createdAt), Qt::AlignLeft, 1.0, 520));
         return true;
       }
       // The text is read once, by the markdown that shows it.
@@ -227,7 +214,7 @@ bool MessageView::build(QVBoxLayout* column) {
       return true;
     }
     case MessageRole::activity:
-      column->addWidget(aligned(activityLine(narrateActivity(m.text, m.title), 13), Qt::AlignLeft));
+      column->addWidget(aligned(activityLine(narrateActivity(m.text, m.title).text, 13), Qt::AlignLeft));
       return true;
     case MessageRole::system: {
       const QString text = readableText(m.text).trimmed();

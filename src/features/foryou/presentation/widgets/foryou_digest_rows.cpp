@@ -6,10 +6,12 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/design/app_palette.h"
 #include "core/text/readable_text.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/widget_paint.h"
 #include "features/foryou/presentation/fit/fit_layouts.h"
 #include "features/foryou/presentation/widgets/foryou_action_buttons.h"
@@ -192,6 +194,11 @@ private:
   bool disabled_;
 };
 
+// More rows than a fitted card could show at any size.
+constexpr int kFittedRowsBuilt = 100;
+// Up to this many rows are built at once; a longer list builds only the rows in view.
+constexpr int kRowsBuiltAtOnce = 40;
+
 }  // namespace
 
 ForYouDigestRows::ForYouDigestRows(const QList<ForYouRow>& rows, Options options, QWidget* parent) : QWidget(parent) {
@@ -200,18 +207,19 @@ ForYouDigestRows::ForYouDigestRows(const QList<ForYouRow>& rows, Options options
   setSizePolicy(policy);
   std::shared_ptr<ForYouLineBudget> budget =
       options.fitted && options.adaptive ? std::make_shared<ForYouLineBudget>() : nullptr;
-  QList<QWidget*> views;
-  for (int i = 0; i < int(rows.size()); ++i) {
-    const ForYouRow& row = rows[i];
-    const bool tappable = (row.track && options.opensTracks) || (row.mail && options.opensMail);
-    tappable_.append(tappable);
-    views.append(new DigestRowView(row, i, options, budget, tappable, this));
-  }
+  for (const ForYouRow& row : rows) tappable_.append((row.track && options.opensTracks) || (row.mail && options.opensMail));
   const qreal detailSize = (options.large ? 17 : 14) - 1.5;
   if (options.fitted) {
+    // A fitted card shows what fits and counts the rest: rows past the most that could ever fit are
+    // only counted, never built.
+    const int built = std::min(int(rows.size()), kFittedRowsBuilt);
+    const int beyond = int(rows.size()) - built;
+    QList<QWidget*> views;
+    for (int i = 0; i < built; ++i) views.append(new DigestRowView(rows[i], i, options, budget, tappable_.at(i), this));
     const int indent = options.large ? 34 : 31;
-    fit_ = new ForYouFitRows(options.head, views, [detailSize, indent](int hidden) {
-      auto* more = new PaletteText(QStringLiteral("+%1 more").arg(hidden), {dmSans(detailSize), role(&AppPalette::muted), 0, 1});
+    fit_ = new ForYouFitRows(options.head, views, [detailSize, indent, beyond](int hidden) {
+      auto* more =
+          new PaletteText(QStringLiteral("+%1 more").arg(hidden + beyond), {dmSans(detailSize), role(&AppPalette::muted), 0, 1});
       more->setContentsMargins(indent, 0, 0, 0);
       return more;
     });
@@ -220,13 +228,24 @@ ForYouDigestRows::ForYouDigestRows(const QList<ForYouRow>& rows, Options options
     else
       content_ = fit_;
     content_->setParent(this);
+  } else if (rows.size() > kRowsBuiltAtOnce) {
+    // A long list in the card's scrolling: only the rows near its viewport are widgets.
+    auto* column = new VirtualColumn(this);
+    column->setObjectName(QStringLiteral("foryou-digest-rows"));
+    column->setSpacing(options.large ? 16 : 10);
+    column->setEstimatedRowHeight(options.large ? 56 : 44);
+    column->setRows([this, rows, options](int i, QWidget*) -> QWidget* {
+      return new DigestRowView(rows.at(i), i, options, nullptr, tappable_.value(i), this);
+    });
+    column->setCount(int(rows.size()));
+    content_ = column;
   } else {
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (QWidget* view : views) {
-      column->addWidget(view);
+    for (int i = 0; i < int(rows.size()); ++i) {
+      column->addWidget(new DigestRowView(rows[i], i, options, budget, tappable_.at(i), this));
       column->addSpacing(options.large ? 16 : 10);
     }
   }

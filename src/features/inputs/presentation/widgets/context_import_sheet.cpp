@@ -1,5 +1,6 @@
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include "core/design/text_style.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/modal_route.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/chip_pill.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/flow_layout.h"
@@ -266,6 +268,65 @@ private:
   bool keep_ = false;
 };
 
+// A row of the review: a category's heading, or one fact's tile, built again when the choices it
+// shows change (not for its text, which the tile's own field holds while the user types).
+class ReviewRow : public QWidget {
+public:
+  struct Entry {
+    QString heading;
+    int count = 0;
+    ReviewItem item;
+    qsizetype choice = -1;  // where its choice stands in the review's choices; -1 for a heading
+  };
+
+  ReviewRow(Entry entry, const ReviewChoices& choices, QString assistant, ContextImportNotifier* flow, QWidget* parent)
+      : QWidget(parent), entry_(std::move(entry)), assistant_(std::move(assistant)), flow_(flow) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    if (entry_.choice < 0) {
+      auto* heading = new QWidget(this);
+      auto* headingRow = new QHBoxLayout(heading);
+      headingRow->setContentsMargins(0, 6, 0, 0);
+      headingRow->addWidget(caption(entry_.heading, 14, heading, 500), 1);
+      headingRow->addWidget(caption(QString::number(entry_.count), 13, heading, 400, role(&AppPalette::muted)));
+      column_->addWidget(heading);
+      return;
+    }
+    follow(choices);
+  }
+
+  void follow(const ReviewChoices& choices) {
+    if (entry_.choice < 0) return;
+    const ReviewChoice* choice = choiceFor(choices, entry_.item.id, entry_.choice);
+    if (!choice) return;
+    const bool sameShown = shown_ && shown_->selected == choice->selected &&
+                           shown_->approvedSensitive == choice->approvedSensitive &&
+                           shown_->confirmed == choice->confirmed && shown_->conflict == choice->conflict;
+    if (sameShown) {
+      tile_->setKeep(willKeep(entry_.item, *choice));
+      return;
+    }
+    const bool hadFocus = tile_ && tile_->isAncestorOf(QApplication::focusWidget());
+    shown_ = *choice;
+    if (tile_) {
+      tile_->hide();
+      tile_->setParent(nullptr);  // gone from the sheet at once, deleted once the event loop is back
+      tile_->deleteLater();
+    }
+    tile_ = new ReviewFactTile(entry_.item, *choice, assistant_, flow_, this);
+    column_->addWidget(tile_);
+    if (hadFocus) tile_->setFocus();
+  }
+
+private:
+  Entry entry_;
+  QString assistant_;
+  ContextImportNotifier* flow_;
+  QVBoxLayout* column_;
+  ReviewFactTile* tile_ = nullptr;
+  std::optional<ReviewChoice> shown_;
+};
+
 // --- logo ---
 
 AssistantLogo::AssistantLogo(const ImportAssistant& assistant, int size, QWidget* parent) : QWidget(parent) {
@@ -370,10 +431,10 @@ void ContextImportSheet::showEvent(QShowEvent* event) {
 QString ContextImportSheet::structureOf(const ContextImportState& s) const {
   QStringList key{QString::number(int(s.stage)), QString::number(s.parts.size()), s.busy ? "busy" : "idle", s.status,
                   s.showPrompt ? "prompt" : "", s.assistant.id, QString::number(s.saved)};
-  if (s.review) {
-    for (const auto& [id, c] : s.choices)
-      key << id + (c.selected ? "+" : "-") + (c.approvedSensitive ? "s" : "") + (c.confirmed ? "c" : "") + wireName(c.conflict);
-  }
+  // A changed choice is shown by its own row (ReviewRow); the review's facts build the step.
+  if (s.review)
+    key << QString::number(quintptr(s.review->items.constData())) + u':' + QString::number(s.review->items.size()) +
+               u':' + QString::number(s.review->excludedSecrets) + u':' + s.review->limitations;
   return key.join(u'|');
 }
 
@@ -399,7 +460,7 @@ void ContextImportSheet::rebuild() {
 
 void ContextImportSheet::buildStep(const ContextImportState& s) {
   fields_.clear();
-  tiles_.clear();
+  reviewRows_ = nullptr;
   draftNote_ = count_ = selected_ = nullptr;
   continue_ = save_ = nullptr;
   if (step_) {
@@ -428,8 +489,8 @@ void ContextImportSheet::refreshLines(const ContextImportState& s) {
     const int approved = int(approvedFacts(s.review->items, s.choices).size());
     if (selected_) selected_->setText(QString::number(approved) + QStringLiteral(" selected"));
     if (save_) save_->setEnabled(!s.busy && approved > 0);
-    for (ReviewFactTile* tile : tiles_)
-      if (const ReviewChoice* c = choiceFor(s.choices, tile->item().id)) tile->setKeep(willKeep(tile->item(), *c));
+    if (reviewRows_)
+      for (ReviewRow* row : reviewRows_->findChildren<ReviewRow*>(Qt::FindDirectChildrenOnly)) row->follow(s.choices);
   }
 }
 
@@ -598,22 +659,30 @@ QWidget* ContextImportSheet::reviewStep(const ContextImportState& s, QWidget* pa
     column->addWidget(caption(plural(review.excludedSecrets, QStringLiteral("1 item containing a login or payment secret excluded."),
                                   QStringLiteral(" items containing login or payment secrets excluded.")),
                            13, step, 400, role(&AppPalette::muted)));
-  ContextImportNotifier* notifier = &flow();
+  // Each category's heading, then its facts; only the rows near the viewport are widgets (a review
+  // of thousands of facts scrolls as a few dozen).
+  QHash<QString, qsizetype> choiceAt;
+  choiceAt.reserve(qsizetype(s.choices.size()));
+  for (std::size_t i = 0; i < s.choices.size(); ++i) choiceAt.insert(s.choices[i].first, qsizetype(i));
+  QList<ReviewRow::Entry> entries;
   for (const auto& [category, items] : groupedByCategory(review.items)) {
-    auto* heading = new QWidget(step);
-    auto* headingRow = new QHBoxLayout(heading);
-    headingRow->setContentsMargins(0, 6, 0, 0);
-    headingRow->addWidget(caption(label(category), 14, heading, 500), 1);
-    headingRow->addWidget(caption(QString::number(items.size()), 13, heading, 400, role(&AppPalette::muted)));
-    column->addWidget(heading);
-    for (const ReviewItem& item : items) {
-      const ReviewChoice* choice = choiceFor(s.choices, item.id);
-      if (!choice) continue;
-      auto* tile = new ReviewFactTile(item, *choice, s.assistant.name, notifier, step);
-      tiles_.append(tile);
-      column->addWidget(tile);
-    }
+    entries.append({label(category), int(items.size()), {}, -1});
+    for (const ReviewItem& item : items)
+      if (const qsizetype at = choiceAt.value(item.id, -1); at >= 0) entries.append({{}, 0, item, at});
   }
+  reviewRows_ = new VirtualColumn(step);
+  reviewRows_->setObjectName(QStringLiteral("import-review-rows"));
+  reviewRows_->setSpacing(10);
+  reviewRows_->setEstimatedRowHeight(120);
+  // A review of a few dozen facts is built whole: every tick and field can be reached by Tab at once.
+  reviewRows_->setWholeUpTo(60);
+  ContextImportNotifier* notifier = &flow();
+  const QString assistant = s.assistant.name;
+  reviewRows_->setRows([this, entries, notifier, assistant](int i, QWidget* parent) -> QWidget* {
+    return new ReviewRow(entries.at(i), flow().state().choices, assistant, notifier, parent);
+  });
+  reviewRows_->setCount(int(entries.size()));
+  column->addWidget(reviewRows_);
   PillOptions main;
   main.icon = s.busy ? QString() : QStringLiteral("check");
   if (s.busy) main.leading = new VembaLoader(16, std::nullopt, nullptr);

@@ -25,6 +25,7 @@ class PillButton;
 class QuietButton;
 class ResponseField;
 class ReviewFactTile;
+class VirtualColumn;
 
 // The square logo of an assistant: its picture on white, else a robot glyph.
 class AssistantLogo : public QWidget {
@@ -100,7 +101,7 @@ private:
   PillButton* continue_ = nullptr;
   PaletteText* selected_ = nullptr;
   PillButton* save_ = nullptr;
-  QList<ReviewFactTile*> tiles_;
+  VirtualColumn* reviewRows_ = nullptr;
 };
 
 // Opens the sheet for an assistant: the prompt goes to the clipboard and the assistant opens.

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include "core/navigation/app_routes.h"
+#include "core/network/app_event_dispatcher.h"
+#include "core/ui/animation_controller.h"
+#include "core/widgets/vemba_toast.h"
+#include "features/tasks/run/live_browser_screen.h"
+#include "features/tasks/run/live_task_card.h"
+#include "support/fake_clock.h"
+#include "support/routed_window.h"
+#include "support/sign_in_backend.h"
+#include "support/widget_texts.h"
+
+namespace vemba {
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = FakeHttpClient::Reply;
+
+// A whole run in the app's router: the user's message, the server's task with framed steps and live
+// events, the card in the thread, the live page opened from it, a takeover handed back, the end.
+TEST(BrowserRunFlow, FromTheMessageToItsSummary) {
+  Motion::setReduceMotion(true);
+  FakeClock clock;
+  SignInBackend tasks;
+  auto w = std::make_unique<test::RoutedWindow>(test::Who::signedIn, QSize(430, 1000));
+  FakeHttpClient& http = *w->services.http;
+  Json asked = test::said("m1", "user", "Book a table at Trattoria Lume for Friday", 1);
+  asked["conversationId"] = "c9";
+  http.on("GET", "/v1/conversations/c9",
+          Reply::json(Json{{"id", "c9"}, {"title", "Table"}, {"status", "working"}, {"updatedAt", "2025-06-11T09:00:00Z"}}));
+  http.on("GET", "/v1/conversations/c9/messages", Reply::json(Json{{"items", Json::array({asked})}}));
+  tasks.putTask(QStringLiteral("c9"),
+                Json{{"id", "task-1"}, {"conversationId", "c9"}, {"goal", "Book a table"}, {"status", "running"},
+                     {"createdAt", "2025-06-11T08:01:02Z"}, {"elapsedMs", 5000}});
+  tasks.serveOn(http);
+  AppEventDispatcher dispatcher(w->container);
+  qsizetype heard = 0;
+  auto hear = [&] {
+    const QList<QByteArray> frames = tasks.frames();
+    for (; heard < frames.size(); ++heard) dispatcher.dispatch(AppEvent::decode(frames[heard]));
+    clock.advance(2s);
+  };
+  int seq = 100;
+  auto event = [&](const char* type, const Json& data) {
+    dispatcher.dispatch(AppEvent::fromJson(Json{{"seq", ++seq}, {"type", type}, {"conversationId", "c9"}, {"data", data}}));
+    clock.advance(1s);
+  };
+
+  w->router->go(AppRoutes::thread(QStringLiteral("c9")));
+  clock.advance(1s);
+  // The task's first step reaches the thread's task entry; the card shows its frame and narration.
+  tasks.addStep(QStringLiteral("task-1"), Json{{"step", 1}, {"url", "https://www.opentable.com/r/lume"},
+                                               {"frameId", "f-1"}, {"action", "navigate"}, {"narration", "Opening the booking page"}});
+  hear();
+  auto* card = w->window.window.findChild<LiveTaskCard*>();
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(card->isVisible());
+  EXPECT_EQ(card->inputs().state, BrowseState::working);
+  ASSERT_TRUE(card->inputs().frame);
+  EXPECT_EQ(card->inputs().frame->frameId, "f-1");
+  EXPECT_EQ(card->inputs().headline, "Opening the booking page");
+  EXPECT_EQ(card->inputs().goal, "Book a table at Trattoria Lume for Friday");
+
+  // The card opens the live page.
+  QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+  clock.advance(1s);
+  auto* page = qobject_cast<LiveBrowserScreen*>(w->router->currentPage());
+  if (!page && w->router->currentPage()) page = w->router->currentPage()->findChild<LiveBrowserScreen*>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(w->router->location(), AppRoutes::browser(QStringLiteral("c9")));
+
+  // The server hands the browser over; the user hands it back.
+  Json takeover = test::said("t1", "card", "", 3);
+  takeover["conversationId"] = "c9";
+  takeover["card"] = Json{{"kind", "takeover"}, {"status", "pending"}, {"title", "Your turn"}, {"taskId", "task-1"}};
+  event("message.created", takeover);
+  auto* handBack = page->findChild<QAbstractButton*>(QStringLiteral("takeover-hand-back"));
+  ASSERT_TRUE(handBack);
+  handBack->click();
+  clock.advance(1s);
+  ASSERT_FALSE(tasks.received("POST", QStringLiteral("handback")).isEmpty());
+  takeover["card"]["status"] = "answered";
+  event("message.updated", takeover);
+  EXPECT_FALSE(page->handOver().takeover);
+
+  // The run ends: done, with the task's summary.
+  tasks.updateTask(QStringLiteral("task-1"), Json{{"status", "done"}, {"result", {{"summary", "Booked for Friday at 8:20 pm."}}}});
+  hear();
+  event("conversation.updated", Json{{"id", "c9"}, {"title", "Table"}, {"status", "idle"}, {"updatedAt", "2025-06-11T09:05:00Z"}});
+  w->router->pop();
+  clock.advance(1s);
+  EXPECT_EQ(card->inputs().state, BrowseState::done);
+  EXPECT_EQ(card->inputs().ending, "Booked for Friday at 8:20 pm.");
+  EXPECT_TRUE(test::showsText(card, QStringLiteral("Booked for Friday at 8:20 pm.")));
+  VembaToast::hide();
+  w.reset();
+  Motion::setReduceMotion(false);
+}
+
+}  // namespace
+}  // namespace vemba
