@@ -7,7 +7,7 @@
 namespace vemba {
 namespace {
 
-// The back-end on the build machine; only a development build with VEMBA_ENV=local points here.
+// The back-end on the build machine; only a debug build with VEMBA_ENV=local points here.
 const QString kLocalBaseUrl = QStringLiteral("http://127.0.0.1:8787");
 
 QString normalized(const QString& text) { return text.trimmed().toLower(); }
@@ -19,6 +19,7 @@ QString httpsApi(const QString& host) { return QStringLiteral("https://") + host
 std::optional<QString> AppConfig::configError(const BuildSettings& settings) {
   const Flavor flavor = Flavor::resolve(settings);
   if (auto mismatch = flavorMismatchError(flavor, settings)) return mismatch;
+  if (!settings.optimised) return std::nullopt;
   return releaseConfigError(envFor(flavor, settings));
 }
 
@@ -44,7 +45,8 @@ QString AppConfig::envFor(Flavor flavor, const BuildSettings& settings) {
 }
 
 QString AppConfig::resolveBaseUrl(const QString& env, const BuildSettings& settings) {
-  if (auto error = releaseConfigError(env)) throw StateError(*error);
+  if (settings.optimised)
+    if (auto error = releaseConfigError(env)) throw StateError(*error);
   const QString e = normalized(env);
   if (e == u"local") return kLocalBaseUrl;
   if (e == u"prod") return httpsApi(settings.prodApiHost);

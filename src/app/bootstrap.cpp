@@ -141,6 +141,29 @@ QCoro::Task<std::shared_ptr<AuthGateway>> startIdentity(PlatformRegistry& regist
   co_return std::shared_ptr<AuthGateway>(gateway);
 }
 
+// The "local" environment's peers, all on this machine: the Firebase Auth emulator on its usual port and
+// the stand-in of Google's authorization pages beside the back-end (scripts/run starts them). No remote
+// switches (the emulator has none) and no analytics.
+void useLocalServices(BuildSettings& settings, ServiceAddresses& addresses) {
+  FirebaseOptions local;
+  local.apiKey = QStringLiteral("local-demo-key");
+  local.projectId = QStringLiteral("demo-vemba");
+  local.desktopClientId = QStringLiteral("vemba-local-desktop");
+  settings.prodFirebase = local;
+  settings.stageFirebase = local;
+  settings.analyticsProdKey.clear();
+  settings.analyticsStageKey.clear();
+  const QString emulator = QStringLiteral("http://127.0.0.1:9099/");
+  const QString backend = AppConfig::resolveBaseUrl(QStringLiteral("local"), settings);
+  auto fill = [](QString& address, const QString& value) {
+    if (address.isEmpty()) address = value;
+  };
+  fill(addresses.identityToolkitBase, emulator + QStringLiteral("identitytoolkit.googleapis.com"));
+  fill(addresses.secureTokenBase, emulator + QStringLiteral("securetoken.googleapis.com"));
+  fill(addresses.googleAuthorizationEndpoint, backend + QStringLiteral("/oauth/auth"));
+  fill(addresses.googleTokenEndpoint, backend + QStringLiteral("/oauth/token"));
+}
+
 // The user's data folder: the analytics queue and the kept remote switches live there.
 QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
@@ -231,6 +254,8 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
     misconfigured->setProperty(kPageNameProperty, QStringLiteral("misconfigured"));
     co_return;
   }
+  const bool local = AppConfig::envFor(Flavor::resolve(settings), settings) == QStringLiteral("local");
+  if (local) useLocalServices(settings, addresses);
 
   // The services' network work (and the TLS set-up under it) waits for the first screen's frame.
   // Tasks are awaited as locals: a temporary inside a co_await expression is not safe with this compiler.
@@ -256,7 +281,7 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
   // built-in defaults, as when the identity service does not start.
   std::shared_ptr<RemoteConfig> remoteConfig;
   const FirebaseOptions firebase = DefaultFirebaseOptions::currentPlatform(settings);
-  if (firebase.apiKey.isEmpty()) {
+  if (firebase.apiKey.isEmpty() || local) {
     remoteConfig = std::make_shared<DefaultRemoteConfig>();
   } else {
     QCoro::Task<std::shared_ptr<RemoteConfig>> startingSwitches = FirebaseRemoteSwitches::start(RemoteSwitchesSettings{

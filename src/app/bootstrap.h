@@ -36,7 +36,8 @@ struct StartupServices {
 std::vector<Override> startupOverrides(const StartupServices& services);
 
 // Where the outside services are reached. The shipped program never sets these (its addresses are
-// the build settings'); only the end-to-end test's own entry program points them at loopback servers.
+// the build settings', and in the "local" environment this machine's); only the end-to-end test's own
+// entry program points them at loopback servers.
 struct ServiceAddresses {
   QString apiBaseUrl;
   QString identityToolkitBase;

@@ -2,7 +2,22 @@
 
 #include "vemba_build_settings.inc"
 
+// The local program of a debug build is this unit compiled once more, in the "local" environment.
+#ifdef VEMBA_LOCAL_PROGRAM
+#undef VEMBA_ENV_VALUE
+#define VEMBA_ENV_VALUE "local"
+#endif
+
 namespace vemba {
+namespace {
+
+#ifdef NDEBUG
+constexpr bool kOptimised = true;
+#else
+constexpr bool kOptimised = false;
+#endif
+
+}  // namespace
 
 const BuildSettings& BuildSettings::compiled() {
   static const BuildSettings settings{
@@ -38,6 +53,7 @@ const BuildSettings& BuildSettings::compiled() {
       .analyticsProdKey = QString::fromUtf8(VEMBA_POSTHOG_PROD_KEY_VALUE),
       .analyticsStageKey = QString::fromUtf8(VEMBA_POSTHOG_STAGE_KEY_VALUE),
       .analyticsHost = QString::fromUtf8(VEMBA_POSTHOG_HOST_VALUE),
+      .optimised = kOptimised,
   };
   return settings;
 }

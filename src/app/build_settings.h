@@ -34,6 +34,8 @@ struct BuildSettings {
   QString analyticsProdKey;
   QString analyticsStageKey;
   QString analyticsHost;
+  // An optimised build (NDEBUG): the only kind that is shipped, so the only kind refused "local".
+  bool optimised = false;
 
   bool operator==(const BuildSettings&) const = default;
 

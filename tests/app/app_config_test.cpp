@@ -49,7 +49,8 @@ TEST(AppConfigTest, ResolvesFlavourEnvironmentAndErrorFromTheBuildSettings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("env=") + c.env + " flavor=" + c.flavorName + " app=" + c.appFlavor);
-    const BuildSettings s = settings(c.env, c.flavorName, c.appFlavor);
+    BuildSettings s = settings(c.env, c.flavorName, c.appFlavor);
+    s.optimised = true;
     EXPECT_EQ(Flavor::resolve(s), c.flavor);
     EXPECT_EQ(AppConfig::envFor(Flavor::resolve(s), s), QString::fromUtf8(c.envText));
     EXPECT_EQ(AppConfig::configError(s), c.error);
@@ -57,7 +58,8 @@ TEST(AppConfigTest, ResolvesFlavourEnvironmentAndErrorFromTheBuildSettings) {
 }
 
 TEST(AppConfigTest, LocalEnvironmentIsNotAMismatchButFailsTheReleaseCheck) {
-  const BuildSettings s = settings(QStringLiteral("local"));
+  BuildSettings s = settings(QStringLiteral("local"));
+  s.optimised = true;
   EXPECT_EQ(AppConfig::flavorMismatchError(Flavor::stage, s), std::nullopt);
   EXPECT_EQ(AppConfig::flavorMismatchError(Flavor::prod, s), std::nullopt);
   EXPECT_EQ(AppConfig::releaseConfigError(QStringLiteral(" Local ")),
@@ -69,6 +71,17 @@ TEST(AppConfigTest, LocalEnvironmentIsNotAMismatchButFailsTheReleaseCheck) {
     AppConfig::resolveBaseUrl(QStringLiteral("local"), s);
   } catch (const StateError& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()), *AppConfig::releaseConfigError(QStringLiteral("local")));
+  }
+}
+
+// A debug build runs against the back-end on this machine.
+TEST(AppConfigTest, ADebugBuildReachesTheLocalBackEnd) {
+  for (const char* flavor : {"", "prod"}) {
+    SCOPED_TRACE(flavor);
+    const BuildSettings s = settings(QStringLiteral("local"), QString::fromUtf8(flavor));
+    EXPECT_EQ(AppConfig::configError(s), std::nullopt);
+    EXPECT_EQ(AppConfig::apiBaseUrl(s), QStringLiteral("http://127.0.0.1:8787"));
+    EXPECT_EQ(AppConfig::envLabel(s), QStringLiteral("local"));
   }
 }
 

@@ -211,6 +211,7 @@ void collectReport(QtMsgType type, const QMessageLogContext& context, const QStr
 TEST_F(BootstrapTest, AMisconfiguredBuildShowsOnlyTheReason) {
   BuildSettings local = BuildSettings::compiled();
   local.vembaEnv = QStringLiteral("local");
+  local.optimised = true;
   reported.clear();
   const QtMessageHandler previous = qInstallMessageHandler(collectReport);
   run(local);

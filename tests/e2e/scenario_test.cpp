@@ -26,167 +26,29 @@
 #include "support/apps_backend.h"
 #include "support/auth_emulator.h"
 #include "support/connections_backend.h"
+#include "support/driven_program.h"
 #include "support/foryou_backend.h"
+#include "support/google_stand_in.h"
 #include "support/fake_backend.h"
 #include "support/media_backend.h"
 #include "support/places_backend.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
 #include "support/secret_service.h"
+#include "support/settings_backend.h"
+#include "support/whatsapp_backend.h"
 
 namespace vemba {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kReplyMs = 15000;
-
-// Runs this process's event loop (the loopback servers live in it) for up to `ms`, or until `done`.
-void spin(int ms, const std::function<bool()>& done = {}) {
-  QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired() && !(done && done())) {
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-}
-
-// One running program and its driver channel. Waiting always runs the event loop, so the back-end
-// in this process keeps answering the program while the test waits for it.
-class Program {
+// The scenario's program: the test entry program, its pictures under the build's screenshots.
+class Program : public DrivenProgram {
 public:
-  explicit Program(const QProcessEnvironment& env) {
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput,
-                     [this] { buffer_ += process_.readAllStandardOutput(); });
-    QObject::connect(&process_, &QProcess::readyReadStandardError, [this] {
-      const QByteArray err = process_.readAllStandardError();
-      log_ += err;
-      if (qEnvironmentVariableIsSet("VEMBA_E2E_VERBOSE")) std::fputs(err.constData(), stderr);
-    });
-    started_.start();
-    process_.start(QStringLiteral(VEMBA_E2E_HOST), {});
-  }
-  ~Program() { quit(); }
-
-  void quit() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();  // the driver quits the app at the end of its input
-    spin(8000, [this] { return process_.state() == QProcess::NotRunning; });
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(2000);
-    }
-  }
-
-  // The next answer line; "event …" lines are kept aside for waitEvent(). "" on timeout or exit.
-  QString next() {
-    QString line;
-    spin(kReplyMs, [&] {
-      while (takeLine(&line)) {
-        if (!line.startsWith(QStringLiteral("event "))) return true;
-        events_ << line.mid(6);
-      }
-      line.clear();
-      return process_.state() == QProcess::NotRunning;
-    });
-    return line;
-  }
-  QString waitEvent(const QString& prefix) {
-    QString found;
-    spin(kReplyMs, [&] {
-      QString line;
-      while (takeLine(&line)) {
-        if (line.startsWith(QStringLiteral("event "))) events_ << line.mid(6);
-      }
-      for (qsizetype i = 0; i < events_.size(); ++i)
-        if (events_[i].startsWith(prefix)) {
-          found = events_.takeAt(i);
-          return true;
-        }
-      return process_.state() == QProcess::NotRunning;
-    });
-    return found;
-  }
-  QString ask(const QString& command) {
-    process_.write(command.toUtf8() + "\n");
-    const QString answer = next();
-    if (qEnvironmentVariableIsSet("VEMBA_E2E_TRACE"))
-      std::fprintf(stderr, "%6lld ms  %s -> %s\n", static_cast<long long>(started_.elapsed()), qPrintable(command),
-                   qPrintable(answer.left(60)));
-    return answer;
-  }
-  // Asks until `accept` holds for the answer (the app works asynchronously); the last answer.
-  QString askUntil(const QString& command, const std::function<bool(const QString&)>& accept, int ms = kReplyMs) {
-    QDeadlineTimer deadline(ms);
-    QString answer;
-    do {
-      answer = ask(command);
-      if (accept(answer)) break;
-      spin(20);
-    } while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning);
-    return answer;
-  }
-  bool shows(const QString& name, int ms = kReplyMs) {
-    return askUntil(
-               QStringLiteral("find ") + name, [](const QString& a) { return a == QStringLiteral("ok"); }, ms) ==
-           QStringLiteral("ok");
-  }
-  QString textOf(const QString& name) {
-    const QString a = ask(QStringLiteral("text ") + name);
-    return a.startsWith(QStringLiteral("ok ")) ? a.mid(3).replace(QStringLiteral("\\n"), QStringLiteral("\n"))
-                                               : QString();
-  }
-  bool textContains(const QString& name, const QString& part, int ms = kReplyMs) {
-    return askUntil(
-               QStringLiteral("text ") + name,
-               [&](const QString& a) { return a.startsWith(QStringLiteral("ok ")) && a.contains(part); }, ms)
-        .contains(part);
-  }
-  bool click(const QString& name) {
-    return shows(name) && ask(QStringLiteral("click ") + name) == QStringLiteral("ok");
-  }
-  void shot(const QString& step) {
-    const QString dir = QStringLiteral(VEMBA_E2E_SHOTS);
-    QDir().mkpath(dir);
-    EXPECT_EQ(ask(QStringLiteral("shot ") + dir + QLatin1Char('/') + step + QStringLiteral(".png")),
-              QStringLiteral("ok"))
-        << step.toStdString();
-  }
-  std::string log() const { return log_.right(6000).toStdString(); }
-  qint64 elapsed() const { return started_.elapsed(); }
-
-  QProcess process_;
-
-private:
-  bool takeLine(QString* line) {
-    qsizetype at;
-    while ((at = buffer_.indexOf('\n')) >= 0) {
-      const QString text = QString::fromUtf8(buffer_.left(at));
-      buffer_.remove(0, at + 1);
-      if (!text.startsWith(QStringLiteral("@@ "))) continue;
-      *line = text.mid(3);
-      return true;
-    }
-    return false;
-  }
-
-  QByteArray buffer_;
-  QByteArray log_;
-  QStringList events_;
-  QElapsedTimer started_;
+  explicit Program(const QProcessEnvironment& env)
+      : DrivenProgram(env, QStringLiteral(VEMBA_E2E_HOST), {}, QStringLiteral(VEMBA_E2E_SHOTS)) {}
 };
-
-// The account a request speaks for: the user id inside its bearer token (the emulator's tokens are
-// unsigned JWTs, so the claims can be read directly).
-QString uidOf(const BackendRequest& request) {
-  const QList<QByteArray> parts = request.header("Authorization").mid(7).split('.');
-  if (parts.size() < 2) return {};
-  const Json claims =
-      Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString(), nullptr, false);
-  return claims.is_object() ? QString::fromStdString(claims.value("user_id", std::string())) : QString();
-}
 
 QByteArray isoNow(qint64 offsetSecs = 0) {
   return QDateTime::currentDateTimeUtc().addSecs(offsetSecs).toString(Qt::ISODateWithMs).toUtf8();
@@ -267,22 +129,6 @@ public:
     });
     backend.on("GET", QStringLiteral("/v1/events"), [this](const BackendRequest&) {
       return waitlisted ? refusal() : BackendReply::eventStream().holdOpen();
-    });
-    backend.on("POST", QStringLiteral("/oauth/token"), [this](const BackendRequest& r) {
-      const QUrlQuery form(QString::fromUtf8(r.body));
-      const QByteArray verifier = form.queryItemValue(QStringLiteral("code_verifier")).toUtf8();
-      const QString challenge =
-          QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-      if (form.queryItemValue(QStringLiteral("code")) != QStringLiteral("e2e-code") || challenge != pkceChallenge)
-        return BackendReply::json({{"error", "invalid_grant"}}, 400);
-      return BackendReply::json(
-          {{"id_token", AuthEmulator::googleIdToken(QStringLiteral("e2e-ada"), QStringLiteral("ada@example.com"),
-                                                    QStringLiteral("Ada Lovelace"))
-                            .toStdString()},
-           {"access_token", "e2e-access"},
-           {"token_type", "Bearer"},
-           {"expires_in", 3600}});
     });
   }
 
@@ -373,7 +219,8 @@ public:
   int streamsOpened() const { return int(backend.requestsTo("GET", QStringLiteral("/v1/events")).size()); }
 
   FakeBackend backend;
-  QString pkceChallenge;
+  GoogleStandIn google{backend, {QStringLiteral("e2e-ada"), QStringLiteral("ada@example.com"),
+                                 QStringLiteral("Ada Lovelace")}};
   QString cardChoice;
   int seq = 0;
   std::function<void()> onSend;
@@ -394,18 +241,11 @@ private:
   Json startedMessages_ = Json::array();
 };
 
-// Plays the browser: reads the authorization address the app opened and sends the redirect back to
-// the app's loopback listener. The reply page is what the user would see in the tab.
-QString playBrowser(const QUrl& authorization, ScriptedVemba& vemba) {
-  const QUrlQuery query(authorization);
-  vemba.pkceChallenge = query.queryItemValue(QStringLiteral("code_challenge"));
-  QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-  QUrlQuery back;
-  back.addQueryItem(QStringLiteral("code"), QStringLiteral("e2e-code"));
-  back.addQueryItem(QStringLiteral("state"), query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
-  redirect.setQuery(back);
+// Plays the browser: opens the authorization address the app opened, whose stand-in page sends it back
+// to the app's loopback listener. The reply page is what the user would see in the tab.
+QString playBrowser(const QUrl& authorization) {
   QNetworkAccessManager network;
-  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(redirect)));
+  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(authorization)));
   spin(kReplyMs, [&] { return reply->isFinished(); });
   return QString::fromUtf8(reply->readAll());
 }
@@ -477,13 +317,13 @@ QStringList openToOthers(const QTemporaryDir& home) {
 }
 
 // Google in the browser, played by the test, then onboarding skipped: the program ends on home.
-void signInToHome(Program& app, ScriptedVemba& vemba, const QString& shotPrefix) {
+void signInToHome(Program& app, const QString& shotPrefix) {
   ASSERT_TRUE(app.shows(QStringLiteral("login-screen"))) << app.log();
   ASSERT_TRUE(app.click(QStringLiteral("login-google")));
   const QString opened = app.waitEvent(QStringLiteral("open "));
   ASSERT_FALSE(opened.isEmpty()) << app.log();
   app.shot(shotPrefix + QStringLiteral("02-login-waiting"));
-  const QString page = playBrowser(QUrl(opened.mid(5)), vemba);
+  const QString page = playBrowser(QUrl(opened.mid(5)));
   EXPECT_TRUE(page.contains(QStringLiteral("close this tab"), Qt::CaseInsensitive)) << page.toStdString();
   ASSERT_TRUE(app.shows(QStringLiteral("onboarding-screen"))) << app.log();
   app.shot(shotPrefix + QStringLiteral("03-onboarding"));
@@ -497,7 +337,7 @@ std::unique_ptr<Program> startOnHome(const AuthEmulator& emulator, ScriptedVemba
                                      const QString& shots) {
   auto app = std::make_unique<Program>(programEnvironment(home, emulator, vemba.backend));
   EXPECT_EQ(app->next(), QStringLiteral("ready")) << app->log();
-  if (!::testing::Test::HasFailure()) signInToHome(*app, vemba, shots);
+  if (!::testing::Test::HasFailure()) signInToHome(*app, shots);
   return app;
 }
 
@@ -561,7 +401,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   // answers slowly: nothing per-user may go out before it is known.
   vemba.meDelay = 300ms;
   const qsizetype signInFrom = vemba.backend.requests().size();
-  signInToHome(*app, vemba, QString());
+  signInToHome(*app, QString());
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(vemba.backend.requestsTo("POST", QStringLiteral("/oauth/token")).size(), 1);
   spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1; });
@@ -1122,7 +962,7 @@ TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
   Program app(env);
   ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
-  signInToHome(app, vemba, QStringLiteral("l"));
+  signInToHome(app, QStringLiteral("l"));
   ASSERT_FALSE(::testing::Test::HasFailure());
 
   ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-Saved%20places"))) << app.log();
@@ -1137,16 +977,124 @@ TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   ASSERT_TRUE(app.textContains(QStringLiteral("place-address"), QStringLiteral("3 12th Main Road"))) << app.log();
   ASSERT_TRUE(app.shows(QStringLiteral("place-pinned")));
   app.shot(QStringLiteral("l02-pinned"));
+  // Made the default, it is where deliveries go.
+  ASSERT_TRUE(app.click(QStringLiteral("place-default")));
   ASSERT_TRUE(app.click(QStringLiteral("place-save")));
   spin(kReplyMs, [&] { return places.places().size() == 1; });
   ASSERT_EQ(places.places().size(), 1) << app.log();
   EXPECT_EQ(places.places()[0]["placeId"], "s-dosa-2");
+  EXPECT_EQ(places.places()[0].value("isDefault", false), true);
   EXPECT_EQ(places.lookups().last()["session"], places.searches().last().queryItemValue("session").toStdString());
   ASSERT_TRUE(app.shows(QStringLiteral("place-pl-1"))) << app.log();
   spin(600);  // the sheet slides away
   app.shot(QStringLiteral("l03-saved"));
   // The share after the first frame found the service off: nothing was reported.
   EXPECT_TRUE(places.reports().isEmpty());
+
+  // A thread's "Deliver to" sheet lists it, ticked as the target (l04).
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("drawer-conversation-c1"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app.shows(QStringLiteral("thread-screen"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("delivering-to-place")));
+  ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-sheet"))) << app.log();
+  EXPECT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
+  spin(400);  // the sheet slides in
+  app.shot(QStringLiteral("l04-deliver-to"));
+}
+
+TEST_F(EndToEnd, AUserMakesAWeeklyRoutineAndRemovesASavedSignIn) {
+  ScriptedVemba vemba;
+  SettingsBackend settings;
+  settings.seed(SettingsBackend::List::sessions,
+                Json{{"id", "s1"}, {"site", "swiggy.com"}, {"store", "1password"}, {"savedAt", "2025-06-09T19:30:00Z"}});
+  settings.serveOn(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("s"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // A routine on Mondays only, then switched off.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Routines"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Routines")));
+  ASSERT_TRUE(app->click(QStringLiteral("routines-new"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("routine-form"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("type routine-name Weekly review")), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("type routine-instruction Sum up my week")), QStringLiteral("ok"));
+  for (int day = 2; day <= 7; ++day) ASSERT_TRUE(app->click(QStringLiteral("routine-day-%1").arg(day)));
+  EXPECT_TRUE(app->textContains(QStringLiteral("routine-summary"), QStringLiteral("Every Monday at 8:00 AM"))) << app->log();
+  app->shot(QStringLiteral("s05-routine-form"));
+  ASSERT_TRUE(app->click(QStringLiteral("routine-save")));
+  spin(kReplyMs, [&] { return !settings.items(SettingsBackend::List::routines).isEmpty(); });
+  const auto posts = settings.receivedTo("POST", QStringLiteral("/v1/routines"));
+  ASSERT_EQ(posts.size(), 1) << app->log();
+  EXPECT_EQ(posts[0].json(),
+            (Json{{"name", "Weekly review"}, {"instruction", "Sum up my week"}, {"schedule", "0 8 * * 1"}}));
+  const QString id =
+      QString::fromStdString(settings.items(SettingsBackend::List::routines)[0].value("id", std::string()));
+  // The sheet goes once the server took it.
+  EXPECT_NE(app->askUntil(QStringLiteral("find routine-form"), [](const QString& a) { return a != QStringLiteral("ok"); }),
+            QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("routine-switch-") + id)) << app->log();
+  const QString patched = QStringLiteral("/v1/routines/") + id;
+  spin(kReplyMs, [&] { return !settings.receivedTo("PATCH", patched).isEmpty(); });
+  ASSERT_EQ(settings.receivedTo("PATCH", patched).size(), 1);
+  EXPECT_EQ(settings.receivedTo("PATCH", patched)[0].json(), (Json{{"enabled", false}}));
+  app->shot(QStringLiteral("s06-routine-off"));
+
+  // The saved sign-in, removed after asking.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Passwords"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Passwords")));
+  ASSERT_TRUE(app->click(QStringLiteral("passwords-saved-sign-ins"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("remove-session-s1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("dialog-action"))) << app->log();
+  spin(kReplyMs, [&] { return settings.items(SettingsBackend::List::sessions).isEmpty(); });
+  EXPECT_EQ(settings.receivedTo("DELETE", QStringLiteral("/v1/browser/sessions/s1")).size(), 1) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("saved-sessions-screen"), QStringLiteral("No saved sign-ins")));
+  app->shot(QStringLiteral("s07-sign-in-removed"));
+}
+
+// The linked WhatsApp account: a pairing code for the number, the link moved on by the service, then the
+// chats Vemba may read picked and saved.
+TEST_F(EndToEnd, AUserLinksWhatsAppAndPicksTheChats) {
+  ScriptedVemba vemba;
+  AppsBackend apps(vemba.backend);
+  apps.setApp({{"slug", "whatsapp"}, {"name", "WhatsApp"}, {"connected", false}});
+  WhatsAppBackend whatsapp;
+  whatsapp.addContact(QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("919812345671"));
+  whatsapp.addContact(QStringLiteral("ravi"), QStringLiteral("Ravi"), QStringLiteral("919812345672"));
+  whatsapp.addGroup(QStringLiteral("flat"), QStringLiteral("Flat 4B"), 38);
+  // The link page reads the link every 3 s: one read surely falls between the two stages.
+  whatsapp.afterPair({{100ms, Json{{"status", "connected"}, {"phone", "+91 98123 45678"}, {"settingUp", true}}},
+                      {4s, Json{{"settingUp", false}}}});
+  whatsapp.serveOn(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("w"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Connected%20apps"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Connected%20apps")));
+  ASSERT_TRUE(app->click(QStringLiteral("catalog-whatsapp"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("wa-intro-continue"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill wa-phone +91 9812 345678")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("wa-get-code")));
+  ASSERT_TRUE(app->shows(QStringLiteral("wa-code"))) << app->log();
+  app->shot(QStringLiteral("w05-code"));
+  const QString link = QStringLiteral("/v1/me/whatsapp/link");
+  ASSERT_EQ(whatsapp.requestsTo("POST", link).size(), 1);
+  EXPECT_EQ(whatsapp.requestsTo("POST", link)[0].body, (Json{{"phone", "+91 9812 345678"}}));
+
+  // Paired and set up, the picker opens by itself.
+  ASSERT_TRUE(app->shows(QStringLiteral("whatsapp-chats-screen"), 30000)) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chat-ana"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chat-ravi")));
+  app->shot(QStringLiteral("w06-picked"));
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chats-done")));
+  spin(kReplyMs, [&] { return !whatsapp.requestsTo("PUT", link + QStringLiteral("/chats")).isEmpty(); });
+  ASSERT_EQ(whatsapp.requestsTo("PUT", link + QStringLiteral("/chats")).size(), 1) << app->log();
+  EXPECT_EQ(whatsapp.requestsTo("PUT", link + QStringLiteral("/chats"))[0].body, (Json{{"chatKeys", {"ana", "ravi"}}}));
+  ASSERT_TRUE(app->shows(QStringLiteral("whatsapp-link-screen"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("whatsapp-link-screen"), QStringLiteral("Vemba is following 2 chats")));
+  spin(400);  // the toast settles
+  app->shot(QStringLiteral("w07-following"));
 }
 
 }  // namespace

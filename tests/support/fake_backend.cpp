@@ -252,11 +252,11 @@ private:
 
 // ---- FakeBackend ----
 
-FakeBackend::FakeBackend() {
+FakeBackend::FakeBackend(quint16 port) {
   started_.start();
   connect(&server_, &QTcpServer::newConnection, this, &FakeBackend::accept);
-  if (!server_.listen(QHostAddress::LocalHost, 0))
-    qFatal("FakeBackend cannot listen: %s", qPrintable(server_.errorString()));
+  if (!server_.listen(QHostAddress::LocalHost, port))
+    qFatal("FakeBackend cannot listen on 127.0.0.1:%u: %s", unsigned(port), qPrintable(server_.errorString()));
 }
 
 FakeBackend::~FakeBackend() {

@@ -92,7 +92,8 @@ class FakeBackend : public QObject {
 public:
   using Handler = std::function<BackendReply(const BackendRequest&)>;
 
-  FakeBackend();
+  // On a free port, or on `port` (the local back-end program's fixed address).
+  explicit FakeBackend(quint16 port = 0);
   ~FakeBackend() override;
 
   quint16 port() const;

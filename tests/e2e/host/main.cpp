@@ -1,6 +1,7 @@
 // The end-to-end test's own entry program: the shipped host's start-up, with the service addresses
 // taken from the test's environment and the in-process test driver. The shipped `vemba` program
-// has no such channel.
+// has no such channel. Built with the "local" settings unit (VEMBA_LOCAL_PROGRAM) it takes nothing from
+// the environment: the local program's own addresses and the system's browser, with the driver only.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -19,6 +20,7 @@ namespace vemba {
 namespace {
 
 // The test plays the browser: the address the app would open is handed to it.
+#ifndef VEMBA_LOCAL_PROGRAM
 class TestUrlLauncher : public UrlLauncher {
 public:
   QCoro::Task<bool> open(QUrl url, LaunchMode) override {
@@ -32,6 +34,7 @@ public:
 };
 
 QString env(const char* name) { return qEnvironmentVariable(name); }
+#endif
 
 }  // namespace
 }  // namespace vemba
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
   window.setUp(window.screen() ? window.screen() : QGuiApplication::primaryScreen(), info);
   PlatformRegistry& registry = PlatformRegistry::global();
   registerPlugins(registry, window, info, std::nullopt);
+#ifdef VEMBA_LOCAL_PROGRAM
+  const BuildSettings& settings = BuildSettings::compiled();
+  const ServiceAddresses addresses;
+#else
   registry.registerPlugin(QStringLiteral("TestUrlLauncher"), std::make_shared<TestUrlLauncher>());
 
   BuildSettings settings = BuildSettings::compiled();
@@ -65,6 +72,7 @@ int main(int argc, char** argv) {
       .googleAuthorizationEndpoint = env("VEMBA_E2E_GOOGLE_AUTH_URL"),
       .googleTokenEndpoint = env("VEMBA_E2E_GOOGLE_TOKEN_URL"),
   };
+#endif
 
   TestDriver driver(window, started);
   installAppFonts();
