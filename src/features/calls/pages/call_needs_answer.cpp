@@ -6,6 +6,7 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/section_caps.h"
 #include "core/widgets/widget_paint.h"
@@ -104,13 +105,7 @@ void CallNeedsAnswer::rebuild() {
       composer_ = nullptr;
     }
   }
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(column_);
   setVisible(!open.isEmpty());
   if (open.isEmpty()) {
     if (composer_) composer_->deleteLater();

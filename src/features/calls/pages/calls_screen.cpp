@@ -8,6 +8,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/page_refresh.h"
 #include "core/navigation/router.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/empty_view.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/icon_tap.h"
@@ -30,16 +31,6 @@ namespace vemba {
 namespace {
 
 const QString kSettings = QStringLiteral("/calls/settings");
-
-void emptyLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/palette_text.h"
 #include "features/settings/presentation/me_provider.h"
 
@@ -38,13 +39,7 @@ QString GreetingPreview::greeting(const QString& first) {
 void GreetingPreview::rebuild() {
   const AsyncValue<AppUser> me = watcher_.watch(meProvider);
   const QString first = firstName(me.value() ? me.value()->name.value_or(QString()) : QString());
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(column_);
   column_->addWidget(new PaletteText(QStringLiteral("Callers will hear"), {dmSans(13), role(&AppPalette::muted), 1.3, 1}, this));
   QFont italic = dmSans(14);
   italic.setItalic(true);

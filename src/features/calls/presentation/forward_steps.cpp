@@ -7,6 +7,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/design/app_palette.h"
 #include "core/platform/clipboard.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/outline_pill.h"
 #include "core/widgets/palette_text.h"
@@ -16,20 +17,6 @@
 #include "features/calls/presentation/forward_views.h"
 
 namespace vemba {
-
-namespace {
-
-void clearSteps(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
-}  // namespace
 
 ForwardSteps::ForwardSteps(Container& container, QString line, Ready ready, std::optional<AnsweredCall> lastAnswered,
                            std::optional<int> ringSeconds, QWidget* parent)
@@ -84,7 +71,7 @@ void ForwardSteps::rebuild() {
   const std::optional<bool> saved = watcher_.watch(forwardingOnProvider);
   const bool isOn = saved.value_or(lastAnswered_.has_value());
   on_ = isOn;
-  clearSteps(column_);
+  emptyLayout(column_);
   const QString code = codeInPlay();
   const int ring = ringSeconds();
 

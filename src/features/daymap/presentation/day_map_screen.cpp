@@ -17,6 +17,7 @@
 #include "core/navigation/page_refresh.h"
 #include "core/navigation/router.h"
 #include "core/widgets/chip_pill.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/error_view.h"
@@ -383,13 +384,7 @@ void DayMapScreen::rebuildDay(const QDate& date, const QDate& today) {
   shownKind_ = kind;
   shownMap_ = day.value();
   emptyFill_ = nullptr;
-  while (QLayoutItem* item = slotColumn_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(slotColumn_);
   slot_->setMinimumHeight(0);
   if (kind == 0) {
     slotColumn_->addSpacing(48);

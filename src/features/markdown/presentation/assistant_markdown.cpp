@@ -31,6 +31,7 @@
 #include "core/design/theme_notifier.h"
 #include "core/text/readable_text.h"
 #include "core/ui/kept_per_width.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/row_sizing.h"
 #include "core/widgets/widget_paint.h"
 #include "features/markdown/domain/markdown_blocks.h"
@@ -847,13 +848,7 @@ void AssistantMarkdown::place(bool restyled) {
   const QString& tail = tail_;
 
   if (restyled)
-    while (QLayoutItem* item = column_->takeAt(0)) {
-      if (QWidget* w = item->widget()) {
-        w->hide();
-        w->deleteLater();
-      }
-      delete item;
-    }
+    emptyLayout(column_);
   // Streamed text mostly grows the last block: a widget whose source stays is kept as it is.
   for (int i = 0; i < pieces.size(); ++i) {
     const MarkdownPiece& piece = pieces.at(i);

@@ -7,6 +7,7 @@
 #include "core/async/fire_and_log.h"
 #include "core/navigation/page_refresh.h"
 #include "core/ui/virtual_column.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/error_view.h"
@@ -97,13 +98,7 @@ void PlacesScreen::refresh() {
 
 void PlacesScreen::rebuild() {
   const AsyncValue<QList<Place>> places = watcher_.watch(placesProvider);
-  while (QLayoutItem* item = slotColumn_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(slotColumn_);
   shown_.clear();
   if (!places.hasValue() && !places.hasError()) {
     slotColumn_->addWidget(verticalGap(48, slot_));

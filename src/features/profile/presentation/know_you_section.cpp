@@ -9,6 +9,7 @@
 #include "core/navigation/router.h"
 #include "core/text/time_labels.h"
 #include "core/ui/virtual_column.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/error_view.h"
@@ -34,13 +35,7 @@ namespace vemba {
 namespace {
 
 void clearColumn(QVBoxLayout* column) {
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(column);
 }
 
 // A loader of 20 centred, 24 above and below.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/navigation/page_refresh.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/empty_view.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_view.h"
@@ -13,20 +14,6 @@
 #include "features/auth/presentation/widgets/page_scroll.h"
 
 namespace vemba {
-
-namespace {
-
-void removeAll(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
-}  // namespace
 
 SettingsListFrame::Texts SettingsListFrame::Texts::fixed(QString title, QString subtitle, VembaPose pose,
                                                          QString emptyTitle, QString emptyMessage) {
@@ -91,7 +78,7 @@ void SettingsListFrame::show(Phase phase, std::exception_ptr error) {
   empty_->setVisible(phase == Phase::empty);
   items_->setVisible(phase == Phase::items);
   if (rebuildError) {
-    removeAll(failed_->layout());
+    emptyLayout(failed_->layout());
     failed_->layout()->addWidget(new ErrorView(error, refresh_, failed_));
   }
   if (phase == Phase::empty) refreshEmpty();
@@ -102,7 +89,7 @@ void SettingsListFrame::refreshEmpty() {
   const EmptyTexts texts = texts_.empty ? texts_.empty(watcher_) : EmptyTexts();
   if (shownEmpty_ && shownEmpty_->title == texts.title && shownEmpty_->message == texts.message) return;
   shownEmpty_ = texts;
-  removeAll(empty_->layout());
+  emptyLayout(empty_->layout());
   auto* view = new EmptyView(texts.title, texts.message, texts_.pose, empty_);
   view->setObjectName(QStringLiteral("settings-empty"));
   empty_->layout()->addWidget(view);

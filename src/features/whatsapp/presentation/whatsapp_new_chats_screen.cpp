@@ -11,6 +11,7 @@
 #include "core/navigation/router.h"
 #include "core/ui/virtual_column.h"
 #include "core/widgets/back_circle.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/go_back.h"
 #include "core/widgets/ink_pill.h"
@@ -271,13 +272,7 @@ void WhatsAppNewChatsScreen::refreshContent() {
     roomKeys_ = keys;
     roomRows_.clear();
     auto* column = static_cast<QVBoxLayout*>(room_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-      if (QWidget* w = item->widget()) {
-        w->hide();
-        w->deleteLater();
-      }
-      delete item;
-    }
+    emptyLayout(column);
     if (!keys.isEmpty()) {
       auto* note = new QuietNote(QStringLiteral("To make room, Vemba stops reading:"), Qt::AlignLeft, room_);
       note->setObjectName(QStringLiteral("wa-new-room"));

@@ -13,6 +13,7 @@
 #include "core/text/readable_text.h"
 #include "core/ui/accessibility.h"
 #include "core/ui/modal_route.h"
+#include "core/widgets/empty_layout.h"
 #include "core/widgets/run_for.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
@@ -130,16 +131,6 @@ QWidget* accountRow(const Account& account, AccountsSection* section) {
   return row;
 }
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
 std::optional<QList<AccountRef>> refsOf(const ConnectedApp& app) { return app.accounts; }
 
 }  // namespace
@@ -200,7 +191,7 @@ void AccountsSection::rebuild() {
   add_->setVisible(!accounts.isEmpty());
   add_->setText(adding_ ? QStringLiteral("Opening…") : QStringLiteral("Add another account"));
   add_->setEnabled(!adding_);
-  clearLayout(body_->layout());
+  emptyLayout(body_->layout());
   if (accounts.isEmpty()) return;
   body_->layout()->addWidget(new SectionCaps(accounts.size() == 1 ? QStringLiteral("Connected account")
                                                                   : QStringLiteral("Connected accounts"),
@@ -257,7 +248,7 @@ void AccountSheet::rebuild() {
   for (const Account& a : accounts)
     if (a.id == account_.id) shown = a;
   QLayout* inner = body_->layout();
-  clearLayout(inner);
+  emptyLayout(inner);
   inner->addWidget(new PaletteText(shown.address, {dmSans(20, 500), role(&AppPalette::ink), 0, 1}, body_));
   const QList<AccountGroup> groups{AccountGroup::personal, AccountGroup::work};
   auto* choice = new SegmentedPills({AccountGroups::label(AccountGroup::personal), AccountGroups::label(AccountGroup::work)},
