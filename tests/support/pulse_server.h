@@ -127,16 +127,16 @@ private:
   QByteArray heard_;
 };
 
-// An MP3 of a 440 Hz tone at half of full scale (ffmpeg's sine is at an eighth), made by ffmpeg at `path`;
-// false without ffmpeg.
+// An MP3 of a tone at half of full scale sweeping from 300 Hz upwards, made by ffmpeg at `path`; false without
+// ffmpeg. A sweep, not one pitch: two players of one recording started a fraction of a millisecond apart mix
+// into one sink, and two copies of one steady pitch that far apart can all but cancel each other out.
 inline bool makeToneMp3(const QString& path, double seconds, int kbps = 128) {
   QProcess ffmpeg;
   ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
   ffmpeg.start(QStringLiteral("ffmpeg"),
                {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
-                QStringLiteral("-af"), QStringLiteral("volume=4"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-b:a"),
-                QStringLiteral("%1k").arg(kbps), path});
+                QStringLiteral("-i"), QStringLiteral("aevalsrc=0.5*sin(2*PI*(300*t+200*t*t)):s=44100:d=%1").arg(seconds),
+                QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-b:a"), QStringLiteral("%1k").arg(kbps), path});
   return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFile::exists(path);
 }
 
