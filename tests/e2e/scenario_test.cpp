@@ -1200,6 +1200,8 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   run.setStatus(QStringLiteral("waiting"));
   run.card(QStringLiteral("hc1"), QStringLiteral("human_check"), QStringLiteral("Show you're not a robot"));
   ASSERT_TRUE(app->shows(QStringLiteral("live-browser-check"))) << app->log();
+  // The page is rebuilt for taps: a tap counts once its picture is in.
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("f-3"))) << app->log();
   app->shot(QStringLiteral("b07-human-check"));
   ASSERT_TRUE(app->click(QStringLiteral("live-browser-frame")));
   spin(kReplyMs, [&] { return !run.inputs().isEmpty(); });
@@ -1216,6 +1218,7 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   run.setStatus(QStringLiteral("waiting"));
   run.card(QStringLiteral("to1"), QStringLiteral("takeover"), QStringLiteral("Your turn: type the code from your phone"));
   ASSERT_TRUE(app->shows(QStringLiteral("takeover-bar"))) << app->log();
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("f-3"))) << app->log();
   ASSERT_EQ(app->ask(QStringLiteral("fill takeover-field 4242")), QStringLiteral("ok"));
   app->shot(QStringLiteral("b08-takeover"));
   ASSERT_EQ(app->ask(QStringLiteral("key takeover-field Key_Return")), QStringLiteral("ok"));

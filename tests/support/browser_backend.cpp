@@ -22,7 +22,7 @@ std::string isoNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODa
 
 const QString kFrames = QStringLiteral("/v1/browser/frames/");
 
-// What the 401 of a refused token and an endless picture write: 64 KiB at a time, far past any cap.
+// What an endless picture writes: 64 KiB at a time, past any cap, and then the body stays open.
 constexpr int kEndlessChunks = 512;
 const QByteArray& endlessChunk() {
   static const QByteArray chunk(64 * 1024, 'x');
@@ -87,9 +87,7 @@ BrowserFrames::Answer BrowserFrames::handle(const QString& path, const QString& 
   bool ok = false;
   const int w = width.toInt(&ok);
   asked_.append(Asked{id, ok ? std::optional<int>(w) : std::nullopt, authorization, accept});
-  if (accepted_ && authorization != *accepted_)
-    return {401, endlessRefusals_ ? QByteArray() : QByteArray("{\"error\":\"unauthenticated\"}"), "application/json",
-            endlessRefusals_};
+  if (accepted_ && authorization != *accepted_) return {401, "{\"error\":\"unauthenticated\"}", "application/json"};
   const auto known = frames_.constFind(id);
   if (known == frames_.constEnd()) return {404, "{\"error\":\"not_found\"}", "application/json"};
   const int at = ok && w > 0 ? w : 1600;

@@ -36,12 +36,9 @@ public:
 
   void add(const QString& id, Picture picture = Picture::jpeg, QColor shade = QColor(40, 120, 200));
   void setLatest(const QString& conversationId, const Json& frame) { latest_.insert(conversationId, frame); }
-  // Only requests with this Authorization get pictures; others get 401 (with a body that never ends
-  // when `endless`): a token is refused until the app fetches a fresh one.
-  void acceptOnly(QByteArray authorization, bool endless = false) {
-    accepted_ = std::move(authorization);
-    endlessRefusals_ = endless;
-  }
+  // Only requests with this Authorization get pictures; others get 401: a token is refused until the
+  // app fetches a fresh one.
+  void acceptOnly(QByteArray authorization) { accepted_ = std::move(authorization); }
 
   // One picture request as it arrived.
   struct Asked {
@@ -78,7 +75,6 @@ private:
   QMap<QString, Known> frames_;
   QMap<QString, Json> latest_;
   std::optional<QByteArray> accepted_;
-  bool endlessRefusals_ = false;
   QList<Asked> asked_;
 };
 

@@ -11,6 +11,7 @@
 #include "features/tasks/run/live_task_card.h"
 #include "support/fake_clock.h"
 #include "support/routed_window.h"
+#include "support/browser_backend.h"
 #include "support/sign_in_backend.h"
 #include "support/widget_texts.h"
 
@@ -96,6 +97,61 @@ TEST(BrowserRunFlow, FromTheMessageToItsSummary) {
   EXPECT_EQ(card->inputs().state, BrowseState::done);
   EXPECT_EQ(card->inputs().ending, "Booked for Friday at 8:20 pm.");
   EXPECT_TRUE(test::showsText(card, QStringLiteral("Booked for Friday at 8:20 pm.")));
+  VembaToast::hide();
+  w.reset();
+  Motion::setReduceMotion(false);
+}
+
+// A Link payment card in an open thread, moved on only by the service's "message.updated" events: each
+// state shows its own action or outcome.
+TEST(BrowserRunFlow, ALinkPaymentMovesThroughItsStatesByLiveUpdates) {
+  Motion::setReduceMotion(true);
+  FakeClock clock;
+  auto w = std::make_unique<test::RoutedWindow>(test::Who::signedIn, QSize(430, 1000));
+  FakeHttpClient& http = *w->services.http;
+  Json asked = test::said("m1", "user", "Buy the hat at Acme", 1);
+  Json card = test::said("pay1", "card", "", 2);
+  card["card"] = Json{{"kind", "payment"}, {"status", "pending"}, {"title", "Pay with Link"},
+                      {"payment", payments::link(QStringLiteral("needs_wallet"))}};
+  http.on("GET", "/v1/conversations/c1",
+          Reply::json(Json{{"id", "c1"}, {"title", "Hat"}, {"status", "waiting"}, {"updatedAt", "2025-06-11T08:02:00Z"}}));
+  http.on("GET", "/v1/conversations/c1/messages", Reply::json(Json{{"items", Json::array({asked, card})}}));
+  AppEventDispatcher dispatcher(w->container);
+  w->router->go(AppRoutes::thread(QStringLiteral("c1")));
+  clock.advance(1s);
+
+  struct Case {
+    const char* status;
+    const char* cardStatus;
+    const char* shown;  // a button, or the outcome line
+    QString words;
+  };
+  const std::vector<Case> cases{
+      {"needs_wallet", "pending", "link-pay-connect", QStringLiteral("CONNECT LINK")},
+      {"pending_approval", "pending", "link-pay-approve", QStringLiteral("APPROVE IN LINK")},
+      {"approved", "pending", "link-pay-outcome", QString::fromUtf8("Approved — paying…")},
+      {"succeeded", "answered", "link-pay-outcome", QStringLiteral("Paid $37.02 at Acme")},
+  };
+  int seq = 0;
+  auto update = [&](const char* status, const char* cardStatus) {
+    Json changed = card;
+    changed["card"]["status"] = cardStatus;
+    changed["card"]["payment"] = payments::link(QString::fromLatin1(status));
+    dispatcher.dispatch(AppEvent::fromJson(
+        Json{{"seq", ++seq}, {"type", "message.updated"}, {"conversationId", "c1"}, {"data", changed}}));
+    clock.advance(1s);
+  };
+  auto linkCard = [&] { return w->window.window.findChild<QWidget*>(QStringLiteral("link-pay-card")); };
+  for (const Case& c : cases) {
+    if (c.status != std::string_view("needs_wallet")) update(c.status, c.cardStatus);
+    QWidget* shown = linkCard();
+    ASSERT_TRUE(shown) << c.status;
+    auto* part = shown->findChild<QWidget*>(QString::fromLatin1(c.shown));
+    ASSERT_TRUE(part) << c.status;
+    EXPECT_TRUE(part->isVisibleTo(shown)) << c.status;
+    EXPECT_TRUE(test::showsText(shown, c.words)) << c.status;
+  }
+  EXPECT_FALSE(linkCard()->findChild<QWidget*>(QStringLiteral("link-pay-approve"))) << "no action once it succeeded";
   VembaToast::hide();
   w.reset();
   Motion::setReduceMotion(false);
