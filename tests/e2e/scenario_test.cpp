@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -1194,6 +1195,13 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   ASSERT_NE(painted, QStringLiteral("no")) << app->log();
   std::printf("E2E-FIGURE frame-event-to-frame-painted %lld\n", static_cast<long long>(painted.toLongLong() - sentAt));
   std::fflush(stdout);
+  // A burst of frames 50 ms apart: the page ends on the newest without fetching each one.
+  run.burst(QStringLiteral("burst-"), 10, site);
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("burst-9"))) << app->log();
+  QSet<QString> burstFetched;
+  for (const BrowserFrames::Asked& a : run.frames.asked())
+    if (a.id.startsWith(QStringLiteral("burst-"))) burstFetched.insert(a.id);
+  EXPECT_LT(burstFetched.size(), 10) << "every frame of a burst was fetched";
   app->shot(QStringLiteral("b06-live-page"));
 
   // A human check: a click on the frame is a tap for the task.
@@ -1201,7 +1209,7 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   run.card(QStringLiteral("hc1"), QStringLiteral("human_check"), QStringLiteral("Show you're not a robot"));
   ASSERT_TRUE(app->shows(QStringLiteral("live-browser-check"))) << app->log();
   // The page is rebuilt for taps: a tap counts once its picture is in.
-  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("f-3"))) << app->log();
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("burst-9"))) << app->log();
   app->shot(QStringLiteral("b07-human-check"));
   ASSERT_TRUE(app->click(QStringLiteral("live-browser-frame")));
   spin(kReplyMs, [&] { return !run.inputs().isEmpty(); });
@@ -1218,7 +1226,7 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   run.setStatus(QStringLiteral("waiting"));
   run.card(QStringLiteral("to1"), QStringLiteral("takeover"), QStringLiteral("Your turn: type the code from your phone"));
   ASSERT_TRUE(app->shows(QStringLiteral("takeover-bar"))) << app->log();
-  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("f-3"))) << app->log();
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("burst-9"))) << app->log();
   ASSERT_EQ(app->ask(QStringLiteral("fill takeover-field 4242")), QStringLiteral("ok"));
   app->shot(QStringLiteral("b08-takeover"));
   ASSERT_EQ(app->ask(QStringLiteral("key takeover-field Key_Return")), QStringLiteral("ok"));

@@ -32,11 +32,18 @@ const QByteArray& endlessChunk() {
 }  // namespace
 
 QByteArray BrowserFrames::encoded(int width, const char* format, QColor shade) {
-  QImage image(width, width * 10 / 16, QImage::Format_RGB32);
-  image.fill(shade);
-  // A page-like band, so a wrong scale or crop shows in a picture.
+  const int height = width * 10 / 16;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(250, 248, 240));
+  // Drawn like a page (a bar, a picture, lines of text, a button), in proportion to the width, so a
+  // wrong scale or crop shows in a screenshot.
   QPainter painter(&image);
-  painter.fillRect(QRect(0, 0, width, image.height() / 8), QColor(250, 248, 240));
+  const auto at = [width](double f) { return int(f * width); };
+  painter.fillRect(QRect(0, 0, width, at(0.06)), shade.darker(130));
+  painter.fillRect(QRect(at(0.05), at(0.1), at(0.4), at(0.3)), shade);
+  for (int line = 0; line < 6; ++line)
+    painter.fillRect(QRect(at(0.5), at(0.11 + line * 0.05), at(line % 2 ? 0.3 : 0.42), at(0.02)), QColor(200, 196, 188));
+  painter.fillRect(QRect(at(0.5), at(0.46), at(0.2), at(0.07)), shade.darker(160));
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -250,7 +257,7 @@ void BrowserRun::activity(const QString& text) {
 
 void BrowserRun::step(int number, const QString& narration, const QString& url, const QString& frameId,
                       BrowserFrames::Picture picture) {
-  frames.add(frameId, picture);
+  frames.add(frameId, picture, QColor::fromHsv((number * 67) % 360, 140, 210));
   tasks.addStep(taskId_, Json{{"step", number},
                               {"url", str(url)},
                               {"frameId", str(frameId)},
@@ -263,14 +270,13 @@ void BrowserRun::step(int number, const QString& narration, const QString& url, 
 }
 
 void BrowserRun::frame(const QString& frameId, const QString& url, BrowserFrames::Picture picture) {
-  frames.add(frameId, picture);
+  frames.add(frameId, picture, QColor::fromHsv(int(qHash(frameId) % 360), 140, 210));
   const Json data = BrowserFrames::frameData(frameId, url, taskId_);
   frames.setLatest(id_, data);
   send("browser.frame", data);
 }
 
 void BrowserRun::burst(const QString& prefix, int count, const QString& url, std::chrono::milliseconds apart) {
-  for (int i = 0; i < count; ++i) frames.add(prefix + QString::number(i), BrowserFrames::Picture::webp);
   for (int i = 0; i < count; ++i)
     QTimer::singleShot(apart * i, &backend_, [this, id = prefix + QString::number(i), url] { frame(id, url, BrowserFrames::Picture::webp); });
 }

@@ -103,12 +103,14 @@ Json link(const QString& status, const QString& approvalUrl = QStringLiteral("ht
 // SignInBackend: taps, typing and hand-backs recorded in arrival order) and the frames. Every change is
 // also sent on the open event streams as the service would. Serve it after any other conversation
 // routes: its routes replace theirs for its own conversation (and "/v1/chat" when it starts from home).
+// Its tasks also answer the saved sign-ins: a SettingsBackend that should serve them goes after it.
 class BrowserRun {
 public:
   BrowserRun(FakeBackend& backend, QString conversationId, QString taskId = QStringLiteral("task-1"));
 
   // POST "/v1/chat" starts this run: the user's text becomes its first message, the conversation works.
   void startsFromHome();
+  void setTitle(const QString& title) { conversation_["title"] = title.toStdString(); }
   // The conversation and messages as they stand (for a run that is already there when the app starts).
   void seed(const QString& request, qint64 agoSecs);
 
