@@ -16,11 +16,11 @@ namespace vemba {
 
 namespace {
 
-std::string str(const QString& s) { return s.toStdString(); }
+std::string stdText(const QString& s) { return s.toStdString(); }
 
-std::string isoNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
+std::string frameClockNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
-const QString kFrames = QStringLiteral("/v1/browser/frames/");
+const QString kFramePath = QStringLiteral("/v1/browser/frames/");
 
 // What an endless picture writes: 64 KiB at a time, past any cap, and then the body stays open.
 constexpr int kEndlessChunks = 512;
@@ -68,8 +68,8 @@ QByteArray BrowserFrames::hugePng() {
 
 Json BrowserFrames::frameData(const QString& id, const QString& url, const std::optional<QString>& taskId,
                               std::optional<int> step) {
-  Json data{{"frameId", str(id)}, {"url", str(url)}, {"at", isoNow()}};
-  if (taskId) data["taskId"] = str(*taskId);
+  Json data{{"frameId", stdText(id)}, {"url", stdText(url)}, {"at", frameClockNow()}};
+  if (taskId) data["taskId"] = stdText(*taskId);
   if (step) data["step"] = *step;
   return data;
 }
@@ -90,7 +90,7 @@ BrowserFrames::Answer BrowserFrames::handle(const QString& path, const QString& 
     if (it == latest_.constEnd()) return {204, {}, {}};
     return {200, QByteArray::fromStdString(it->dump()), "application/json"};
   }
-  const QString id = QUrl::fromPercentEncoding(path.mid(kFrames.size()).toUtf8());
+  const QString id = QUrl::fromPercentEncoding(path.mid(kFramePath.size()).toUtf8());
   bool ok = false;
   const int w = width.toInt(&ok);
   asked_.append(Asked{id, ok ? std::optional<int>(w) : std::nullopt, authorization, accept});
@@ -122,7 +122,7 @@ void BrowserFrames::serveOn(FakeBackend& backend) {
     return BackendReply::text(a.status, a.body, a.type);
   };
   backend.on("GET", QStringLiteral("/v1/browser/latest"), handler);
-  backend.on("GET", kFrames + u'*', handler);
+  backend.on("GET", kFramePath + u'*', handler);
 }
 
 void BrowserFrames::serveOn(FakeHttpClient& http) {
@@ -146,19 +146,19 @@ void BrowserFrames::serveOn(FakeHttpClient& http) {
 namespace payments {
 
 Json upi(const QString& uri, const QString& total, const QString& host) {
-  return Json{{"upi", {{"uri", str(uri)}}},
-              {"total", str(total)},
+  return Json{{"upi", {{"uri", stdText(uri)}}},
+              {"total", stdText(total)},
               {"site", ""},
-              {"host", str(host)},
-              {"url", str(QStringLiteral("https://") + host + QStringLiteral("/checkout"))}};
+              {"host", stdText(host)},
+              {"url", stdText(QStringLiteral("https://") + host + QStringLiteral("/checkout"))}};
 }
 
 Json qrFrame(const QString& frameId, const QString& host) {
-  return Json{{"qrFrameId", str(frameId)},
-              {"total", str(QString::fromUtf8("₹2,140"))},
+  return Json{{"qrFrameId", stdText(frameId)},
+              {"total", stdText(QString::fromUtf8("₹2,140"))},
               {"site", ""},
-              {"host", str(host)},
-              {"url", str(QStringLiteral("https://") + host + QStringLiteral("/checkout"))}};
+              {"host", stdText(host)},
+              {"url", stdText(QStringLiteral("https://") + host + QStringLiteral("/checkout"))}};
 }
 
 Json link(const QString& status, const QString& approvalUrl) {
@@ -166,10 +166,10 @@ Json link(const QString& status, const QString& approvalUrl) {
               {"host", "shop.acme.example"},
               {"url", "https://shop.acme.example/checkout"},
               {"link",
-               {{"status", str(status)},
+               {{"status", stdText(status)},
                 {"amountText", "$37.02"},
                 {"merchant", "Acme"},
-                {"approvalUrl", str(approvalUrl)},
+                {"approvalUrl", stdText(approvalUrl)},
                 {"items", Json::array({Json{{"name", "Socks"}, {"quantity", 1}, {"unitAmount", 400}},
                                        Json{{"name", "Hat"}, {"quantity", 3}, {"unitAmount", 1234}}})},
                 {"test", false}}}};
@@ -181,8 +181,8 @@ Json link(const QString& status, const QString& approvalUrl) {
 
 BrowserRun::BrowserRun(FakeBackend& backend, QString conversationId, QString taskId)
     : backend_(backend), id_(std::move(conversationId)), taskId_(std::move(taskId)) {
-  conversation_ = {{"id", str(id_)},       {"title", ""},           {"kind", "chat"},
-                   {"status", "idle"},     {"createdAt", isoNow()}, {"updatedAt", isoNow()}};
+  conversation_ = {{"id", stdText(id_)},       {"title", ""},           {"kind", "chat"},
+                   {"status", "idle"},     {"createdAt", frameClockNow()}, {"updatedAt", frameClockNow()}};
   frames.serveOn(backend_);
   const QString path = QStringLiteral("/v1/conversations/") + id_;
   backend_.on("GET", path, [this](const BackendRequest&) { return BackendReply::json(conversation_); });
@@ -199,13 +199,13 @@ void BrowserRun::startsFromHome() {
     first["clientId"] = body.value("clientId", std::string());
     messages_ = Json::array({first});
     conversation_["status"] = "working";
-    conversation_["updatedAt"] = isoNow();
+    conversation_["updatedAt"] = frameClockNow();
     // The task starts with the run; the server has it before the app can ask.
-    tasks.putTask(id_, Json{{"id", str(taskId_)},
-                            {"conversationId", str(id_)},
+    tasks.putTask(id_, Json{{"id", stdText(taskId_)},
+                            {"conversationId", stdText(id_)},
                             {"goal", body.value("text", std::string())},
                             {"status", "running"},
-                            {"createdAt", isoNow()}});
+                            {"createdAt", frameClockNow()}});
     return BackendReply::json({{"conversation", conversation_}, {"message", first}});
   });
 }
@@ -216,16 +216,16 @@ void BrowserRun::seed(const QString& request, qint64 agoSecs) {
   first["createdAt"] = at;
   messages_ = Json::array({first});
   conversation_["createdAt"] = at;
-  tasks.putTask(id_, Json{{"id", str(taskId_)},
-                          {"conversationId", str(id_)},
-                          {"goal", str(request)},
+  tasks.putTask(id_, Json{{"id", stdText(taskId_)},
+                          {"conversationId", stdText(id_)},
+                          {"goal", stdText(request)},
                           {"status", "running"},
                           {"createdAt", at}});
   tasks.serveOn(backend_);
 }
 
 Json BrowserRun::message(const QString& id, const char* role, const QString& text) const {
-  return {{"id", str(id)}, {"conversationId", str(id_)}, {"role", role}, {"text", str(text)}, {"createdAt", isoNow()}};
+  return {{"id", stdText(id)}, {"conversationId", stdText(id_)}, {"role", role}, {"text", stdText(text)}, {"createdAt", frameClockNow()}};
 }
 
 Json* BrowserRun::messageById(const QString& id) {
@@ -235,15 +235,15 @@ Json* BrowserRun::messageById(const QString& id) {
 }
 
 void BrowserRun::send(const char* type, const Json& data) {
-  const Json e{{"seq", ++seq_}, {"type", type}, {"conversationId", str(id_)}, {"data", data}, {"at", isoNow()}};
+  const Json e{{"seq", ++seq_}, {"type", type}, {"conversationId", stdText(id_)}, {"data", data}, {"at", frameClockNow()}};
   backend_.pushEvent(QByteArray::fromStdString(e.dump()));
 }
 
 void BrowserRun::setStatus(const QString& status, const std::optional<QString>& activity) {
-  conversation_["status"] = str(status);
-  conversation_["updatedAt"] = isoNow();
+  conversation_["status"] = stdText(status);
+  conversation_["updatedAt"] = frameClockNow();
   if (activity)
-    conversation_["activity"] = str(*activity);
+    conversation_["activity"] = stdText(*activity);
   else
     conversation_.erase("activity");
   send("conversation.updated", conversation_);
@@ -259,11 +259,11 @@ void BrowserRun::step(int number, const QString& narration, const QString& url, 
                       BrowserFrames::Picture picture) {
   frames.add(frameId, picture, QColor::fromHsv((number * 67) % 360, 140, 210));
   tasks.addStep(taskId_, Json{{"step", number},
-                              {"url", str(url)},
-                              {"frameId", str(frameId)},
+                              {"url", stdText(url)},
+                              {"frameId", stdText(frameId)},
                               {"action", number == 1 ? "navigate" : "click"},
-                              {"narration", str(narration)},
-                              {"at", isoNow()}});
+                              {"narration", stdText(narration)},
+                              {"at", frameClockNow()}});
   const Json data = BrowserFrames::frameData(frameId, url, taskId_, number);
   frames.setLatest(id_, data);
   send("browser.frame", data);
@@ -284,7 +284,7 @@ void BrowserRun::burst(const QString& prefix, int count, const QString& url, std
 Json BrowserRun::card(const QString& id, const QString& kind, const QString& title, Json extra) {
   routeCard(id);
   Json m = message(id, "card", QString());
-  Json card{{"kind", str(kind)}, {"status", "pending"}, {"title", str(title)}, {"taskId", str(taskId_)}};
+  Json card{{"kind", stdText(kind)}, {"status", "pending"}, {"title", stdText(title)}, {"taskId", stdText(taskId_)}};
   for (auto it = extra.begin(); it != extra.end(); ++it) card[it.key()] = it.value();
   m["card"] = card;
   messages_.push_back(m);
@@ -295,7 +295,7 @@ Json BrowserRun::card(const QString& id, const QString& kind, const QString& tit
 void BrowserRun::routeCard(const QString& id) {
   backend_.on("POST", QStringLiteral("/v1/cards/") + id, [this, id](const BackendRequest& r) {
     const Json body = r.json();
-    resolved_.append(Json{{"id", str(id)}, {"body", body}});
+    resolved_.append(Json{{"id", stdText(id)}, {"body", body}});
     Json* m = messageById(id);
     if (!m) return BackendReply::json({{"error", "not_found"}}, 404);
     (*m)["card"]["status"] = "answered";
@@ -312,7 +312,7 @@ void BrowserRun::updateCard(const QString& id, const Json& changes) {
 }
 
 void BrowserRun::finish(const QString& status, const QString& summary) {
-  tasks.updateTask(taskId_, Json{{"status", str(status)}, {"result", {{"summary", str(summary)}}}});
+  tasks.updateTask(taskId_, Json{{"status", stdText(status)}, {"result", {{"summary", stdText(summary)}}}});
   setStatus(QStringLiteral("idle"));
 }
 

@@ -8,6 +8,7 @@
 #include "core/ui/animation_controller.h"
 #include "core/widgets/vemba_toast.h"
 #include "features/tasks/run/live_browser_screen.h"
+#include "features/tasks/presentation/payment_card.h"
 #include "features/tasks/run/live_task_card.h"
 #include "support/fake_clock.h"
 #include "support/routed_window.h"
@@ -152,6 +153,61 @@ TEST(BrowserRunFlow, ALinkPaymentMovesThroughItsStatesByLiveUpdates) {
     EXPECT_TRUE(test::showsText(shown, c.words)) << c.status;
   }
   EXPECT_FALSE(linkCard()->findChild<QWidget*>(QStringLiteral("link-pay-approve"))) << "no action once it succeeded";
+  VembaToast::hide();
+  w.reset();
+  Motion::setReduceMotion(false);
+}
+
+// Each payment a run can hand over, as the server sends it, in its own thread: the block it gets and the
+// payee it names.
+TEST(BrowserRunFlow, APaymentCardPicksItsBlockFromWhatTheServerSent) {
+  Motion::setReduceMotion(true);
+  FakeClock clock;
+  auto w = std::make_unique<test::RoutedWindow>(test::Who::signedIn, QSize(430, 1000));
+  FakeHttpClient& http = *w->services.http;
+  BrowserFrames frames;
+  frames.add(QStringLiteral("qr-1"));
+  frames.serveOn(http);
+  struct Case {
+    const char* name;
+    Json payment;
+    PaymentBlock::Form form;
+    QString payee;
+  };
+  const std::vector<Case> cases{
+      {"valid", payments::upi(payments::kValidUpi), PaymentBlock::Form::upi, QStringLiteral("to Trattoria Lume")},
+      {"name encoded twice", payments::upi(payments::kDoubleEncodedPn), PaymentBlock::Form::upi,
+       QStringLiteral("to Trattoria Lume")},
+      {"scheme in capitals", payments::upi(payments::kCapitalScheme), PaymentBlock::Form::upi,
+       QStringLiteral("to Trattoria Lume")},
+      {"no payee address", payments::upi(payments::kNoPa), PaymentBlock::Form::noCode, QString()},
+      {"the page's QR frame", payments::qrFrame(QStringLiteral("qr-1")), PaymentBlock::Form::qrFrame, QString()},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string id = "pay" + std::to_string(i);
+    const std::string conversation = "c" + std::to_string(i);
+    Json asked = test::said("m1", "user", "Book it", 1);
+    asked["conversationId"] = conversation;
+    Json card = test::said(id.c_str(), "card", "", 2);
+    card["conversationId"] = conversation;
+    card["card"] = Json{{"kind", "payment"}, {"status", "pending"}, {"title", "Pay for your table"}, {"payment", c.payment}};
+    const QString path = QStringLiteral("/v1/conversations/") + QString::fromStdString(conversation);
+    http.on("GET", path,
+            Reply::json(Json{{"id", conversation}, {"title", "Table"}, {"status", "idle"}, {"updatedAt", "2025-06-11T08:02:00Z"}}));
+    http.on("GET", path + QStringLiteral("/messages"), Reply::json(Json{{"items", Json::array({asked, card})}}));
+    w->router->go(AppRoutes::thread(QString::fromStdString(conversation)));
+    clock.advance(1s);
+    auto* shown = w->window.window.findChild<QWidget*>(QStringLiteral("message-") + QString::fromStdString(id));
+    ASSERT_TRUE(shown) << c.name;
+    auto* block = shown->findChild<PaymentBlock*>();
+    ASSERT_TRUE(block) << c.name;
+    EXPECT_EQ(block->form(), c.form) << c.name;
+    if (!c.payee.isEmpty()) {
+      EXPECT_TRUE(test::showsText(shown, c.payee)) << c.name;
+    }
+  }
+  EXPECT_EQ(frames.asked().size(), 1) << "the QR frame is fetched for its card";
   VembaToast::hide();
   w.reset();
   Motion::setReduceMotion(false);
