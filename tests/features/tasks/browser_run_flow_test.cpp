@@ -9,6 +9,7 @@
 #include "core/widgets/vemba_toast.h"
 #include "features/tasks/run/live_browser_screen.h"
 #include "features/tasks/presentation/payment_card.h"
+#include "features/tasks/presentation/upi_launcher_provider.h"
 #include "features/tasks/run/live_task_card.h"
 #include "support/fake_clock.h"
 #include "support/routed_window.h"
@@ -163,7 +164,10 @@ TEST(BrowserRunFlow, ALinkPaymentMovesThroughItsStatesByLiveUpdates) {
 TEST(BrowserRunFlow, APaymentCardPicksItsBlockFromWhatTheServerSent) {
   Motion::setReduceMotion(true);
   FakeClock clock;
-  auto w = std::make_unique<test::RoutedWindow>(test::Who::signedIn, QSize(430, 1000));
+  // No app on this machine is asked about: the desktop's handler lookup is cached for the process.
+  auto w = std::make_unique<test::RoutedWindow>(
+      test::Who::signedIn, QSize(430, 1000),
+      std::vector<Override>{upiProbeProvider.overrideWithValue(UpiUriCheck([](QString) -> QCoro::Task<bool> { co_return false; }))});
   FakeHttpClient& http = *w->services.http;
   BrowserFrames frames;
   frames.add(QStringLiteral("qr-1"));
