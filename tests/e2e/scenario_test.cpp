@@ -1231,6 +1231,10 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   app->shot(QStringLiteral("b08-takeover"));
   ASSERT_EQ(app->ask(QStringLiteral("key takeover-field Key_Return")), QStringLiteral("ok"));
   ASSERT_EQ(app->ask(QStringLiteral("wheel live-browser-frame 3")), QStringLiteral("ok"));
+  // The bar's buttons wait while what was given is still on its way.
+  ASSERT_EQ(app->askUntil(QStringLiteral("enabled takeover-hand-back"),
+                          [](const QString& a) { return a == QStringLiteral("ok yes"); }),
+            QStringLiteral("ok yes"));
   ASSERT_TRUE(app->click(QStringLiteral("takeover-hand-back")));
   const QStringList order{QStringLiteral("tap"), QStringLiteral("type 4242"), QStringLiteral("key Enter"),
                           QStringLiteral("scroll"), QStringLiteral("handback")};

@@ -182,6 +182,7 @@ QString TestDriver::run(const QString& line) {
   if (!found) return QStringLiteral("none");
   if (verb == QStringLiteral("find")) return QStringLiteral("ok");
   if (verb == QStringLiteral("text")) return QStringLiteral("ok ") + textOf(found);
+  if (verb == QStringLiteral("enabled")) return found->isEnabled() ? QStringLiteral("ok yes") : QStringLiteral("ok no");
   if (verb == QStringLiteral("grab")) return found->grab().save(rest) ? QStringLiteral("ok") : QStringLiteral("error");
   if (verb == QStringLiteral("frame")) {
     auto* image = qobject_cast<VembaFrameImage*>(found);

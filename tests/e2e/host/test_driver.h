@@ -19,7 +19,7 @@ namespace vemba {
 //   shot <png path> | painted (ms from start to the first painted login page, or "no") |
 //   paintedat <name> (ms from start to that widget's first paint, or "no") |
 //   paintedframe <name> (the window's frame of that first paint, counted from 1, or "no") |
-//   grab <name> <png path> (that widget alone) | frame <name> (the browser frame picture in or at that
+//   grab <name> <png path> (that widget alone) | enabled <name> ("ok yes" or "ok no") | frame <name> (the browser frame picture in or at that
 //   widget: "ok <address> <width>x<height>", "ok none" before its first picture) |
 //   framepainted <frame id> (when the live browser page first painted that frame, in ms of the steady
 //   clock every process shares, or "no")
