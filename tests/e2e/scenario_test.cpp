@@ -1284,7 +1284,7 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   run.updateCard(QStringLiteral("link1"), {{"payment", payments::link(QStringLiteral("approved"))}});
   EXPECT_TRUE(app->textContains(QStringLiteral("link-pay-outcome"), QString::fromUtf8("Approved — paying…"))) << app->log();
   run.updateCard(QStringLiteral("link1"), {{"status", "answered"}, {"payment", payments::link(QStringLiteral("succeeded"))}});
-  EXPECT_TRUE(app->textContains(QStringLiteral("link-pay-outcome"), QStringLiteral("Paid $37.02 at Acme"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("link-pay-outcome"), QStringLiteral("Paid $41.02 at Acme"))) << app->log();
   spin(200);
   app->shot(QStringLiteral("b12-link-paid"));
 }

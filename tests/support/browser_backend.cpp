@@ -167,7 +167,7 @@ Json link(const QString& status, const QString& approvalUrl) {
               {"url", "https://shop.acme.example/checkout"},
               {"link",
                {{"status", stdText(status)},
-                {"amountText", "$37.02"},
+                {"amountText", "$41.02"},
                 {"merchant", "Acme"},
                 {"approvalUrl", stdText(approvalUrl)},
                 {"items", Json::array({Json{{"name", "Socks"}, {"quantity", 1}, {"unitAmount", 400}},

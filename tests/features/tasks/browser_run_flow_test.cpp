@@ -132,7 +132,7 @@ TEST(BrowserRunFlow, ALinkPaymentMovesThroughItsStatesByLiveUpdates) {
       {"needs_wallet", "pending", "link-pay-connect", QStringLiteral("CONNECT LINK")},
       {"pending_approval", "pending", "link-pay-approve", QStringLiteral("APPROVE IN LINK")},
       {"approved", "pending", "link-pay-outcome", QString::fromUtf8("Approved — paying…")},
-      {"succeeded", "answered", "link-pay-outcome", QStringLiteral("Paid $37.02 at Acme")},
+      {"succeeded", "answered", "link-pay-outcome", QStringLiteral("Paid $41.02 at Acme")},
   };
   int seq = 0;
   auto update = [&](const char* status, const char* cardStatus) {
