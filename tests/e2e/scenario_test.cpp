@@ -1177,6 +1177,7 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   }
   run.activity(QStringLiteral("Choosing Friday at 8 pm"));
   ASSERT_TRUE(app->shows(QStringLiteral("task-timeline"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("task-timeline"), QStringLiteral("Opening trattorialume.in"))) << app->log();
   EXPECT_TRUE(app->textContains(QStringLiteral("live-task-card"), QStringLiteral("Choosing Friday at 8 pm"))) << app->log();
   spin(300);
   app->shot(QStringLiteral("b05-live-card"));
