@@ -13,10 +13,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -24,6 +26,7 @@
 #include "eds_support/address_book_service.h"
 #include "features/auth/data/session_store.h"
 #include "support/apps_backend.h"
+#include "support/browser_backend.h"
 #include "support/auth_emulator.h"
 #include "support/connections_backend.h"
 #include "support/driven_program.h"
@@ -37,6 +40,7 @@
 #include "support/secret_service.h"
 #include "support/settings_backend.h"
 #include "support/whatsapp_backend.h"
+#include "support/workspace_backend.h"
 
 namespace vemba {
 namespace {
@@ -1095,6 +1099,223 @@ TEST_F(EndToEnd, AUserLinksWhatsAppAndPicksTheChats) {
   EXPECT_TRUE(app->textContains(QStringLiteral("whatsapp-link-screen"), QStringLiteral("Vemba is following 2 chats")));
   spin(400);  // the toast settles
   app->shot(QStringLiteral("w07-following"));
+}
+
+// Milliseconds of the steady clock, which the program's driver reads too.
+qint64 steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The frame picture in or at a widget: its address and decoded size, once it shows `frameId`.
+struct ShownFrame {
+  QString address;
+  QSize size;
+  std::optional<int> askedWidth() const {
+    bool ok = false;
+    const int w = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("w")).toInt(&ok);
+    return ok ? std::optional<int>(w) : std::nullopt;
+  }
+};
+std::optional<ShownFrame> frameShown(Program& app, const QString& widget, const QString& frameId) {
+  const QString wanted = QStringLiteral("/v1/browser/frames/") + frameId + QLatin1Char('?');
+  const QString a = app.askUntil(QStringLiteral("frame ") + widget,
+                                 [&](const QString& answer) { return answer.contains(wanted); });
+  if (!a.contains(wanted)) return std::nullopt;
+  const QStringList parts = a.split(QLatin1Char(' '));
+  const QStringList size = parts.value(2).split(QLatin1Char('x'));
+  return ShownFrame{parts.value(1), QSize(size.value(0).toInt(), size.value(1).toInt())};
+}
+
+// What the user did on the page, as the back-end took it: "tap", "type 4242", "key Enter", "scroll", "handback".
+QStringList inputsOf(const BrowserRun& run) {
+  QStringList out;
+  for (const SignInBackend::Received& r : run.inputs()) {
+    if (r.action != u"input") {
+      out << r.action;
+      continue;
+    }
+    const std::string kind = r.body.value("kind", std::string());
+    QString line = QString::fromStdString(kind);
+    if (kind == "type") line += QLatin1Char(' ') + QString::fromStdString(r.body.value("text", std::string()));
+    if (kind == "key") line += QLatin1Char(' ') + QString::fromStdString(r.body.value("key", std::string()));
+    out << line;
+  }
+  return out;
+}
+
+// A message from home starts a browser run: the thread's live card shows its frames and steps, the live
+// page opens from it, a human check is passed and a takeover handed back, the run ends on a UPI payment
+// paid by QR, and a Link payment moves through its states by live events.
+TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
+  ScriptedVemba vemba;
+  BrowserRun run(vemba.backend, QStringLiteral("c2"));
+  run.startsFromHome();
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("b"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_EQ(app->ask(QStringLiteral("type composer-field Book a table at Trattoria Lume for Friday")), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("message-u1"))) << app->log();
+  spin(kReplyMs, [&] { return vemba.backend.openConnections() > 0 && !run.tasks.received().isEmpty(); });
+
+  // The run's first steps: a JPEG frame, then a WebP one, each served at the width the card asks.
+  const QString site = QStringLiteral("https://www.trattorialume.in/book");
+  run.activity(QStringLiteral("Opening trattorialume.in"));
+  run.step(1, QStringLiteral("Opening the booking page"), site, QStringLiteral("f-1"), BrowserFrames::Picture::jpeg);
+  ASSERT_TRUE(app->shows(QStringLiteral("live-task-card"))) << app->log();
+  for (const QString& id : QStringList{QStringLiteral("f-1"), QStringLiteral("f-2")}) {
+    if (id == u"f-2")
+      run.step(2, QStringLiteral("Choosing Friday at 8 pm"), site, id, BrowserFrames::Picture::webp);
+    const std::optional<ShownFrame> shown = frameShown(*app, QStringLiteral("live-task-card"), id);
+    ASSERT_TRUE(shown) << id.toStdString() << app->log();
+    ASSERT_TRUE(shown->askedWidth()) << shown->address.toStdString();
+    EXPECT_EQ(shown->size.width(), *shown->askedWidth()) << id.toStdString();
+    EXPECT_EQ(run.frames.widthsOf(id).last(), *shown->askedWidth()) << id.toStdString();
+  }
+  run.activity(QStringLiteral("Choosing Friday at 8 pm"));
+  ASSERT_TRUE(app->shows(QStringLiteral("task-timeline"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("task-timeline"), QStringLiteral("Opening trattorialume.in"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("live-task-card"), QStringLiteral("Choosing Friday at 8 pm"))) << app->log();
+  spin(300);
+  app->shot(QStringLiteral("b05-live-card"));
+
+  // The live page, from the card; a new frame's event until that frame is painted there.
+  ASSERT_TRUE(app->click(QStringLiteral("live-task-card")));
+  ASSERT_TRUE(app->shows(QStringLiteral("live-browser-screen"))) << app->log();
+  const std::optional<ShownFrame> zoomed = frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("f-2"));
+  ASSERT_TRUE(zoomed) << app->log();
+  EXPECT_EQ(zoomed->size.width(), zoomed->askedWidth().value_or(-1));
+  spin(1200);  // past the page's 500 ms between loads and the event throttle
+  const qint64 sentAt = steadyMs();
+  run.frame(QStringLiteral("f-3"), site);
+  const QString painted =
+      app->askUntil(QStringLiteral("framepainted f-3"), [](const QString& a) { return a != QStringLiteral("no"); });
+  ASSERT_NE(painted, QStringLiteral("no")) << app->log();
+  std::printf("E2E-FIGURE frame-event-to-frame-painted %lld\n", static_cast<long long>(painted.toLongLong() - sentAt));
+  std::fflush(stdout);
+  // A burst of frames 50 ms apart: the page ends on the newest without fetching each one.
+  run.burst(QStringLiteral("burst-"), 10, site);
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("burst-9"))) << app->log();
+  QSet<QString> burstFetched;
+  for (const BrowserFrames::Asked& a : run.frames.asked())
+    if (a.id.startsWith(QStringLiteral("burst-"))) burstFetched.insert(a.id);
+  EXPECT_LT(burstFetched.size(), 10) << "every frame of a burst was fetched";
+  app->shot(QStringLiteral("b06-live-page"));
+
+  // A human check: a click on the frame is a tap for the task.
+  run.setStatus(QStringLiteral("waiting"));
+  run.card(QStringLiteral("hc1"), QStringLiteral("human_check"), QStringLiteral("Show you're not a robot"));
+  ASSERT_TRUE(app->shows(QStringLiteral("live-browser-check"))) << app->log();
+  // The page is rebuilt for taps: a tap counts once its picture is in.
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("burst-9"))) << app->log();
+  app->shot(QStringLiteral("b07-human-check"));
+  ASSERT_TRUE(app->click(QStringLiteral("live-browser-frame")));
+  spin(kReplyMs, [&] { return !run.inputs().isEmpty(); });
+  ASSERT_EQ(inputsOf(run), QStringList{QStringLiteral("tap")}) << app->log();
+  const Json tapped = run.inputs().first().body;
+  EXPECT_GE(tapped.value("x", -1.0), 0.0);
+  EXPECT_LE(tapped.value("y", 2.0), 1.0);
+  run.updateCard(QStringLiteral("hc1"), {{"status", "answered"}});
+  run.setStatus(QStringLiteral("working"));
+  EXPECT_EQ(app->askUntil(QStringLiteral("find live-browser-check"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+
+  // A takeover: typed text with Enter, a scroll, then "Hand back", reaching the back-end in that order.
+  run.setStatus(QStringLiteral("waiting"));
+  run.card(QStringLiteral("to1"), QStringLiteral("takeover"), QStringLiteral("Your turn: type the code from your phone"));
+  ASSERT_TRUE(app->shows(QStringLiteral("takeover-bar"))) << app->log();
+  ASSERT_TRUE(frameShown(*app, QStringLiteral("live-browser-frame"), QStringLiteral("burst-9"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill takeover-field 4242")), QStringLiteral("ok"));
+  app->shot(QStringLiteral("b08-takeover"));
+  ASSERT_EQ(app->ask(QStringLiteral("key takeover-field Key_Return")), QStringLiteral("ok"));
+  ASSERT_EQ(app->ask(QStringLiteral("wheel live-browser-frame 3")), QStringLiteral("ok"));
+  // The bar's buttons wait while what was given is still on its way.
+  ASSERT_EQ(app->askUntil(QStringLiteral("enabled takeover-hand-back"),
+                          [](const QString& a) { return a == QStringLiteral("ok yes"); }),
+            QStringLiteral("ok yes"));
+  ASSERT_TRUE(app->click(QStringLiteral("takeover-hand-back")));
+  const QStringList order{QStringLiteral("tap"), QStringLiteral("type 4242"), QStringLiteral("key Enter"),
+                          QStringLiteral("scroll"), QStringLiteral("handback")};
+  spin(kReplyMs, [&] { return run.inputs().size() >= order.size(); });
+  EXPECT_EQ(inputsOf(run), order) << app->log();
+  EXPECT_GT(run.inputs()[3].body.value("dy", 0.0), 0.0) << "the wheel scrolls down the page";
+  run.updateCard(QStringLiteral("to1"), {{"status", "answered"}});
+  run.setStatus(QStringLiteral("working"));
+  EXPECT_EQ(app->askUntil(QStringLiteral("find takeover-bar"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+
+  // The run ends on a UPI payment: its QR, read from the screen, is the exact URI; "I've paid" settles it.
+  ASSERT_TRUE(app->click(QStringLiteral("live-browser-close")));
+  ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
+  run.step(3, QStringLiteral("Opening the payment page"), QStringLiteral("https://www.trattorialume.in/checkout"),
+           QStringLiteral("f-4"));
+  run.finish(QStringLiteral("done"), QStringLiteral("Your table is held. Pay to confirm it."));
+  run.card(QStringLiteral("pay1"), QStringLiteral("payment"), QStringLiteral("Pay for your table"),
+           {{"payment", payments::upi(payments::kValidUpi)}});
+  ASSERT_TRUE(app->shows(QStringLiteral("upi-qr"))) << app->log();
+  spin(300);
+  app->shot(QStringLiteral("b09-upi"));
+  const QString qrPicture = home.filePath(QStringLiteral("qr.png"));
+  ASSERT_EQ(app->ask(QStringLiteral("grab upi-qr ") + qrPicture), QStringLiteral("ok"));
+  QProcess zbar;
+  zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), qrPicture});
+  ASSERT_TRUE(zbar.waitForFinished(10000)) << "zbarimg (zbar-tools) is needed";
+  EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), payments::kValidUpi);
+  ASSERT_TRUE(app->click(QStringLiteral("payment-paid")));
+  spin(kReplyMs, [&] { return !run.resolved().isEmpty(); });
+  ASSERT_EQ(run.resolved().size(), 1) << app->log();
+  EXPECT_EQ(run.resolved()[0]["id"], "pay1");
+  EXPECT_EQ(run.resolved()[0]["body"].value("answer", std::string()), "paid");
+  EXPECT_EQ(app->askUntil(QStringLiteral("find payment-paid"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  spin(300);
+  app->shot(QStringLiteral("b10-paid"));
+
+  // A Link payment, moved on by the service's events.
+  run.card(QStringLiteral("link1"), QStringLiteral("payment"), QStringLiteral("Pay with Link"),
+           {{"payment", payments::link(QStringLiteral("needs_wallet"))}});
+  ASSERT_TRUE(app->shows(QStringLiteral("link-pay-connect"))) << app->log();
+  run.updateCard(QStringLiteral("link1"), {{"payment", payments::link(QStringLiteral("pending_approval"))}});
+  ASSERT_TRUE(app->shows(QStringLiteral("link-pay-approve"))) << app->log();
+  spin(200);
+  app->shot(QStringLiteral("b11-link-approve"));
+  run.updateCard(QStringLiteral("link1"), {{"payment", payments::link(QStringLiteral("approved"))}});
+  EXPECT_TRUE(app->textContains(QStringLiteral("link-pay-outcome"), QString::fromUtf8("Approved — paying…"))) << app->log();
+  run.updateCard(QStringLiteral("link1"), {{"status", "answered"}, {"payment", payments::link(QStringLiteral("succeeded"))}});
+  EXPECT_TRUE(app->textContains(QStringLiteral("link-pay-outcome"), QStringLiteral("Paid $41.02 at Acme"))) << app->log();
+  spin(200);
+  app->shot(QStringLiteral("b12-link-paid"));
+}
+
+// A workspace task of the open thread shows its progress above the composer and is stopped.
+TEST_F(EndToEnd, AUserStopsAWorkspaceTask) {
+  ScriptedVemba vemba;
+  WorkspaceBackend workspace;
+  workspace.putTask(Json{{"id", "w1"}, {"conversationId", "c1"}, {"goal", "Draft the trip budget"},
+                         {"status", "running"}, {"startedAt", isoNow(-30).toStdString()}},
+                    {Json{{"step", 1}, {"narration", "Reading the bookings"}}});
+  workspace.serveOn(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("t"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("workspace-progress"))) << app->log();
+  spin(kReplyMs, [&] { return vemba.backend.openConnections() > 0; });
+  workspace.addStep(QStringLiteral("w1"), Json{{"step", 2}, {"narration", "Adding up the costs"}});
+  EXPECT_TRUE(app->textContains(QStringLiteral("workspace-progress"), QStringLiteral("Step 2"))) << app->log();
+  spin(300);
+  app->shot(QStringLiteral("t05-workspace-row"));
+  ASSERT_TRUE(app->click(QStringLiteral("workspace-stop")));
+  spin(kReplyMs, [&] { return !workspace.cancels().isEmpty(); });
+  EXPECT_EQ(workspace.cancels(), QStringList{QStringLiteral("w1")});
+  EXPECT_EQ(app->askUntil(QStringLiteral("find workspace-progress"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  app->shot(QStringLiteral("t06-stopped"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "support/apps_backend.h"
+#include "support/browser_backend.h"
 #include "support/calls_backend.h"
 #include "support/fake_backend.h"
 #include "support/foryou_backend.h"
@@ -47,6 +48,19 @@ int main(int argc, char** argv) {
   AppsBackend apps(backend);
   apps.setApp(Json{{"slug", "gmail"}, {"name", "Gmail"}, {"connected", true}});
   apps.setApp(Json{{"slug", "slack"}, {"name", "Slack"}, {"connected", false}});
+  // A browser run in its own conversation: framed steps (JPEG, then WebP), its end, and the payment it
+  // found. Home keeps the deck: the run is over. Before the settings, whose saved sign-ins are served.
+  BrowserRun run(backend, QStringLiteral("run1"));
+  run.setTitle(QStringLiteral("Table at Trattoria Lume"));
+  run.seed(QStringLiteral("Book a table at Trattoria Lume for Friday, 8 pm"), 300);
+  const QString site = QStringLiteral("https://www.trattorialume.in/book");
+  run.activity(QStringLiteral("Opening trattorialume.in"));
+  run.step(1, QStringLiteral("Opening the booking page"), site, QStringLiteral("f-1"), BrowserFrames::Picture::jpeg);
+  run.activity(QStringLiteral("Choosing Friday at 8 pm"));
+  run.step(2, QStringLiteral("Choosing Friday at 8 pm"), site, QStringLiteral("f-2"), BrowserFrames::Picture::webp);
+  run.finish(QStringLiteral("done"), QStringLiteral("Your table is held for Friday at 8 pm. Pay to confirm it."));
+  run.card(QStringLiteral("pay1"), QStringLiteral("payment"), QStringLiteral("Pay to hold your table"),
+           {{"payment", payments::upi(payments::kValidUpi)}});
   SettingsBackend settings;
   settings.seed(SettingsBackend::List::memories, {{"text", "Prefers window seats"}});
   settings.seed(SettingsBackend::List::routines, {{"title", "Morning briefing"}, {"enabled", true}});
@@ -72,8 +86,9 @@ int main(int argc, char** argv) {
                              {"createdAt", isoAgo(7200)}, {"updatedAt", isoAgo(3600)}};
   const Json messages = Json::array({message("m1", "user", "Find us a table for Friday", 7200),
                                      message("m2", "assistant", "Which place do you like?", 3600)});
-  backend.on("GET", QStringLiteral("/v1/conversations"),
-             [conversation](const BackendRequest&) { return BackendReply::json({{"items", {conversation}}}); });
+  backend.on("GET", QStringLiteral("/v1/conversations"), [conversation, &run](const BackendRequest&) {
+    return BackendReply::json({{"items", {run.conversation(), conversation}}});
+  });
   backend.on("GET", QStringLiteral("/v1/conversations/c1"),
              [conversation](const BackendRequest&) { return BackendReply::json(conversation); });
   backend.on("GET", QStringLiteral("/v1/conversations/c1/messages"),

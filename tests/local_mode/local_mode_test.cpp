@@ -82,6 +82,25 @@ TEST(LocalMode, ANewcomerSignsInWithGoogleAndReachesHome) {
   EXPECT_TRUE(app.textContains(QStringLiteral("home-screen"), QStringLiteral("Dinner on Friday"))) << app.log();
   app.shot(QStringLiteral("03-home"));
 
+  // The browser run the back-end serves, from the drawer: its live card shows the run's frames.
+  ASSERT_TRUE(app.click(QStringLiteral("open-drawer"))) << app.log();
+  const QString run = QStringLiteral("drawer-conversation-run1");
+  ASSERT_EQ(app.askUntil(QStringLiteral("find ") + run,
+                         [&](const QString& a) {
+                           if (a == QStringLiteral("ok")) return true;
+                           app.ask(QStringLiteral("wheel drawer-list 3"));
+                           return false;
+                         }),
+            QStringLiteral("ok"))
+      << app.log();
+  ASSERT_TRUE(app.click(run));
+  ASSERT_TRUE(app.shows(QStringLiteral("live-task-card"))) << app.log();
+  EXPECT_TRUE(app.askUntil(QStringLiteral("frame live-task-card"), [](const QString& a) {
+                   return a.contains(QStringLiteral("/v1/browser/frames/"));
+                 }).contains(QStringLiteral("/v1/browser/frames/")))
+      << app.log();
+  app.shot(QStringLiteral("04-browser-run"));
+
   // The app quits at the end of the driver's input; the run step then stops its peers and ends cleanly.
   app.process_.closeWriteChannel();
   spin(30000, [&] { return app.process_.state() == QProcess::NotRunning; });

@@ -47,6 +47,7 @@ void WorkspaceBackend::addStep(const QString& id, const Json& step) {
 void WorkspaceBackend::send(const char* type, const QString& conversationId, Json data) {
   const Json event{{"seq", ++seq_}, {"type", type}, {"conversationId", conversationId.toStdString()}, {"data", data}};
   frames_.append(QByteArray::fromStdString(event.dump()));
+  if (stream_) stream_->pushEvent(frames_.last());
 }
 
 WorkspaceBackend::Answer WorkspaceBackend::handle(const QByteArray& method, const QString& path,
@@ -93,6 +94,7 @@ void WorkspaceBackend::serveOn(FakeHttpClient& http) {
 }
 
 void WorkspaceBackend::serveOn(FakeBackend& backend) {
+  stream_ = &backend;
   for (const char* method : {"GET", "POST"}) {
     auto handler = [this, method = QByteArray(method)](const BackendRequest& r) {
       const Answer a = handle(method, r.encodedPath,

@@ -17,7 +17,8 @@ class FakeHttpClient;
 
 // The workspace tasks of a back-end: the newest tasks of a conversation (newest first), one task with its
 // steps, cancel; a conversation can answer 404, a task read can be held. Changes made by the test are
-// also written as the live frames the server would send.
+// also written as the live frames the server would send (and pushed on the open streams of a FakeBackend
+// it serves).
 class WorkspaceBackend {
 public:
   void serveOn(FakeHttpClient& http);
@@ -59,6 +60,7 @@ private:
   QStringList cancels_;
   QList<QByteArray> frames_;
   int seq_ = 0;
+  FakeBackend* stream_ = nullptr;
 };
 
 }  // namespace vemba

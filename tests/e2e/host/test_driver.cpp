@@ -23,10 +23,12 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/routing/app_router.h"
 #include "core/widgets/palette_text.h"
+#include "features/browser/presentation/vemba_frame_image.h"
 
 namespace vemba {
 namespace {
@@ -68,6 +70,24 @@ QWidget* pointerTarget(QWidget* w) {
   return w;
 }
 
+qint64 steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The frame id of a picture's address (".../v1/browser/frames/<id>?w=…").
+QString frameIdOf(const QString& address) {
+  const qsizetype at = address.indexOf(QStringLiteral("/frames/"));
+  if (at < 0) return {};
+  return QUrl::fromPercentEncoding(address.mid(at + 8).section(QLatin1Char('?'), 0, 0).toUtf8());
+}
+
+bool onLivePage(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (p->objectName() == QStringLiteral("live-browser-screen")) return true;
+  return false;
+}
+
 }  // namespace
 
 TestDriver::TestDriver(QMainWindow& window, QElapsedTimer started)
@@ -84,6 +104,10 @@ void TestDriver::say(const QString& line) {
 bool TestDriver::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Paint) return false;
   if (loginPaintedMs_ < 0 && isLoginPage(watched)) loginPaintedMs_ = started_.elapsed();
+  if (auto* image = qobject_cast<VembaFrameImage*>(watched); image && image->shownSource() && onLivePage(image)) {
+    const QString id = frameIdOf(image->shownSource()->address);
+    if (!livePaintedAt_.contains(id)) livePaintedAt_.insert(id, steadyMs());
+  }
   return false;
 }
 
@@ -118,6 +142,10 @@ QString TestDriver::run(const QString& line) {
   if (verb == QStringLiteral("paintedframe")) {
     const int frame = firstPaints_.frameOf(name);
     return frame == 0 ? QStringLiteral("no") : QString::number(frame);
+  }
+  if (verb == QStringLiteral("framepainted")) {
+    const auto it = livePaintedAt_.constFind(name);
+    return it == livePaintedAt_.constEnd() ? QStringLiteral("no") : QString::number(*it);
   }
   if (verb == QStringLiteral("clipboard")) return QStringLiteral("ok ") + QGuiApplication::clipboard()->text();
   if (verb == QStringLiteral("choose")) {
@@ -154,6 +182,18 @@ QString TestDriver::run(const QString& line) {
   if (!found) return QStringLiteral("none");
   if (verb == QStringLiteral("find")) return QStringLiteral("ok");
   if (verb == QStringLiteral("text")) return QStringLiteral("ok ") + textOf(found);
+  if (verb == QStringLiteral("enabled")) return found->isEnabled() ? QStringLiteral("ok yes") : QStringLiteral("ok no");
+  if (verb == QStringLiteral("grab")) return found->grab().save(rest) ? QStringLiteral("ok") : QStringLiteral("error");
+  if (verb == QStringLiteral("frame")) {
+    auto* image = qobject_cast<VembaFrameImage*>(found);
+    if (!image) image = found->findChild<VembaFrameImage*>();
+    if (!image) return QStringLiteral("error no frame picture");
+    if (!image->shownSource() || image->picture().isNull()) return QStringLiteral("ok none");
+    return QStringLiteral("ok %1 %2x%3")
+        .arg(image->shownSource()->address)
+        .arg(image->picture().width())
+        .arg(image->picture().height());
+  }
   if (verb == QStringLiteral("click")) {
     QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
     return QStringLiteral("ok");

@@ -18,7 +18,11 @@ namespace vemba {
 //   choose <item> (an item of the open menu) | clipboard |
 //   shot <png path> | painted (ms from start to the first painted login page, or "no") |
 //   paintedat <name> (ms from start to that widget's first paint, or "no") |
-//   paintedframe <name> (the window's frame of that first paint, counted from 1, or "no")
+//   paintedframe <name> (the window's frame of that first paint, counted from 1, or "no") |
+//   grab <name> <png path> (that widget alone) | enabled <name> ("ok yes" or "ok no") | frame <name> (the browser frame picture in or at that
+//   widget: "ok <address> <width>x<height>", "ok none" before its first picture) |
+//   framepainted <frame id> (when the live browser page first painted that frame, in ms of the steady
+//   clock every process shares, or "no")
 // Widgets are found by object name in any visible window; names with spaces come percent-encoded.
 class TestDriver : public QObject {
 public:
@@ -33,6 +37,7 @@ private:
   QMainWindow& window_;
   QElapsedTimer started_;
   qint64 loginPaintedMs_ = -1;
+  QHash<QString, qint64> livePaintedAt_;
   test::FirstPaints firstPaints_;
   QSocketNotifier notifier_;
   QByteArray pending_;

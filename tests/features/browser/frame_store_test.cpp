@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "features/browser/data/frame_file_service.h"
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/frame_providers.h"
+#include "support/browser_backend.h"
 #include "support/fake_backend.h"
 #include "features/browser/wait_until.h"
 #include "support/fake_clock.h"
@@ -32,10 +34,11 @@ QByteArray readAll(HttpStream& stream) {
 // The authorised fetch against a real server on 127.0.0.1 that takes only the token "t2".
 TEST(AuthedFrameFetch, RetriesOnceOnlyWithAnotherToken) {
   FakeBackend server;
-  server.on("GET", "/v1/browser/frames/*", [](const BackendRequest& r) {
-    if (r.header("Authorization") != "Bearer t2") return BackendReply::text(401, "no");
-    return BackendReply::text(200, "image", "image/webp");
-  });
+  BrowserFrames frames;
+  frames.add(QStringLiteral("f1"), BrowserFrames::Picture::webp);
+  frames.add(QStringLiteral("f2"));
+  frames.acceptOnly("Bearer t2");
+  frames.serveOn(server);
   FakeBackend other;
   other.on("GET", "/f", BackendReply::text(200, "x"));
   struct Case {
@@ -67,7 +70,7 @@ TEST(AuthedFrameFetch, RetriesOnceOnlyWithAnotherToken) {
     EXPECT_EQ(server.requests().last().header("Accept"), "image/webp,image/jpeg,image/*") << c.name;
   }
   // The second reply counts even when it is a 401 again.
-  server.on("GET", "/v1/browser/frames/*", BackendReply::text(401, "no"));
+  frames.acceptOnly("Bearer none");
   auto tokens = std::make_shared<ScriptedTokens>();
   AuthedFrameFileService files(http, tokens, server.url(), 10);
   FrameFetch again = runTask(files.get(server.url(QStringLiteral("/v1/browser/frames/f2")).toString(), {}));
@@ -77,6 +80,24 @@ TEST(AuthedFrameFetch, RetriesOnceOnlyWithAnotherToken) {
   FrameFetch elsewhere = runTask(files.get(other.url(QStringLiteral("/f")).toString(), {}));
   readAll(*elsewhere.reply);
   EXPECT_EQ(other.requests().last().header("Authorization"), "");
+}
+
+// A picture whose body never ends is given up once it passes the largest frame, not waited for.
+TEST(AuthedFrameFetch, APictureThatNeverEndsFailsAtTheSizeCap) {
+  FakeBackend server;
+  BrowserFrames frames;
+  frames.add(QStringLiteral("endless"), BrowserFrames::Picture::endless);
+  frames.add(QStringLiteral("f1"));
+  frames.serveOn(server);
+  QTemporaryDir dir;
+  auto files = std::make_shared<AuthedFrameFileService>(std::shared_ptr<HttpClient>(HttpClient::create()),
+                                                        std::make_shared<ScriptedTokens>(), server.url(), 10);
+  VembaFrameCacheManager::Settings small;
+  small.maxBytes = 1024 * 1024;
+  auto store = std::make_shared<VembaFrameCacheManager>(QStringLiteral("k"), dir.path(), files, small);
+  EXPECT_ANY_THROW(runTask(store->bytes(server.url(QStringLiteral("/v1/browser/frames/endless")).toString())));
+  const QImage picture = QImage::fromData(runTask(store->bytes(server.url(QStringLiteral("/v1/browser/frames/f1?w=400")).toString())));
+  EXPECT_EQ(picture.width(), 400) << "the next frame still comes, a real picture at the width asked";
 }
 
 class FrameStoreTest : public ::testing::Test {

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 
 #include "features/browser/presentation/frame_placeholder.h"
 #include "features/browser/presentation/frame_providers.h"
 #include "features/browser/presentation/vemba_frame_image.h"
 #include "features/browser/presentation/zoomable_page.h"
 #include "features/browser/wait_until.h"
+#include "support/browser_backend.h"
 #include "support/fake_clock.h"
 #include "support/signed_in_container.h"
 
@@ -20,46 +18,20 @@ namespace {
 
 using test::waitUntil;
 
-// A real picture encoded at the width asked for ("w"), 16:10.
-QByteArray encodedFrame(int width, const char* format) {
-  QImage image(width, width * 10 / 16, QImage::Format_RGB32);
-  image.fill(QColor(40, 120, 200));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  writer.write(image);
-  return bytes;
-}
-
 class FrameViewsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    services.http->on("GET", "/v1/browser/frames/*", [](const HttpRequest& r) {
-      const QString id = r.url.path().section(u'/', -1);
-      if (id == u"broken") return FakeHttpClient::Reply::text(200, "not a picture", "image/jpeg");
-      if (id == u"gone") return FakeHttpClient::Reply::status(404);
-      if (id == u"huge") {
-        // A 60-megapixel picture: refused before it is decoded.
-        QImage image(10000, 6000, QImage::Format_Mono);
-        image.fill(0);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return FakeHttpClient::Reply::text(200, bytes, "image/png");
-      }
-      const int width = QUrlQuery(r.url).queryItemValue(QStringLiteral("w")).toInt();
-      return FakeHttpClient::Reply::text(200, encodedFrame(width > 0 ? width : 1600, id.startsWith(u'w') ? "webp" : "jpeg"),
-                                         "image/jpeg");
-    });
+    for (int i = 0; i <= 10; ++i) frames.add(QStringLiteral("f") + QString::number(i));
+    frames.add(QStringLiteral("w1"), BrowserFrames::Picture::webp);
+    frames.add(QStringLiteral("broken"), BrowserFrames::Picture::broken);
+    frames.add(QStringLiteral("huge"), BrowserFrames::Picture::huge);
+    frames.serveOn(*services.http);
     container = std::make_unique<Container>(services.overrides({frameCacheFolderProvider.overrideWithValue(dir.path())}));
   }
 
   QStringList requested() const {
     QStringList ids;
-    for (const HttpRequest& r : services.http->requests())
-      if (r.url.path().startsWith(u"/v1/browser/frames/")) ids.append(r.url.path().section(u'/', -1));
+    for (const BrowserFrames::Asked& a : frames.asked()) ids.append(a.id);
     return ids;
   }
   void settle(VembaFrameImage& image) {
@@ -74,6 +46,7 @@ protected:
   FakeClock clock;
   QTemporaryDir dir;
   test::SignedInServices services;
+  BrowserFrames frames;
   std::unique_ptr<Container> container;
 };
 

@@ -95,6 +95,10 @@ WorkspaceProgressRow::WorkspaceProgressRow(Container& container, QString convers
     updateGeometry();
     place();
   });
+  // Slid away: the card goes too, so its Stop button is out of the tab chain.
+  connect(grow_, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
+    if (status == AnimationController::Status::dismissed) watcher_.rebuildNow();
+  });
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   watcher_.rebuildNow();
   // Right after this drawing: the row asks once per conversation it shows.
