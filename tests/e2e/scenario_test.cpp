@@ -289,29 +289,58 @@ QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
   return out;
 }
 
-// The program's files under its data, config and cache folders, relative to `home`.
+// The program's folders under `home`: its data, config and cache, and its own folders in the runtime folder
+// (`home` itself, XDG_RUNTIME_DIR).
+QStringList programFolders(const QTemporaryDir& home) {
+  QStringList folders{QStringLiteral("data"), QStringLiteral("config"), QStringLiteral("cache")};
+  folders << QDir(home.path()).entryList({QStringLiteral("vemba-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+  return folders;
+}
+
+// The program's files in its folders, relative to `home`.
 QStringList programFiles(const QTemporaryDir& home) {
   QStringList out;
-  for (const char* sub : {"data", "config", "cache"}) {
-    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  for (const QString& sub : programFolders(home)) {
+    QDirIterator it(home.filePath(sub), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) out << QDir(home.path()).relativeFilePath(it.next());
   }
   out.sort();
   return out;
 }
 
+// The folders, relative to `home`, that hold one user's files: the live browser's frame cache, the call
+// recordings being played, the documents and attachments opened from messages and mail, dictation's audio.
+const QStringList kPerUserFolders{QStringLiteral("cache/vemba/frames"), QStringLiteral("vemba-recordings"),
+                                  QStringLiteral("vemba-media"), QStringLiteral("vemba-dictation")};
+
+// What this machine still holds of the user: the keyring's session, the lines naming the user in the
+// program's data and config (the onboarded flag aside), and every file in the per-user folders.
+QStringList leftOfTheUser(const QTemporaryDir& home, const QString& uid) {
+  QStringList left;
+  if (runTask(KeyringSessionStore().load()).has_value()) left << QStringLiteral("the session in the keyring");
+  left << filesNaming(home, uid);
+  for (const QString& folder : kPerUserFolders) {
+    QDirIterator it(home.filePath(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) left << QDir(home.path()).relativeFilePath(it.next());
+  }
+  return left;
+}
+
 // Every file and folder under the program's own folders that someone else could read or enter.
 QStringList openToOthers(const QTemporaryDir& home) {
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
   QStringList out;
-  for (const char* sub : {"data", "config", "cache"}) {
-    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+  for (const QString& sub : programFolders(home)) {
+    // A runtime folder of the program's own is checked itself as well as what it holds.
+    if (sub.startsWith(QStringLiteral("vemba-")) && QFileInfo(home.filePath(sub)).permissions().testAnyFlags(others))
+      out << home.filePath(sub);
+    QDirIterator it(home.filePath(sub), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QFileInfo info(it.next());
       // Only what the program made: its folders are named after it.
       if (!info.filePath().contains(QStringLiteral("/vemba"), Qt::CaseInsensitive) || info.isSymLink()) continue;
-      const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
       if (info.permissions().testAnyFlags(others)) out << info.filePath();
     }
   }
@@ -332,6 +361,21 @@ void signInToHome(Program& app, const QString& shotPrefix) {
   ASSERT_TRUE(app.click(QStringLiteral("onboarding-skip")));
   ASSERT_TRUE(app.shows(QStringLiteral("home-screen"))) << app.log();
   app.shot(shotPrefix + QStringLiteral("04-home"));
+}
+
+// Signs out from the drawer's account card (the drawer opened when it is not), confirming when asked; the
+// program ends on the login screen.
+void signOutFromTheDrawer(Program& app, const QString& shot) {
+  if (app.ask(QStringLiteral("find account-row")) != QStringLiteral("ok")) {
+    ASSERT_TRUE(app.click(QStringLiteral("open-drawer")));
+  }
+  ASSERT_TRUE(app.click(QStringLiteral("account-row")));  // the account card opens on its actions
+  ASSERT_TRUE(app.click(QStringLiteral("drawer-sign-out")));
+  if (app.shows(QStringLiteral("confirm-sign-out"), 1000)) {
+    ASSERT_TRUE(app.click(QStringLiteral("confirm-sign-out")));
+  }
+  ASSERT_TRUE(app.shows(QStringLiteral("login-screen"))) << app.log();
+  app.shot(shot);
 }
 
 // A fresh program in `home` against `vemba`, signed in and on home; its pictures are prefixed `shots`.
@@ -532,6 +576,8 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   const QString cardPainted = app->askUntil(QStringLiteral("paintedat home-foryou-trip"),
                                             [](const QString& a) { return a != QStringLiteral("no"); });
   ASSERT_NE(cardPainted, QStringLiteral("no")) << "the kept deck is not on home";
+  std::printf("E2E-FIGURE signed-in-start-to-home-painted %lld\n",
+              static_cast<long long>(app->sinceProcessStart(std::max(homePainted.toLongLong(), cardPainted.toLongLong()))));
   std::printf("[e2e] restarted home painted at %s ms, its first kept card at %s ms\n", qPrintable(homePainted),
               qPrintable(cardPainted));
   // The kept card reaches the screen in home's first frame, long before the deck's reply could come.
@@ -553,13 +599,8 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
               qPrintable(perUser.join(QStringLiteral("\n  "))));
 
   // Sign out → the login screen; the keyring entry and the user's caches are gone.
-  ASSERT_TRUE(app->click(QStringLiteral("account-row")));  // the account card opens on its actions
-  ASSERT_TRUE(app->click(QStringLiteral("drawer-sign-out")));
-  if (app->shows(QStringLiteral("confirm-sign-out"), 1000)) {
-    ASSERT_TRUE(app->click(QStringLiteral("confirm-sign-out")));
-  }
-  ASSERT_TRUE(app->shows(QStringLiteral("login-screen"))) << app->log();
-  app->shot(QStringLiteral("12-signed-out"));
+  signOutFromTheDrawer(*app, QStringLiteral("12-signed-out"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   spin(500);  // whatever the sign-out would still send
   const QStringList restartLog = vemba.requestLog(restartFrom);
   std::printf("[e2e] requests of a start and a sign-out:\n  %s\n", qPrintable(restartLog.join(QStringLiteral("\n  "))));
@@ -567,8 +608,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   app.reset();
   std::printf("[e2e] files after sign-out:\n  %s\n", qPrintable(programFiles(home).join(QStringLiteral("\n  "))));
   EXPECT_EQ(openToOthers(home), QStringList());
-  EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
-  EXPECT_EQ(filesNaming(home, uid), QStringList());
+  EXPECT_EQ(leftOfTheUser(home, uid), QStringList());
 }
 
 // The account turns waitlisted while a message is on its way: the waiting list takes over, an invite code
@@ -1183,6 +1223,7 @@ TEST_F(EndToEnd, AUserPlacesACallFollowsItAndSetsUpForwarding) {
   app.shot(QStringLiteral("c07-place-call"));
   ASSERT_TRUE(app.click(QStringLiteral("place-call-go")));
   ASSERT_TRUE(app.shows(QStringLiteral("call-live"))) << app.log();
+  spin(600);  // the sheet slides away
   ASSERT_EQ(calls.placed().size(), 1);
   EXPECT_EQ(calls.placed()[0], (Json{{"to", "9845012345"}, {"caller", "Chez Anna"},
                                      {"note", "Ask for a table for four on Friday"}, {"language", "hi"}}));
@@ -1219,7 +1260,7 @@ TEST_F(EndToEnd, AUserPlacesACallFollowsItAndSetsUpForwarding) {
   const qsizetype fetchesBeforeEnd = fetches.size();
   Json ended = {{"status", "completed"},
                 {"endedAt", isoNow().toStdString()},
-                {"durationSeconds", 2},
+                {"durationSeconds", 5},
                 {"hasRecording", true},
                 {"summary", nullptr},
                 {"pendingQuestion", nullptr},
@@ -1293,6 +1334,28 @@ TEST_F(EndToEnd, AUserPlacesACallFollowsItAndSetsUpForwarding) {
   EXPECT_TRUE(app.shows(QStringLiteral("forward-off")));
   EXPECT_EQ(calls.savedNumbers().size(), 1) << "the saved number is not sent again";
   app.shot(QStringLiteral("c17-forwarding-on"));
+
+  // Signed out while yesterday's recording plays: nothing of the user stays, the recording and the
+  // forwarding switch included.
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-All%20Calls"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("nav-All%20Calls")));
+  ASSERT_TRUE(app.click(QStringLiteral("call-k1")));
+  ASSERT_TRUE(app.click(QStringLiteral("recording-play")));
+  spin(kReplyMs, [&] { return !QDir(home.filePath(QStringLiteral("vemba-recordings"))).isEmpty(QDir::Files); });
+  const std::optional<StoredSession> stored = runTask(KeyringSessionStore().load());
+  ASSERT_TRUE(stored.has_value());
+  const QStringList held = leftOfTheUser(home, stored->uid);
+  std::printf("[e2e] of the user before signing out:\n  %s\n", qPrintable(held.join(QStringLiteral("\n  "))));
+  EXPECT_TRUE(held.filter(QStringLiteral("vemba-recordings/")).size() == 1 &&
+              held.filter(QStringLiteral("vemba.forwardingOn.")).size() == 1)
+      << held.join(QLatin1Char('\n')).toStdString();
+  app.shot(QStringLiteral("c18-playing-yesterday"));
+  signOutFromTheDrawer(app, QStringLiteral("c19-signed-out"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  app.quit();
+  std::printf("[e2e] files after sign-out:\n  %s\n", qPrintable(programFiles(home).join(QStringLiteral("\n  "))));
+  EXPECT_EQ(leftOfTheUser(home, stored->uid), QStringList());
+  EXPECT_EQ(openToOthers(home), QStringList());
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace vemba {
 //   choose <item> (an item of the open menu) | clipboard |
 //   shot <png path> | painted (ms from start to the first painted login page, or "no") |
 //   paintedat <name> (ms from start to that widget's first paint, or "no") |
-//   paintedframe <name> (the window's frame of that first paint, counted from 1, or "no")
+//   paintedframe <name> (the window's frame of that first paint, counted from 1, or "no") |
+//   clock (ms on the clock the paint times are on, which starts at the top of main)
 // Widgets are found by object name in any visible window; names with spaces come percent-encoded.
 class TestDriver : public QObject {
 public:
