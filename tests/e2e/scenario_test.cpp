@@ -1230,12 +1230,16 @@ TEST_F(EndToEnd, AUserPlacesACallFollowsItAndSetsUpForwarding) {
   EXPECT_TRUE(app.textContains(QStringLiteral("call-live"), QStringLiteral("Vemba is calling…")));
 
   // Its phases come as live events; each is on the page as soon as it is pushed.
+  // Asked back to back (a round trip is about a millisecond), not at the driver's usual pace.
   const auto pushed = [&](const Json& changes, const QString& shown) {
     QElapsedTimer at;
     at.start();
     calls.update(placed, changes);
-    EXPECT_TRUE(app.textContains(QStringLiteral("call-detail-screen"), shown)) << shown.toStdString() << app.log();
-    return at.elapsed();
+    bool seen = false;
+    while (!seen && at.elapsed() < kReplyMs) seen = app.textOf(QStringLiteral("call-detail-screen")).contains(shown);
+    const qint64 ms = at.elapsed();
+    EXPECT_TRUE(seen) << shown.toStdString() << app.log();
+    return ms;
   };
   pushed({{"status", "ringing"}}, QStringLiteral("Ringing…"));
   app.shot(QStringLiteral("c08-ringing"));
