@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "support/apps_backend.h"
 #include "support/calls_backend.h"
@@ -51,7 +52,7 @@ QByteArray toneWav(int seconds) {
   wav.append("data");
   put(samples * 2, 4);
   for (quint32 i = 0; i < samples; ++i)
-    put(quint16(qint16(std::lround(6000 * std::sin(2 * M_PI * 440 * i / kRate)))), 2);
+    put(quint16(qint16(std::lround(6000 * std::sin(2 * std::numbers::pi * 440 * i / kRate)))), 2);
   return wav;
 }
 
