@@ -1295,6 +1295,8 @@ TEST_F(EndToEnd, AUserPlacesACallFollowsItAndSetsUpForwarding) {
 
   ASSERT_TRUE(app.textContains(QStringLiteral("call-summary"), QStringLiteral("Chez Anna has a table for four"))) << app.log();
   speakers.stopListening();
+  std::printf("[e2e] the recording was heard for %d ms until the summary came\n",
+              test::PulseNullSink::loudSamples(speakers.heard()) * 1000 / test::PulseNullSink::kRate);
   ASSERT_GE(fetches.size(), fetchesBeforeEnd + 2);
   const qint64 waited = fetches[fetchesBeforeEnd + 1] - fetches[fetchesBeforeEnd];
   std::printf("[e2e] summary fetched again %lld ms after the end's fetch\n", static_cast<long long>(waited));
