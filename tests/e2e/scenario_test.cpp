@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "support/apps_backend.h"
 #include "support/browser_backend.h"
 #include "support/auth_emulator.h"
+#include "support/calls_backend.h"
 #include "support/connections_backend.h"
 #include "support/driven_program.h"
 #include "support/foryou_backend.h"
@@ -35,6 +37,7 @@
 #include "support/fake_backend.h"
 #include "support/media_backend.h"
 #include "support/places_backend.h"
+#include "support/pulse_server.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
 #include "support/secret_service.h"
@@ -291,29 +294,58 @@ QStringList filesNaming(const QTemporaryDir& home, const QString& uid) {
   return out;
 }
 
-// The program's files under its data, config and cache folders, relative to `home`.
+// The program's folders under `home`: its data, config and cache, and its own folders in the runtime folder
+// (`home` itself, XDG_RUNTIME_DIR).
+QStringList programFolders(const QTemporaryDir& home) {
+  QStringList folders{QStringLiteral("data"), QStringLiteral("config"), QStringLiteral("cache")};
+  folders << QDir(home.path()).entryList({QStringLiteral("vemba-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+  return folders;
+}
+
+// The program's files in its folders, relative to `home`.
 QStringList programFiles(const QTemporaryDir& home) {
   QStringList out;
-  for (const char* sub : {"data", "config", "cache"}) {
-    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  for (const QString& sub : programFolders(home)) {
+    QDirIterator it(home.filePath(sub), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) out << QDir(home.path()).relativeFilePath(it.next());
   }
   out.sort();
   return out;
 }
 
+// The folders, relative to `home`, that hold one user's files: the live browser's frame cache, the call
+// recordings being played, the documents and attachments opened from messages and mail, dictation's audio.
+const QStringList kPerUserFolders{QStringLiteral("cache/vemba/frames"), QStringLiteral("vemba-recordings"),
+                                  QStringLiteral("vemba-media"), QStringLiteral("vemba-dictation")};
+
+// What this machine still holds of the user: the keyring's session, the lines naming the user in the
+// program's data and config (the onboarded flag aside), and every file in the per-user folders.
+QStringList leftOfTheUser(const QTemporaryDir& home, const QString& uid) {
+  QStringList left;
+  if (runTask(KeyringSessionStore().load()).has_value()) left << QStringLiteral("the session in the keyring");
+  left << filesNaming(home, uid);
+  for (const QString& folder : kPerUserFolders) {
+    QDirIterator it(home.filePath(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) left << QDir(home.path()).relativeFilePath(it.next());
+  }
+  return left;
+}
+
 // Every file and folder under the program's own folders that someone else could read or enter.
 QStringList openToOthers(const QTemporaryDir& home) {
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
   QStringList out;
-  for (const char* sub : {"data", "config", "cache"}) {
-    QDirIterator it(home.filePath(QString::fromLatin1(sub)), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+  for (const QString& sub : programFolders(home)) {
+    // A runtime folder of the program's own is checked itself as well as what it holds.
+    if (sub.startsWith(QStringLiteral("vemba-")) && QFileInfo(home.filePath(sub)).permissions().testAnyFlags(others))
+      out << home.filePath(sub);
+    QDirIterator it(home.filePath(sub), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QFileInfo info(it.next());
       // Only what the program made: its folders are named after it.
       if (!info.filePath().contains(QStringLiteral("/vemba"), Qt::CaseInsensitive) || info.isSymLink()) continue;
-      const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
       if (info.permissions().testAnyFlags(others)) out << info.filePath();
     }
   }
@@ -334,6 +366,21 @@ void signInToHome(Program& app, const QString& shotPrefix) {
   ASSERT_TRUE(app.click(QStringLiteral("onboarding-skip")));
   ASSERT_TRUE(app.shows(QStringLiteral("home-screen"))) << app.log();
   app.shot(shotPrefix + QStringLiteral("04-home"));
+}
+
+// Signs out from the drawer's account card (the drawer opened when it is not), confirming when asked; the
+// program ends on the login screen.
+void signOutFromTheDrawer(Program& app, const QString& shot) {
+  if (app.ask(QStringLiteral("find account-row")) != QStringLiteral("ok")) {
+    ASSERT_TRUE(app.click(QStringLiteral("open-drawer")));
+  }
+  ASSERT_TRUE(app.click(QStringLiteral("account-row")));  // the account card opens on its actions
+  ASSERT_TRUE(app.click(QStringLiteral("drawer-sign-out")));
+  if (app.shows(QStringLiteral("confirm-sign-out"), 1000)) {
+    ASSERT_TRUE(app.click(QStringLiteral("confirm-sign-out")));
+  }
+  ASSERT_TRUE(app.shows(QStringLiteral("login-screen"))) << app.log();
+  app.shot(shot);
 }
 
 // A fresh program in `home` against `vemba`, signed in and on home; its pictures are prefixed `shots`.
@@ -534,6 +581,8 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   const QString cardPainted = app->askUntil(QStringLiteral("paintedat home-foryou-trip"),
                                             [](const QString& a) { return a != QStringLiteral("no"); });
   ASSERT_NE(cardPainted, QStringLiteral("no")) << "the kept deck is not on home";
+  std::printf("E2E-FIGURE signed-in-start-to-home-painted %lld\n",
+              static_cast<long long>(app->sinceProcessStart(std::max(homePainted.toLongLong(), cardPainted.toLongLong()))));
   std::printf("[e2e] restarted home painted at %s ms, its first kept card at %s ms\n", qPrintable(homePainted),
               qPrintable(cardPainted));
   // The kept card reaches the screen in home's first frame, long before the deck's reply could come.
@@ -555,13 +604,8 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
               qPrintable(perUser.join(QStringLiteral("\n  "))));
 
   // Sign out → the login screen; the keyring entry and the user's caches are gone.
-  ASSERT_TRUE(app->click(QStringLiteral("account-row")));  // the account card opens on its actions
-  ASSERT_TRUE(app->click(QStringLiteral("drawer-sign-out")));
-  if (app->shows(QStringLiteral("confirm-sign-out"), 1000)) {
-    ASSERT_TRUE(app->click(QStringLiteral("confirm-sign-out")));
-  }
-  ASSERT_TRUE(app->shows(QStringLiteral("login-screen"))) << app->log();
-  app->shot(QStringLiteral("12-signed-out"));
+  signOutFromTheDrawer(*app, QStringLiteral("12-signed-out"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   spin(500);  // whatever the sign-out would still send
   const QStringList restartLog = vemba.requestLog(restartFrom);
   std::printf("[e2e] requests of a start and a sign-out:\n  %s\n", qPrintable(restartLog.join(QStringLiteral("\n  "))));
@@ -569,8 +613,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   app.reset();
   std::printf("[e2e] files after sign-out:\n  %s\n", qPrintable(programFiles(home).join(QStringLiteral("\n  "))));
   EXPECT_EQ(openToOthers(home), QStringList());
-  EXPECT_FALSE(runTask(KeyringSessionStore().load()).has_value());
-  EXPECT_EQ(filesNaming(home, uid), QStringList());
+  EXPECT_EQ(leftOfTheUser(home, uid), QStringList());
 }
 
 // The account turns waitlisted while a message is on its way: the waiting list takes over, an invite code
@@ -1316,6 +1359,231 @@ TEST_F(EndToEnd, AUserStopsAWorkspaceTask) {
   EXPECT_EQ(app->askUntil(QStringLiteral("find workspace-progress"), [](const QString& a) { return a == QStringLiteral("none"); }),
             QStringLiteral("none"));
   app->shot(QStringLiteral("t06-stopped"));
+}
+
+// A call asked for on the calls page, followed live on its page: a question said on the call, the end, a
+// question left after it, the summary from the page's own wait, the recording heard, then both deleted. An
+// older call's question is answered from home's deck, and the forwarding of the user's number is set up.
+TEST_F(EndToEnd, AUserPlacesACallFollowsItAndSetsUpForwarding) {
+  test::PulseNullSink speakers;
+  QString why;
+  REQUIRE_PEER(speakers.start(&why), why);
+  QTemporaryDir files;
+  // Five seconds: the half second the test waits to hear comes well inside it.
+  const QString tone = files.filePath(QStringLiteral("tone.mp3"));
+  REQUIRE_PEER(test::makeToneMp3(tone, 5.0), QStringLiteral("ffmpeg made no recording"));
+  QFile toneFile(tone);
+  ASSERT_TRUE(toneFile.open(QIODevice::ReadOnly));
+  const QByteArray recording = toneFile.readAll();
+
+  ScriptedVemba vemba;
+  ForYouBackend foryou(vemba.backend);
+  foryou.setDeck({{"cards", {ForYouBackend::card(QStringLiteral("trip"), {{"title", "Dinner on Friday"}})}}});
+  CallsBackend calls(vemba.backend);
+  const auto question = [](const char* id, const char* text) {
+    return Json{{"id", id}, {"open", true}, {"question", text}, {"options", Json::array({"Yes", "Not now"})}};
+  };
+  // Yesterday's call left a question; its chat waits on the user.
+  calls.setCall(CallsBackend::call(QStringLiteral("k1"), {{"conversationId", "cc1"},
+                                                          {"startedAt", isoNow(-86400).toStdString()},
+                                                          {"endedAt", isoNow(-86300).toStdString()},
+                                                          {"questions", Json::array({question("q1", "Move the dentist to Monday?")})}}));
+  calls.setRecording(QStringLiteral("k1"), recording);
+  const Json callChat = CallsBackend::chat(QStringLiteral("cc1"), QStringLiteral("k1"), 1);
+  calls.setChats(Json::array({callChat}));
+  vemba.backend.on("GET", QStringLiteral("/v1/conversations/cc1"), BackendReply::json(callChat));
+  vemba.backend.on("GET", QStringLiteral("/v1/conversations/cc1/messages"), BackendReply::json(
+      {{"items", Json::array({ScriptedVemba::message("cm1", "assistant", "Dr. Rao can see you on Monday.", -86300, "cc1")})}}));
+  calls.setInbound(Json{{"line", "+91 80 4718 2290"}, {"ringSeconds", 25}});
+  // The placed call's record: every fetch is timed; the first one after the end finds no summary yet, and the
+  // summary is written when it has gone, so the next one finds it.
+  const QString placed = QStringLiteral("placed-1");
+  QList<qint64> fetches;
+  std::optional<Json> summaryAfter;
+  vemba.backend.on("GET", QStringLiteral("/v1/calls/") + placed, [&](const BackendRequest& r) {
+    fetches.append(r.atMs);
+    const Json now = calls.record(placed);
+    if (summaryAfter) calls.setCall(*std::exchange(summaryAfter, std::nullopt));
+    return BackendReply::json(now);
+  });
+
+  QTemporaryDir home;
+  QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
+  env.insert(QStringLiteral("PULSE_SERVER"), speakers.server());
+  Program app(env);
+  ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
+  signInToHome(app, QStringLiteral("c"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  spin(kReplyMs, [&] { return vemba.streamsOpened() >= 1 && vemba.backend.openConnections() > 0; });
+
+  // The question of yesterday's call leads the deck; "Yes" answers it and opens the call's chat.
+  ASSERT_TRUE(app.shows(QStringLiteral("home-foryou-action-q1-Yes"))) << app.log();
+  EXPECT_TRUE(app.textContains(QStringLiteral("home-foryou-q1"), QStringLiteral("Move the dentist to Monday?")));
+  app.shot(QStringLiteral("c05-question-on-home"));
+  ASSERT_TRUE(app.click(QStringLiteral("home-foryou-action-q1-Yes")));
+  ASSERT_TRUE(app.textContains(QStringLiteral("thread-screen"), QStringLiteral("Dr. Rao can see you on Monday."))) << app.log();
+  ASSERT_EQ(calls.resolved().size(), 1);
+  EXPECT_EQ(calls.resolved()[0].value("id", ""), "q1");
+  EXPECT_EQ(calls.resolved()[0].value("choice", ""), "answer");
+  EXPECT_EQ(calls.resolved()[0].value("answer", ""), "Yes");
+  app.shot(QStringLiteral("c06-question-answered"));
+  ASSERT_TRUE(app.click(QStringLiteral("thread-back")));
+  EXPECT_EQ(app.askUntil(QStringLiteral("find home-foryou-q1"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+
+  // "Ask Vemba to call someone" on the calls page.
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-All%20Calls"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("nav-All%20Calls")));
+  ASSERT_TRUE(app.shows(QStringLiteral("call-k1"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("calls-place")));
+  ASSERT_TRUE(app.shows(QStringLiteral("place-call-sheet"))) << app.log();
+  ASSERT_EQ(app.ask(QStringLiteral("type place-call-number 98450 12345")), QStringLiteral("ok"));
+  ASSERT_EQ(app.ask(QStringLiteral("type place-call-who Chez Anna")), QStringLiteral("ok"));
+  ASSERT_EQ(app.ask(QStringLiteral("type place-call-note Ask for a table for four on Friday")), QStringLiteral("ok"));
+  ASSERT_TRUE(app.click(QStringLiteral("place-call-language-hi")));
+  spin(300);  // the sheet has slid in
+  app.shot(QStringLiteral("c07-place-call"));
+  ASSERT_TRUE(app.click(QStringLiteral("place-call-go")));
+  ASSERT_TRUE(app.shows(QStringLiteral("call-live"))) << app.log();
+  spin(600);  // the sheet slides away
+  ASSERT_EQ(calls.placed().size(), 1);
+  EXPECT_EQ(calls.placed()[0], (Json{{"to", "9845012345"}, {"caller", "Chez Anna"},
+                                     {"note", "Ask for a table for four on Friday"}, {"language", "hi"}}));
+  EXPECT_TRUE(app.textContains(QStringLiteral("call-live"), QStringLiteral("Vemba is calling…")));
+
+  // Its phases come as live events; each is on the page as soon as it is pushed.
+  // Asked back to back (a round trip is about a millisecond), not at the driver's usual pace.
+  const auto pushed = [&](const Json& changes, const QString& shown) {
+    QElapsedTimer at;
+    at.start();
+    calls.update(placed, changes);
+    bool seen = false;
+    while (!seen && at.elapsed() < kReplyMs) seen = app.textOf(QStringLiteral("call-detail-screen")).contains(shown);
+    const qint64 ms = at.elapsed();
+    EXPECT_TRUE(seen) << shown.toStdString() << app.log();
+    return ms;
+  };
+  pushed({{"status", "ringing"}}, QStringLiteral("Ringing…"));
+  app.shot(QStringLiteral("c08-ringing"));
+  const qint64 updatedMs =
+      pushed({{"status", "in-progress"}, {"pendingQuestion", "Is 7 pm or 8 pm better?"}}, QStringLiteral("Is 7 pm or 8 pm better?"));
+  std::printf("E2E-FIGURE call-event-to-detail-updated %lld\n", static_cast<long long>(updatedMs));
+  EXPECT_TRUE(app.textContains(QStringLiteral("call-live"), QStringLiteral("Vemba is on the call")));
+
+  // The question said on the call.
+  ASSERT_EQ(app.ask(QStringLiteral("type call-answer 8 pm, please")), QStringLiteral("ok"));
+  app.shot(QStringLiteral("c09-live-question"));
+  ASSERT_TRUE(app.click(QStringLiteral("call-answer-send")));
+  spin(kReplyMs, [&] { return !calls.answers().isEmpty(); });
+  ASSERT_EQ(calls.answers().size(), 1) << app.log();
+  EXPECT_EQ(calls.answers()[0], (Json{{"id", placed.toStdString()}, {"text", "8 pm, please"}}));
+  EXPECT_EQ(app.askUntil(QStringLiteral("find call-pending-question"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+
+  // The end, without its summary: the page fetches the call at once, then again after its wait. Meanwhile
+  // the question the call left is answered and the recording is heard.
+  Json summarised = calls.record(placed);
+  const qsizetype fetchesBeforeEnd = fetches.size();
+  Json ended = {{"status", "completed"},
+                {"endedAt", isoNow().toStdString()},
+                {"durationSeconds", 5},
+                {"hasRecording", true},
+                {"summary", nullptr},
+                {"pendingQuestion", nullptr},
+                {"questions", Json::array({question("pq1", "Shall I book Saturday as well?")})}};
+  calls.setRecording(placed, recording);
+  for (auto it = ended.begin(); it != ended.end(); ++it) summarised[it.key()] = it.value();
+  summarised["summary"] = "Chez Anna has a table for four on Friday at 8 pm.";
+  summaryAfter = summarised;
+  calls.update(placed, ended);
+  ASSERT_TRUE(app.shows(QStringLiteral("call-needs-answer"))) << app.log();
+  ASSERT_TRUE(app.shows(QStringLiteral("call-waiting-note"))) << app.log();
+  app.shot(QStringLiteral("c10-ended"));
+  ASSERT_TRUE(app.click(QStringLiteral("call-option-0")));
+  spin(kReplyMs, [&] { return calls.resolved().size() == 2; });
+  ASSERT_EQ(calls.resolved().size(), 2) << app.log();
+  EXPECT_EQ(calls.resolved()[1].value("id", ""), "pq1");
+  EXPECT_EQ(calls.resolved()[1].value("answer", ""), "Yes");
+
+  ASSERT_TRUE(speakers.listen());
+  ASSERT_TRUE(app.click(QStringLiteral("recording-play")));
+  spin(kReplyMs, [&] { return test::PulseNullSink::loudSamples(speakers.heard()) > test::PulseNullSink::kRate / 2; });
+  EXPECT_GT(test::PulseNullSink::loudSamples(speakers.heard()), test::PulseNullSink::kRate / 2)
+      << "heard " << speakers.heard().size() / 2 << " samples\n" << app.log();
+  const QStringList playing = QDir(home.filePath(QStringLiteral("vemba-recordings"))).entryList(QDir::Files);
+  EXPECT_EQ(playing.size(), 1) << "the recording is played from a file of the user's own";
+  app.shot(QStringLiteral("c11-playing"));
+
+  ASSERT_TRUE(app.textContains(QStringLiteral("call-summary"), QStringLiteral("Chez Anna has a table for four"))) << app.log();
+  speakers.stopListening();
+  std::printf("[e2e] the recording was heard for %d ms until the summary came\n",
+              test::PulseNullSink::loudSamples(speakers.heard()) * 1000 / test::PulseNullSink::kRate);
+  ASSERT_GE(fetches.size(), fetchesBeforeEnd + 2);
+  const qint64 waited = fetches[fetchesBeforeEnd + 1] - fetches[fetchesBeforeEnd];
+  std::printf("[e2e] summary fetched again %lld ms after the end's fetch\n", static_cast<long long>(waited));
+  EXPECT_GE(waited, 4950) << "the page's own wait";
+  EXPECT_LT(waited, 6500);
+  app.shot(QStringLiteral("c12-summary"));
+
+  // The recording goes, the call stays; then the call goes too, back to the list without it.
+  ASSERT_TRUE(app.click(QStringLiteral("call-delete-recording")));
+  ASSERT_TRUE(app.click(QStringLiteral("dialog-action")));
+  EXPECT_EQ(app.askUntil(QStringLiteral("find recording-player"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  EXPECT_FALSE(calls.record(placed).value("hasRecording", true));
+  EXPECT_EQ(QDir(home.filePath(QStringLiteral("vemba-recordings"))).entryList(QDir::Files), QStringList());
+  EXPECT_TRUE(app.textContains(QStringLiteral("call-summary"), QStringLiteral("Chez Anna has a table for four")));
+  app.shot(QStringLiteral("c13-recording-deleted"));
+  ASSERT_TRUE(app.click(QStringLiteral("call-delete")));
+  ASSERT_TRUE(app.click(QStringLiteral("dialog-action")));
+  ASSERT_TRUE(app.shows(QStringLiteral("calls-screen"))) << app.log();
+  EXPECT_EQ(app.askUntil(QStringLiteral("find call-") + placed, [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  EXPECT_TRUE(calls.record(placed).is_null());
+  EXPECT_EQ(vemba.backend.requestsTo("DELETE", QStringLiteral("/v1/calls/") + placed).size(), 1);
+  app.shot(QStringLiteral("c14-call-deleted"));
+
+  // Forwarding: the number saved, the code for the phone, then "Yes, it's on".
+  ASSERT_TRUE(app.click(QStringLiteral("calls-settings")));
+  ASSERT_TRUE(app.shows(QStringLiteral("forward-number"))) << app.log();
+  ASSERT_EQ(app.ask(QStringLiteral("type forward-number 98765 43210")), QStringLiteral("ok"));
+  ASSERT_TRUE(app.click(QStringLiteral("forward-save")));
+  ASSERT_TRUE(app.textContains(QStringLiteral("forward-number-text"), QStringLiteral("9876543210"))) << app.log();
+  ASSERT_EQ(calls.savedNumbers().size(), 1);
+  EXPECT_EQ(calls.savedNumbers()[0], (Json{{"phone", "9876543210"}}));
+  app.shot(QStringLiteral("c15-number-saved"));
+  ASSERT_TRUE(app.click(QStringLiteral("forward-on")));
+  ASSERT_TRUE(app.shows(QStringLiteral("keypad-code"))) << app.log();
+  EXPECT_TRUE(app.textContains(QStringLiteral("keypad-code-text"), QStringLiteral("**61*08047182290**25#")));
+  EXPECT_EQ(app.ask(QStringLiteral("clipboard")), QStringLiteral("ok **61*08047182290**25#"));
+  app.shot(QStringLiteral("c16-forward-code"));
+  ASSERT_TRUE(app.click(QStringLiteral("forward-confirm")));
+  ASSERT_TRUE(app.textContains(QStringLiteral("forward-status-title"), QStringLiteral("On"))) << app.log();
+  EXPECT_TRUE(app.shows(QStringLiteral("forward-off")));
+  EXPECT_EQ(calls.savedNumbers().size(), 1) << "the saved number is not sent again";
+  app.shot(QStringLiteral("c17-forwarding-on"));
+
+  // Signed out while yesterday's recording plays: nothing of the user stays, the recording and the
+  // forwarding switch included.
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-All%20Calls"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("nav-All%20Calls")));
+  ASSERT_TRUE(app.click(QStringLiteral("call-k1")));
+  ASSERT_TRUE(app.click(QStringLiteral("recording-play")));
+  spin(kReplyMs, [&] { return !QDir(home.filePath(QStringLiteral("vemba-recordings"))).isEmpty(QDir::Files); });
+  const std::optional<StoredSession> stored = runTask(KeyringSessionStore().load());
+  ASSERT_TRUE(stored.has_value());
+  const QStringList held = leftOfTheUser(home, stored->uid);
+  std::printf("[e2e] of the user before signing out:\n  %s\n", qPrintable(held.join(QStringLiteral("\n  "))));
+  EXPECT_TRUE(held.filter(QStringLiteral("vemba-recordings/")).size() == 1 &&
+              held.filter(QStringLiteral("vemba.forwardingOn.")).size() == 1)
+      << held.join(QLatin1Char('\n')).toStdString();
+  app.shot(QStringLiteral("c18-playing-yesterday"));
+  signOutFromTheDrawer(app, QStringLiteral("c19-signed-out"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  app.quit();
+  std::printf("[e2e] files after sign-out:\n  %s\n", qPrintable(programFiles(home).join(QStringLiteral("\n  "))));
+  EXPECT_EQ(leftOfTheUser(home, stored->uid), QStringList());
+  EXPECT_EQ(openToOthers(home), QStringList());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "support/apps_backend.h"
 #include "support/browser_backend.h"
@@ -26,8 +28,33 @@ std::string isoAgo(qint64 secs) {
   return QDateTime::currentDateTimeUtc().addSecs(-secs).toString(Qt::ISODateWithMs).toStdString();
 }
 
-Json message(const char* id, const char* role, const char* text, qint64 ago) {
-  return {{"id", id}, {"conversationId", "c1"}, {"role", role}, {"text", text}, {"createdAt", isoAgo(ago)}};
+Json message(const char* id, const char* role, const char* text, qint64 ago, const char* conversation = "c1") {
+  return {{"id", id}, {"conversationId", conversation}, {"role", role}, {"text", text}, {"createdAt", isoAgo(ago)}};
+}
+
+// A call's recording for the player: `seconds` of a soft 440 Hz tone, 16-bit mono WAV at 8 kHz.
+QByteArray toneWav(int seconds) {
+  constexpr int kRate = 8000;
+  const quint32 samples = quint32(kRate * seconds);
+  QByteArray wav;
+  const auto put = [&wav](quint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav.append(char((value >> (8 * i)) & 0xff));
+  };
+  wav.append("RIFF");
+  put(36 + samples * 2, 4);
+  wav.append("WAVEfmt ");
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(kRate, 4);
+  put(kRate * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  wav.append("data");
+  put(samples * 2, 4);
+  for (quint32 i = 0; i < samples; ++i)
+    put(quint16(qint16(std::lround(6000 * std::sin(2 * std::numbers::pi * 440 * i / kRate)))), 2);
+  return wav;
 }
 
 }  // namespace
@@ -71,8 +98,21 @@ int main(int argc, char** argv) {
   places.serveOn(backend);
   MailBackend mail(backend);
   mail.seed();
+  // A finished call with its recording and a question it left, whose chat waits on the user (so the
+  // question also leads home's deck), and Vemba's line for forwarding the user's number.
   CallsBackend calls(backend);
-  calls.setCall(CallsBackend::call(QStringLiteral("call-1")));
+  calls.setCall(CallsBackend::call(
+      QStringLiteral("call-1"),
+      {{"conversationId", "cc1"},
+       {"durationSeconds", 6},
+       {"startedAt", isoAgo(5400)},
+       {"endedAt", isoAgo(5394)},
+       {"questions", Json::array({{{"id", "call-1-q1"}, {"open", true}, {"question", "Shall I book the same table next Friday?"},
+                                   {"options", Json::array({"Yes", "Not now"})}}})}}));
+  calls.setRecording(QStringLiteral("call-1"), toneWav(6), "audio/wav");
+  calls.setInbound(Json{{"line", "+91 80 4718 2290"}, {"ringSeconds", 25}});
+  const Json callChat = CallsBackend::chat(QStringLiteral("cc1"), QStringLiteral("call-1"), 1);
+  const Json callMessages = Json::array({message("cm1", "assistant", "Booked a table for two at eight.", 5390, "cc1")});
   WhatsAppBackend whatsapp;
   whatsapp.setLink(Json{{"status", "connected"}});
   whatsapp.addContact(QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("+15550100"), 2);
@@ -86,9 +126,13 @@ int main(int argc, char** argv) {
                              {"createdAt", isoAgo(7200)}, {"updatedAt", isoAgo(3600)}};
   const Json messages = Json::array({message("m1", "user", "Find us a table for Friday", 7200),
                                      message("m2", "assistant", "Which place do you like?", 3600)});
-  backend.on("GET", QStringLiteral("/v1/conversations"), [conversation, &run](const BackendRequest&) {
-    return BackendReply::json({{"items", {run.conversation(), conversation}}});
+  backend.on("GET", QStringLiteral("/v1/conversations"), [conversation, callChat, &run](const BackendRequest&) {
+    return BackendReply::json({{"items", {run.conversation(), conversation, callChat}}});
   });
+  backend.on("GET", QStringLiteral("/v1/conversations/cc1"),
+             [callChat](const BackendRequest&) { return BackendReply::json(callChat); });
+  backend.on("GET", QStringLiteral("/v1/conversations/cc1/messages"),
+             [callMessages](const BackendRequest&) { return BackendReply::json({{"items", callMessages}}); });
   backend.on("GET", QStringLiteral("/v1/conversations/c1"),
              [conversation](const BackendRequest&) { return BackendReply::json(conversation); });
   backend.on("GET", QStringLiteral("/v1/conversations/c1/messages"),

@@ -78,8 +78,10 @@ TEST(LocalMode, ANewcomerSignsInWithGoogleAndReachesHome) {
   app.shot(QStringLiteral("02-onboarding"));
   ASSERT_TRUE(app.click(QStringLiteral("onboarding-skip")));
   ASSERT_TRUE(app.shows(QStringLiteral("home-screen"))) << app.log();
-  // Home shows what the local back-end serves.
-  EXPECT_TRUE(app.textContains(QStringLiteral("home-screen"), QStringLiteral("Dinner on Friday"))) << app.log();
+  // Home shows what the local back-end serves: its call's question leads the deck's two cards.
+  EXPECT_TRUE(app.textContains(QStringLiteral("home-screen"), QStringLiteral("Shall I book the same table next Friday?")))
+      << app.log();
+  EXPECT_TRUE(app.textContains(QStringLiteral("home-for-you-counter"), QStringLiteral("1 / 3"))) << app.log();
   app.shot(QStringLiteral("03-home"));
 
   // The browser run the back-end serves, from the drawer: its live card shows the run's frames.

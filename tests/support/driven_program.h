@@ -132,6 +132,13 @@ public:
               QStringLiteral("ok"))
         << step.toStdString();
   }
+  // A time the program gave on its own clock (from the top of its main), counted instead from the moment
+  // its process was started: the program's clock is read once, halfway through the question's round trip.
+  qint64 sinceProcessStart(qint64 programMs) {
+    const qint64 asked = started_.elapsed();
+    const qint64 at = ask(QStringLiteral("clock")).toLongLong();
+    return programMs + (asked + started_.elapsed()) / 2 - at;
+  }
   std::string log() const { return log_.right(6000).toStdString(); }
   qint64 elapsed() const { return started_.elapsed(); }
 

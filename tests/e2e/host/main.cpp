@@ -13,6 +13,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
 #include "main_window.h"
+#include "plugins/qt_audio_recorder_plugin.h"
 #include "plugins/register_plugins.h"
 #include "test_driver.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   using namespace vemba;
   QElapsedTimer started;
   started.start();
+  // Recordings play through the media backend the shipped program picks.
+  QtAudioRecorderPlugin::useFfmpegBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vemba"));
   const BundleInfo info = BundleInfo::load();

@@ -133,6 +133,7 @@ QString TestDriver::run(const QString& line) {
   // Names with spaces come percent-encoded ("nav-Connected%20apps").
   const QString name = QUrl::fromPercentEncoding(line.section(QLatin1Char(' '), 1, 1).toUtf8());
   const QString rest = line.section(QLatin1Char(' '), 2);
+  if (verb == QStringLiteral("clock")) return QString::number(started_.elapsed());
   if (verb == QStringLiteral("painted"))
     return loginPaintedMs_ < 0 ? QStringLiteral("no") : QString::number(loginPaintedMs_);
   if (verb == QStringLiteral("paintedat")) {

@@ -22,7 +22,8 @@ namespace vemba {
 //   grab <name> <png path> (that widget alone) | enabled <name> ("ok yes" or "ok no") | frame <name> (the browser frame picture in or at that
 //   widget: "ok <address> <width>x<height>", "ok none" before its first picture) |
 //   framepainted <frame id> (when the live browser page first painted that frame, in ms of the steady
-//   clock every process shares, or "no")
+//   clock every process shares, or "no") |
+//   clock (ms on the clock the paint times are on, which starts at the top of main)
 // Widgets are found by object name in any visible window; names with spaces come percent-encoded.
 class TestDriver : public QObject {
 public:
