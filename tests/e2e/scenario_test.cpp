@@ -1331,6 +1331,18 @@ TEST_F(EndToEnd, AUserWatchesABrowserRunTakesItOverAndPays) {
   EXPECT_TRUE(app->textContains(QStringLiteral("link-pay-outcome"), QStringLiteral("Paid $41.02 at Acme"))) << app->log();
   spin(200);
   app->shot(QStringLiteral("b12-link-paid"));
+
+  // Signed out with the run's frames in the frame cache: they go with the user.
+  const std::optional<StoredSession> stored = runTask(KeyringSessionStore().load());
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_FALSE(leftOfTheUser(home, stored->uid).filter(QStringLiteral("cache/vemba/frames/")).isEmpty())
+      << "the frames shown are kept for the next start";
+  ASSERT_TRUE(app->click(QStringLiteral("thread-back")));
+  ASSERT_TRUE(app->shows(QStringLiteral("home-screen"))) << app->log();
+  signOutFromTheDrawer(*app, QStringLiteral("b13-signed-out"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  app->quit();
+  EXPECT_EQ(leftOfTheUser(home, stored->uid), QStringList());
 }
 
 // A workspace task of the open thread shows its progress above the composer and is stopped.
