@@ -29,6 +29,7 @@
 #include "support/driven_program.h"
 #include "support/foryou_backend.h"
 #include "support/google_stand_in.h"
+#include "support/know_you_backend.h"
 #include "support/fake_backend.h"
 #include "support/media_backend.h"
 #include "support/places_backend.h"
@@ -430,8 +431,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   homeSentAt.start();
   ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
   ASSERT_TRUE(app->shows(QStringLiteral("message-r1"))) << app->log();
-  std::printf("[e2e] home send to first streamed character on screen: %lld ms\n",
-              static_cast<long long>(homeSentAt.elapsed()));
+  std::printf("E2E-FIGURE home-send-to-first-streamed-character %lld\n", static_cast<long long>(homeSentAt.elapsed()));
   ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
   EXPECT_NE(app->ask(QStringLiteral("find home-screen")), QStringLiteral("ok"));
@@ -1095,6 +1095,114 @@ TEST_F(EndToEnd, AUserLinksWhatsAppAndPicksTheChats) {
   EXPECT_TRUE(app->textContains(QStringLiteral("whatsapp-link-screen"), QStringLiteral("Vemba is following 2 chats")));
   spin(400);  // the toast settles
   app->shot(QStringLiteral("w07-following"));
+}
+
+// What Vemba knows, kept by the user: a memory edited, then forgotten; the world's food area opened; a
+// rule added on the rules page an app link in an answer opens; an item told to today's day map.
+TEST_F(EndToEnd, AUserKeepsWhatVembaKnowsAndPlansToday) {
+  ScriptedVemba vemba;
+  SettingsBackend settings;
+  const QString memory = settings.seed(SettingsBackend::List::memories,
+                                       Json{{"text", "Prefers window seats"}, {"createdAt", isoNow(-86400).toStdString()}});
+  settings.serveOn(vemba.backend);
+  KnowYouBackend knowYou;
+  knowYou.seedUsual();
+  const QDate today = QDateTime::currentDateTimeUtc().date();
+  knowYou.setDay(today, KnowYouBackend::freeDay(today));
+  knowYou.serveOn(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("y"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // The profile: the summary the server has, and the memory it learned.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-What%20Vemba%20knows"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-What%20Vemba%20knows")));
+  ASSERT_TRUE(app->textContains(QStringLiteral("know-you-summary"), QStringLiteral("like your coffee strong")))
+      << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("you-text-") + memory, QStringLiteral("Prefers window seats")));
+  app->shot(QStringLiteral("y05-profile"));
+
+  // Edited, then forgotten.
+  ASSERT_TRUE(app->click(QStringLiteral("you-edit-") + memory));
+  ASSERT_TRUE(app->shows(QStringLiteral("prompt-field"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill prompt-field Prefers aisle seats on long flights")), QStringLiteral("ok"));
+  app->shot(QStringLiteral("y06-memory-edit"));
+  ASSERT_TRUE(app->click(QStringLiteral("dialog-action")));
+  ASSERT_TRUE(app->textContains(QStringLiteral("you-text-") + memory, QStringLiteral("aisle seats"))) << app->log();
+  const QString at = QStringLiteral("/v1/memories/") + memory;
+  ASSERT_EQ(settings.receivedTo("PATCH", at).size(), 1);
+  EXPECT_EQ(settings.receivedTo("PATCH", at)[0].json(), (Json{{"text", "Prefers aisle seats on long flights"}}));
+  app->shot(QStringLiteral("y07-memory-edited"));
+  ASSERT_TRUE(app->click(QStringLiteral("you-forget-") + memory));
+  spin(kReplyMs, [&] { return settings.items(SettingsBackend::List::memories).isEmpty(); });
+  EXPECT_EQ(settings.receivedTo("DELETE", at).size(), 1);
+  EXPECT_EQ(app->askUntil(QStringLiteral("find you-row-") + memory, [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  app->shot(QStringLiteral("y08-memory-forgotten"));
+
+  // The world: its second tab, the food area, one unit opened.
+  ASSERT_EQ(app->ask(QStringLiteral("clickat know-you-tabs 0.75 0.5")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("world-card-food"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("world-area-title"), QStringLiteral("Food"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("world-unit-0")));
+  ASSERT_TRUE(app->shows(QStringLiteral("world-unit-because"))) << app->log();
+  spin(300);  // the unit opens
+  app->shot(QStringLiteral("y09-world-food"));
+  ASSERT_TRUE(app->click(QStringLiteral("world-area-back")));
+  ASSERT_TRUE(app->shows(QStringLiteral("inputs-screen"))) << app->log();
+
+  // The rules page, opened by the app link in an answer; a rule added.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-m2"))) << app->log();
+  vemba.event("message.created",
+              ScriptedVemba::message("m7", "assistant", "I will ask first. Change that in [your rules](vemba://rules).", 0));
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-m7"), QStringLiteral("your rules"))) << app->log();
+  app->shot(QStringLiteral("y10-rules-link"));
+  ASSERT_EQ(app->ask(QStringLiteral("clicklink message-m7>assistant-text")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("rules-screen"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("rules-new")));
+  ASSERT_TRUE(app->shows(QStringLiteral("rule-form"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill rule-action Pay a new merchant")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("rule-decision-never")));
+  spin(400);  // the sheet slides in
+  app->shot(QStringLiteral("y11-rule-form"));
+  ASSERT_TRUE(app->click(QStringLiteral("rule-save")));
+  spin(kReplyMs, [&] { return !settings.items(SettingsBackend::List::rules).isEmpty(); });
+  ASSERT_EQ(settings.receivedTo("POST", QStringLiteral("/v1/rules")).size(), 1) << app->log();
+  EXPECT_EQ(settings.receivedTo("POST", QStringLiteral("/v1/rules"))[0].json(),
+            (Json{{"action", "Pay a new merchant"}, {"decision", "never"}}));
+  ASSERT_TRUE(app->textContains(QStringLiteral("rules-screen"), QStringLiteral("Pay a new merchant"))) << app->log();
+  spin(600);  // the sheet slides away
+  app->shot(QStringLiteral("y12-rule-added"));
+
+  // Today's day map: told an item, which starts a chat; back on the map, today has it.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Day%20Map"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Day%20Map")));
+  ASSERT_TRUE(app->shows(QStringLiteral("day-map-empty"))) << app->log();
+  app->shot(QStringLiteral("y13-day-map"));
+  ASSERT_TRUE(app->click(QStringLiteral("day-map-add")));
+  ASSERT_TRUE(app->shows(QStringLiteral("day-add-ask-field"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("type day-add-ask-field Dentist today at 5 PM")), QStringLiteral("ok"));
+  spin(400);  // the sheet slides in
+  app->shot(QStringLiteral("y14-add-to-day"));
+  Json day = KnowYouBackend::freeDay(today);
+  day["items"].push_back({{"kind", "event"},
+                          {"title", "Dentist"},
+                          {"start", QDateTime(today, QTime(17, 0), Qt::UTC).toString(Qt::ISODate).toStdString()},
+                          {"end", QDateTime(today, QTime(17, 45), Qt::UTC).toString(Qt::ISODate).toStdString()}});
+  knowYou.setDay(today, day);
+  ASSERT_TRUE(app->click(QStringLiteral("day-add-ask")));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
+  const auto chats = vemba.backend.requestsTo("POST", QStringLiteral("/v1/chat"));
+  ASSERT_EQ(chats.size(), 1);
+  EXPECT_EQ(chats[0].json().value("text", std::string()), "Dentist today at 5 PM");
+  ASSERT_TRUE(app->click(QStringLiteral("thread-back")));
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Day%20Map"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Day%20Map")));
+  const bool listed = app->textContains(QStringLiteral("day-timeline"), QStringLiteral("Dentist"));
+  app->shot(QStringLiteral("y15-day-with-item"));
+  ASSERT_TRUE(listed) << app->textOf(QStringLiteral("day-map-day")).toStdString();
 }
 
 }  // namespace

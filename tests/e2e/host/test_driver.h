@@ -12,14 +12,17 @@ class QMainWindow;
 namespace vemba {
 
 // Reads one command a line on stdin and answers one line on stdout starting with "@@ ":
-//   find <name> | click <name> | type <name> <text> | key <name> <Qt key name> | wheel <name> <notches> |
-//   text <name> | fill <name> <text> (replaces a line edit's text) | drop <name> <path>[|<path>…] (files
+//   find <name> | click <name> | clickat <name> <fx> <fy> (at fractions of its size) |
+//   postclick <name> (a click posted, answered at once) | clicklink <name> (its first link, as the pointer
+//   finds it) | type <name> <text> | key <name> <Qt key name> | wheel <name> <notches> |
+//   text <name> | fill <name> <text> (replaces a line edit's or plain text edit's text) | drop <name> <path>[|<path>…] (files
 //   dragged from a file manager and dropped) | menu <name> (its context menu, as Shift+F10 opens it) |
 //   choose <item> (an item of the open menu) | clipboard |
 //   shot <png path> | painted (ms from start to the first painted login page, or "no") |
 //   paintedat <name> (ms from start to that widget's first paint, or "no") |
 //   paintedframe <name> (the window's frame of that first paint, counted from 1, or "no")
-// Widgets are found by object name in any visible window; names with spaces come percent-encoded.
+// Widgets are found by object name in any visible window ("outer>inner": inner inside outer); names with
+// spaces come percent-encoded.
 class TestDriver : public QObject {
 public:
   TestDriver(QMainWindow& window, QElapsedTimer started);
