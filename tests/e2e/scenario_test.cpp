@@ -32,6 +32,7 @@
 #include "support/know_you_backend.h"
 #include "support/fake_backend.h"
 #include "support/media_backend.h"
+#include "support/nmea_feed.h"
 #include "support/places_backend.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
@@ -952,18 +953,29 @@ TEST_F(EndToEnd, AUserAddsATrustedPersonFromTheAddressBook) {
   app->shot(QStringLiteral("p09-deleted"));
 }
 
+// Where the user is: a receiver's fix read through Qt Positioning's NMEA source and shared with the
+// service once home opens; then a place found through the map search, saved as where deliveries go.
 TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   ScriptedVemba vemba;
   PlacesBackend places;
   places.serveOn(vemba.backend);
+  test::NmeaFeed receiver;
   QTemporaryDir home;
   QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
-  // A system bus that is not there: the location service is off, whatever this machine runs.
-  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+  env.insert(QStringLiteral("VEMBA_E2E_NMEA_SOURCE"), receiver.address());
   Program app(env);
   ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
   signInToHome(app, QStringLiteral("l"));
   ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // The share on opening asks the source for a fix; the receiver gives one; the service gets it.
+  spin(kReplyMs, [&] { return !receiver.peers.isEmpty(); });
+  ASSERT_FALSE(receiver.peers.isEmpty()) << app.log();
+  receiver.sendFix(0);
+  spin(kReplyMs, [&] { return !places.reports().isEmpty(); });
+  ASSERT_EQ(places.reports().size(), 1) << app.log();
+  EXPECT_NEAR(places.reports()[0].value("lat", 0.0), 12.9716, 1e-6);
+  EXPECT_NEAR(places.reports()[0].value("lng", 0.0), 77.6412, 1e-6);
 
   ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-Saved%20places"))) << app.log();
   ASSERT_TRUE(app.click(QStringLiteral("nav-Saved%20places")));
@@ -988,18 +1000,31 @@ TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   ASSERT_TRUE(app.shows(QStringLiteral("place-pl-1"))) << app.log();
   spin(600);  // the sheet slides away
   app.shot(QStringLiteral("l03-saved"));
-  // The share after the first frame found the service off: nothing was reported.
-  EXPECT_TRUE(places.reports().isEmpty());
+  // The search and the save asked for no second fix: the one shared on opening served them.
+  EXPECT_EQ(places.reports().size(), 1);
 
-  // A thread's "Deliver to" sheet lists it, ticked as the target (l04).
+  // A thread's "Deliver to" sheet lists it beside where the user is now, which the fresh fix, far from
+  // the place, makes the target; chosen there, the place is where deliveries go (l05 has it ticked).
   ASSERT_TRUE(openDrawerAt(app, QStringLiteral("drawer-conversation-c1"))) << app.log();
   ASSERT_TRUE(app.click(QStringLiteral("drawer-conversation-c1")));
   ASSERT_TRUE(app.shows(QStringLiteral("thread-screen"))) << app.log();
+  auto deliveringTo = [&](const QString& part) {
+    return app.askUntil(QStringLiteral("name delivering-to-place"), [&](const QString& a) { return a.contains(part); });
+  };
+  EXPECT_EQ(deliveringTo(QStringLiteral("Current location")), QStringLiteral("ok Delivering to 📍 Current location · Indiranagar"));
   ASSERT_TRUE(app.click(QStringLiteral("delivering-to-place")));
   ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-sheet"))) << app.log();
-  EXPECT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
+  ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
   spin(400);  // the sheet slides in
   app.shot(QStringLiteral("l04-deliver-to"));
+  ASSERT_TRUE(app.click(QStringLiteral("deliver-to-pl-1")));
+  EXPECT_EQ(deliveringTo(QStringLiteral("Home")), QStringLiteral("ok Delivering to 🏠 Home · Indiranagar, Bengaluru"));
+  EXPECT_EQ(app.askUntil(QStringLiteral("find deliver-to-sheet"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  ASSERT_TRUE(app.click(QStringLiteral("delivering-to-place")));
+  ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
+  spin(400);
+  app.shot(QStringLiteral("l05-deliver-to-home"));
 }
 
 TEST_F(EndToEnd, AUserMakesAWeeklyRoutineAndRemovesASavedSignIn) {

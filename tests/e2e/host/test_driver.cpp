@@ -164,6 +164,10 @@ QString TestDriver::run(const QString& line) {
   if (!found) return QStringLiteral("none");
   if (verb == QStringLiteral("find")) return QStringLiteral("ok");
   if (verb == QStringLiteral("text")) return QStringLiteral("ok ") + textOf(found);
+  if (verb == QStringLiteral("name")) {
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(found);
+    return QStringLiteral("ok ") + (read ? read->text(QAccessible::Name) : QString());
+  }
   if (verb == QStringLiteral("click")) {
     QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
     return QStringLiteral("ok");

@@ -15,7 +15,7 @@ namespace vemba {
 //   find <name> | click <name> | clickat <name> <fx> <fy> (at fractions of its size) |
 //   postclick <name> (a click posted, answered at once) | clicklink <name> (its first link, as the pointer
 //   finds it) | type <name> <text> | key <name> <Qt key name> | wheel <name> <notches> |
-//   text <name> | fill <name> <text> (replaces a line edit's or plain text edit's text) | drop <name> <path>[|<path>…] (files
+//   text <name> | name <name> (what assistive technology reads for it) | fill <name> <text> (replaces a line edit's or plain text edit's text) | drop <name> <path>[|<path>…] (files
 //   dragged from a file manager and dropped) | menu <name> (its context menu, as Shift+F10 opens it) |
 //   choose <item> (an item of the open menu) | clipboard |
 //   shot <png path> | painted (ms from start to the first painted login page, or "no") |
