@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -31,8 +33,10 @@
 #include "support/google_stand_in.h"
 #include "support/know_you_backend.h"
 #include "support/fake_backend.h"
+#include "support/mail_backend.h"
 #include "support/media_backend.h"
 #include "support/nmea_feed.h"
+#include "support/outside_server.h"
 #include "support/places_backend.h"
 #include "support/require_peer.h"
 #include "support/run_task.h"
@@ -144,6 +148,7 @@ public:
             {"name", "Ada Lovelace"},
             {"createdAt", isoNow(-86400).toStdString()},
             {"provider", "google"},
+            {"ui", {{"mailView", mailView}}},
             {"access", access}};
   }
   static BackendReply refusal() {
@@ -232,6 +237,8 @@ public:
   std::function<Json(const Json&)> mediaOf;
   // While set, the account is on the waiting list: per-user reads and sends are refused.
   bool waitlisted = false;
+  // Whether the account reads its mail in the app.
+  bool mailView = false;
   // How long the account record takes to answer, and when each answer went out.
   std::chrono::milliseconds meDelay{0};
   QList<qint64> meAnswers;
@@ -1228,6 +1235,83 @@ TEST_F(EndToEnd, AUserKeepsWhatVembaKnowsAndPlansToday) {
   const bool listed = app->textContains(QStringLiteral("day-timeline"), QStringLiteral("Dentist"));
   app->shot(QStringLiteral("y15-day-with-item"));
   ASSERT_TRUE(listed) << app->textOf(QStringLiteral("day-map-day")).toStdString();
+}
+
+// Mail read in the app: a Gmail link in an answer opens the mail screen (the account reads mail in the
+// app); the hostile mail reaches nothing outside until "Show images", and then only its pictures; its
+// attachment is saved where the user chooses.
+TEST_F(EndToEnd, AUserReadsAMailInTheAppAndSavesItsAttachment) {
+  ScriptedVemba vemba;
+  vemba.mailView = true;
+  MailBackend mail(vemba.backend);
+  mail.seed();
+  test::OutsideServer pictures;
+  test::OutsideServer elsewhere;
+  const QString id = QStringLiteral("18c2f4a9b3d7e615");
+  mail.put(id, MailBackend::hostileMail(id, pictures.url(QString()), elsewhere.url(QString())));
+  QTemporaryDir home;
+  QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
+  // The web engine's sandbox refuses to start as root (as CI runs).
+  if (::geteuid() == 0) env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+  Program app(env);
+  ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
+  signInToHome(app, QStringLiteral("e"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("drawer-conversation-c1"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app.shows(QStringLiteral("message-m2"))) << app.log();
+  vemba.event("message.created",
+              ScriptedVemba::message("m7", "assistant",
+                                     "The offer came by mail: [Spring offers](https://mail.google.com/mail/u/0/"
+                                     "?authuser=ada%40example.com#inbox/18c2f4a9b3d7e615).",
+                                     0));
+  ASSERT_TRUE(app.textContains(QStringLiteral("message-m7"), QStringLiteral("Spring offers"))) << app.log();
+  app.shot(QStringLiteral("e05-mail-link"));
+  QElapsedTimer opening;
+  opening.start();
+  ASSERT_EQ(app.ask(QStringLiteral("clicklink message-m7>assistant-text")), QStringLiteral("ok"));
+  ASSERT_TRUE(app.textContains(QStringLiteral("mail-subject"), QStringLiteral("Spring offers")))
+      << app.log() << vemba.requested().toStdString();
+  const QList<BackendRequest> reads = vemba.backend.requestsTo("GET", QStringLiteral("/v1/mail/") + id);
+  ASSERT_EQ(reads.size(), 1);
+  EXPECT_EQ(reads[0].query.queryItemValue(QStringLiteral("mailbox"), QUrl::FullyDecoded), QStringLiteral("ada@example.com"));
+  EXPECT_FALSE(reads[0].query.hasQueryItem(QStringLiteral("images")));
+  ASSERT_TRUE(app.shows(QStringLiteral("mail-show-images"))) << app.log();
+  std::printf("[e2e] mail link to the mail screen: %lld ms\n", static_cast<long long>(opening.elapsed()));
+  // The body is laid out by the web engine in its own processes: time to reach out, if it would.
+  spin(2000);
+  app.shot(QStringLiteral("e06-mail"));
+  EXPECT_EQ(pictures.connections.size() + elsewhere.connections.size(), 0) << "the mail reached outside by itself";
+
+  // Shown on request: the pictures come, nothing else does.
+  ASSERT_TRUE(app.click(QStringLiteral("mail-show-images")));
+  spin(kReplyMs, [&] { return !pictures.connections.isEmpty(); });
+  EXPECT_FALSE(pictures.connections.isEmpty()) << app.log();
+  EXPECT_EQ(vemba.backend.requestsTo("GET", QStringLiteral("/v1/mail/") + id).last().query.queryItemValue(
+                QStringLiteral("images")),
+            QStringLiteral("1"));
+  EXPECT_EQ(app.askUntil(QStringLiteral("find mail-show-images"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  spin(500);
+  EXPECT_EQ(elsewhere.connections.size(), 0) << "only pictures leave, once allowed";
+  app.shot(QStringLiteral("e07-mail-images"));
+
+  // "Save as…" from the attachment's menu, into a folder the user picks in the file chooser.
+  QTemporaryDir files;
+  ASSERT_TRUE(app.shows(QStringLiteral("mail-file-f-pdf"))) << app.log();
+  ASSERT_EQ(app.ask(QStringLiteral("postclick mail-file-f-pdf")), QStringLiteral("ok"));
+  ASSERT_EQ(app.askUntil(QStringLiteral("choose Save%20as%E2%80%A6"), [](const QString& a) { return a == QStringLiteral("ok"); }),
+            QStringLiteral("ok"));
+  ASSERT_TRUE(app.shows(QStringLiteral("fileNameEdit"))) << app.log();
+  const QString target = files.filePath(QStringLiteral("spring-report.pdf"));
+  ASSERT_EQ(app.ask(QStringLiteral("fill fileNameEdit ") + target), QStringLiteral("ok"));
+  app.shot(QStringLiteral("e08-save-as"));
+  ASSERT_EQ(app.ask(QStringLiteral("key fileNameEdit Key_Return")), QStringLiteral("ok"));
+  spin(kReplyMs, [&] { return QFile::exists(target); });
+  QFile saved(target);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << app.log();
+  EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 report"));
 }
 
 }  // namespace
