@@ -1164,6 +1164,7 @@ TEST_F(EndToEnd, AUserKeepsWhatVembaKnowsAndPlansToday) {
   const QString at = QStringLiteral("/v1/memories/") + memory;
   ASSERT_EQ(settings.receivedTo("PATCH", at).size(), 1);
   EXPECT_EQ(settings.receivedTo("PATCH", at)[0].json(), (Json{{"text", "Prefers aisle seats on long flights"}}));
+  spin(300);  // the dialog fades out
   app->shot(QStringLiteral("y07-memory-edited"));
   ASSERT_TRUE(app->click(QStringLiteral("you-forget-") + memory));
   spin(kReplyMs, [&] { return settings.items(SettingsBackend::List::memories).isEmpty(); });
