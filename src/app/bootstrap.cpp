@@ -36,6 +36,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/platform/url_opener_provider.h"
 #include "core/navigation/link_locations.h"
+#include "features/location/data/device_location.h"
 #include "app/routing/deep_links.h"
 #include "core/remote_config/default_remote_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
@@ -230,6 +231,10 @@ std::vector<Override> startupOverrides(const StartupServices& services) {
       appsForYouConnectedOverride(),
   };
   for (Override& o : liveWiringOverrides()) overrides.push_back(std::move(o));
+  if (services.positionSource)
+    overrides.push_back(deviceLocationProvider.overrideWith([source = *services.positionSource](Ref&) {
+      return std::shared_ptr<DeviceLocation>(std::make_shared<PlatformDeviceLocation>(source));
+    }));
   return overrides;
 }
 
@@ -319,6 +324,7 @@ QCoro::Task<> bootstrap(QMainWindow& windowRef, PlatformRegistry& registry, Buil
       .analytics = analytics,
       .remoteConfig = remoteConfig,
       .apiBaseUrl = apiBaseUrl,
+      .positionSource = addresses.positionSource,
   }));
   container->attachTo(window);
   window->setCentralWidget(new VembaApp(window));

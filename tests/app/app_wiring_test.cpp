@@ -75,6 +75,7 @@ protected:
         .analytics = std::make_shared<NoAnalytics>(),
         .remoteConfig = std::make_shared<DefaultRemoteConfig>(),
         .apiBaseUrl = QStringLiteral("https://api.test"),
+        .positionSource = std::nullopt,
     });
     all.push_back(httpClientProvider.overrideWithValue(services.http));
     all.push_back(messagingGatewayProvider.overrideWithValue(services.push));

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/routing/app_router.h"
 #include "app/shell/app_drawer.h"
 #include "app/shell/app_shell.h"
 #include "core/design/app_theme.h"
@@ -39,7 +40,7 @@ struct RouteCase {
   bool drawer = false;
 };
 
-// Every screen the router builds today, and the drawer over a busy page.
+// Every screen of the route table (a test below holds the list to it), and the drawer over a busy page.
 const RouteCase kRoutes[] = {
     {"/login", Who::signedOut},
     {"/waitlist", Who::waitlisted},
@@ -71,6 +72,15 @@ const RouteCase kRoutes[] = {
     {"/inputs"},
     {"/inputs/world/food"},
     {"/day-map"},
+    {"/c/c1/browser"},
+    {"/intents/c1/browser"},
+    {"/apps"},
+    {"/apps/notion"},
+    {"/connectors"},
+    {"/calls/settings"},
+    {"/places"},
+    {"/discover"},
+    {"/wallet"},
     {"/chats", Who::signedIn, true},
 };
 
@@ -272,6 +282,28 @@ QStringList clippedText(QWidget* window) {
     }
   }
   return faults;
+}
+
+// The full patterns of the table's routes that build a screen (redirects have none).
+QStringList screenPatterns(const QList<Route>& routes, const QString& above = QString()) {
+  QStringList out;
+  for (const Route& r : routes) {
+    const QString full = above.isEmpty() ? r.pattern : above + (above.endsWith(u'/') ? QString() : QStringLiteral("/")) + r.pattern;
+    if (r.screen) out << full;
+    out << screenPatterns(r.children, full);
+  }
+  return out;
+}
+
+TEST(ScreenAuditRoutes, TheAuditOpensEveryRouteOfTheTable) {
+  RouterConfig table = appRouterConfig();
+  QStringList missing = screenPatterns(table.routes) + screenPatterns(table.shell->routes);
+  Router router(std::move(table));
+  for (const RouteCase& c : kRoutes) {
+    router.go(QString::fromUtf8(c.location));
+    missing.removeAll(router.stack().last().pattern);
+  }
+  EXPECT_EQ(missing, QStringList());
 }
 
 TEST_F(ScreenAudit, EveryControlHasARoleAndANameAndTabReachesIt) {

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,8 +36,12 @@
 #include "support/driven_program.h"
 #include "support/foryou_backend.h"
 #include "support/google_stand_in.h"
+#include "support/know_you_backend.h"
 #include "support/fake_backend.h"
+#include "support/mail_backend.h"
 #include "support/media_backend.h"
+#include "support/nmea_feed.h"
+#include "support/outside_server.h"
 #include "support/places_backend.h"
 #include "support/pulse_server.h"
 #include "support/require_peer.h"
@@ -149,6 +155,7 @@ public:
             {"name", "Ada Lovelace"},
             {"createdAt", isoNow(-86400).toStdString()},
             {"provider", "google"},
+            {"ui", {{"mailView", mailView}}},
             {"access", access}};
   }
   static BackendReply refusal() {
@@ -237,6 +244,8 @@ public:
   std::function<Json(const Json&)> mediaOf;
   // While set, the account is on the waiting list: per-user reads and sends are refused.
   bool waitlisted = false;
+  // Whether the account reads its mail in the app.
+  bool mailView = false;
   // How long the account record takes to answer, and when each answer went out.
   std::chrono::milliseconds meDelay{0};
   QList<qint64> meAnswers;
@@ -481,8 +490,7 @@ TEST_F(EndToEnd, AUserSignsInTalksToTheAssistantAndSignsOut) {
   homeSentAt.start();
   ASSERT_EQ(app->ask(QStringLiteral("key composer-field Key_Return")), QStringLiteral("ok"));
   ASSERT_TRUE(app->shows(QStringLiteral("message-r1"))) << app->log();
-  std::printf("[e2e] home send to first streamed character on screen: %lld ms\n",
-              static_cast<long long>(homeSentAt.elapsed()));
+  std::printf("E2E-FIGURE home-send-to-first-streamed-character %lld\n", static_cast<long long>(homeSentAt.elapsed()));
   ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
   ASSERT_TRUE(app->shows(QStringLiteral("thread-screen"))) << app->log();
   EXPECT_NE(app->ask(QStringLiteral("find home-screen")), QStringLiteral("ok"));
@@ -999,18 +1007,29 @@ TEST_F(EndToEnd, AUserAddsATrustedPersonFromTheAddressBook) {
   app->shot(QStringLiteral("p09-deleted"));
 }
 
+// Where the user is: a receiver's fix read through Qt Positioning's NMEA source and shared with the
+// service once home opens; then a place found through the map search, saved as where deliveries go.
 TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   ScriptedVemba vemba;
   PlacesBackend places;
   places.serveOn(vemba.backend);
+  test::NmeaFeed receiver;
   QTemporaryDir home;
   QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
-  // A system bus that is not there: the location service is off, whatever this machine runs.
-  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+  env.insert(QStringLiteral("VEMBA_E2E_NMEA_SOURCE"), receiver.address());
   Program app(env);
   ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
   signInToHome(app, QStringLiteral("l"));
   ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // The share on opening asks the source for a fix; the receiver gives one; the service gets it.
+  spin(kReplyMs, [&] { return !receiver.peers.isEmpty(); });
+  ASSERT_FALSE(receiver.peers.isEmpty()) << app.log();
+  receiver.sendFix(0);
+  spin(kReplyMs, [&] { return !places.reports().isEmpty(); });
+  ASSERT_EQ(places.reports().size(), 1) << app.log();
+  EXPECT_NEAR(places.reports()[0].value("lat", 0.0), 12.9716, 1e-6);
+  EXPECT_NEAR(places.reports()[0].value("lng", 0.0), 77.6412, 1e-6);
 
   ASSERT_TRUE(openDrawerAt(app, QStringLiteral("nav-Saved%20places"))) << app.log();
   ASSERT_TRUE(app.click(QStringLiteral("nav-Saved%20places")));
@@ -1035,18 +1054,31 @@ TEST_F(EndToEnd, AUserSavesAPlaceFoundThroughTheMapSearch) {
   ASSERT_TRUE(app.shows(QStringLiteral("place-pl-1"))) << app.log();
   spin(600);  // the sheet slides away
   app.shot(QStringLiteral("l03-saved"));
-  // The share after the first frame found the service off: nothing was reported.
-  EXPECT_TRUE(places.reports().isEmpty());
+  // The search and the save asked for no second fix: the one shared on opening served them.
+  EXPECT_EQ(places.reports().size(), 1);
 
-  // A thread's "Deliver to" sheet lists it, ticked as the target (l04).
+  // A thread's "Deliver to" sheet lists it beside where the user is now, which the fresh fix, far from
+  // the place, makes the target; chosen there, the place is where deliveries go (l05 has it ticked).
   ASSERT_TRUE(openDrawerAt(app, QStringLiteral("drawer-conversation-c1"))) << app.log();
   ASSERT_TRUE(app.click(QStringLiteral("drawer-conversation-c1")));
   ASSERT_TRUE(app.shows(QStringLiteral("thread-screen"))) << app.log();
+  auto deliveringTo = [&](const QString& part) {
+    return app.askUntil(QStringLiteral("name delivering-to-place"), [&](const QString& a) { return a.contains(part); });
+  };
+  EXPECT_EQ(deliveringTo(QStringLiteral("Current location")), QStringLiteral("ok Delivering to 📍 Current location · Indiranagar"));
   ASSERT_TRUE(app.click(QStringLiteral("delivering-to-place")));
   ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-sheet"))) << app.log();
-  EXPECT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
+  ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
   spin(400);  // the sheet slides in
   app.shot(QStringLiteral("l04-deliver-to"));
+  ASSERT_TRUE(app.click(QStringLiteral("deliver-to-pl-1")));
+  EXPECT_EQ(deliveringTo(QStringLiteral("Home")), QStringLiteral("ok Delivering to 🏠 Home · Indiranagar, Bengaluru"));
+  EXPECT_EQ(app.askUntil(QStringLiteral("find deliver-to-sheet"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  ASSERT_TRUE(app.click(QStringLiteral("delivering-to-place")));
+  ASSERT_TRUE(app.shows(QStringLiteral("deliver-to-pl-1"))) << app.log();
+  spin(400);
+  app.shot(QStringLiteral("l05-deliver-to-home"));
 }
 
 TEST_F(EndToEnd, AUserMakesAWeeklyRoutineAndRemovesASavedSignIn) {
@@ -1596,6 +1628,192 @@ TEST_F(EndToEnd, AUserPlacesACallFollowsItAndSetsUpForwarding) {
   std::printf("[e2e] files after sign-out:\n  %s\n", qPrintable(programFiles(home).join(QStringLiteral("\n  "))));
   EXPECT_EQ(leftOfTheUser(home, stored->uid), QStringList());
   EXPECT_EQ(openToOthers(home), QStringList());
+}
+
+// What Vemba knows, kept by the user: a memory edited, then forgotten; the world's food area opened; a
+// rule added on the rules page an app link in an answer opens; an item told to today's day map.
+TEST_F(EndToEnd, AUserKeepsWhatVembaKnowsAndPlansToday) {
+  ScriptedVemba vemba;
+  SettingsBackend settings;
+  const QString memory = settings.seed(SettingsBackend::List::memories,
+                                       Json{{"text", "Prefers window seats"}, {"createdAt", isoNow(-86400).toStdString()}});
+  settings.serveOn(vemba.backend);
+  KnowYouBackend knowYou;
+  knowYou.seedUsual();
+  const QDate today = QDateTime::currentDateTimeUtc().date();
+  knowYou.setDay(today, KnowYouBackend::freeDay(today));
+  knowYou.serveOn(vemba.backend);
+  QTemporaryDir home;
+  auto app = startOnHome(*emulator, vemba, home, QStringLiteral("y"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // The profile: the summary the server has, and the memory it learned.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-What%20Vemba%20knows"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-What%20Vemba%20knows")));
+  ASSERT_TRUE(app->textContains(QStringLiteral("know-you-summary"), QStringLiteral("like your coffee strong")))
+      << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("you-text-") + memory, QStringLiteral("Prefers window seats")));
+  app->shot(QStringLiteral("y05-profile"));
+
+  // Edited, then forgotten.
+  ASSERT_TRUE(app->click(QStringLiteral("you-edit-") + memory));
+  ASSERT_TRUE(app->shows(QStringLiteral("prompt-field"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill prompt-field Prefers aisle seats on long flights")), QStringLiteral("ok"));
+  app->shot(QStringLiteral("y06-memory-edit"));
+  ASSERT_TRUE(app->click(QStringLiteral("dialog-action")));
+  ASSERT_TRUE(app->textContains(QStringLiteral("you-text-") + memory, QStringLiteral("aisle seats"))) << app->log();
+  const QString at = QStringLiteral("/v1/memories/") + memory;
+  ASSERT_EQ(settings.receivedTo("PATCH", at).size(), 1);
+  EXPECT_EQ(settings.receivedTo("PATCH", at)[0].json(), (Json{{"text", "Prefers aisle seats on long flights"}}));
+  spin(300);  // the dialog fades out
+  app->shot(QStringLiteral("y07-memory-edited"));
+  ASSERT_TRUE(app->click(QStringLiteral("you-forget-") + memory));
+  spin(kReplyMs, [&] { return settings.items(SettingsBackend::List::memories).isEmpty(); });
+  EXPECT_EQ(settings.receivedTo("DELETE", at).size(), 1);
+  EXPECT_EQ(app->askUntil(QStringLiteral("find you-row-") + memory, [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  app->shot(QStringLiteral("y08-memory-forgotten"));
+
+  // The world: its second tab, the food area, one unit opened.
+  ASSERT_EQ(app->ask(QStringLiteral("clickat know-you-tabs 0.75 0.5")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("world-card-food"))) << app->log();
+  ASSERT_TRUE(app->textContains(QStringLiteral("world-area-title"), QStringLiteral("Food"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("world-unit-0")));
+  ASSERT_TRUE(app->shows(QStringLiteral("world-unit-because"))) << app->log();
+  spin(300);  // the unit opens
+  app->shot(QStringLiteral("y09-world-food"));
+  ASSERT_TRUE(app->click(QStringLiteral("world-area-back")));
+  ASSERT_TRUE(app->shows(QStringLiteral("inputs-screen"))) << app->log();
+
+  // The rules page, opened by the app link in an answer; a rule added.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("drawer-conversation-c1"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-m2"))) << app->log();
+  vemba.event("message.created",
+              ScriptedVemba::message("m7", "assistant", "I will ask first. Change that in [your rules](vemba://rules).", 0));
+  ASSERT_TRUE(app->textContains(QStringLiteral("message-m7"), QStringLiteral("your rules"))) << app->log();
+  app->shot(QStringLiteral("y10-rules-link"));
+  ASSERT_EQ(app->ask(QStringLiteral("clicklink message-m7>assistant-text")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->shows(QStringLiteral("rules-screen"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("rules-new")));
+  ASSERT_TRUE(app->shows(QStringLiteral("rule-form"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("fill rule-action Pay a new merchant")), QStringLiteral("ok"));
+  ASSERT_TRUE(app->click(QStringLiteral("rule-decision-never")));
+  spin(400);  // the sheet slides in
+  app->shot(QStringLiteral("y11-rule-form"));
+  ASSERT_TRUE(app->click(QStringLiteral("rule-save")));
+  spin(kReplyMs, [&] { return !settings.items(SettingsBackend::List::rules).isEmpty(); });
+  ASSERT_EQ(settings.receivedTo("POST", QStringLiteral("/v1/rules")).size(), 1) << app->log();
+  EXPECT_EQ(settings.receivedTo("POST", QStringLiteral("/v1/rules"))[0].json(),
+            (Json{{"action", "Pay a new merchant"}, {"decision", "never"}}));
+  ASSERT_TRUE(app->textContains(QStringLiteral("rules-screen"), QStringLiteral("Pay a new merchant"))) << app->log();
+  spin(600);  // the sheet slides away
+  app->shot(QStringLiteral("y12-rule-added"));
+
+  // Today's day map: told an item, which starts a chat; back on the map, today has it.
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Day%20Map"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Day%20Map")));
+  ASSERT_TRUE(app->shows(QStringLiteral("day-map-empty"))) << app->log();
+  app->shot(QStringLiteral("y13-day-map"));
+  ASSERT_TRUE(app->click(QStringLiteral("day-map-add")));
+  ASSERT_TRUE(app->shows(QStringLiteral("day-add-ask-field"))) << app->log();
+  ASSERT_EQ(app->ask(QStringLiteral("type day-add-ask-field Dentist today at 5 PM")), QStringLiteral("ok"));
+  spin(400);  // the sheet slides in
+  app->shot(QStringLiteral("y14-add-to-day"));
+  Json day = KnowYouBackend::freeDay(today);
+  day["items"].push_back({{"kind", "event"},
+                          {"title", "Dentist"},
+                          {"start", QDateTime(today, QTime(17, 0), Qt::UTC).toString(Qt::ISODate).toStdString()},
+                          {"end", QDateTime(today, QTime(17, 45), Qt::UTC).toString(Qt::ISODate).toStdString()}});
+  knowYou.setDay(today, day);
+  ASSERT_TRUE(app->click(QStringLiteral("day-add-ask")));
+  ASSERT_TRUE(app->shows(QStringLiteral("message-f1"))) << app->log();
+  const auto chats = vemba.backend.requestsTo("POST", QStringLiteral("/v1/chat"));
+  ASSERT_EQ(chats.size(), 1);
+  EXPECT_EQ(chats[0].json().value("text", std::string()), "Dentist today at 5 PM");
+  ASSERT_TRUE(app->click(QStringLiteral("thread-back")));
+  ASSERT_TRUE(openDrawerAt(*app, QStringLiteral("nav-Day%20Map"))) << app->log();
+  ASSERT_TRUE(app->click(QStringLiteral("nav-Day%20Map")));
+  const bool listed = app->textContains(QStringLiteral("day-timeline"), QStringLiteral("Dentist"));
+  app->shot(QStringLiteral("y15-day-with-item"));
+  ASSERT_TRUE(listed) << app->textOf(QStringLiteral("day-map-day")).toStdString();
+}
+
+// Mail read in the app: a Gmail link in an answer opens the mail screen (the account reads mail in the
+// app); the hostile mail reaches nothing outside until "Show images", and then only its pictures; its
+// attachment is saved where the user chooses.
+TEST_F(EndToEnd, AUserReadsAMailInTheAppAndSavesItsAttachment) {
+  ScriptedVemba vemba;
+  vemba.mailView = true;
+  MailBackend mail(vemba.backend);
+  mail.seed();
+  test::OutsideServer pictures;
+  test::OutsideServer elsewhere;
+  const QString id = QStringLiteral("18c2f4a9b3d7e615");
+  mail.put(id, MailBackend::hostileMail(id, pictures.url(QString()), elsewhere.url(QString())));
+  QTemporaryDir home;
+  QProcessEnvironment env = programEnvironment(home, *emulator, vemba.backend);
+  // The web engine's sandbox refuses to start as root (as CI runs).
+  if (::geteuid() == 0) env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+  Program app(env);
+  ASSERT_EQ(app.next(), QStringLiteral("ready")) << app.log();
+  signInToHome(app, QStringLiteral("e"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ASSERT_TRUE(openDrawerAt(app, QStringLiteral("drawer-conversation-c1"))) << app.log();
+  ASSERT_TRUE(app.click(QStringLiteral("drawer-conversation-c1")));
+  ASSERT_TRUE(app.shows(QStringLiteral("message-m2"))) << app.log();
+  vemba.event("message.created",
+              ScriptedVemba::message("m7", "assistant",
+                                     "The offer came by mail: [Spring offers](https://mail.google.com/mail/u/0/"
+                                     "?authuser=ada%40example.com#inbox/18c2f4a9b3d7e615).",
+                                     0));
+  ASSERT_TRUE(app.textContains(QStringLiteral("message-m7"), QStringLiteral("Spring offers"))) << app.log();
+  app.shot(QStringLiteral("e05-mail-link"));
+  QElapsedTimer opening;
+  opening.start();
+  ASSERT_EQ(app.ask(QStringLiteral("clicklink message-m7>assistant-text")), QStringLiteral("ok"));
+  ASSERT_TRUE(app.textContains(QStringLiteral("mail-subject"), QStringLiteral("Spring offers")))
+      << app.log() << vemba.requested().toStdString();
+  const QList<BackendRequest> reads = vemba.backend.requestsTo("GET", QStringLiteral("/v1/mail/") + id);
+  ASSERT_EQ(reads.size(), 1);
+  EXPECT_EQ(reads[0].query.queryItemValue(QStringLiteral("mailbox"), QUrl::FullyDecoded), QStringLiteral("ada@example.com"));
+  EXPECT_FALSE(reads[0].query.hasQueryItem(QStringLiteral("images")));
+  ASSERT_TRUE(app.shows(QStringLiteral("mail-show-images"))) << app.log();
+  std::printf("[e2e] mail link to the mail screen: %lld ms\n", static_cast<long long>(opening.elapsed()));
+  // The body is laid out by the web engine in its own processes: time to reach out, if it would.
+  spin(2000);
+  app.shot(QStringLiteral("e06-mail"));
+  EXPECT_EQ(pictures.connections.size() + elsewhere.connections.size(), 0) << "the mail reached outside by itself";
+
+  // Shown on request: the pictures come, nothing else does.
+  ASSERT_TRUE(app.click(QStringLiteral("mail-show-images")));
+  spin(kReplyMs, [&] { return !pictures.connections.isEmpty(); });
+  EXPECT_FALSE(pictures.connections.isEmpty()) << app.log();
+  EXPECT_EQ(vemba.backend.requestsTo("GET", QStringLiteral("/v1/mail/") + id).last().query.queryItemValue(
+                QStringLiteral("images")),
+            QStringLiteral("1"));
+  EXPECT_EQ(app.askUntil(QStringLiteral("find mail-show-images"), [](const QString& a) { return a == QStringLiteral("none"); }),
+            QStringLiteral("none"));
+  spin(500);
+  EXPECT_EQ(elsewhere.connections.size(), 0) << "only pictures leave, once allowed";
+  app.shot(QStringLiteral("e07-mail-images"));
+
+  // "Save as…" from the attachment's menu, into a folder the user picks in the file chooser.
+  QTemporaryDir files;
+  ASSERT_TRUE(app.shows(QStringLiteral("mail-file-f-pdf"))) << app.log();
+  ASSERT_EQ(app.ask(QStringLiteral("postclick mail-file-f-pdf")), QStringLiteral("ok"));
+  ASSERT_EQ(app.askUntil(QStringLiteral("choose Save%20as%E2%80%A6"), [](const QString& a) { return a == QStringLiteral("ok"); }),
+            QStringLiteral("ok"));
+  ASSERT_TRUE(app.shows(QStringLiteral("fileNameEdit"))) << app.log();
+  const QString target = files.filePath(QStringLiteral("spring-report.pdf"));
+  ASSERT_EQ(app.ask(QStringLiteral("fill fileNameEdit ") + target), QStringLiteral("ok"));
+  app.shot(QStringLiteral("e08-save-as"));
+  ASSERT_EQ(app.ask(QStringLiteral("key fileNameEdit Key_Return")), QStringLiteral("ok"));
+  spin(kReplyMs, [&] { return QFile::exists(target); });
+  QFile saved(target);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << app.log();
+  EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 report"));
 }
 
 }  // namespace

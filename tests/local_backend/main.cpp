@@ -125,7 +125,11 @@ int main(int argc, char** argv) {
                              {"status", "idle"},    {"lastMessage", "Which place do you like?"},
                              {"createdAt", isoAgo(7200)}, {"updatedAt", isoAgo(3600)}};
   const Json messages = Json::array({message("m1", "user", "Find us a table for Friday", 7200),
-                                     message("m2", "assistant", "Which place do you like?", 3600)});
+                                     message("m2", "assistant", "Which place do you like?", 3600),
+                                     message("m3", "assistant",
+                                             "The offer came by mail: [Spring offers](https://mail.google.com/mail/u/0/"
+                                             "?authuser=ada%40example.com#inbox/18c2f4a9b3d7e615).",
+                                             1800)});
   backend.on("GET", QStringLiteral("/v1/conversations"), [conversation, callChat, &run](const BackendRequest&) {
     return BackendReply::json({{"items", {run.conversation(), conversation, callChat}}});
   });
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
                                {"name", "Ada Lovelace"},
                                {"createdAt", isoAgo(86400)},
                                {"provider", "google"},
-                               {"mailView", true},
+                               {"ui", {{"mailView", true}}},
                                {"access", {{"state", "active"}}}});
   });
   GoogleStandIn google(backend, {QStringLiteral("local-ada"), QStringLiteral("ada@example.com"),

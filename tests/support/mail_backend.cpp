@@ -79,6 +79,34 @@ BackendReply MailBackend::fileReply(const QString& fileId) const {
   return BackendReply::json(Json{{"url", it->toStdString()}});
 }
 
+Json MailBackend::hostileMail(const QString& id, const QUrl& pictures, const QUrl& elsewhere) {
+  auto at = [](const QUrl& base, const char* path) {
+    return base.resolved(QUrl(QString::fromLatin1(path))).toString(QUrl::FullyEncoded).toStdString();
+  };
+  const std::string html =
+      "<meta http-equiv=\"refresh\" content=\"0;url=" + at(elsewhere, "/refresh") + "\">"
+      "<link rel=\"stylesheet\" href=\"" + at(elsewhere, "/style.css") + "\">"
+      "<link rel=\"prefetch\" href=\"" + at(elsewhere, "/prefetch") + "\">"
+      "<style>@font-face{font-family:Offer;src:url(" + at(elsewhere, "/offer.woff") + ")}h2{font-family:Offer}</style>"
+      "<h2>Spring offers</h2><p>Pictures of the season below.</p>"
+      "<img src=\"" + at(pictures, "/spring.png") + "\" width=\"160\" height=\"90\">"
+      "<img src=\"" + at(pictures, "/open.gif") + "\" width=\"1\" height=\"1\">"
+      "<iframe src=\"" + at(elsewhere, "/frame") + "\"></iframe>"
+      "<script src=\"" + at(elsewhere, "/script.js") + "\"></script>"
+      "<video src=\"" + at(elsewhere, "/clip.mp4") + "\" autoplay muted></video>"
+      "<object data=\"" + at(elsewhere, "/object") + "\"></object>";
+  return Json{{"id", id.toStdString()},
+              {"threadId", id.toStdString()},
+              {"mailbox", "ada@example.com"},
+              {"from", "Spring Deals <offers@example.org>"},
+              {"to", "ada@example.com"},
+              {"subject", "Spring offers"},
+              {"html", html},
+              {"remoteImages", 2},
+              {"at", "2026-03-05T18:40:00Z"},
+              {"files", Json::array({fileJson("f-pdf", "report.pdf", "application/pdf", 15)})}};
+}
+
 void MailBackend::seed() {
   put(QStringLiteral("plain"), Json{{"id", "plain"},
                                     {"threadId", "plain"},
@@ -146,6 +174,9 @@ void MailBackend::seed() {
                                          {"html", "<p>Message " + std::to_string(i) + "</p>"},
                                          {"at", "2026-03-0" + std::to_string(i) + "T10:00:00Z"}});
   }
+  put(QStringLiteral("18c2f4a9b3d7e615"),
+      hostileMail(QStringLiteral("18c2f4a9b3d7e615"), QUrl(QStringLiteral("https://img.example.org")),
+                  QUrl(QStringLiteral("https://track.example.org"))));
   putThread(QStringLiteral("thread-1"), {QStringLiteral("thread-1"), QStringLiteral("thread-2"), QStringLiteral("thread-3")});
 }
 

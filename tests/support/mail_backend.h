@@ -21,6 +21,7 @@ namespace vemba {
 //   "downloads"    attachments whose addresses are a 20,971,520-byte file, one a byte longer, an endless
 //                  body, a file: address, and a name that climbs out of its folder
 //   "too-large"    tooLarge with some HTML; "empty" no HTML; "huge" a 5 MB body
+//   "18c2f4a9b3d7e615"  the hostile mail below, its outside on example.org, the id a Gmail link can name
 //   "thread-1".."thread-3"  a thread of three (its id is the first one's), "thread-3" the newest
 //   "not-linked", "read-failed", "other-code", "no-code", "not-object", "mail-not-object": refusals
 class MailBackend {
@@ -37,6 +38,10 @@ public:
   QUrl downloadUrl(const QString& name) const { return backend_.url(QStringLiteral("/download/") + name); }
 
   static const QByteArray& executableBytes();
+  // A newsletter that tries every way out of the mail view: two pictures under `pictures`, and a style
+  // sheet, a font, a frame, a script, media, an object, a refresh and a prefetch under `elsewhere`, with
+  // report.pdf ("f-pdf", served once seeded) attached.
+  static Json hostileMail(const QString& id, const QUrl& pictures, const QUrl& elsewhere);
 
   // A mail asked for with its images answers this much later (real time: keep it short).
   std::chrono::milliseconds imagesDelay{0};

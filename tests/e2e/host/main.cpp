@@ -1,5 +1,5 @@
 // The end-to-end test's own entry program: the shipped host's start-up, with the service addresses
-// taken from the test's environment and the in-process test driver. The shipped `vemba` program
+// (and the device location's NMEA source) taken from the test's environment and the in-process test driver. The shipped `vemba` program
 // has no such channel. Built with the "local" settings unit (VEMBA_LOCAL_PROGRAM) it takes nothing from
 // the environment: the local program's own addresses and the system's browser, with the driver only.
 #include <QApplication>
@@ -35,6 +35,13 @@ public:
 };
 
 QString env(const char* name) { return qEnvironmentVariable(name); }
+
+// A receiver's NMEA sentences instead of the desktop's location service, when the test gives a feed.
+std::optional<PositionSourceChoice> nmeaSource() {
+  const QString feed = env("VEMBA_E2E_NMEA_SOURCE");
+  if (feed.isEmpty()) return std::nullopt;
+  return PositionSourceChoice{QStringLiteral("nmea"), {{QStringLiteral("nmea.source"), feed}}};
+}
 #endif
 
 }  // namespace
@@ -74,6 +81,7 @@ int main(int argc, char** argv) {
       .secureTokenBase = env("VEMBA_E2E_SECURE_TOKEN_BASE"),
       .googleAuthorizationEndpoint = env("VEMBA_E2E_GOOGLE_AUTH_URL"),
       .googleTokenEndpoint = env("VEMBA_E2E_GOOGLE_TOKEN_URL"),
+      .positionSource = nmeaSource(),
   };
 #endif
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMetaEnum>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QUrl>
 #include <QPlainTextEdit>
@@ -173,11 +174,20 @@ QString TestDriver::run(const QString& line) {
     return shown->grab().save(name) ? QStringLiteral("ok") : QStringLiteral("error");
   }
   // Found in any window (a dialog is a window of its own); the last visible match wins (the newest page).
+  // "outer>inner" is the widget named inner inside the one named outer.
+  const QString outer = name.section(QLatin1Char('>'), 0, -2);
+  const QString inner = name.section(QLatin1Char('>'), -1);
   QWidget* found = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible()) continue;
-    if (top->objectName() == name) found = top;
-    for (QWidget* w : top->findChildren<QWidget*>(name))
+    if (outer.isEmpty() && top->objectName() == inner) found = top;
+    for (QWidget* w : top->findChildren<QWidget*>(outer.isEmpty() ? inner : outer))
+      if (w->isVisible()) found = w;
+  }
+  if (found && !outer.isEmpty()) {
+    QWidget* within = found;
+    found = nullptr;
+    for (QWidget* w : within->findChildren<QWidget*>(inner))
       if (w->isVisible()) found = w;
   }
   if (!found) return QStringLiteral("none");
@@ -195,8 +205,44 @@ QString TestDriver::run(const QString& line) {
         .arg(image->picture().width())
         .arg(image->picture().height());
   }
+  if (verb == QStringLiteral("name")) {
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(found);
+    return QStringLiteral("ok ") + (read ? read->text(QAccessible::Name) : QString());
+  }
   if (verb == QStringLiteral("click")) {
     QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("clickat")) {
+    // A point given as fractions of the widget's size: one segment of a control that paints several.
+    const QStringList at = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (at.size() != 2) return QStringLiteral("error clickat takes two fractions");
+    QTest::mouseClick(found, Qt::LeftButton, {},
+                      QPoint(int(found->width() * at[0].toDouble()), int(found->height() * at[1].toDouble())));
+    return QStringLiteral("ok");
+  }
+  if (verb == QStringLiteral("clicklink")) {
+    // The pointer moved over the text until it turns into the hand a link shows, then clicked there.
+    for (int y = 1; y < found->height(); y += 3)
+      for (int x = 1; x < found->width(); x += 3) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), found->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(found, &move);
+        if (found->cursor().shape() != Qt::PointingHandCursor) continue;
+        QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(x, y));
+        return QStringLiteral("ok");
+      }
+    return QStringLiteral("none");
+  }
+  if (verb == QStringLiteral("postclick")) {
+    // Posted: what the click opens (a menu, a file chooser) runs its own loop, which must not hold
+    // this answer back.
+    const QPointF at = QRectF(found->rect()).center();
+    const QPointF global = found->mapToGlobal(at);
+    QCoreApplication::postEvent(found, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(found, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                       Qt::NoButton, Qt::NoModifier));
     return QStringLiteral("ok");
   }
   if (verb == QStringLiteral("menu")) {
@@ -206,12 +252,20 @@ QString TestDriver::run(const QString& line) {
     return QStringLiteral("ok");
   }
   if (verb == QStringLiteral("fill")) {
-    auto* edit = qobject_cast<QLineEdit*>(found);
-    if (!edit) return QStringLiteral("error not a line edit");
-    edit->setFocus();
-    edit->clear();
-    QTest::keyClicks(edit, rest);
-    return QStringLiteral("ok");
+    if (auto* edit = qobject_cast<QLineEdit*>(found)) {
+      edit->setFocus();
+      edit->clear();
+      QTest::keyClicks(edit, rest);
+      return QStringLiteral("ok");
+    }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(found)) {
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Delete);
+      QTest::keyClicks(edit, rest);
+      return QStringLiteral("ok");
+    }
+    return QStringLiteral("error not a line edit");
   }
   if (verb == QStringLiteral("drop")) {
     QWidget* target = pointerTarget(found);

@@ -12,8 +12,10 @@ class QMainWindow;
 namespace vemba {
 
 // Reads one command a line on stdin and answers one line on stdout starting with "@@ ":
-//   find <name> | click <name> | type <name> <text> | key <name> <Qt key name> | wheel <name> <notches> |
-//   text <name> | fill <name> <text> (replaces a line edit's text) | drop <name> <path>[|<path>…] (files
+//   find <name> | click <name> | clickat <name> <fx> <fy> (at fractions of its size) |
+//   postclick <name> (a click posted, answered at once) | clicklink <name> (its first link, as the pointer
+//   finds it) | type <name> <text> | key <name> <Qt key name> | wheel <name> <notches> |
+//   text <name> | name <name> (what assistive technology reads for it) | fill <name> <text> (replaces a line edit's or plain text edit's text) | drop <name> <path>[|<path>…] (files
 //   dragged from a file manager and dropped) | menu <name> (its context menu, as Shift+F10 opens it) |
 //   choose <item> (an item of the open menu) | clipboard |
 //   shot <png path> | painted (ms from start to the first painted login page, or "no") |
@@ -24,7 +26,8 @@ namespace vemba {
 //   framepainted <frame id> (when the live browser page first painted that frame, in ms of the steady
 //   clock every process shares, or "no") |
 //   clock (ms on the clock the paint times are on, which starts at the top of main)
-// Widgets are found by object name in any visible window; names with spaces come percent-encoded.
+// Widgets are found by object name in any visible window ("outer>inner": inner inside outer); names with
+// spaces come percent-encoded.
 class TestDriver : public QObject {
 public:
   TestDriver(QMainWindow& window, QElapsedTimer started);

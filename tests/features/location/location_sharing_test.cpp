@@ -272,5 +272,36 @@ TEST_F(LocationSharingTest, ThePagesShareAfterTheFirstFrameAndOnEveryReturnOfThe
   EXPECT_EQ(backend.reports().size(), 3);
 }
 
+// A start whose session is not known yet shows the pages and covers them before their first frame: the
+// opening share comes when they show again, signed in.
+TEST_F(LocationSharingTest, PagesHiddenBeforeTheirFirstFrameShareWhenTheyShowAgain) {
+  Container pages(services.overrides());
+  device().access_ = LocationAccess::granted;
+  QWidget window;
+  window.resize(200, 200);
+  auto* shell = new QWidget(&window);
+  shell->setProperty(kPageNameProperty, QStringLiteral("/"));
+  auto* login = new QWidget(&window);
+  login->setProperty(kPageNameProperty, QStringLiteral("/login"));
+  login->hide();
+  new ShareLocationOnOpen(pages, shell);
+  auto frame = [&] {
+    window.repaint();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    clock.flush();
+  };
+  window.show();
+  shell->hide();
+  login->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  frame();
+  EXPECT_TRUE(backend.reports().isEmpty());
+
+  login->hide();
+  shell->show();
+  frame();
+  EXPECT_EQ(backend.reports().size(), 1);
+}
+
 }  // namespace
 }  // namespace vemba::location_test

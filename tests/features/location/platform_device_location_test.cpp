@@ -1,10 +1,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -13,6 +11,7 @@
 #include "core/platform/system_prompts.h"
 #include "features/location/data/platform_device_location.h"
 #include "support/fake_clock.h"
+#include "support/nmea_feed.h"
 #include "support/require_peer.h"
 #include "support/task_outcome.h"
 
@@ -21,43 +20,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Qt's NMEA plugin reading a feed the test writes on a loopback socket: each request of the device
-// location makes a source of its own, so each attempt is a connection of its own.
-struct NmeaFeed {
-  NmeaFeed() {
-    server.listen(QHostAddress::LocalHost);
-    QObject::connect(&server, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server.nextPendingConnection()) peers.append(socket);
-    });
-  }
+// Qt's NMEA plugin reading the feed: each request of the device location makes a source of its own, so
+// each attempt is a connection of its own.
+PositionSourceChoice sourceOf(const test::NmeaFeed& feed) {
+  return {QStringLiteral("nmea"), {{QStringLiteral("nmea.source"), feed.address()}}};
+}
 
-  PositionSourceChoice source() const {
-    return {QStringLiteral("nmea"),
-            {{QStringLiteral("nmea.source"), QStringLiteral("socket://127.0.0.1:%1").arg(server.serverPort())}}};
-  }
-
-  bool waitForPeers(qsizetype count) {
-    return QTest::qWaitFor([&] { return peers.size() >= count; }, 10000);
-  }
-
-  // Two epochs of a receiver in Indiranagar: the reader hands on an epoch when the next one starts.
-  void sendFix(qsizetype peer) {
-    for (const char* sentence : {"GPRMC,101500.00,A,1258.296,N,07738.472,E,0.0,0.0,110625,,,A",
-                                 "GPGGA,101500.00,1258.296,N,07738.472,E,1,08,0.9,920.0,M,-86.0,M,,",
-                                 "GPRMC,101501.00,A,1258.296,N,07738.472,E,0.0,0.0,110625,,,A"})
-      peers[peer]->write(line(sentence));
-    peers[peer]->flush();
-  }
-
-  static QByteArray line(const char* body) {
-    quint8 sum = 0;
-    for (const char* c = body; *c; ++c) sum ^= quint8(*c);
-    return '$' + QByteArray(body) + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
-  }
-
-  QTcpServer server;
-  QList<QPointer<QTcpSocket>> peers;
-};
+bool waitForPeers(test::NmeaFeed& feed, qsizetype count) {
+  return QTest::qWaitFor([&] { return feed.peers.size() >= count; }, 10000);
+}
 
 // A prompt of another part of the app, open until `closed` completes.
 QCoro::Task<int> otherPrompt(Completer<void> closed) {
@@ -76,8 +47,8 @@ bool waitDone(const std::shared_ptr<testing::Outcome<T>>& out) {
 
 struct PlatformDeviceLocationTest : ::testing::Test {
   FakeClock clock;
-  NmeaFeed feed;
-  PlatformDeviceLocation device{feed.source()};
+  test::NmeaFeed feed;
+  PlatformDeviceLocation device{sourceOf(feed)};
 };
 
 TEST_F(PlatformDeviceLocationTest, TheFirstFixWaitsForEarlierPromptsAndLaterOnesDoNot) {
@@ -92,7 +63,7 @@ TEST_F(PlatformDeviceLocationTest, TheFirstFixWaitsForEarlierPromptsAndLaterOnes
   // Not asked yet: no attempt has started its time limit.
   EXPECT_EQ(clock.pendingTimers(), 0);
   open.complete();
-  ASSERT_TRUE(feed.waitForPeers(1));
+  ASSERT_TRUE(waitForPeers(feed, 1));
   feed.sendFix(0);
   ASSERT_TRUE(waitDone(first));
   ASSERT_TRUE(first->value);
@@ -107,7 +78,7 @@ TEST_F(PlatformDeviceLocationTest, TheFirstFixWaitsForEarlierPromptsAndLaterOnes
   Completer<void> stillOpen;
   testing::start(otherPrompt(stillOpen));
   auto second = testing::start(device.current());
-  ASSERT_TRUE(feed.waitForPeers(2));
+  ASSERT_TRUE(waitForPeers(feed, 2));
   feed.sendFix(1);
   ASSERT_TRUE(waitDone(second));
   EXPECT_TRUE(second->value);
@@ -116,12 +87,12 @@ TEST_F(PlatformDeviceLocationTest, TheFirstFixWaitsForEarlierPromptsAndLaterOnes
 
 TEST_F(PlatformDeviceLocationTest, ASilentSourceGetsOneMoreAttemptBeforeTheRequestFails) {
   for (const bool secondAnswers : {true, false}) {
-    PlatformDeviceLocation fresh{feed.source()};
+    PlatformDeviceLocation fresh{sourceOf(feed)};
     feed.peers.clear();
     auto out = testing::start(fresh.current());
-    ASSERT_TRUE(feed.waitForPeers(1));
+    ASSERT_TRUE(waitForPeers(feed, 1));
     clock.advance(PlatformDeviceLocation::kAttemptLimit);
-    ASSERT_TRUE(feed.waitForPeers(2)) << secondAnswers;
+    ASSERT_TRUE(waitForPeers(feed, 2)) << secondAnswers;
     // The first attempt's source is gone with its connection.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !feed.peers[0] || feed.peers[0]->state() != QTcpSocket::ConnectedState; },
                                 10000));

@@ -30,7 +30,14 @@ bool ShareLocationOnOpen::eventFilter(QObject* watched, QEvent* event) {
     scheduled_ = true;
     QPointer<ShareLocationOnOpen> self(this);
     afterFirstFrame(*shown_->window(), [self] {
-      if (self) self->share();
+      if (!self) return;
+      // Gone again before its frame (a start whose session is not known yet shows the pages, then the
+      // login over them): the next time they show is their opening.
+      if (!self->shown_ || !self->shown_->isVisible()) {
+        self->scheduled_ = false;
+        return;
+      }
+      self->share();
     });
   }
   return QObject::eventFilter(watched, event);

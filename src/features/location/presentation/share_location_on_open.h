@@ -13,7 +13,8 @@
 namespace vemba {
 
 // Shares the location when the signed-in pages open and whenever the window comes back: once right
-// after the first frame that follows `shown` first showing, and on every return of the window from
+// after the first frame that follows `shown` first showing (pages hidden again before that frame count as
+// not shown yet), and on every return of the window from
 // hidden or minimised (a focus change is only "inactive" and shares nothing). Nothing happens while
 // `shown` is not on screen; failures are dropped. Lives as long as `shown`.
 class ShareLocationOnOpen : public QObject {

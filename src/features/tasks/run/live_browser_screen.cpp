@@ -68,7 +68,8 @@ LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QStri
       api_(container.read(tasksApiProvider)),
       queue_(new TaskInputQueue(this)) {
   setObjectName(QStringLiteral("live-browser-screen"));
-  setFocusPolicy(Qt::StrongFocus);
+  // Clicked, the page takes the keys (Escape closes it); Tab goes to its controls, not to the page.
+  setFocusPolicy(Qt::ClickFocus);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
   column->setSpacing(10);
