@@ -12,12 +12,15 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QEventLoop>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextStream>
 #include <QTextDocumentFragment>
 #include <QTimer>
 
@@ -28,6 +31,7 @@
 #include <functional>
 #include <set>
 
+#include "app/routing/app_router.h"
 #include "app/shell/app_shell.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
@@ -36,6 +40,7 @@
 #include "support/fake_clock.h"
 #include "support/require_peer.h"
 #include "support/routed_window.h"
+#include "support/web_engine.h"
 
 namespace vemba {
 namespace {
@@ -68,13 +73,34 @@ struct BridgeCase {
   bool drawer = false;
 };
 
+// One location for every screen of the route table (each pattern is checked to have one), and the drawer.
 const BridgeCase kScreens[] = {
     {"/login", Who::signedOut}, {"/waitlist", Who::waitlisted}, {"/onboarding", Who::newUser},
-    {"/"}, {"/chats"}, {"/c/c9"}, {"/intents"}, {"/intents/new"}, {"/notifications"}, {"/invite"},
-    {"/calls"}, {"/calls/k5"}, {"/feed"}, {"/connectors"}, {"/connections"}, {"/connections/new"},
-    {"/connections/p1"}, {"/memory"}, {"/routines"}, {"/rules"}, {"/passwords"}, {"/sign-ins"},
-    {"/apps/whatsapp"}, {"/chats", Who::signedIn, true},
+    {"/mail/m1?mailbox=ana%40example.com"}, {"/"}, {"/c/c9"}, {"/c/c9/browser"}, {"/chats"}, {"/apps"},
+    {"/apps/whatsapp"}, {"/apps/whatsapp/chats"}, {"/apps/whatsapp/new"}, {"/apps/gmail"}, {"/memory"},
+    {"/routines"}, {"/rules"}, {"/passwords"}, {"/sign-ins"}, {"/intents"}, {"/intents/new"}, {"/intents/c1"},
+    {"/intents/c1/browser"}, {"/connectors"}, {"/calls"}, {"/calls/settings"}, {"/calls/k5"}, {"/day-map"},
+    {"/feed"}, {"/places"}, {"/connections"}, {"/connections/new"}, {"/connections/p1"}, {"/connections/p1/edit"},
+    {"/discover"}, {"/wallet"}, {"/inputs"}, {"/inputs/world/food"}, {"/notifications"}, {"/invite"},
+    {"/chats", Who::signedIn, true},
 };
+
+// The full patterns of the routes that show a screen.
+QStringList routedPatterns() {
+  QStringList patterns;
+  std::function<void(const QList<Route>&, const QString&)> walk = [&](const QList<Route>& routes, const QString& above) {
+    for (const Route& r : routes) {
+      const QString full = r.pattern.startsWith(u'/') ? r.pattern
+                                                      : (above == u"/" ? above : above + u'/') + r.pattern;
+      if (r.screen) patterns << full;
+      walk(r.children, full);
+    }
+  };
+  const RouterConfig config = appRouterConfig();
+  walk(config.routes, QString());
+  if (config.shell) walk(config.shell->routes, QString());
+  return patterns;
+}
 
 // A thread of four exchanges, an approval and a question the user answers in words.
 void scriptBridgeThread(FakeHttpClient& http) {
@@ -115,6 +141,15 @@ struct SpiNode {
   QRect box;
   bool showing = false;
   int depth = 0;
+  QString roleName;
+
+  // One line of the tree: role, name, the text where it says more, and whether it is showing.
+  QString line() const {
+    QString l = QString(depth * 2, u' ') + roleName + u' ' + u'"' + name.simplified() + u'"';
+    if (!text.trimmed().isEmpty() && text.simplified() != name.simplified()) l += QStringLiteral(" text \"%1\"").arg(text.simplified());
+    if (!showing) l += QStringLiteral(" (hidden)");
+    return l;
+  }
 };
 
 // A reader on the accessibility bus. The app answers on this thread, so every call waits with the
@@ -158,6 +193,7 @@ public:
     SpiNode n;
     const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
     n.role = call(ref.first, ref.second, accessible, QStringLiteral("GetRole")).arguments().value(0).toUInt();
+    n.roleName = call(ref.first, ref.second, accessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
     const QDBusMessage name = call(ref.first, ref.second, QStringLiteral("org.freedesktop.DBus.Properties"),
                                    QStringLiteral("Get"), {accessible, QStringLiteral("Name")});
     n.name = name.arguments().value(0).value<QDBusVariant>().variant().toString();
@@ -316,7 +352,15 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
   ASSERT_TRUE(reader.connected());
   const SpiReader::Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
 
+  // The mail's body is the real web view.
+  ASSERT_TRUE(test::webEngineReady(nullptr));
   FakeClock clock;
+  std::set<QString> shown;
+  // What a screen reader is given on each screen, for a person to read beside the gallery's pictures.
+  QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
+  QFile trees(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/screen-reader-trees.txt"));
+  ASSERT_TRUE(trees.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+  QTextStream dump(&trees);
   for (const BridgeCase& c : kScreens) {
     const QString screen = QString::fromUtf8(c.location) + (c.drawer ? QStringLiteral(" + drawer") : QString());
     auto w = std::make_unique<RoutedWindow>(c.who, QSize(430, 800));
@@ -326,12 +370,14 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
     w->window.window.show();
     w->router->go(QString::fromUtf8(c.location));
     clock.advance(2s);
+    if (!c.drawer && !w->router->stack().isEmpty()) shown.insert(w->router->stack().constLast().pattern);
     if (c.drawer) {
       if (auto* shell = w->router->view()->findChild<AppShell*>()) shell->openDrawer();
       clock.advance(1s);
     }
     pumpFor(50);
     QWidget* window = &w->window.window;
+    window->setWindowTitle(QStringLiteral("Vemba ") + screen);
     // The user reads back up the thread and returns: the list's rows are made and reused as it scrolls.
     if (auto* list = window->findChild<QAbstractScrollArea*>(QStringLiteral("thread-list"))) {
       for (bool up : {true, false}) {
@@ -341,17 +387,18 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
       }
     }
 
-    // The window's frame is the app's last top-level object.
-    QList<SpiReader::Ref> apps = reader.children(registry);
+    // The window's frame, found by its title among the app's top-level objects (the web view keeps windows
+    // of its own).
     QList<SpiNode> nodes;
     QRect frame;
-    for (const SpiReader::Ref& app : apps) {
-      const QList<SpiReader::Ref> frames = reader.children(app);
-      if (frames.isEmpty()) continue;
-      nodes = reader.tree(frames.last());
-      if (!nodes.isEmpty()) frame = nodes.first().box;
-    }
+    for (const SpiReader::Ref& app : reader.children(registry))
+      for (const SpiReader::Ref& top : reader.children(app))
+        if (nodes.isEmpty() && reader.read(top).name == window->windowTitle()) nodes = reader.tree(top);
     ASSERT_FALSE(nodes.isEmpty()) << screen.toStdString();
+    frame = nodes.first().box;
+    dump << screen << u'\n';
+    for (const SpiNode& n : nodes) dump << n.line() << u'\n';
+    dump << u'\n';
 
     QStringList faults;
     std::set<QString> read;
@@ -386,6 +433,10 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
     faults << tabKeptFaults(window);
     EXPECT_EQ(faults, QStringList()) << screen.toStdString();
   }
+  QStringList unread;
+  for (const QString& pattern : routedPatterns())
+    if (!shown.count(pattern)) unread << pattern;
+  EXPECT_EQ(unread, QStringList()) << "routes whose screen the walk does not open";
 }
 
 }  // namespace
