@@ -30,14 +30,18 @@
 #include <climits>
 #include <functional>
 #include <set>
+#include <string_view>
 
 #include "app/routing/app_router.h"
 #include "app/shell/app_shell.h"
+#include "core/network/connection_supervisor.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
+#include "support/fake_connectivity.h"
 #include "support/require_peer.h"
 #include "support/routed_window.h"
 #include "support/web_engine.h"
@@ -54,7 +58,7 @@ using Reply = FakeHttpClient::Reply;
 enum SpiRole : uint {
   kCheckBox = 7, kComboBox = 11, kList = 31, kListItem = 32, kMenuItem = 35, kPageTab = 37, kPasswordText = 40,
   kPushButton = 43, kRadioButton = 44, kSlider = 51, kSpinButton = 52, kText = 61, kToggleButton = 62, kEntry = 79,
-  kLink = 88,
+  kLink = 88, kHeading = 83,
 };
 constexpr uint kShowing = 25;
 
@@ -69,20 +73,59 @@ bool spiInteractive(uint role) {
 
 struct BridgeCase {
   const char* location;
+  const char* heading = nullptr;  // the screen's title, read as a heading
   Who who = Who::signedIn;
-  bool drawer = false;
+  const char* press = nullptr;  // a button pressed once the screen shows: the drawer or a sheet opens
+  bool offline = false;  // the device has no network: the banner shows over the page
 };
 
-// One location for every screen of the route table (each pattern is checked to have one), and the drawer.
+// One location for every screen of the route table (each pattern is checked to have one), the drawer and
+// the sheets, and a page under the offline banner.
 const BridgeCase kScreens[] = {
-    {"/login", Who::signedOut}, {"/waitlist", Who::waitlisted}, {"/onboarding", Who::newUser},
-    {"/mail/m1?mailbox=ana%40example.com"}, {"/"}, {"/c/c9"}, {"/c/c9/browser"}, {"/chats"}, {"/apps"},
-    {"/apps/whatsapp"}, {"/apps/whatsapp/chats"}, {"/apps/whatsapp/new"}, {"/apps/gmail"}, {"/memory"},
-    {"/routines"}, {"/rules"}, {"/passwords"}, {"/sign-ins"}, {"/intents"}, {"/intents/new"}, {"/intents/c1"},
-    {"/intents/c1/browser"}, {"/connectors"}, {"/calls"}, {"/calls/settings"}, {"/calls/k5"}, {"/day-map"},
-    {"/feed"}, {"/places"}, {"/connections"}, {"/connections/new"}, {"/connections/p1"}, {"/connections/p1/edit"},
-    {"/discover"}, {"/wallet"}, {"/inputs"}, {"/inputs/world/food"}, {"/notifications"}, {"/invite"},
-    {"/chats", Who::signedIn, true},
+    {"/login", "A smaller, brighter you.", Who::signedOut},
+    {"/waitlist", "You're on the list.", Who::waitlisted},
+    {"/onboarding", "Your AI. On your side.", Who::newUser},
+    {"/mail/m1?mailbox=ana%40example.com", "Email"},
+    {"/", "For You"},
+    {"/c/c9", "Dinner on Friday"},
+    {"/c/c9/browser", "Vemba\u2019s browser"},
+    {"/chats", "Conversations"},
+    {"/apps", "Connected Apps"},
+    {"/apps/whatsapp", "WhatsApp"},
+    {"/apps/whatsapp/chats", "Choose chats for Vemba"},
+    {"/apps/whatsapp/new", "1 new chat"},
+    {"/apps/gmail", "Gmail"},
+    {"/memory", "Memory"},
+    {"/routines", "Routines"},
+    {"/rules", "Rules"},
+    {"/passwords", "Passwords"},
+    {"/sign-ins", "Saved sign-ins"},
+    {"/intents", "Intents"},
+    {"/intents/new", "New intent"},
+    {"/intents/c1", "Dinner on Friday"},
+    {"/intents/c1/browser", "Vemba\u2019s browser"},
+    {"/connectors", "Connected Apps"},
+    {"/calls", "All Calls"},
+    {"/calls/settings", "Call assistant"},
+    {"/calls/k5", "All Calls"},
+    {"/day-map", "Day Map"},
+    {"/feed", "For You"},
+    {"/places", "Saved Places"},
+    {"/connections", "Trusted People and Places"},
+    {"/connections/new", "Trusted People and Places"},
+    {"/connections/p1", "Ravona Devi"},
+    {"/connections/p1/edit", "Ravona Devi"},
+    {"/discover", "Discover"},
+    {"/wallet", "Payment options"},
+    {"/inputs", "What Vemba knows"},
+    {"/inputs/world/food", "Food"},
+    {"/notifications", "Notifications"},
+    {"/invite", "Invite friends"},
+    {"/chats", nullptr, Who::signedIn, "drawer"},
+    {"/", nullptr, Who::signedIn, "composer-attach"},
+    {"/calls", nullptr, Who::signedIn, "calls-place"},
+    {"/places", nullptr, Who::signedIn, "places-add"},
+    {"/", "For You", Who::signedIn, nullptr, true},
 };
 
 // The full patterns of the routes that show a screen.
@@ -102,8 +145,13 @@ QStringList routedPatterns() {
   return patterns;
 }
 
-// A thread of four exchanges, an approval and a question the user answers in words.
-void scriptBridgeThread(FakeHttpClient& http) {
+// Two apps, one connected, and a thread of four exchanges, an approval and a question the user answers
+// in words.
+void scriptBridgeBackend(FakeHttpClient& http) {
+  http.on("GET", "/v1/apps",
+          Reply::json(Json{{"items", {Json{{"slug", "gmail"}, {"name", "Gmail"}, {"connected", true}},
+                                      Json{{"slug", "slack"}, {"name", "Slack"}, {"connected", false}}}},
+                           {"waitlisted", Json::array()}}));
   http.on("GET", "/v1/conversations/c9",
           Reply::json(Json{{"id", "c9"}, {"title", "Dinner on Friday"}, {"status", "waiting"},
                            {"updatedAt", "2025-06-11T08:06:00Z"}}));
@@ -294,6 +342,51 @@ QStringList tabKeptFaults(QWidget* window) {
   return faults;
 }
 
+QRect boxOf(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); }
+
+// Under the offline banner: its "Try again" is read by that name, Tab reaches it where it stands among the
+// page's controls (after those above it, before those below), and a toast keeps clear of the banner.
+QStringList offlineFaults(QWidget* window, const QList<SpiNode>& nodes, FakeClock& clock) {
+  QStringList faults;
+  auto* retry = window->findChild<QWidget*>(QStringLiteral("offline-retry"));
+  auto* banner = window->findChild<QWidget*>(QStringLiteral("offline-banner"));
+  if (!retry || !drawnNow(retry) || !banner) return {QStringLiteral("the offline banner is not shown")};
+  if (std::none_of(nodes.begin(), nodes.end(),
+                   [](const SpiNode& n) { return n.role == kPushButton && n.showing && n.name == u"Try again"; }))
+    faults << QStringLiteral("\"Try again\" is not read");
+
+  QApplication::setActiveWindow(window);
+  QList<QWidget*> order;
+  QWidget* first = nullptr;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (!first && drawnNow(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->objectName() != u"focus-ring")
+      first = w;
+  if (first) first->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+    QWidget* now = QApplication::focusWidget();
+    if (order.contains(now)) break;
+    order.append(now);
+    QTest::keyClick(now, Qt::Key_Tab);
+  }
+  const qsizetype at = order.indexOf(retry);
+  if (at < 0) return faults << QStringLiteral("Tab never reaches \"Try again\"");
+  const QRect here = boxOf(retry);
+  // The stops just before and after it, read round the cycle.
+  const QWidget* before = order.at((at + order.size() - 1) % order.size());
+  const QWidget* after = order.at((at + 1) % order.size());
+  if (at > 0 && boxOf(before).top() > here.bottom())
+    faults << QStringLiteral("\"Try again\" is reached after %1, which stands below it").arg(before->accessibleName());
+  if (at + 1 < order.size() && boxOf(after).bottom() < here.top())
+    faults << QStringLiteral("\"Try again\" is reached before %1, which stands above it").arg(after->accessibleName());
+
+  VembaToast::error(first, QStringLiteral("Couldn't send it."));
+  clock.advance(400ms);
+  if (QWidget* toast = VembaToast::current(); !toast || boxOf(toast).intersects(boxOf(banner)))
+    faults << QStringLiteral("the toast is not clear of the banner");
+  VembaToast::hide();
+  return faults;
+}
+
 // The program runs again under a virtual X display with a session bus and the accessibility bus
 // launcher; that run reads the screens.
 TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNeverSticks) {
@@ -362,17 +455,30 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
   ASSERT_TRUE(trees.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
   QTextStream dump(&trees);
   for (const BridgeCase& c : kScreens) {
-    const QString screen = QString::fromUtf8(c.location) + (c.drawer ? QStringLiteral(" + drawer") : QString());
-    auto w = std::make_unique<RoutedWindow>(c.who, QSize(430, 800));
-    scriptBridgeThread(*w->services.http);
+    const QString screen = QString::fromUtf8(c.location) +
+                           (c.press ? QStringLiteral(" + ") + QString::fromUtf8(c.press) : QString()) +
+                           (c.offline ? QStringLiteral(" offline") : QString());
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    auto w = std::make_unique<RoutedWindow>(c.who, QSize(430, 800),
+                                            std::vector<Override>{connectivityGatewayProvider.overrideWithValue(
+                                                std::shared_ptr<Connectivity>(connectivity))},
+                                            scriptBridgeBackend);
     w->window.window.setAttribute(Qt::WA_DontShowOnScreen, false);
     w->window.window.hide();
     w->window.window.show();
     w->router->go(QString::fromUtf8(c.location));
     clock.advance(2s);
-    if (!c.drawer && !w->router->stack().isEmpty()) shown.insert(w->router->stack().constLast().pattern);
-    if (c.drawer) {
-      if (auto* shell = w->router->view()->findChild<AppShell*>()) shell->openDrawer();
+    if (!c.press && !w->router->stack().isEmpty()) shown.insert(w->router->stack().constLast().pattern);
+    if (c.press) {
+      auto* button = w->window.window.findChild<QAbstractButton*>(QString::fromUtf8(c.press));
+      auto* shell = w->router->view()->findChild<AppShell*>();
+      if (c.press == std::string_view("drawer") && shell) shell->openDrawer();
+      else if (button) button->click();
+      else ADD_FAILURE() << screen.toStdString() << ": nothing to press";
+      clock.advance(1s);
+    }
+    if (c.offline) {
+      connectivity->report({NetworkLink::none});
       clock.advance(1s);
     }
     pumpFor(50);
@@ -430,6 +536,14 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
         lastTop = nodes[j].box.top();
       }
     }
+    if (c.heading) {
+      const QString title = QString::fromUtf8(c.heading);
+      const bool titled = std::any_of(nodes.begin(), nodes.end(), [&](const SpiNode& n) {
+        return n.role == kHeading && n.showing && n.name.simplified() == title;
+      });
+      if (!titled) faults << QStringLiteral("\"%1\" is not read as a heading").arg(title);
+    }
+    if (c.offline) faults << offlineFaults(window, nodes, clock);
     faults << tabKeptFaults(window);
     EXPECT_EQ(faults, QStringList()) << screen.toStdString();
   }
