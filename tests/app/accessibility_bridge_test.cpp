@@ -292,13 +292,19 @@ private:
 
 bool drawnNow(const QWidget* w) { return w->isVisible() && !w->visibleRegion().isEmpty(); }
 
-// The texts drawn now, under the open drawer or sheet when one covers the page.
-QStringList shownTexts(QWidget* window) {
+// What the user works in: the open drawer or sheet when one covers the page, else the window.
+QWidget* topLayer(QWidget* window) {
   QWidget* top = window;
   for (QWidget* w : window->findChildren<QWidget*>())
     if (w->isVisible() &&
         (w->objectName() == u"app-drawer" || w->objectName() == u"modal-dialog" || w->objectName() == u"modal-sheet"))
       top = w;
+  return top;
+}
+
+// The texts drawn now, under the open drawer or sheet when one covers the page.
+QStringList shownTexts(QWidget* window) {
+  QWidget* top = topLayer(window);
   QStringList texts;
   for (QWidget* w : top->findChildren<QWidget*>()) {
     if (!drawnNow(w)) continue;
@@ -315,30 +321,38 @@ QStringList shownTexts(QWidget* window) {
   return texts;
 }
 
-// Tab from the first control moves on: no field keeps it. A control may keep it for a few presses of its
-// own (a line of text steps through its links), never for longer.
-QStringList tabKeptFaults(QWidget* window) {
+// Tab from the first control moves on and reaches every control drawn: no field keeps it, none is left
+// out. A control may keep it for a few presses of its own (a line of text steps through its links), never
+// for longer.
+QStringList tabFaults(QWidget* window) {
   constexpr int kOwnStops = 4;
   QList<QWidget*> stops;
-  for (QWidget* w : window->findChildren<QWidget*>())
+  for (QWidget* w : topLayer(window)->findChildren<QWidget*>())
     if (drawnNow(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->objectName() != u"focus-ring")
       stops.append(w);
   if (stops.size() < 2) return {};
   QApplication::setActiveWindow(window);
   stops.first()->setFocus(Qt::TabFocusReason);
   QStringList faults;
+  std::set<const QWidget*> reached{stops.first()};
   int kept = 0;
-  for (int i = 0; i < stops.size() + kOwnStops + 4; ++i) {
+  // Lists bring rows into view as Tab goes: room for stops not drawn at the start.
+  for (int i = 0; i < 3 * stops.size() + kOwnStops + 20; ++i) {
     QWidget* before = QApplication::focusWidget();
     if (!before) break;
     QTest::keyClick(before, Qt::Key_Tab);
+    reached.insert(QApplication::focusWidget());
     kept = QApplication::focusWidget() == before ? kept + 1 : 0;
     if (kept > kOwnStops) {
       faults << QString::fromUtf8(before->metaObject()->className()) + u'#' + before->objectName() +
                     QStringLiteral(": Tab stays in it");
-      break;
+      return faults;
     }
   }
+  for (const QWidget* w : stops)
+    if (!reached.count(w))
+      faults << QString::fromUtf8(w->metaObject()->className()) + u'#' + w->objectName() +
+                    QStringLiteral(" \"%1\" is never reached by Tab").arg(w->accessibleName());
   return faults;
 }
 
@@ -544,7 +558,7 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
       if (!titled) faults << QStringLiteral("\"%1\" is not read as a heading").arg(title);
     }
     if (c.offline) faults << offlineFaults(window, nodes, clock);
-    faults << tabKeptFaults(window);
+    faults << tabFaults(window);
     EXPECT_EQ(faults, QStringList()) << screen.toStdString();
   }
   QStringList unread;

@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 
 #include "core/utils/json_helpers.h"
+#include "features/apps/presentation/foryou_connect.h"
 #include "features/foryou/presentation/foryou_notifier.h"
 #include "features/foryou/presentation/home/home_foryou_stack.h"
-#include "features/home/presentation/home_suggestions.h"
 #include "gallery/gallery.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
@@ -49,7 +49,10 @@ void scriptLiveHome(FakeHttpClient& http, const QDateTime& now) {
 
 std::unique_ptr<test::RoutedWindow> liveHome(gallery::Shot& shot) {
   const QDateTime now = shot.clock.now();
-  auto w = std::make_unique<test::RoutedWindow>(test::Who::signedIn, QSize(430, 800), std::vector<Override>{},
+  // Home asks for the invites once the calendar is among the connected apps, as start-up wires it.
+  std::vector<Override> wiring;
+  wiring.push_back(appsForYouConnectedOverride());
+  auto w = std::make_unique<test::RoutedWindow>(test::Who::signedIn, QSize(430, 800), std::move(wiring),
                                                 [now](FakeHttpClient& http) { scriptLiveHome(http, now); });
   w->router->go(QStringLiteral("/"));
   shot.clock.advance(2s);
@@ -68,13 +71,16 @@ VEMBA_SHOT(homeLiveDay) {
   shot.clock.advance(ForYouClock::kTick * 4);
   shot.save(&w->window.window, QStringLiteral("home-live-in-progress"));
 
-  // The meetings pill, reached by the keyboard.
+  // The meetings pill, reached by Tab as the user reaches it.
   QApplication::setActiveWindow(&w->window.window);
-  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-  QCoreApplication::sendEvent(&w->window.window, &tab);
-  if (auto* pill = w->window.window.findChild<QWidget*>(HomeSuggestions::chipKey(QStringLiteral("show-meetings"))))
-    pill->setFocus(Qt::TabFocusReason);
-  shot.clock.advance(300ms);
+  for (int i = 0; i < 40; ++i) {
+    QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : &w->window.window;
+    if (at->accessibleName() == u"Accept/decline meetings") break;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(at, &tab);
+    shot.clock.advance(50ms);
+  }
+  shot.clock.advance(600ms);
   QCoreApplication::processEvents();
   shot.save(&w->window.window, QStringLiteral("home-live-pill-focus"));
 }
