@@ -23,7 +23,7 @@ using Reply = FakeHttpClient::Reply;
 
 // Mail and calendar connected, two invites waiting, and a deck of a meeting about to start, a reply draft
 // and a card whose action writes a message.
-void scriptLiveHome(FakeHttpClient& http, const QDateTime& now) {
+void scriptLiveHome(FakeHttpClient& http, const QDateTime& now, bool composeFirst) {
   http.on("GET", "/v1/apps",
           Reply::json(Json{{"items", {Json{{"slug", "gmail"}, {"name", "Gmail"}, {"connected", true}},
                                       Json{{"slug", "googlecalendar"}, {"name", "Google Calendar"}, {"connected", true}}}}}));
@@ -43,17 +43,18 @@ void scriptLiveHome(FakeHttpClient& http, const QDateTime& now) {
                      {"title", "Dinner on Friday"},
                      {"body", "Your usual place has a table at eight."},
                      {"actions", {Json{{"id", "w"}, {"label", "Write it"}, {"style", "primary"}, {"compose", "Book a table for two"}}}}};
-  http.on("GET", "/v1/foryou", Reply::json(Json{{"cards", {meeting, draft, compose}}}));
+  http.on("GET", "/v1/foryou",
+          Reply::json(Json{{"cards", composeFirst ? Json{compose, meeting, draft} : Json{meeting, draft, compose}}}));
   http.on("POST", "/v1/foryou/seen", Reply::json(Json::object()));
 }
 
-std::unique_ptr<test::RoutedWindow> liveHome(gallery::Shot& shot) {
+std::unique_ptr<test::RoutedWindow> liveHome(gallery::Shot& shot, bool composeFirst = false) {
   const QDateTime now = shot.clock.now();
   // Home asks for the invites once the calendar is among the connected apps, as start-up wires it.
   std::vector<Override> wiring;
   wiring.push_back(appsForYouConnectedOverride());
   auto w = std::make_unique<test::RoutedWindow>(test::Who::signedIn, QSize(430, 800), std::move(wiring),
-                                                [now](FakeHttpClient& http) { scriptLiveHome(http, now); });
+                                                [now, composeFirst](FakeHttpClient& http) { scriptLiveHome(http, now, composeFirst); });
   w->router->go(QStringLiteral("/"));
   shot.clock.advance(2s);
   // The deck holds its front card while the pictures are taken.
@@ -83,10 +84,15 @@ VEMBA_SHOT(homeLiveDay) {
   shot.clock.advance(600ms);
   QCoreApplication::processEvents();
   shot.save(&w->window.window, QStringLiteral("home-live-pill-focus"));
+
+  // The meeting opened full: its chip leads with the calendar, maps and taxi marks.
+  w->router->go(QStringLiteral("/feed"));
+  shot.clock.advance(1s);
+  shot.save(&w->window.window, QStringLiteral("home-live-cab-card"));
 }
 
 VEMBA_SHOT(homeLivePrefill) {
-  auto w = liveHome(shot);
+  auto w = liveHome(shot, true);
   w->router->go(QStringLiteral("/feed"));
   shot.clock.advance(1s);
   if (auto* write = w->window.window.findChild<QAbstractButton*>(QStringLiteral("foryou-action-k1-w"))) write->click();
