@@ -324,7 +324,7 @@ QStringList shownTexts(QWidget* window) {
 // Tab from the first control moves on and reaches every control drawn: no field keeps it, none is left
 // out. A control may keep it for a few presses of its own (a line of text steps through its links), never
 // for longer.
-QStringList tabFaults(QWidget* window) {
+QStringList tabWalkFaults(QWidget* window) {
   constexpr int kOwnStops = 4;
   QList<QWidget*> stops;
   for (QWidget* w : topLayer(window)->findChildren<QWidget*>())
@@ -550,6 +550,13 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
         lastTop = nodes[j].box.top();
       }
     }
+    // What a row scrolled out of sight reads is not showing either.
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].role != kListItem || nodes[i].showing) continue;
+      for (qsizetype j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
+        if (nodes[j].showing && !(nodes[j].name + nodes[j].text).trimmed().isEmpty())
+          faults << QStringLiteral("\"%1\" is showing in a row that is not").arg(nodes[j].name.left(40));
+    }
     if (c.heading) {
       const QString title = QString::fromUtf8(c.heading);
       const bool titled = std::any_of(nodes.begin(), nodes.end(), [&](const SpiNode& n) {
@@ -558,7 +565,7 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
       if (!titled) faults << QStringLiteral("\"%1\" is not read as a heading").arg(title);
     }
     if (c.offline) faults << offlineFaults(window, nodes, clock);
-    faults << tabFaults(window);
+    faults << tabWalkFaults(window);
     EXPECT_EQ(faults, QStringList()) << screen.toStdString();
   }
   QStringList unread;

@@ -51,6 +51,13 @@ public:
 
   SelectableText* label() const { return static_cast<SelectableText*>(widget()); }
 
+  // A message scrolled out of its list is not showing, as its row is not.
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (widget()->isVisible() && widget()->visibleRegion().isEmpty()) s.offscreen = true;
+    return s;
+  }
+
   // The text as read: the shown text with each list item's marker ("1.", "•") before it, as it is
   // painted, and where each block starts in the document and in that text.
   struct Start {
