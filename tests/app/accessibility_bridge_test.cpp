@@ -12,12 +12,15 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QEventLoop>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextStream>
 #include <QTextDocumentFragment>
 #include <QTimer>
 
@@ -27,15 +30,21 @@
 #include <climits>
 #include <functional>
 #include <set>
+#include <string_view>
 
+#include "app/routing/app_router.h"
 #include "app/shell/app_shell.h"
+#include "core/network/connection_supervisor.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
 #include "core/widgets/palette_text.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/vemba_toast.h"
 #include "support/fake_clock.h"
+#include "support/fake_connectivity.h"
 #include "support/require_peer.h"
 #include "support/routed_window.h"
+#include "support/web_engine.h"
 
 namespace vemba {
 namespace {
@@ -49,7 +58,7 @@ using Reply = FakeHttpClient::Reply;
 enum SpiRole : uint {
   kCheckBox = 7, kComboBox = 11, kList = 31, kListItem = 32, kMenuItem = 35, kPageTab = 37, kPasswordText = 40,
   kPushButton = 43, kRadioButton = 44, kSlider = 51, kSpinButton = 52, kText = 61, kToggleButton = 62, kEntry = 79,
-  kLink = 88,
+  kLink = 88, kHeading = 83,
 };
 constexpr uint kShowing = 25;
 
@@ -64,20 +73,85 @@ bool spiInteractive(uint role) {
 
 struct BridgeCase {
   const char* location;
+  const char* heading = nullptr;  // the screen's title, read as a heading
   Who who = Who::signedIn;
-  bool drawer = false;
+  const char* press = nullptr;  // a button pressed once the screen shows: the drawer or a sheet opens
+  bool offline = false;  // the device has no network: the banner shows over the page
 };
 
+// One location for every screen of the route table (each pattern is checked to have one), the drawer and
+// the sheets, and a page under the offline banner.
 const BridgeCase kScreens[] = {
-    {"/login", Who::signedOut}, {"/waitlist", Who::waitlisted}, {"/onboarding", Who::newUser},
-    {"/"}, {"/chats"}, {"/c/c9"}, {"/intents"}, {"/intents/new"}, {"/notifications"}, {"/invite"},
-    {"/calls"}, {"/calls/k5"}, {"/feed"}, {"/connectors"}, {"/connections"}, {"/connections/new"},
-    {"/connections/p1"}, {"/memory"}, {"/routines"}, {"/rules"}, {"/passwords"}, {"/sign-ins"},
-    {"/apps/whatsapp"}, {"/chats", Who::signedIn, true},
+    {"/login", "A smaller, brighter you.", Who::signedOut},
+    {"/waitlist", "You're on the list.", Who::waitlisted},
+    {"/onboarding", "Your AI. On your side.", Who::newUser},
+    {"/mail/m1?mailbox=ana%40example.com", "Email"},
+    {"/", "For You"},
+    {"/c/c9", "Dinner on Friday"},
+    {"/c/c9/browser", "Vemba\u2019s browser"},
+    {"/chats", "Conversations"},
+    {"/apps", "Connected Apps"},
+    {"/apps/whatsapp", "WhatsApp"},
+    {"/apps/whatsapp/chats", "Choose chats for Vemba"},
+    {"/apps/whatsapp/new", "1 new chat"},
+    {"/apps/gmail", "Gmail"},
+    {"/memory", "Memory"},
+    {"/routines", "Routines"},
+    {"/rules", "Rules"},
+    {"/passwords", "Passwords"},
+    {"/sign-ins", "Saved sign-ins"},
+    {"/intents", "Intents"},
+    {"/intents/new", "New intent"},
+    {"/intents/c1", "Dinner on Friday"},
+    {"/intents/c1/browser", "Vemba\u2019s browser"},
+    {"/connectors", "Connected Apps"},
+    {"/calls", "All Calls"},
+    {"/calls/settings", "Call assistant"},
+    {"/calls/k5", "All Calls"},
+    {"/day-map", "Day Map"},
+    {"/feed", "For You"},
+    {"/places", "Saved Places"},
+    {"/connections", "Trusted People and Places"},
+    {"/connections/new", "Trusted People and Places"},
+    {"/connections/p1", "Ravona Devi"},
+    {"/connections/p1/edit", "Ravona Devi"},
+    {"/discover", "Discover"},
+    {"/wallet", "Payment options"},
+    {"/inputs", "What Vemba knows"},
+    {"/inputs/world/food", "Food"},
+    {"/notifications", "Notifications"},
+    {"/invite", "Invite friends"},
+    {"/chats", nullptr, Who::signedIn, "drawer"},
+    {"/", nullptr, Who::signedIn, "composer-attach"},
+    {"/calls", nullptr, Who::signedIn, "calls-place"},
+    {"/places", nullptr, Who::signedIn, "places-add"},
+    {"/", "For You", Who::signedIn, nullptr, true},
 };
 
-// A thread of four exchanges, an approval and a question the user answers in words.
-void scriptBridgeThread(FakeHttpClient& http) {
+// The full patterns of the routes that show a screen.
+QStringList routedPatterns() {
+  QStringList patterns;
+  std::function<void(const QList<Route>&, const QString&)> walk = [&](const QList<Route>& routes, const QString& above) {
+    for (const Route& r : routes) {
+      const QString full = r.pattern.startsWith(u'/') ? r.pattern
+                                                      : (above == u"/" ? above : above + u'/') + r.pattern;
+      if (r.screen) patterns << full;
+      walk(r.children, full);
+    }
+  };
+  const RouterConfig config = appRouterConfig();
+  walk(config.routes, QString());
+  if (config.shell) walk(config.shell->routes, QString());
+  return patterns;
+}
+
+// Two apps, one connected, and a thread of four exchanges, an approval and a question the user answers
+// in words.
+void scriptBridgeBackend(FakeHttpClient& http) {
+  http.on("GET", "/v1/apps",
+          Reply::json(Json{{"items", {Json{{"slug", "gmail"}, {"name", "Gmail"}, {"connected", true}},
+                                      Json{{"slug", "slack"}, {"name", "Slack"}, {"connected", false}}}},
+                           {"waitlisted", Json::array()}}));
   http.on("GET", "/v1/conversations/c9",
           Reply::json(Json{{"id", "c9"}, {"title", "Dinner on Friday"}, {"status", "waiting"},
                            {"updatedAt", "2025-06-11T08:06:00Z"}}));
@@ -115,6 +189,15 @@ struct SpiNode {
   QRect box;
   bool showing = false;
   int depth = 0;
+  QString roleName;
+
+  // One line of the tree: role, name, the text where it says more, and whether it is showing.
+  QString line() const {
+    QString l = QString(depth * 2, u' ') + roleName + u' ' + u'"' + name.simplified() + u'"';
+    if (!text.trimmed().isEmpty() && text.simplified() != name.simplified()) l += QStringLiteral(" text \"%1\"").arg(text.simplified());
+    if (!showing) l += QStringLiteral(" (hidden)");
+    return l;
+  }
 };
 
 // A reader on the accessibility bus. The app answers on this thread, so every call waits with the
@@ -158,6 +241,7 @@ public:
     SpiNode n;
     const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
     n.role = call(ref.first, ref.second, accessible, QStringLiteral("GetRole")).arguments().value(0).toUInt();
+    n.roleName = call(ref.first, ref.second, accessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
     const QDBusMessage name = call(ref.first, ref.second, QStringLiteral("org.freedesktop.DBus.Properties"),
                                    QStringLiteral("Get"), {accessible, QStringLiteral("Name")});
     n.name = name.arguments().value(0).value<QDBusVariant>().variant().toString();
@@ -208,13 +292,19 @@ private:
 
 bool drawnNow(const QWidget* w) { return w->isVisible() && !w->visibleRegion().isEmpty(); }
 
-// The texts drawn now, under the open drawer or sheet when one covers the page.
-QStringList shownTexts(QWidget* window) {
+// What the user works in: the open drawer or sheet when one covers the page, else the window.
+QWidget* topLayer(QWidget* window) {
   QWidget* top = window;
   for (QWidget* w : window->findChildren<QWidget*>())
     if (w->isVisible() &&
         (w->objectName() == u"app-drawer" || w->objectName() == u"modal-dialog" || w->objectName() == u"modal-sheet"))
       top = w;
+  return top;
+}
+
+// The texts drawn now, under the open drawer or sheet when one covers the page.
+QStringList shownTexts(QWidget* window) {
+  QWidget* top = topLayer(window);
   QStringList texts;
   for (QWidget* w : top->findChildren<QWidget*>()) {
     if (!drawnNow(w)) continue;
@@ -231,30 +321,83 @@ QStringList shownTexts(QWidget* window) {
   return texts;
 }
 
-// Tab from the first control moves on: no field keeps it. A control may keep it for a few presses of its
-// own (a line of text steps through its links), never for longer.
-QStringList tabKeptFaults(QWidget* window) {
+// Tab from the first control moves on and reaches every control drawn: no field keeps it, none is left
+// out. A control may keep it for a few presses of its own (a line of text steps through its links), never
+// for longer.
+QStringList tabWalkFaults(QWidget* window) {
   constexpr int kOwnStops = 4;
   QList<QWidget*> stops;
-  for (QWidget* w : window->findChildren<QWidget*>())
+  for (QWidget* w : topLayer(window)->findChildren<QWidget*>())
     if (drawnNow(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->objectName() != u"focus-ring")
       stops.append(w);
   if (stops.size() < 2) return {};
   QApplication::setActiveWindow(window);
   stops.first()->setFocus(Qt::TabFocusReason);
   QStringList faults;
+  std::set<const QWidget*> reached{stops.first()};
   int kept = 0;
-  for (int i = 0; i < stops.size() + kOwnStops + 4; ++i) {
+  // Lists bring rows into view as Tab goes: room for stops not drawn at the start.
+  for (int i = 0; i < 3 * stops.size() + kOwnStops + 20; ++i) {
     QWidget* before = QApplication::focusWidget();
     if (!before) break;
     QTest::keyClick(before, Qt::Key_Tab);
+    reached.insert(QApplication::focusWidget());
     kept = QApplication::focusWidget() == before ? kept + 1 : 0;
     if (kept > kOwnStops) {
       faults << QString::fromUtf8(before->metaObject()->className()) + u'#' + before->objectName() +
                     QStringLiteral(": Tab stays in it");
-      break;
+      return faults;
     }
   }
+  for (const QWidget* w : stops)
+    if (!reached.count(w))
+      faults << QString::fromUtf8(w->metaObject()->className()) + u'#' + w->objectName() +
+                    QStringLiteral(" \"%1\" is never reached by Tab").arg(w->accessibleName());
+  return faults;
+}
+
+QRect boxOf(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); }
+
+// Under the offline banner: its "Try again" is read by that name, Tab reaches it where it stands among the
+// page's controls (after those above it, before those below), and a toast keeps clear of the banner.
+QStringList offlineFaults(QWidget* window, const QList<SpiNode>& nodes, FakeClock& clock) {
+  QStringList faults;
+  auto* retry = window->findChild<QWidget*>(QStringLiteral("offline-retry"));
+  auto* banner = window->findChild<QWidget*>(QStringLiteral("offline-banner"));
+  if (!retry || !drawnNow(retry) || !banner) return {QStringLiteral("the offline banner is not shown")};
+  if (std::none_of(nodes.begin(), nodes.end(),
+                   [](const SpiNode& n) { return n.role == kPushButton && n.showing && n.name == u"Try again"; }))
+    faults << QStringLiteral("\"Try again\" is not read");
+
+  QApplication::setActiveWindow(window);
+  QList<QWidget*> order;
+  QWidget* first = nullptr;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (!first && drawnNow(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->objectName() != u"focus-ring")
+      first = w;
+  if (first) first->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+    QWidget* now = QApplication::focusWidget();
+    if (order.contains(now)) break;
+    order.append(now);
+    QTest::keyClick(now, Qt::Key_Tab);
+  }
+  const qsizetype at = order.indexOf(retry);
+  if (at < 0) return faults << QStringLiteral("Tab never reaches \"Try again\"");
+  const QRect here = boxOf(retry);
+  // The stops just before and after it, read round the cycle.
+  const QWidget* before = order.at((at + order.size() - 1) % order.size());
+  const QWidget* after = order.at((at + 1) % order.size());
+  if (at > 0 && boxOf(before).top() > here.bottom())
+    faults << QStringLiteral("\"Try again\" is reached after %1, which stands below it").arg(before->accessibleName());
+  if (at + 1 < order.size() && boxOf(after).bottom() < here.top())
+    faults << QStringLiteral("\"Try again\" is reached before %1, which stands above it").arg(after->accessibleName());
+
+  VembaToast::error(first, QStringLiteral("Couldn't send it."));
+  clock.advance(400ms);
+  if (QWidget* toast = VembaToast::current(); !toast || boxOf(toast).intersects(boxOf(banner)))
+    faults << QStringLiteral("the toast is not clear of the banner");
+  VembaToast::hide();
   return faults;
 }
 
@@ -316,22 +459,45 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
   ASSERT_TRUE(reader.connected());
   const SpiReader::Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
 
+  // The mail's body is the real web view.
+  ASSERT_TRUE(test::webEngineReady(nullptr));
   FakeClock clock;
+  std::set<QString> shown;
+  // What a screen reader is given on each screen, for a person to read beside the gallery's pictures.
+  QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
+  QFile trees(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/screen-reader-trees.txt"));
+  ASSERT_TRUE(trees.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+  QTextStream dump(&trees);
   for (const BridgeCase& c : kScreens) {
-    const QString screen = QString::fromUtf8(c.location) + (c.drawer ? QStringLiteral(" + drawer") : QString());
-    auto w = std::make_unique<RoutedWindow>(c.who, QSize(430, 800));
-    scriptBridgeThread(*w->services.http);
+    const QString screen = QString::fromUtf8(c.location) +
+                           (c.press ? QStringLiteral(" + ") + QString::fromUtf8(c.press) : QString()) +
+                           (c.offline ? QStringLiteral(" offline") : QString());
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    auto w = std::make_unique<RoutedWindow>(c.who, QSize(430, 800),
+                                            std::vector<Override>{connectivityGatewayProvider.overrideWithValue(
+                                                std::shared_ptr<Connectivity>(connectivity))},
+                                            scriptBridgeBackend);
     w->window.window.setAttribute(Qt::WA_DontShowOnScreen, false);
     w->window.window.hide();
     w->window.window.show();
     w->router->go(QString::fromUtf8(c.location));
     clock.advance(2s);
-    if (c.drawer) {
-      if (auto* shell = w->router->view()->findChild<AppShell*>()) shell->openDrawer();
+    if (!c.press && !w->router->stack().isEmpty()) shown.insert(w->router->stack().constLast().pattern);
+    if (c.press) {
+      auto* button = w->window.window.findChild<QAbstractButton*>(QString::fromUtf8(c.press));
+      auto* shell = w->router->view()->findChild<AppShell*>();
+      if (c.press == std::string_view("drawer") && shell) shell->openDrawer();
+      else if (button) button->click();
+      else ADD_FAILURE() << screen.toStdString() << ": nothing to press";
+      clock.advance(1s);
+    }
+    if (c.offline) {
+      connectivity->report({NetworkLink::none});
       clock.advance(1s);
     }
     pumpFor(50);
     QWidget* window = &w->window.window;
+    window->setWindowTitle(QStringLiteral("Vemba ") + screen);
     // The user reads back up the thread and returns: the list's rows are made and reused as it scrolls.
     if (auto* list = window->findChild<QAbstractScrollArea*>(QStringLiteral("thread-list"))) {
       for (bool up : {true, false}) {
@@ -341,17 +507,18 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
       }
     }
 
-    // The window's frame is the app's last top-level object.
-    QList<SpiReader::Ref> apps = reader.children(registry);
+    // The window's frame, found by its title among the app's top-level objects (the web view keeps windows
+    // of its own).
     QList<SpiNode> nodes;
     QRect frame;
-    for (const SpiReader::Ref& app : apps) {
-      const QList<SpiReader::Ref> frames = reader.children(app);
-      if (frames.isEmpty()) continue;
-      nodes = reader.tree(frames.last());
-      if (!nodes.isEmpty()) frame = nodes.first().box;
-    }
+    for (const SpiReader::Ref& app : reader.children(registry))
+      for (const SpiReader::Ref& top : reader.children(app))
+        if (nodes.isEmpty() && reader.read(top).name == window->windowTitle()) nodes = reader.tree(top);
     ASSERT_FALSE(nodes.isEmpty()) << screen.toStdString();
+    frame = nodes.first().box;
+    dump << screen << u'\n';
+    for (const SpiNode& n : nodes) dump << n.line() << u'\n';
+    dump << u'\n';
 
     QStringList faults;
     std::set<QString> read;
@@ -383,9 +550,28 @@ TEST(AccessibilityBridge, EveryScreenReadsItsTextsAndNamesInScreenOrderAndTabNev
         lastTop = nodes[j].box.top();
       }
     }
-    faults << tabKeptFaults(window);
+    // What a row scrolled out of sight reads is not showing either.
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].role != kListItem || nodes[i].showing) continue;
+      for (qsizetype j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
+        if (nodes[j].showing && !(nodes[j].name + nodes[j].text).trimmed().isEmpty())
+          faults << QStringLiteral("\"%1\" is showing in a row that is not").arg(nodes[j].name.left(40));
+    }
+    if (c.heading) {
+      const QString title = QString::fromUtf8(c.heading);
+      const bool titled = std::any_of(nodes.begin(), nodes.end(), [&](const SpiNode& n) {
+        return n.role == kHeading && n.showing && n.name.simplified() == title;
+      });
+      if (!titled) faults << QStringLiteral("\"%1\" is not read as a heading").arg(title);
+    }
+    if (c.offline) faults << offlineFaults(window, nodes, clock);
+    faults << tabWalkFaults(window);
     EXPECT_EQ(faults, QStringList()) << screen.toStdString();
   }
+  QStringList unread;
+  for (const QString& pattern : routedPatterns())
+    if (!shown.count(pattern)) unread << pattern;
+  EXPECT_EQ(unread, QStringList()) << "routes whose screen the walk does not open";
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ VEMBA_SHOT(mediaThread) {
              QStringLiteral("gallery viewer"));
   auto* viewer = host.window.findChild<MediaViewer*>();
   settle(shot);
+  shot.save(&host.window, QStringLiteral("media-viewer"));
   if (viewer) viewer->zoomAt(2.2, QPointF(260, 280));
   settle(shot);
   shot.save(&host.window, QStringLiteral("media-viewer-zoomed"));

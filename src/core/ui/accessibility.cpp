@@ -1,9 +1,11 @@
 #include "core/ui/accessibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -201,6 +203,38 @@ private:
   }
 };
 
+// A dropdown of our own: read as Qt reads one (named by what it shows, its list its child, opened by
+// its action), and not as shown once scrolled out of sight.
+class ChoiceControl : public PaintedControl {
+public:
+  explicit ChoiceControl(QComboBox* box) : PaintedControl(box, QAccessible::ComboBox) {}
+  QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+  QAccessible::Role role() const override { return QAccessible::ComboBox; }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value || (t == QAccessible::Name && widget()->accessibleName().isEmpty()))
+      return box()->currentText();
+    return PaintedControl::text(t);
+  }
+  int childCount() const override { return box()->view() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && box()->view() ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && box()->view() && child->object() == box()->view() ? 0 : -1;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = PaintedControl::state();
+    s.expandable = true;
+    s.expanded = box()->view() && box()->view()->isVisible();
+    return s;
+  }
+  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == showMenuAction() || name == pressAction()) box()->showPopup();
+  }
+};
+
 // One link of a rich-text label: no widget of its own, so an interface the label's interface holds.
 class LabelLink : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -288,6 +322,7 @@ QAccessibleInterface* paintedControlFactory(const QString&, QObject* object) {
   const bool ours = QByteArrayView(object->metaObject()->className()).startsWith("vemba::");
   if (ours && qobject_cast<QAbstractButton*>(object))
     return new PaintedControl(static_cast<QWidget*>(object), QAccessible::Button);
+  if (auto* box = qobject_cast<QComboBox*>(object); ours && box) return new ChoiceControl(box);
   if (ours && qobject_cast<QAbstractSlider*>(object)) {
     object->setProperty(kRole, int(QAccessible::Slider));
     return new PaintedControl(static_cast<QWidget*>(object), QAccessible::Slider);

@@ -21,11 +21,11 @@ QWidget* scopeOf(QWidget* w) {
   return w->window();
 }
 
-// Whether a scroll area above can bring the widget into view: a scroll area, or a list that scrolls its
-// rows up and down.
+// Whether a scroll area above can bring the widget into view: a scroll area, a list that scrolls its
+// rows up and down, or a row that moves its focused item into view itself.
 bool scrollable(const QWidget* w) {
   for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
-    if (qobject_cast<const QScrollArea*>(up)) return true;
+    if (qobject_cast<const QScrollArea*>(up) || up->property("bringsFocusIntoView").toBool()) return true;
     if (auto* area = qobject_cast<const QAbstractScrollArea*>(up);
         area && area->viewport()->isAncestorOf(w) && area->verticalScrollBar()->maximum() > 0)
       return true;

@@ -23,6 +23,8 @@ DriftingRow::DriftingRow(int count, ItemBuilder builder, Options options, QWidge
   setObjectName(QStringLiteral("drifting-row"));
   // A screen reader reads each item once, in its first copy.
   setReadsOnlyUnhiddenChildren(this);
+  // The row scrolls a focused item into view (eventFilter): Tab may land on one drifted out of sight.
+  setProperty("bringsFocusIntoView", true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(&ThemeAnimator::instance(), &ThemeAnimator::changed, this, &DriftingRow::refreshPicture);
   fill();
@@ -42,6 +44,31 @@ void DriftingRow::setCount(int count, ItemBuilder builder) {
   sync();
 }
 
+namespace {
+const char* const kOwnFocus = "driftingRowOwnFocus";
+
+void takesFocus(QWidget* w, bool visited) {
+  w->setFocusPolicy(visited ? Qt::FocusPolicy(w->property(kOwnFocus).toInt()) : Qt::NoFocus);
+}
+}  // namespace
+
+void DriftingRow::keepOnePass() {
+  if (!focused_) {
+    // The first copy whose item shows right of what covers the left edge.
+    for (const auto& p : items_)
+      if (p.x - offset_ + p.width > options_.coveredLeft) {
+        pass_ = p.position;
+        break;
+      }
+  }
+  for (const auto& p : items_) {
+    const bool visited = p.position >= pass_ && p.position < pass_ + count_;
+    setAccessibleHidden(p.widget, !visited);
+    takesFocus(p.widget, visited);
+    for (QWidget* child : p.widget->findChildren<QWidget*>()) takesFocus(child, visited);
+  }
+}
+
 QWidget* DriftingRow::build(qint64 position) {
   QWidget* w = builder_(indexAt(position, count_), firstPassAt(position, count_), this);
   if (!w) w = new QWidget(this);
@@ -50,13 +77,9 @@ QWidget* DriftingRow::build(qint64 position) {
   // A press on any item holds the row, and the row sees what changes an item's look.
   w->installEventFilter(this);
   for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
-  // Tab visits each item once, in its first copy: the copies around it are reached by the pointer only,
-  // so a row that scrolls to its focused item never hands Tab an endless supply of new ones.
-  if (!firstPassAt(position, count_)) {
-    setAccessibleHidden(w);
-    w->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* child : w->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
-  }
+  // The focus an item and its parts take when theirs is the copy Tab visits (keepOnePass).
+  w->setProperty(kOwnFocus, int(w->focusPolicy()));
+  for (QWidget* child : w->findChildren<QWidget*>()) child->setProperty(kOwnFocus, int(child->focusPolicy()));
   w->show();
   return w;
 }
@@ -143,6 +166,7 @@ void DriftingRow::fill() {
     updateGeometry();
   }
   place();
+  keepOnePass();
 }
 
 void DriftingRow::place() {

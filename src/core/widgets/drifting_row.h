@@ -18,7 +18,8 @@ namespace vemba {
 class DriftingRow : public QWidget {
   Q_OBJECT
 public:
-  // index: 0..count-1; firstPass: only the first copies right of the start (one key per item).
+  // index: 0..count-1; firstPass: only the first copies right of the start (one key per item). Tab and
+  // screen readers reach one copy of each item, from the first copy in view on.
   using ItemBuilder = std::function<QWidget*(int index, bool firstPass, QWidget* parent)>;
 
   struct Options {
@@ -95,6 +96,9 @@ private:
   void clear();
   void sync();
   void makePicture(qreal dpr);
+  // Tab and screen readers visit each item once: in the copies from the first one showing at the left on,
+  // kept while the focus is in the row so that Tab never meets a new copy of an item it passed.
+  void keepOnePass();
 
   int count_;
   ItemBuilder builder_;
@@ -105,6 +109,7 @@ private:
   QDateTime tickerStart_;
   Duration lastTick_{0};
   TimerHandle resume_;
+  qint64 pass_ = 0;  // the position the visited copies start at
   bool held_ = false;
   bool hovered_ = false;
   bool focused_ = false;

@@ -18,6 +18,8 @@ StyledText::StyledText(QString text, TextStyle style, ColorRole color, QWidget* 
   setAccessibleRole(this, QAccessible::StaticText, text_);
 }
 
+void StyledText::setHeading() { setAccessibleRole(this, QAccessible::Heading); }
+
 void StyledText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;

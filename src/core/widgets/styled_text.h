@@ -23,6 +23,8 @@ public:
   void setColorRole(ColorRole color);
   void setMaxLines(int lines);
   void setAlignment(Qt::Alignment alignment);
+  // Read as a heading (a page's title), not as plain text.
+  void setHeading();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

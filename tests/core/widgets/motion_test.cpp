@@ -10,6 +10,7 @@
 
 #include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
+#include "core/ui/tab_order.h"
 #include "core/widgets/draft_scroll.h"
 #include "core/widgets/drifting_row.h"
 #include "core/widgets/fade_in_slide.h"
@@ -139,6 +140,49 @@ TEST_F(DriftingRowTest, AFocusedItemScrollsFullyIntoViewAndHoldsTheRow) {
   buttons->itemAt(1)->clearFocus();
   clock.advance(3100ms);
   EXPECT_TRUE(buttons->drifting());
+}
+
+// Long after the row drifted past its first copies, Tab still visits each item once, each whole on
+// screen, and then leaves the row.
+TEST_F(DriftingRowTest, TabVisitsEachItemOnceHoweverFarTheRowDrifted) {
+  TabOrder::install(*qApp);
+  QWidget host;
+  host.setAttribute(Qt::WA_DontShowOnScreen);
+  host.resize(400, 60);
+  auto* before = new QPushButton(QStringLiteral("before"), &host);
+  auto* after = new QPushButton(QStringLiteral("after"), &host);
+  before->setGeometry(0, 0, 60, 40);
+  after->setGeometry(340, 0, 60, 40);
+  auto* pills = new DriftingRow(
+      3,
+      [](int index, bool, QWidget* parent) -> QWidget* {
+        auto* button = new QPushButton(QStringLiteral("pill %1").arg(index), parent);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFixedSize(100, 30);
+        return button;
+      },
+      DriftingRow::Options{}, &host);
+  pills->setGeometry(70, 0, 260, 40);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  clock.advance(60s);  // some 1,400 px: the first copies are long gone
+  ASSERT_GT(pills->builtPositions().first(), 3);
+  before->setFocus(Qt::TabFocusReason);
+  QStringList visited;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    clock.flush();
+    auto* now = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(now) << i;
+    visited << now->text();
+    if (now == after) break;
+    EXPECT_GE(now->x(), 0) << i;
+    EXPECT_LE(now->x() + now->width(), pills->width()) << i;
+  }
+  QStringList items = visited.mid(0, 3);
+  items.sort();
+  EXPECT_EQ(items, QStringList({"pill 0", "pill 1", "pill 2"})) << visited.join(u',').toStdString();
+  EXPECT_EQ(visited.value(3), QStringLiteral("after"));
 }
 
 // A screen reader reads each item once: the repeated copies around the first ones are left out.

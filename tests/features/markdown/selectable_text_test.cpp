@@ -4,6 +4,9 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/design/text_style.h"
 #include "features/markdown/presentation/assistant_markdown.h"
 #include "features/markdown/presentation/selectable_text.h"
@@ -43,6 +46,58 @@ TEST(SelectableTextReading, ATextReadsWithItsListNumbersEmphasisAndSelection) {
   read->selection(0, &start, &end);
   EXPECT_EQ(std::pair(start, end), std::pair(lume, lume + 4));
   EXPECT_EQ(read->selectionCount(), 1);
+}
+
+// Where a screen reader shows (or a magnifier follows) each character: its box on screen, on its own line,
+// and the point inside it reads back as that character. The text stands below the window's top and
+// wraps, so neither the widget's place nor its lines can be left out.
+TEST(SelectableTextReading, EachCharacterHasItsBoxOnScreenAndThePointInItReadsBackAsIt) {
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.setGeometry(100, 80, 300, 400);
+  const TextStyle style;
+  auto* text = new SelectableText(
+      AssistantMarkdown::renderDocument(
+          QStringLiteral("Trattoria Lume has a table at eight, by the river.\n\n1. Lume\n2. **Ponte**"), style, &window),
+      160, style, &window);
+  text->setGeometry(20, 50, 160, text->heightForWidth(160));
+  window.show();
+  QAccessibleTextInterface* read = QAccessible::queryAccessibleInterface(text)->textInterface();
+  ASSERT_TRUE(read);
+  const QString all = read->text(0, -1);
+  const QRect widget(text->mapToGlobal(QPoint(0, 0)), text->size());
+  // The text fills the widget: its first character stands at the top left, its last on the bottom line.
+  EXPECT_LE((read->characterRect(0).topLeft() - widget.topLeft()).manhattanLength(), 3);
+  EXPECT_LE(widget.bottom() - read->characterRect(int(all.size()) - 1).bottom(), 3);
+  const char* const kMarkers[] = {"1. ", "2. "};
+  int lines = 1;
+  QRect previous;
+  for (int i = 0; i < all.size(); ++i) {
+    const QRect box = read->characterRect(i);
+    if (all.at(i) == u'\n' || all.at(i).isSpace()) continue;  // a space may hang at a line's end
+    ASSERT_FALSE(box.isEmpty()) << i;
+    EXPECT_TRUE(widget.contains(box)) << i;
+    const bool marker = std::any_of(std::begin(kMarkers), std::end(kMarkers), [&](const char* m) {
+      const qsizetype at = all.indexOf(QLatin1String(m));
+      return i >= at && i < at + 2;
+    });
+    if (!marker) {
+      EXPECT_EQ(read->offsetAtPoint(box.center()), i) << i;
+    }
+    if (!previous.isNull() && box.top() > previous.top()) ++lines;
+    if (!previous.isNull() && box.top() == previous.top() && !marker) {
+      EXPECT_GT(box.left(), previous.left()) << i;
+    }
+    previous = box;
+  }
+  EXPECT_GE(lines, 4);  // the paragraph wraps, and each item has its line
+  // A list's number stands before its item, on its line.
+  const QRect number = read->characterRect(int(all.indexOf(QStringLiteral("1."))));
+  const QRect lume = read->characterRect(int(all.indexOf(QStringLiteral("Lume"), all.indexOf(u'\n'))));
+  EXPECT_LT(number.right(), lume.left());
+  EXPECT_TRUE(number.top() < lume.bottom() && number.bottom() > lume.top());
+  EXPECT_EQ(read->offsetAtPoint(widget.topLeft() - QPoint(5, 5)), -1);
+  EXPECT_EQ(read->characterRect(int(all.size())), QRect());
 }
 
 }  // namespace

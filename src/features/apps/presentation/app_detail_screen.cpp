@@ -172,6 +172,7 @@ void AppDetailScreen::rebuild() {
   column->addWidget(verticalGap(14, content_));
   auto* title = new StyledText(app->name, pageTitleStyle(this, 28), &AppPalette::ink, content_);
   title->setAccessibleName(app->name);
+  title->setHeading();
   column->addWidget(title);
   column->addWidget(verticalGap(6, content_));
   auto* status = new PaletteText(app->connected ? QStringLiteral("✓ Connected") : QStringLiteral("Not connected"),

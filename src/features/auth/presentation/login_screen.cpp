@@ -236,9 +236,10 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   column->addWidget(new MascotOrb(MascotState::idle, 148, host), 0, Qt::AlignHCenter);
   column->addWidget(verticalGap(32, host));
   TextStyle headline = displayStyle(QColor(), 34).withWeight(400);
-  column->addWidget(new PaletteText(QStringLiteral("A smaller,\nbrighter you."),
-                                    {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0},
-                                    host));
+  auto* title = new PaletteText(QStringLiteral("A smaller,\nbrighter you."),
+                                {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0}, host);
+  title->setHeading();
+  column->addWidget(title);
   column->addWidget(verticalGap(12, host));
   column->addWidget(new PaletteText(
       QStringLiteral(

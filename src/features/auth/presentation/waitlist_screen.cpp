@@ -62,6 +62,7 @@ WaitlistScreen::WaitlistScreen(Container& container, QWidget* parent)
   title_ = new PaletteText(QString(), {titleStyle.font(), role(&AppPalette::ink), titleStyle.height.value_or(1.25), 0},
                            host);
   title_->setObjectName(QStringLiteral("waitlist-title"));
+  title_->setHeading();
   column->addWidget(title_);
   column->addWidget(verticalGap(12, host));
   body_ = new PaletteText(QString(), {dmSans(15), role(&AppPalette::muted), 1.55, 0}, host);

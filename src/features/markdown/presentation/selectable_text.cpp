@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -50,14 +51,31 @@ public:
 
   SelectableText* label() const { return static_cast<SelectableText*>(widget()); }
 
+  // A message scrolled out of its list is not showing, as its row is not.
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (widget()->isVisible() && widget()->visibleRegion().isEmpty()) s.offscreen = true;
+    return s;
+  }
+
   // The text as read: the shown text with each list item's marker ("1.", "•") before it, as it is
   // painted, and where each block starts in the document and in that text.
+  struct Start {
+    int position;  // in the document
+    int marker;  // in the text: where the block's line begins (its marker, if it has one)
+    int text;  // in the text: where the block's own text begins
+  };
   struct Reading {
     QString text;
-    QList<std::pair<int, int>> starts;  // document position, offset in text
-    QList<std::pair<int, int>> markers;  // where a list marker stands in the text: first, end
+    QList<Start> starts;
     bool inMarker(int offset) const {
-      return std::any_of(markers.begin(), markers.end(), [&](auto m) { return offset >= m.first && offset < m.second; });
+      return std::any_of(starts.begin(), starts.end(), [&](const Start& s) { return offset >= s.marker && offset < s.text; });
+    }
+    // The block an offset of the text falls in (its marker included).
+    qsizetype blockAt(int offset) const {
+      qsizetype at = 0;
+      for (qsizetype i = 0; i < starts.size() && starts[i].marker <= offset; ++i) at = i;
+      return at;
     }
   };
   Reading reading() const {
@@ -67,28 +85,27 @@ public:
     for (QTextBlock block = doc->begin(); block.isValid() && (block == doc->begin() || block.position() < end);
          block = block.next()) {
       if (block != doc->begin()) r.text += u'\n';
+      const int marker = int(r.text.size());
       if (QTextList* list = block.textList()) {
-        const QString marker = list->itemText(block);
-        const int from = int(r.text.size());
-        r.text += (marker.isEmpty() ? QStringLiteral("\u2022") : marker) + u' ';
-        r.markers.append({from, int(r.text.size())});
+        const QString item = list->itemText(block);
+        r.text += (item.isEmpty() ? QStringLiteral("\u2022") : item) + u' ';
       }
-      r.starts.append({block.position(), int(r.text.size())});
+      r.starts.append({block.position(), marker, int(r.text.size())});
       r.text += block.text().left(std::max(0, end - block.position()));
     }
     return r;
   }
   static int toText(const Reading& r, int position) {
     qsizetype at = 0;
-    for (qsizetype i = 0; i < r.starts.size() && r.starts[i].first <= position; ++i) at = i;
+    for (qsizetype i = 0; i < r.starts.size() && r.starts[i].position <= position; ++i) at = i;
     if (r.starts.isEmpty()) return 0;
-    return std::min(int(r.text.size()), r.starts[at].second + position - r.starts[at].first);
+    return std::min(int(r.text.size()), r.starts[at].text + position - r.starts[at].position);
   }
+  // A marker's offsets stand for the start of its item.
   static int toDocument(const Reading& r, int offset) {
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < r.starts.size() && r.starts[i].second <= offset; ++i) at = i;
     if (r.starts.isEmpty()) return 0;
-    return r.starts[at].first + std::max(0, offset - r.starts[at].second);
+    const Start& s = r.starts[r.blockAt(offset)];
+    return s.position + std::max(0, offset - s.text);
   }
 
   void selection(int index, int* start, int* end) const override {
@@ -119,9 +136,32 @@ public:
     return all.mid(start, end - start);
   }
   int characterCount() const override { return int(reading().text.size()); }
-  QRect characterRect(int) const override { return QRect(); }
+  // Where a character is painted, on screen: a list marker's share of the marker's box, else the
+  // character's box on its line.
+  QRect characterRect(int offset) const override {
+    const Reading r = reading();
+    if (offset < 0 || offset >= r.text.size() || r.starts.isEmpty()) return {};
+    const Start& s = r.starts[r.blockAt(offset)];
+    QRectF box;
+    if (offset < s.text) {
+      const QRectF marker = label()->markerBox(s.position);
+      const qreal share = marker.width() / (s.text - s.marker);
+      box = QRectF(marker.left() + share * (offset - s.marker), marker.top(), share, marker.height());
+    } else {
+      box = label()->characterBox(toDocument(r, offset));
+    }
+    if (box.isNull()) return {};
+    return box.translated(label()->mapToGlobal(QPoint(0, 0))).toAlignedRect();
+  }
+  // The character under a point of the screen; -1 off the text.
   int offsetAtPoint(const QPoint& point) const override {
-    return toText(reading(), label()->positionAt(label()->mapFromGlobal(point)));
+    const QPoint at = label()->mapFromGlobal(point);
+    if (!label()->rect().contains(at)) return -1;
+    int position = label()->positionAt(at);
+    // The nearest gap between characters: the character is the one after it, or the one before.
+    if (position > 0 && !label()->characterBox(position).contains(at) && label()->characterBox(position - 1).contains(at))
+      --position;
+    return toText(reading(), position);
   }
   void scrollToSubstring(int, int) override {}
   // Emphasis and links as the attributes AT-SPI knows, over the run of equal formatting around `offset`.
@@ -545,6 +585,39 @@ QSize SelectableText::sizeHint() const {
 }
 
 QSize SelectableText::minimumSizeHint() const { return QSize(0, 0); }
+
+QRectF SelectableText::characterBox(int position) const {
+  if (position < 0 || position >= textLength()) return {};
+  layOutAt(width());
+  const QTextBlock block = doc_->findBlock(position);
+  const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+  if (!layout) return {};
+  // Asking for the block's place lays the document out up to it (its lines are made on demand).
+  const QPointF origin = doc_->documentLayout()->blockBoundingRect(block).topLeft() + QPointF(0, textTop());
+  const int at = position - block.position();
+  const QTextLine line = layout->lineForTextPosition(at);
+  if (!line.isValid()) return {};
+  const qreal from = line.cursorToX(at);
+  // A line's last character ends where the line does.
+  const qreal to = at + 1 < line.textStart() + line.textLength() ? line.cursorToX(at + 1) : line.x() + line.naturalTextWidth();
+  return QRectF(origin.x() + std::min(from, to), origin.y() + line.y(), std::abs(to - from), line.height());
+}
+
+QRectF SelectableText::markerBox(int blockPosition) const {
+  layOutAt(width());
+  const QTextBlock block = doc_->findBlock(blockPosition);
+  QTextList* list = block.isValid() ? block.textList() : nullptr;
+  if (!list || !block.layout()) return {};
+  const QPointF origin = doc_->documentLayout()->blockBoundingRect(block).topLeft() + QPointF(0, textTop());
+  if (block.layout()->lineCount() == 0) return {};
+  // As the document's layout paints it: a space's width left of the item's first line.
+  const QFontMetricsF metrics(block.charFormat().font());
+  const QString item = list->itemText(block);
+  const qreal width = item.isEmpty() ? metrics.height() / 2 : metrics.horizontalAdvance(item);
+  const QTextLine first = block.layout()->lineAt(0);
+  const qreal right = origin.x() + first.x() - metrics.horizontalAdvance(u' ');
+  return QRectF(right - width, origin.y() + first.y(), width, first.height());
+}
 
 int SelectableText::positionAt(const QPoint& point) const {
   layOutAt(width());

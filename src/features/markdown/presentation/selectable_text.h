@@ -65,6 +65,11 @@ public:
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Where the character at a text position is painted in the widget (empty past the text).
+  QRectF characterBox(int position) const;
+  // Where the marker ("1.", "•") of the list item whose block starts at `blockPosition` is painted;
+  // empty when the block is no list item.
+  QRectF markerBox(int blockPosition) const;
   // The text position (as setSelection counts) nearest to a point of the widget.
   int positionAt(const QPoint& point) const;
   // The position after the last character.

@@ -249,8 +249,10 @@ QWidget* OnboardingScreen::helloBody() {
   col->setSpacing(0);
   col->addWidget(new MascotOrb(MascotState::idle, 84, content), 0, Qt::AlignHCenter);
   col->addWidget(verticalGap(28, content));
-  col->addWidget(centredText(QStringLiteral("Your AI. On your side."), displayStyle(QColor(), 28).withWeight(500),
-                             &AppPalette::ink, content));
+  PaletteText* title = centredText(QStringLiteral("Your AI. On your side."), displayStyle(QColor(), 28).withWeight(500),
+                                   &AppPalette::ink, content);
+  title->setHeading();
+  col->addWidget(title);
   col->addWidget(verticalGap(12, content));
   col->addWidget(centredText(QStringLiteral("Tell me what you want — food, a table, a plan, a message to someone. "
                                             "I'll understand, find the right options and get it done."),

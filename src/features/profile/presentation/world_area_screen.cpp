@@ -155,6 +155,7 @@ QWidget* headerOf(const WorldArea& area, QWidget* parent) {
                     Qt::AlignLeft);
   column->addSpacing(20);
   auto* title = new PaletteText(area.title, {pageTitleStyle(box, 36).font(), role(&AppPalette::ink), 1.15, 0}, box);
+  title->setHeading();
   title->setObjectName(QStringLiteral("world-area-title"));
   column->addWidget(title);
   column->addSpacing(12);

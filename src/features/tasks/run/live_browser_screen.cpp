@@ -85,6 +85,7 @@ LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QStri
   titles->addWidget(text(QStringLiteral("LIVE BROWSER"), dmSans(11, 600, 1.2), role(&AppPalette::muted), 1, this));
   title_ = text(QStringLiteral("Vemba’s browser"), dmSans(17, 600), role(&AppPalette::ink), 1, this);
   title_->setObjectName(QStringLiteral("live-browser-title"));
+  title_->setHeading();
   titles->addWidget(title_);
   top->addLayout(titles, 1);
   liveBadge_ = new LiveBadge(this);

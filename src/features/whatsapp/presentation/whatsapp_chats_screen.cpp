@@ -291,6 +291,7 @@ void WhatsAppChatsScreen::buildPicker(const WhatsAppLink& link) {
 
   // The desktop has no on-screen keyboard to make room for: the intro always shows.
   auto* title = new StyledText(QStringLiteral("Choose chats for Vemba"), pageTitleStyle(this, 28), &AppPalette::ink, head);
+  title->setHeading();
   title->setAccessibleName(title->text());
   headColumn->addWidget(title);
   headColumn->addSpacing(8);

@@ -139,6 +139,7 @@ private:
 StyledText* stepTitle(const QString& text, QWidget* parent) {
   auto* title = new StyledText(text, pageTitleStyle(parent, 28), &AppPalette::ink, parent);
   title->setAccessibleName(text);
+  title->setHeading();
   return title;
 }
 

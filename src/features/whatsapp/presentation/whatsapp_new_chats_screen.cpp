@@ -197,6 +197,7 @@ void WhatsAppNewChatsScreen::buildContent() {
   column->addWidget(backCircle, 0, Qt::AlignLeft);
   column->addWidget(verticalGap(22, host));
   title_ = new StyledText(newTitle(int(newChats_.size())), pageTitleStyle(this, 28), &AppPalette::ink, host);
+  title_->setHeading();
   title_->setAccessibleName(title_->text());
   column->addWidget(title_);
   column->addWidget(verticalGap(8, host));

@@ -108,6 +108,7 @@ ThreadHeader::ThreadHeader(std::function<void()> onBack, std::function<void()> o
   column->addStretch();
   title_ = threadText(QString(), 18, 500, &AppPalette::ink, 1, this);
   title_->setObjectName(QStringLiteral("thread-title"));
+  title_->setHeading();
   caption_ = threadText(QString(), 11, 400, &AppPalette::muted, 1, this, 1.1);
   caption_->setObjectName(QStringLiteral("thread-caption"));
   column->addWidget(title_);
@@ -155,6 +156,7 @@ GroupTopBar::GroupTopBar(std::function<void()> onBack, std::function<void()> onE
   column->setSpacing(1);
   column->addStretch();
   title_ = threadText(QString(), 16, 600, &AppPalette::ink, 1, this);
+  title_->setHeading();
   column->addWidget(title_);
   column->addWidget(threadText(QStringLiteral("You"), 11, 400, &AppPalette::muted, 1, this));
   column->addStretch();

@@ -35,7 +35,7 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleRole(this, QAccessible::List, QStringLiteral("For You cards"));
   setAttribute(Qt::WA_Hover);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if ((old && isAncestorOf(old)) || (now && isAncestorOf(now))) keepTurning();
   });
   fader_->setValue(1);
@@ -71,7 +71,11 @@ HomeForYouStack::HomeForYouStack(QWidget* parent)
   });
 }
 
-HomeForYouStack::~HomeForYouStack() { timer_.cancel(); }
+HomeForYouStack::~HomeForYouStack() {
+  timer_.cancel();
+  // A focused card deleted with the stack moves the focus after the stack's own parts are gone.
+  disconnect(focusWatch_);
+}
 
 void HomeForYouStack::setCards(int count, CardBuilder build) {
   const QWidget* focused = QApplication::focusWidget();

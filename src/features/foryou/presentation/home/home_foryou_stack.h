@@ -113,6 +113,7 @@ private:
   qreal fade_ = 1;
   QGraphicsOpacityEffect* fadeEffect_ = nullptr;
   std::optional<Duration> interval_{kDefaultInterval};
+  QMetaObject::Connection focusWatch_;
   TimerHandle timer_;
   bool touched_ = false;
   bool paintedOnce_ = false;
