@@ -2,11 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/design/app_palette.h"
 #include "core/navigation/app_routes.h"
@@ -58,6 +62,60 @@ PaletteText* text(const QString& s, QFont font, ColorRole color, int lines, QWid
 
 const QString kSeparator = QStringLiteral("  ·  ");
 
+// The corners of the page area, painted over the page in the screen's colour: the page is clipped to a
+// rounded box with smooth edges (a mask would cut them jagged) and moves under them when zoomed.
+class PageCorners : public QWidget {
+public:
+  explicit PageCorners(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    const qreal r = LiveBrowserScreen::kPageRadius;
+    const int side = static_cast<int>(std::ceil(r));
+    // Most repaints are a new picture under the middle: nothing of the corners to paint.
+    QRegion corners;
+    for (const QPoint& at : {rect().topLeft(), QPoint(width() - side, 0), QPoint(0, height() - side),
+                             QPoint(width() - side, height() - side)})
+      corners += QRect(at, QSize(side, side));
+    if (!event->region().intersects(corners)) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRegion(corners);
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(QRectF(rect()));
+    outside.addRoundedRect(QRectF(rect()), r, r);
+    p.fillPath(outside, AppPalette::of(this).background);
+  }
+};
+
+// The page area: a sunken rounded box, with its corners kept over whatever it shows.
+class PageArea : public QWidget {
+public:
+  explicit PageArea(QWidget* parent) : QWidget(parent), corners_(new PageCorners(this)) {}
+  void raiseCorners() { corners_->raise(); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    const qreal r = LiveBrowserScreen::kPageRadius;
+    box.addRoundedRect(QRectF(rect()), r, r);
+    p.fillPath(box, AppPalette::of(this).sunken);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    corners_->setGeometry(rect());
+    corners_->raise();
+  }
+
+private:
+  PageCorners* corners_;
+};
+
 }  // namespace
 
 LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QString conversationId, QWidget* parent)
@@ -91,7 +149,7 @@ LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QStri
   column->addLayout(top);
 
   // The page.
-  auto* pageHost = new QWidget(this);
+  auto* pageHost = new PageArea(this);
   pageHost->setObjectName(QStringLiteral("live-browser-page"));
   page_ = new QStackedLayout(pageHost);
   empty_ = new QWidget(pageHost);
@@ -196,6 +254,7 @@ void LiveBrowserScreen::rebuild() {
       surface_->setObjectName(QStringLiteral("live-browser-frame"));
       surface_->installEventFilter(this);
       page_->addWidget(surface_);
+      static_cast<PageArea*>(page_->parentWidget())->raiseCorners();
     } else {
       surface_->setFrame(*shown);
     }
