@@ -6,8 +6,9 @@
 // Both views stay shown. Each side first runs 10 s unmeasured (fonts, first decodes), then the rounds alternate bare, page,
 // bare, page, ... each seconds/rounds long. Per round: the longest the UI thread kept a 4 ms timer waiting
 // (a frame late past 16 ms shows here) and the UI thread's CPU time. Memory: the resident set and the
-// heap in use (malloc's own count) when the page's first round starts and when its last round ends, and
-// the resident set once malloc gave back what it could (malloc_trim). The page's frames come through its
+// heap in use (malloc's own count) when the page's first round starts and when its last round ends (and
+// the resident set before the page's first frame and after each of its rounds), and the resident set once
+// malloc gave back what it could (malloc_trim). The page's frames come through its
 // real path: the frame entry, the frame store (in a private folder) over the HTTP seam's fake, decoding
 // off the UI thread.
 #include <QAbstractEventDispatcher>
@@ -181,10 +182,12 @@ int runBench(int argc, char** argv) {
   screen.show();
   auto side = [&](bool page, int ms) { return page ? feed(ms, pageN, pageFrame) : feed(ms, bareN, bareFrame); };
   side(false, 10000);
+  const double rssCold = residentMiB();
   side(true, 10000);
 
   QList<Round> bare, page;
   double rssStart = 0, heapStart = 0, rssEnd = 0, heapEnd = 0;
+  QStringList rssRounds;
   for (int i = 0; i < rounds; ++i) {
     bare << side(false, slot);
     if (i == 0) {
@@ -192,6 +195,7 @@ int runBench(int argc, char** argv) {
       heapStart = heapInUseMiB();
     }
     page << side(true, slot);
+    rssRounds << QString::number(residentMiB(), 'f', 1);
   }
   rssEnd = residentMiB();
   heapEnd = heapInUseMiB();
@@ -208,8 +212,9 @@ int runBench(int argc, char** argv) {
   report("live page:", page);
   std::printf("UI CPU page / bare: %.2f in all, per round median %.2f, max %.2f\n", bareCpu > 0 ? pageCpu / bareCpu : 0,
               median(ratios), *std::max_element(ratios.begin(), ratios.end()));
-  std::printf("page's rounds: RSS %.1f -> %.1f MiB, heap in use %.1f -> %.1f MiB; RSS after malloc_trim %.1f MiB\n",
-              rssStart, rssEnd, heapStart, heapEnd, rssTrimmed);
+  std::printf("RSS before the page's first frame %.1f MiB; page's rounds: RSS %.1f -> %.1f MiB (after each: %s),"
+              " heap in use %.1f -> %.1f MiB; RSS after malloc_trim %.1f MiB\n",
+              rssCold, rssStart, rssEnd, qPrintable(rssRounds.join(QStringLiteral(", "))), heapStart, heapEnd, rssTrimmed);
   return 0;
 }
 
