@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
@@ -10,7 +9,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/design/app_palette.h"
 #include "core/navigation/app_routes.h"
@@ -62,40 +60,12 @@ PaletteText* text(const QString& s, QFont font, ColorRole color, int lines, QWid
 
 const QString kSeparator = QStringLiteral("  ·  ");
 
-// The corners of the page area, painted over the page in the screen's colour: the page is clipped to a
-// rounded box with smooth edges (a mask would cut them jagged) and moves under them when zoomed.
-class PageCorners : public QWidget {
-public:
-  explicit PageCorners(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
-protected:
-  void paintEvent(QPaintEvent* event) override {
-    const qreal r = LiveBrowserScreen::kPageRadius;
-    const int side = static_cast<int>(std::ceil(r));
-    // Most repaints are a new picture under the middle: nothing of the corners to paint.
-    QRegion corners;
-    for (const QPoint& at : {rect().topLeft(), QPoint(width() - side, 0), QPoint(0, height() - side),
-                             QPoint(width() - side, height() - side)})
-      corners += QRect(at, QSize(side, side));
-    if (!event->region().intersects(corners)) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRegion(corners);
-    QPainterPath outside;
-    outside.setFillRule(Qt::OddEvenFill);
-    outside.addRect(QRectF(rect()));
-    outside.addRoundedRect(QRectF(rect()), r, r);
-    p.fillPath(outside, AppPalette::of(this).background);
-  }
-};
-
-// The page area: a sunken rounded box, with its corners kept over whatever it shows.
+// The page area: a sunken rounded box, its corners kept over whatever it shows (the page moves under
+// them when zoomed).
 class PageArea : public QWidget {
 public:
-  explicit PageArea(QWidget* parent) : QWidget(parent), corners_(new PageCorners(this)) {}
+  explicit PageArea(QWidget* parent)
+      : QWidget(parent), corners_(new RoundCorners(LiveBrowserScreen::kPageRadius, role(&AppPalette::background), this)) {}
   void raiseCorners() { corners_->raise(); }
 
 protected:
@@ -107,13 +77,9 @@ protected:
     box.addRoundedRect(QRectF(rect()), r, r);
     p.fillPath(box, AppPalette::of(this).sunken);
   }
-  void resizeEvent(QResizeEvent*) override {
-    corners_->setGeometry(rect());
-    corners_->raise();
-  }
 
 private:
-  PageCorners* corners_;
+  RoundCorners* corners_;
 };
 
 }  // namespace
