@@ -2,8 +2,9 @@
 // (fetched from the user's store, decoded on a worker, painted) against the plain way, QImageReader and
 // QLabel::setPixmap of the same bytes on the UI thread. Prints the CPU time of each side (all threads),
 // the longest UI-thread stall (a 2 ms timer's worst lateness), the most decoded pictures the view held,
-// and the store after 1,000 frames and after a sign-out.
-//   frame_image_bench [frames]        (default 16: 8 s of each side)
+// and the store after 1,000 frames and after a sign-out. The sides take turns in rounds; each figure is
+// per round, its median and extremes over the rounds.
+//   frame_image_bench [frames a round] [rounds]   (default 16 and 4: 8 s a side a round)
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 
@@ -75,6 +77,14 @@ struct StallMeter {
   double worstMs() const { return worst / 1e6; }
 };
 
+double median(QList<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.isEmpty()) return 0;
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+double minOf(const QList<double>& v) { return v.isEmpty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double maxOf(const QList<double>& v) { return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
 // Runs the event loop (idle, not spinning) for `ms`.
 void spin(int ms) {
   QEventLoop loop;
@@ -90,6 +100,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int frames = argc > 1 ? std::max(2, atoi(argv[1])) : 16;
+  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 4;
   QList<QByteArray> bytes;
   for (int i = 0; i < frames; ++i) bytes.append(webpFrame(i));
   if (bytes[0].isEmpty()) {
@@ -111,56 +122,62 @@ int main(int argc, char** argv) {
                        apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
                        frameCacheFolderProvider.overrideWithValue(dir.path())});
 
-  // The frame image.
-  double oursCpu = 0, oursStall = 0;
+  // The sides take turns, round after round, each showing the same frames: the frame image (the
+  // window stays up between its rounds) and the plain way, decoding on the UI thread and setting a
+  // label's pixmap.
+  struct Side {
+    QList<double> cpu, stall;
+  };
+  Side ours, plain;
   int held = 0, shownFrames = 0;
-  {
-    QWidget window;
-    window.resize(400, 700);
-    auto* image = new VembaFrameImage(container, BrowserFrame{QStringLiteral("f0")}, FrameWidth::screen,
-                                      VembaFrameImage::Fit::width, &window);
-    image->setGeometry(0, 0, 400, 250);
-    QObject::connect(image, &VembaFrameImage::pictureChanged, [&] {
-      ++shownFrames;
-      image->repaint();
-    });
-    window.show();
-    spin(300);
-    StallMeter stalls;
-    const double start = processCpuMs();
-    for (int i = 1; i < frames; ++i) {
-      image->setFrame(BrowserFrame{QStringLiteral("f%1").arg(i)});
-      QTimer watch;
-      QObject::connect(&watch, &QTimer::timeout, [&] { held = std::max(held, image->heldPictures()); });
-      watch.start(5);
-      spin(500);
+  QWidget window;
+  window.resize(400, 700);
+  auto* image = new VembaFrameImage(container, BrowserFrame{QStringLiteral("f0")}, FrameWidth::screen,
+                                    VembaFrameImage::Fit::width, &window);
+  image->setGeometry(0, 0, 400, 250);
+  QObject::connect(image, &VembaFrameImage::pictureChanged, [&] {
+    ++shownFrames;
+    image->repaint();
+  });
+  window.show();
+  QLabel label;
+  label.resize(400, 250);
+  label.setScaledContents(true);
+  label.show();
+  spin(300);
+  int next = 1;
+  for (int round = 0; round < rounds; ++round) {
+    {
+      StallMeter stalls;
+      const double start = processCpuMs();
+      for (int i = 0; i < frames; ++i, ++next) {
+        image->setFrame(BrowserFrame{QStringLiteral("f%1").arg(next)});
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { held = std::max(held, image->heldPictures()); });
+        watch.start(5);
+        spin(500);
+      }
+      ours.cpu << processCpuMs() - start;
+      ours.stall << stalls.worstMs();
     }
-    oursCpu = processCpuMs() - start;
-    oursStall = stalls.worstMs();
-  }
-
-  // The plain way: decode on the UI thread, then a label's pixmap.
-  double plainCpu = 0, plainStall = 0;
-  {
-    QLabel label;
-    label.resize(400, 250);
-    label.setScaledContents(true);
-    label.show();
-    spin(300);
-    StallMeter stalls;
-    const double start = processCpuMs();
-    for (int i = 1; i < frames; ++i) {
-      QByteArray copy = bytes[i];
-      QBuffer buffer(&copy);
-      buffer.open(QIODevice::ReadOnly);
-      QImageReader reader(&buffer);
-      label.setPixmap(QPixmap::fromImage(reader.read()));
-      label.repaint();
-      spin(500);
+    {
+      StallMeter stalls;
+      const double start = processCpuMs();
+      for (int i = 0; i < frames; ++i) {
+        QByteArray copy = bytes[(round * frames + i) % bytes.size()];
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        label.setPixmap(QPixmap::fromImage(reader.read()));
+        label.repaint();
+        spin(500);
+      }
+      plain.cpu << processCpuMs() - start;
+      plain.stall << stalls.worstMs();
     }
-    plainCpu = processCpuMs() - start;
-    plainStall = stalls.worstMs();
   }
+  QList<double> ratios;
+  for (int i = 0; i < rounds; ++i) ratios << (plain.cpu[i] > 0 ? ours.cpu[i] / plain.cpu[i] : 0);
 
   // The store: 1,000 frames, then the user signs out.
   auto store = container.read(frameCacheManagerProvider);
@@ -173,11 +190,15 @@ int main(int argc, char** argv) {
   spin(500);
   const bool emptied = !QDir(folder).exists();
 
-  std::printf("frames: %d at 500 ms, 800 px WebP (%lld bytes each)\n", frames, static_cast<long long>(bytes[1].size()));
-  std::printf("frame image:   %.1f ms CPU, worst UI stall %.2f ms, %d pictures shown, at most %d held\n", oursCpu,
-              oursStall, shownFrames, held);
-  std::printf("QLabel+reader: %.1f ms CPU, worst UI stall %.2f ms\n", plainCpu, plainStall);
-  std::printf("ratio: %.2fx\n", plainCpu > 0 ? oursCpu / plainCpu : 0.0);
+  std::printf("%d rounds of %d frames a side at 500 ms, 800 px WebP (%lld bytes each)\n", rounds, frames,
+              static_cast<long long>(bytes[1].size()));
+  std::printf("frame image:   CPU per round median %.1f ms, min %.1f ms; worst UI stall per round median %.2f ms, "
+              "min %.2f ms, max %.2f ms; %d pictures shown, at most %d held\n",
+              median(ours.cpu), minOf(ours.cpu), median(ours.stall), minOf(ours.stall), maxOf(ours.stall), shownFrames, held);
+  std::printf("QLabel+reader: CPU per round median %.1f ms, min %.1f ms; worst UI stall per round median %.2f ms, "
+              "min %.2f ms, max %.2f ms\n",
+              median(plain.cpu), minOf(plain.cpu), median(plain.stall), minOf(plain.stall), maxOf(plain.stall));
+  std::printf("CPU ratio per round: median %.2fx, min %.2fx, max %.2fx\n", median(ratios), minOf(ratios), maxOf(ratios));
   std::printf("store after 1000 frames: %d files; emptied after sign-out: %s\n", filesAfter, emptied ? "yes" : "no");
   return 0;
 }

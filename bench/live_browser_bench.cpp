@@ -1,12 +1,16 @@
 // The live browser page fed a new 1,200-px frame every 500 ms, beside a bare QLabel shown the same
-// frames (decoded and set as its pixmap on the UI thread), in one run:
+// frames (decoded and set as its pixmap on the UI thread), in one run, the sides taking turns:
 //
-//   live_browser_bench [seconds per side, default 120]
+//   live_browser_bench [seconds per side, default 120] [rounds, default 6]
 //
-// For each side: the longest the UI thread kept a 4 ms timer waiting (a frame late past 16 ms shows
-// here), the UI thread's CPU time, and the resident memory after the first 10 s
-// and at the end. The page's frames come through its real path: the frame entry, the frame store (in a
-// private folder) over the HTTP seam's fake, decoding off the UI thread.
+// Both views stay shown. Each side first runs 10 s unmeasured (fonts, first decodes), then the rounds alternate bare, page,
+// bare, page, ... each seconds/rounds long. Per round: the longest the UI thread kept a 4 ms timer waiting
+// (a frame late past 16 ms shows here) and the UI thread's CPU time. Memory: the resident set and the
+// heap in use (malloc's own count) when the page's first round starts and when its last round ends (and
+// the resident set before the page's first frame and after each of its rounds), and the resident set once
+// malloc gave back what it could (malloc_trim). The page's frames come through its
+// real path: the frame entry, the frame store (in a private folder) over the HTTP seam's fake, decoding
+// off the UI thread.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBuffer>
@@ -17,6 +21,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,34 +89,50 @@ struct Stalls {
   int over16 = 0;  // stalls a frame would show
 };
 
-struct Figures {
-  double longestMs, cpuMs, memStart, memEnd;
-  int over16;
+struct Round {
+  double longestMs = 0, cpuMs = 0;
+  int over16 = 0;
 };
 
-Figures run(int seconds, const std::function<void(int)>& frame) {
+// Bytes malloc has handed out and not had back, in its arenas and in chunks of their own.
+double heapInUseMiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Feeds `frame` a new frame number every 500 ms for `ms`.
+Round feed(int ms, int& n, const std::function<void(int)>& frame) {
   Stalls stalls;
   const double cpu0 = threadCpuMs();
-  double memStart = 0;
-  QElapsedTimer clock;
-  clock.start();
-  int n = 0;
   QTimer tick;
   tick.setInterval(500);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    frame(n++);
-    if (memStart == 0 && clock.elapsed() >= 10000) {
-      memStart = residentMiB();
-      stalls.longest = 0;  // warm-up (fonts, first decode) left out
-      stalls.over16 = 0;
-    }
-  });
+  QObject::connect(&tick, &QTimer::timeout, [&] { frame(n++); });
   tick.start();
   QEventLoop loop;
-  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
   // The probe's own wake-ups are in both sides alike.
-  return {stalls.longest, threadCpuMs() - cpu0, memStart, residentMiB(), stalls.over16};
+  return {stalls.longest, threadCpuMs() - cpu0, stalls.over16};
+}
+
+double median(QList<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.isEmpty()) return 0;
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void report(const char* name, const QList<Round>& rounds) {
+  QList<double> stalls, cpu;
+  int over = 0;
+  for (const Round& r : rounds) {
+    stalls << r.longestMs;
+    cpu << r.cpuMs;
+    over += r.over16;
+  }
+  std::printf("%-12s longest stall per round: median %.1f ms, min %.1f ms, max %.1f ms; %d stalls over 16 ms;"
+              " UI CPU per round: median %.0f ms, min %.0f ms\n",
+              name, median(stalls), *std::min_element(stalls.begin(), stalls.end()),
+              *std::max_element(stalls.begin(), stalls.end()), over, median(cpu), *std::min_element(cpu.begin(), cpu.end()));
 }
 
 int runBench(int argc, char** argv) {
@@ -120,19 +142,19 @@ int runBench(int argc, char** argv) {
   QApplication app(argc, argv);
   installAppFonts();
   const int seconds = argc > 1 ? std::max(15, atoi(argv[1])) : 120;
+  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 6;
+  const int slot = seconds * 1000 / rounds;
   QList<QByteArray> pictures;
   for (int i = 0; i < kFrames; ++i) pictures << framePicture(i);
 
   // The bare peer: decode and show.
   QLabel label;
   label.resize(430, 700);
-  label.show();
-  const Figures bare = run(seconds, [&](int n) {
+  auto bareFrame = [&](int n) {
     QImage image;
     image.loadFromData(pictures[n % kFrames], "JPEG");
     label.setPixmap(QPixmap::fromImage(image.scaledToWidth(430, Qt::SmoothTransformation)));
-  });
-  label.hide();
+  };
 
   auto http = std::make_shared<FakeHttpClient>();
   http->on("GET", "/v1/browser/frames/*", [&](const HttpRequest& r) {
@@ -145,22 +167,54 @@ int runBench(int argc, char** argv) {
       apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
       currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })});
   const QString id = QStringLiteral("c1");
-  container.read(browserFrameProvider(id).notifier())->setState(BrowserFrame{QStringLiteral("f0"), QStringLiteral("https://www.opentable.com/r/lume"), std::nullopt, std::nullopt, std::nullopt});
+  const QString address = QStringLiteral("https://www.opentable.com/r/lume");
+  container.read(browserFrameProvider(id).notifier())->setState(BrowserFrame{QStringLiteral("f0"), address, std::nullopt, std::nullopt, std::nullopt});
   LiveBrowserScreen screen(container, nullptr, id);
   screen.resize(430, 900);
+  int pageN = 0;
+  auto pageFrame = [&](int n) {
+    container.read(browserFrameProvider(id).notifier())
+        ->setState(BrowserFrame{QStringLiteral("f") + QString::number(n + 1), address, std::nullopt, std::nullopt, std::nullopt});
+  };
+  int bareN = 0;
+  // Both stay on screen; a side's round feeds only its own view.
+  label.show();
   screen.show();
-  const Figures page = run(seconds, [&](int n) {
-    container.read(browserFrameProvider(id).notifier())->setState(
-        BrowserFrame{QStringLiteral("f") + QString::number(n + 1), QStringLiteral("https://www.opentable.com/r/lume"),
-                     std::nullopt, std::nullopt, std::nullopt});
-  });
+  auto side = [&](bool page, int ms) { return page ? feed(ms, pageN, pageFrame) : feed(ms, bareN, bareFrame); };
+  side(false, 10000);
+  const double rssCold = residentMiB();
+  side(true, 10000);
 
-  std::printf("%d s a side, a frame every 500 ms, 1200 px JPEG\n", seconds);
-  std::printf("bare QLabel:   longest stall %.1f ms (%d over 16 ms), UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", bare.longestMs,
-              bare.over16, bare.cpuMs, bare.memStart, bare.memEnd);
-  std::printf("live page:     longest stall %.1f ms (%d over 16 ms), UI CPU %.0f ms, RSS %.1f -> %.1f MiB\n", page.longestMs,
-              page.over16, page.cpuMs, page.memStart, page.memEnd);
-  std::printf("UI CPU ratio page / bare: %.2f\n", bare.cpuMs > 0 ? page.cpuMs / bare.cpuMs : 0);
+  QList<Round> bare, page;
+  double rssStart = 0, heapStart = 0, rssEnd = 0, heapEnd = 0;
+  QStringList rssRounds;
+  for (int i = 0; i < rounds; ++i) {
+    bare << side(false, slot);
+    if (i == 0) {
+      rssStart = residentMiB();
+      heapStart = heapInUseMiB();
+    }
+    page << side(true, slot);
+    rssRounds << QString::number(residentMiB(), 'f', 1);
+  }
+  rssEnd = residentMiB();
+  heapEnd = heapInUseMiB();
+  malloc_trim(0);
+  const double rssTrimmed = residentMiB();
+
+  double bareCpu = 0, pageCpu = 0;
+  for (const Round& r : bare) bareCpu += r.cpuMs;
+  for (const Round& r : page) pageCpu += r.cpuMs;
+  QList<double> ratios;
+  for (int i = 0; i < rounds; ++i) ratios << (bare[i].cpuMs > 0 ? page[i].cpuMs / bare[i].cpuMs : 0);
+  std::printf("%d s a side in %d alternating rounds, a frame every 500 ms, 1200 px JPEG\n", seconds, rounds);
+  report("bare QLabel:", bare);
+  report("live page:", page);
+  std::printf("UI CPU page / bare: %.2f in all, per round median %.2f, max %.2f\n", bareCpu > 0 ? pageCpu / bareCpu : 0,
+              median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("RSS before the page's first frame %.1f MiB; page's rounds: RSS %.1f -> %.1f MiB (after each: %s),"
+              " heap in use %.1f -> %.1f MiB; RSS after malloc_trim %.1f MiB\n",
+              rssCold, rssStart, rssEnd, qPrintable(rssRounds.join(QStringLiteral(", "))), heapStart, heapEnd, rssTrimmed);
   return 0;
 }
 

@@ -58,13 +58,14 @@ struct PaymentsBench {
     std::vector<Override> overrides = gallery::serviceOverrides(http);
     overrides.push_back(frameCacheFolderProvider.overrideWithValue(dir.path()));
     overrides.push_back(upiProbeProvider.overrideWithValue(UpiUriCheck([this](QString uri) -> QCoro::Task<bool> {
-      co_return installed && !uri.startsWith(u"credpay");
+      co_return installed && (withCred || !uri.startsWith(u"credpay"));
     })));
     container = std::make_unique<Container>(std::move(overrides));
   }
   std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
   QTemporaryDir dir;
   bool installed = true;
+  bool withCred = false;
   std::unique_ptr<Container> container;
 };
 
@@ -120,6 +121,10 @@ VEMBA_SHOT(upiPayBlock) {
   const UpiRequest request = *UpiRequest::fromUri(QString::fromLatin1(kUpi));
   settledSheet(shot, QStringLiteral("upi-block-wide"), new UpiPayBlock(*bench.container, request), 420);
   settledSheet(shot, QStringLiteral("upi-block-narrow"), new UpiPayBlock(*bench.container, request), 300);
+  // A 360-px window: four apps run past the edge.
+  bench.withCred = true;
+  settledSheet(shot, QStringLiteral("upi-block-360"), new UpiPayBlock(*bench.container, request), 360);
+  bench.withCred = false;
   bench.installed = false;
   settledSheet(shot, QStringLiteral("upi-block-no-apps"),
                new UpiPayBlock(*bench.container, *UpiRequest::fromUri(QStringLiteral("upi://pay?pa=cornerstore@okaxis"))), 360);

@@ -1,6 +1,7 @@
 // The browser run on screen: the run card in each state, the live page empty, live, with a human check
 // and with a takeover, home's live card, and the workspace row above a thread's composer.
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -128,6 +129,37 @@ VEMBA_SHOT(liveBrowserPage) {
   { LivePage(shot, Json::array({asked})).save("live-browser-live"); }
   { LivePage(shot, Json::array({cardOf("h1", "human_check", 5), asked})).save("live-browser-human-check"); }
   { LivePage(shot, Json::array({cardOf("t1", "takeover", 5), asked})).save("live-browser-takeover"); }
+}
+
+// An intent's handled tab, reached by the run card's pay pill: the card over the pending payment card.
+VEMBA_SHOT(intentHandledRun) {
+  SignInBackend tasks;
+  test::RoutedWindow w(test::Who::signedIn, QSize(430, 1100));
+  tasks.putTask(QStringLiteral("c9"),
+                Json{{"id", "task-1"}, {"conversationId", "c9"}, {"goal", "Book a table"}, {"status", "running"},
+                     {"createdAt", "2025-06-11T08:01:00Z"}, {"elapsedMs", 95000}},
+                {Json{{"step", 1}, {"url", "https://www.opentable.com/r/lume"}, {"frameId", "f-1"},
+                      {"narration", "Waiting on the deposit for the table"}}});
+  tasks.serveOn(*w.services.http);
+  Json asked = test::said("m1", "user", "Book a table at Trattoria Lume on Friday", 1);
+  asked["conversationId"] = "c9";
+  Json payment = test::said("p1", "card", "", 4);
+  payment["conversationId"] = "c9";
+  payment["card"] = Json{{"kind", "payment"}, {"status", "pending"}, {"title", "Pay the table's deposit"},
+                         {"payment", {{"total", "₹500"}, {"site", "Trattoria Lume"}}}};
+  w.services.http->on("GET", "/v1/conversations/c9",
+                      Reply::json(Json{{"id", "c9"}, {"title", "Friday dinner"}, {"status", "working"},
+                                       {"updatedAt", "2025-06-11T09:00:00Z"}}));
+  w.services.http->on("GET", "/v1/conversations/c9/messages", Reply::json(Json{{"items", Json::array({asked, payment})}}));
+  w.services.http->on("GET", "/v1/browser/frames/*", Reply::text(200, pagePicture(), "image/jpeg"));
+  w.router->go(AppRoutes::intent(QStringLiteral("c9")));
+  shot.clock.advance(1s);
+  w.container.read(browserTaskProvider(QStringLiteral("c9")).notifier())->refreshSoon(true);
+  shot.clock.advance(2s);
+  if (auto* card = w.window.window.findChild<LiveTaskCard*>())
+    if (auto* pay = card->findChild<QAbstractButton*>(QStringLiteral("live-task-pay-now"))) pay->click();
+  shot.clock.advance(3s);
+  shot.save(&w.window.window, QStringLiteral("intent-handled-run"));
 }
 
 VEMBA_SHOT(homeLiveCard) {

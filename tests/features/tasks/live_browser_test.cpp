@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
 #include "core/async/fire_and_log.h"
 #include "core/navigation/app_routes.h"
 #include "core/network/app_exception.h"
+#include "core/design/app_palette.h"
 #include "core/widgets/palette_text.h"
 #include "core/ui/animation_controller.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/browser/presentation/vemba_frame_image.h"
 #include "features/tasks/data/browser_task_notifier.h"
 #include "features/tasks/run/live_browser_screen.h"
 #include "features/tasks/run/task_input_queue.h"
@@ -255,6 +259,33 @@ TEST_F(LiveBrowserTest, OpenedDirectlyItUsesTheListAndClosesToTheThread) {
   EXPECT_TRUE(test::showsText(screen(), QStringLiteral("Opening the browser…")));
   QTest::keyClick(screen(), Qt::Key_Escape);
   EXPECT_EQ(w->router->location(), AppRoutes::thread(QStringLiteral("c2")));
+}
+
+// The page is clipped to the rounded corners of its area, whatever the picture.
+TEST_F(LiveBrowserTest, ThePageShowsWithinRoundedCorners) {
+  QImage picture(1200, 4000, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPEG");
+  http().on("GET", "/v1/browser/frames/*", Reply::text(200, jpeg, "image/jpeg"));
+  messages(Json::array({test::said("m1", "user", "Book it", 1)}));
+  open();
+  auto* image = screen()->findChild<VembaFrameImage*>();
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    clock.advance(10ms);
+    return image->painted();
+  }));
+  QWidget* area = find("live-browser-page");
+  const QImage shot = area->grab().toImage();
+  const QColor background = AppPalette::of(area).background;
+  const int w = shot.width() - 1, h = shot.height() - 1;
+  for (const QPoint& corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
+    EXPECT_EQ(shot.pixelColor(corner), background) << corner.x() << "," << corner.y();
+  for (const QPoint& inside : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h / 2), QPoint(w - 20, 20)})
+    EXPECT_GT(shot.pixelColor(inside).red(), 200) << inside.x() << "," << inside.y();
 }
 
 TEST(TaskInputQueueText, ErrorsReadAsTheirOwnMessageOrTheFallback) {

@@ -146,6 +146,39 @@ TEST_F(UpiPayBlockTest, ShowsWhatTheProbesFindAndTheHeaderForTheAmount) {
   EXPECT_GT(noAmount.heightForWidth(289), noAmount.heightForWidth(290)) << "narrow, the code stands above";
 }
 
+TEST_F(UpiPayBlockTest, TheTilesRowShowsAButtonWhereMoreTilesLie) {
+  auto container = containerWith([](QString) -> QCoro::Task<bool> { co_return true; });
+  UpiPayBlock block(*container, *read("upi://pay?pa=a@b"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return block.shown().size() == 4; }));
+  block.show();
+  auto shows = [&](const char* name) { return block.findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(&block); };
+  auto at = [&](int width) {
+    block.resize(width, block.heightForWidth(width));
+    QCoreApplication::processEvents();
+  };
+  // Four tiles take 360 px.
+  at(400);
+  EXPECT_FALSE(shows("upi-tiles-earlier"));
+  EXPECT_FALSE(shows("upi-tiles-later"));
+  at(300);
+  EXPECT_FALSE(shows("upi-tiles-earlier"));
+  ASSERT_TRUE(shows("upi-tiles-later"));
+  block.findChild<QAbstractButton*>(QStringLiteral("upi-tiles-later"))->click();
+  EXPECT_TRUE(shows("upi-tiles-earlier"));
+  EXPECT_FALSE(shows("upi-tiles-later")) << "the last tile is in view";
+  block.findChild<QAbstractButton*>(QStringLiteral("upi-tiles-earlier"))->click();
+  EXPECT_FALSE(shows("upi-tiles-earlier"));
+  EXPECT_TRUE(shows("upi-tiles-later"));
+  // The keyboard reaches the hidden tiles by itself, and the row follows it.
+  block.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&block));
+  auto tiles = block.findChildren<UpiAppTile*>();
+  tiles.first()->setFocus(Qt::TabFocusReason);
+  for (int i = 1; i < tiles.size(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), tiles.last());
+  EXPECT_TRUE(shows("upi-tiles-earlier"));
+}
+
 TEST_F(UpiPayBlockTest, NoAppsShowsTheLineAndOneLaunchAtATime) {
   auto none = containerWith([](QString) -> QCoro::Task<bool> { co_return false; });
   UpiPayBlock empty(*none, *read("upi://pay?pa=a@b"));

@@ -286,7 +286,13 @@ void ThreadScreen::stop(bool thenLeave) {
   EndButton* end = header_ ? header_->endButton() : topBar_->endButton();
   if (end->isBusy()) return;
   stopping_ = true;
+  // The run shows as stopped while its request is still the thread's run request.
+  const int request = runRequestIndex(shown_.messages);
+  stoppedRun_ = request >= 0 ? std::optional<QString>(shown_.messages.at(request).id) : std::nullopt;
   end->setBusy(true);
+  watcher_.rebuildNow();
+  if (!id_.isEmpty())
+    fireAndLog(watcher_.read(browserTaskProvider(id_).notifier())->cancel(), QStringLiteral("thread stop: task cancel"));
   QPointer<EndButton> button = end;
   runFor(
       this, thread()->stop(),
@@ -296,7 +302,9 @@ void ThreadScreen::stop(bool thenLeave) {
       },
       [this, button](std::exception_ptr error) {
         stopping_ = false;
+        stoppedRun_.reset();
         if (button) button->setBusy(false);
+        watcher_.rebuildNow();
         showError(this, error);
       });
 }
@@ -403,6 +411,7 @@ void ThreadScreen::rebuild() {
   if (home && !state.messages.isEmpty()) look.enabled = state.messages.at(0).delivery == Delivery::failed;
   composer_->setLook(look);
 
+  if (live_ && !home) live_->setStop(stopping_, stoppedRun_);
   const MessageList& messages = state.messages;
   if (messages.isEmpty() && state.loading) {
     body_->setCurrentWidget(loading_);
@@ -417,7 +426,8 @@ void ThreadScreen::rebuild() {
     body_->addWidget(error_);
     body_->setCurrentWidget(error_);
   } else if (group && tab_ == GroupTab::handled) {
-    handled_->show(state.conversation, messages, cards_, state.resolving, nullptr);
+    QWidget* liveCard = live_ && live_->hasRun() ? live_.data() : nullptr;
+    handled_->show(state.conversation, messages, cards_, state.resolving, liveCard);
     body_->setCurrentWidget(handled_);
   } else {
     body_->setCurrentWidget(list_);
@@ -443,10 +453,7 @@ void ThreadScreen::rebuild() {
   facts.hasMore = state.hasMore;
   facts.thinking = thinking_;
   facts.runRequest = runRequestIndex(messages);
-  if (live_ && !home) {
-    live_->setStopping(stopping_);
-    facts.liveCard = live_->hasRun();
-  }
+  if (live_ && !home) facts.liveCard = live_->hasRun();
   entries_ = threadEntries(messages, shown, layout_, facts);
   const std::optional<TaskSnapshot> snapshot =
       home ? std::nullopt : watcher_.watch(browserTaskProvider(id_));

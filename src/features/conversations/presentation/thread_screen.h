@@ -134,6 +134,7 @@ private:
   GroupTab tab_ = GroupTab::conversation;
   bool editing_ = false;
   bool stopping_ = false;
+  std::optional<QString> stoppedRun_;  // the request of the run the user stopped
   bool deletedSeen_ = false;
   std::optional<ConversationStatus> lastStatus_;
   std::optional<QString> lastCheck_;

@@ -40,6 +40,34 @@ QString hintFor(const UpiRequest& request) {
                                : QStringLiteral("This code doesn't set an amount. Your UPI app will ask for it.");
 }
 
+// The round button at an edge of the tiles row while more tiles lie beyond it; the keyboard reaches
+// those tiles on its own (the row follows the focus), so the button takes the mouse only.
+class TilesScroll : public QAbstractButton {
+public:
+  TilesScroll(const QString& icon, const QString& name, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(name);
+    setAccessibleName(name);
+    setAttribute(Qt::WA_Hover);
+    setFixedSize(32, 32);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    painter.setPen(QPen(palette.hairline, 1));
+    painter.setBrush(underMouse() ? palette.sunken : palette.card);
+    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    drawIcon(painter, QRectF(6, 6, 20, 20), icon_, palette.ink);
+  }
+
+private:
+  QString icon_;
+};
+
 }  // namespace
 
 // ---- QR code
@@ -208,6 +236,16 @@ UpiPayBlock::UpiPayBlock(Container& container, UpiRequest request, QWidget* pare
   tilesArea_->viewport()->setAutoFillBackground(false);
   tilesArea_->setAutoFillBackground(false);
   tilesArea_->setFocusPolicy(Qt::NoFocus);
+  // More tiles than fit: a button at the edge they hide behind pages the row on.
+  earlier_ = new TilesScroll(QStringLiteral("chevron_left"), QStringLiteral("Earlier UPI apps"), this);
+  earlier_->setObjectName(QStringLiteral("upi-tiles-earlier"));
+  later_ = new TilesScroll(QStringLiteral("chevron_right"), QStringLiteral("More UPI apps"), this);
+  later_->setObjectName(QStringLiteral("upi-tiles-later"));
+  connect(earlier_, &QAbstractButton::clicked, this, [this] { pageTiles(-1); });
+  connect(later_, &QAbstractButton::clicked, this, [this] { pageTiles(1); });
+  QScrollBar* bar = tilesArea_->horizontalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this] { syncTileScroll(); });
+  connect(bar, &QScrollBar::rangeChanged, this, [this] { syncTileScroll(); });
   note_ = upiText(QStringLiteral("Vemba can't pay for you. Your UPI app asks for your PIN, and only you can approve it."),
                   dmSans(12, 400), role(&AppPalette::muted), 0, this);
   fillDetails();
@@ -300,6 +338,27 @@ QCoro::Task<> UpiPayBlock::pay(UpiApp app) {
   if (!opened) VembaToast::error(this, QStringLiteral("Couldn't open ") + upi_apps::info(app).label + u'.');
 }
 
+void UpiPayBlock::pageTiles(int direction) {
+  QScrollBar* bar = tilesArea_->horizontalScrollBar();
+  // By the whole tiles in view, at least one.
+  constexpr int kStride = 84 + 8;
+  const int step = std::max(1, tilesArea_->viewport()->width() / kStride) * kStride;
+  bar->setValue(bar->value() + direction * step);
+}
+
+void UpiPayBlock::syncTileScroll() {
+  const QScrollBar* bar = tilesArea_->horizontalScrollBar();
+  const bool row = tilesArea_->isVisibleTo(this);
+  earlier_->setVisible(row && bar->value() > bar->minimum());
+  later_->setVisible(row && bar->value() < bar->maximum());
+  const QRect area = tilesArea_->geometry();
+  const int y = area.top() + (area.height() - later_->height()) / 2;
+  earlier_->move(area.left(), y);
+  later_->move(area.right() + 1 - later_->width(), y);
+  earlier_->raise();
+  later_->raise();
+}
+
 bool UpiPayBlock::wide() const { return width() >= kBreakpoint; }
 
 int UpiPayBlock::headerHeight(int width) const {
@@ -339,6 +398,7 @@ void UpiPayBlock::place(int width) {
     tilesArea_->setGeometry(0, y, width, 120);
     y += 120;
   }
+  syncTileScroll();
   y += 10;
   note_->setGeometry(0, y, width, note_->heightForWidth(width));
 }

@@ -96,6 +96,9 @@ private:
   void fillTiles();
   void place(int width);
   int headerHeight(int width) const;
+  // The tiles row: paged on by its edge buttons, each shown while tiles lie beyond its edge.
+  void pageTiles(int direction);
+  void syncTileScroll();
 
   Container& container_;
   UpiRequest request_;
@@ -113,6 +116,8 @@ private:
   PaletteText* noApps_ = nullptr;
   QScrollArea* tilesArea_ = nullptr;
   QWidget* tiles_ = nullptr;
+  QAbstractButton* earlier_ = nullptr;
+  QAbstractButton* later_ = nullptr;
   PaletteText* note_ = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -58,6 +60,28 @@ PaletteText* text(const QString& s, QFont font, ColorRole color, int lines, QWid
 
 const QString kSeparator = QStringLiteral("  ·  ");
 
+// The page area: a sunken rounded box, its corners kept over whatever it shows (the page moves under
+// them when zoomed).
+class PageArea : public QWidget {
+public:
+  explicit PageArea(QWidget* parent)
+      : QWidget(parent), corners_(new RoundCorners(LiveBrowserScreen::kPageRadius, role(&AppPalette::background), this)) {}
+  void raiseCorners() { corners_->raise(); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    const qreal r = LiveBrowserScreen::kPageRadius;
+    box.addRoundedRect(QRectF(rect()), r, r);
+    p.fillPath(box, AppPalette::of(this).sunken);
+  }
+
+private:
+  RoundCorners* corners_;
+};
+
 }  // namespace
 
 LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QString conversationId, QWidget* parent)
@@ -93,7 +117,7 @@ LiveBrowserScreen::LiveBrowserScreen(Container& container, Router* router, QStri
   column->addLayout(top);
 
   // The page.
-  auto* pageHost = new QWidget(this);
+  auto* pageHost = new PageArea(this);
   pageHost->setObjectName(QStringLiteral("live-browser-page"));
   page_ = new QStackedLayout(pageHost);
   empty_ = new QWidget(pageHost);
@@ -198,6 +222,7 @@ void LiveBrowserScreen::rebuild() {
       surface_->setObjectName(QStringLiteral("live-browser-frame"));
       surface_->installEventFilter(this);
       page_->addWidget(surface_);
+      static_cast<PageArea*>(page_->parentWidget())->raiseCorners();
     } else {
       surface_->setFrame(*shown);
     }

@@ -45,6 +45,9 @@ class LiveBrowserScreen : public QWidget {
 public:
   LiveBrowserScreen(Container& container, Router* router, QString conversationId, QWidget* parent = nullptr);
 
+  // The page area's corners.
+  static constexpr qreal kPageRadius = 20;
+
   const HandOver& handOver() const { return handOver_; }
   TaskInputQueue* queue() const { return queue_; }
 

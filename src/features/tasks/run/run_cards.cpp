@@ -28,7 +28,9 @@ struct RunInputs {
   MessageList messages;
 };
 
-RunInputs readRun(Watcher& watcher, const QString& id, bool stopping) {
+// `stoppedRun`: the id of the request of the run the user stopped; a later request is a new run.
+RunInputs readRun(Watcher& watcher, const QString& id, bool stopping,
+                  const std::optional<QString>& stoppedRun = std::nullopt) {
   RunInputs in;
   const ThreadState state = watcher.watch(threadLayoutProvider(id));
   const std::optional<BrowserFrame> frame = watcher.watch(browserFrameProvider(id));
@@ -36,7 +38,9 @@ RunInputs readRun(Watcher& watcher, const QString& id, bool stopping) {
   if (!frame) watcher.watch(latestFrameProvider(id));
   const std::optional<TaskSnapshot> snapshot = watcher.watch(browserTaskProvider(id));
   in.messages = state.messages;
-  in.run = browseRunFor(state.conversation, frame, state.messages, snapshot, stopping);
+  const int request = runRequestIndex(state.messages);
+  const bool stopped = stoppedRun && request >= 0 && state.messages.at(request).id == *stoppedRun;
+  in.run = browseRunFor(state.conversation, frame, state.messages, snapshot, stopping, stopped);
   return in;
 }
 
@@ -58,9 +62,10 @@ public:
   }
   bool hasRun() const override { return run_.has_value(); }
   int runRequest() const override { return request_; }
-  void setStopping(bool stopping) override {
-    if (stopping == stopping_) return;
+  void setStop(bool stopping, const std::optional<QString>& stoppedRun) override {
+    if (stopping == stopping_ && stoppedRun == stoppedRun_) return;
     stopping_ = stopping;
+    stoppedRun_ = stoppedRun;
     watcher_.rebuildNow();
   }
   bool hasHeightForWidth() const override { return true; }
@@ -68,7 +73,7 @@ public:
 
 private:
   void rebuild() {
-    const RunInputs in = readRun(watcher_, id_, stopping_);
+    const RunInputs in = readRun(watcher_, id_, stopping_, stoppedRun_);
     request_ = runRequestIndex(in.messages);
     const std::optional<Message> pending = pendingRunPaymentCard(in.messages);
     payCard_ = pending ? std::optional<QString>(pending->id) : std::nullopt;
@@ -92,6 +97,7 @@ private:
   std::optional<QString> payCard_;
   int request_ = -1;
   bool stopping_ = false;
+  std::optional<QString> stoppedRun_;
 };
 
 ThreadLiveCard* makeThreadRunCard(Container& container, const QString& id, ThreadLiveCardActions actions,

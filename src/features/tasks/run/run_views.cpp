@@ -1,8 +1,12 @@
 #include "features/tasks/run/run_views.h"
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
@@ -131,13 +135,50 @@ void TaskStateMark::paintEvent(QPaintEvent*) {
   }
 }
 
+// ---- RoundCorners
+
+RoundCorners::RoundCorners(qreal radius, ColorRole behind, QWidget* parent)
+    : QWidget(parent), radius_(radius), behind_(std::move(behind)) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  parent->installEventFilter(this);
+  setGeometry(parent->rect());
+}
+
+bool RoundCorners::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    raise();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void RoundCorners::paintEvent(QPaintEvent* event) {
+  const int side = static_cast<int>(std::ceil(radius_));
+  // Most repaints are a new picture under the middle: nothing of the corners to paint.
+  QRegion corners;
+  for (const QPoint& at : {QPoint(0, 0), QPoint(width() - side, 0), QPoint(0, height() - side),
+                           QPoint(width() - side, height() - side)})
+    corners += QRect(at, QSize(side, side));
+  if (!event->region().intersects(corners)) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setClipRegion(corners);
+  QPainterPath outside;
+  outside.setFillRule(Qt::OddEvenFill);
+  outside.addRect(QRectF(rect()));
+  outside.addRoundedRect(QRectF(rect()), radius_, radius_);
+  p.fillPath(outside, behind_(AppPalette::of(this)));
+}
+
 // ---- BrowserFrameView
 
 int frameHeight(BrowserFrameSize size) { return size == BrowserFrameSize::thumb ? 112 : 176; }
 
 BrowserFrameView::BrowserFrameView(Container& container, std::optional<BrowserFrame> frame, BrowserFrameSize size,
                                    bool live, QWidget* parent)
-    : QWidget(parent), container_(container), size_(size), live_(!live) {
+    : QWidget(parent), container_(container), size_(size), live_(!live),
+      corners_(new RoundCorners(kRadius, role(&AppPalette::card), this)) {
   setObjectName(QStringLiteral("browser-frame"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   show(frame, size, live);
@@ -192,17 +233,16 @@ void BrowserFrameView::place() {
     badge_->setGeometry(width() - 8 - s.width(), 8, s.width(), s.height());
     badge_->raise();
   }
-  // The frame is clipped to the box's rounded corners.
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 14, 14);
-  setMask(QRegion(path.toFillPolygon().toPolygon()));
+  // The badge stands over the corners, which stand over the frame.
+  corners_->raise();
+  if (badge_) badge_->raise();
 }
 
 void BrowserFrameView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 14, 14);
+  path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
   p.fillPath(path, AppPalette::of(this).sunken);
 }
 

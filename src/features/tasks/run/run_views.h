@@ -71,6 +71,22 @@ private:
   QWidget* animated_ = nullptr;
 };
 
+// Rounded corners over a box's content: the parts of the four corners outside the rounding, painted in
+// the colour behind the box (antialiased; a mask would cut them jagged). It covers its parent, ignores the
+// mouse and keeps itself above its siblings as its parent resizes; raise() it after adding a sibling.
+class RoundCorners : public QWidget {
+public:
+  RoundCorners(qreal radius, ColorRole behind, QWidget* parent);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  qreal radius_;
+  ColorRole behind_;
+};
+
 enum class BrowserFrameSize { thumb, card };
 int frameHeight(BrowserFrameSize size);
 
@@ -86,6 +102,9 @@ public:
   QSize minimumSizeHint() const override { return QSize(0, frameHeight(size_)); }
   bool isLive() const { return live_; }
 
+  // The corners, drawn over the frame in the card's colour.
+  static constexpr qreal kRadius = 14;
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -99,6 +118,7 @@ private:
   bool live_;
   QWidget* content_ = nullptr;
   QWidget* badge_ = nullptr;
+  RoundCorners* corners_;
   bool hadFrame_ = false;
 };
 

@@ -137,8 +137,21 @@ BeingHandledView::BeingHandledView(QWidget* parent) : QWidget(parent), scroll_(n
   layout->addWidget(scroll_);
 }
 
+BeingHandledView::~BeingHandledView() { giveBack(); }
+
+void BeingHandledView::giveBack() {
+  if (!lent_) return;
+  lent_->hide();
+  lent_->setParent(lentFrom_);
+  lent_ = nullptr;
+}
+
 void BeingHandledView::show(const std::optional<Conversation>& conversation, const MessageList& messages,
                             const CardBuilder& cards, const QSet<QString>& resolving, QWidget* liveCard) {
+  if (lent_ != liveCard) giveBack();
+  Inputs inputs{conversation, messages, resolving, liveCard};
+  if (built_ && *built_ == inputs) return;
+  built_ = std::move(inputs);
   content_ = new QWidget;
   content_->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content_);
@@ -146,8 +159,11 @@ void BeingHandledView::show(const std::optional<Conversation>& conversation, con
   column->setSpacing(0);
   bool any = false;
   if (liveCard) {
+    if (lent_ != liveCard) lentFrom_ = liveCard->parentWidget();
+    lent_ = liveCard;
     liveCard->setParent(content_);
     column->addWidget(liveCard);
+    liveCard->show();
     column->addSpacing(20);
     any = true;
   }
@@ -192,7 +208,13 @@ void BeingHandledView::show(const std::optional<Conversation>& conversation, con
     column->addWidget(line, 0, Qt::AlignHCenter);
   }
   column->addStretch();
-  scroll_->setWidget(content_);  // the previous content goes with it
+  // The previous content goes after this turn: a card in it may be the one whose click led here.
+  if (QWidget* previous = scroll_->takeWidget()) {
+    previous->hide();
+    previous->setParent(this);
+    previous->deleteLater();
+  }
+  scroll_->setWidget(content_);
 }
 
 QString BeingHandledView::emptyText() const { return empty_; }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -44,15 +45,31 @@ class BeingHandledView : public QWidget {
 public:
   using CardBuilder = std::function<QWidget*(const Message&, bool busy, QWidget* parent)>;
   explicit BeingHandledView(QWidget* parent = nullptr);
-  // Pending cards are built with `cards`, busy while their message is in `resolving`.
+  ~BeingHandledView() override;
+  // Pending cards are built with `cards`, busy while their message is in `resolving`. The live card is
+  // lent: it goes back to its own parent, hidden, when a later call passes none and with this view.
   void show(const std::optional<Conversation>& conversation, const MessageList& messages, const CardBuilder& cards,
             const QSet<QString>& resolving, QWidget* liveCard);
   QString emptyText() const;
+  QWidget* liveCard() const { return lent_; }
 
 private:
+  void giveBack();
+
   QScrollArea* scroll_;
   QWidget* content_ = nullptr;
   QString empty_;
+  QPointer<QWidget> lent_;
+  QPointer<QWidget> lentFrom_;
+  // What the content was built from: the same again keeps it (and where it is scrolled to).
+  struct Inputs {
+    std::optional<Conversation> conversation;
+    MessageList messages;
+    QSet<QString> resolving;
+    QWidget* liveCard = nullptr;
+    bool operator==(const Inputs&) const = default;
+  };
+  std::optional<Inputs> built_;
 };
 
 }  // namespace vemba

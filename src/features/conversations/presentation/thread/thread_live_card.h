@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace vemba {
 
@@ -20,8 +21,9 @@ public:
   virtual bool hasRun() const = 0;
   // The thread's messages' index of the message that asked for the run, or -1.
   virtual int runRequest() const = 0;
-  // A stop the user asked for is under way.
-  virtual void setStopping(bool stopping) = 0;
+  // `stopping`: a stop the user asked for is under way. `stoppedRun`: the id of the message that asked
+  // for the run the user stopped; that run shows as stopped while it is still the thread's run.
+  virtual void setStop(bool stopping, const std::optional<QString>& stoppedRun) = 0;
 
 signals:
   void runChanged();
