@@ -138,7 +138,7 @@ QSize VirtualColumn::minimumSizeHint() const { return horizontal() ? QSize(total
 
 int VirtualColumn::measure(QWidget* row, int width) const {
   row->ensurePolished();
-  if (horizontal()) return std::max({1, row->sizeHint().width(), row->minimumWidth()});
+  if (horizontal()) return std::min(std::max({1, row->sizeHint().width(), row->minimumWidth()}), row->maximumWidth());
   int h = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
   if (h < 0) h = row->sizeHint().height();
   return std::max({1, h, row->minimumHeight()});
