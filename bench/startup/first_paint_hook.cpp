@@ -44,6 +44,18 @@ bool uniform(const QImage& image) {
   return true;
 }
 
+void copySmaps(const char* path) {
+  FILE* in = std::fopen("/proc/self/smaps", "r");
+  FILE* out = std::fopen(path, "w");
+  if (in && out) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, n, out);
+  }
+  if (in) std::fclose(in);
+  if (out) std::fclose(out);
+}
+
 class FirstPaint : public QObject {
 public:
   explicit FirstPaint(QObject* parent) : QObject(parent) {
@@ -83,6 +95,8 @@ private:
       }
       for (const std::string& path : mapped) std::fprintf(out_, "mapped %s\n", path.c_str());
       std::fflush(out_);
+      // Where the memory is at that frame, for a look by hand (VEMBA_FIRST_PAINT_SMAPS=<file>).
+      if (const char* smaps = std::getenv("VEMBA_FIRST_PAINT_SMAPS")) copySmaps(smaps);
       _exit(0);
     }
     std::fflush(out_);

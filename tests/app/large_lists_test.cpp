@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <functional>
 
@@ -13,6 +14,7 @@
 #include "core/ui/virtual_column.h"
 #include "core/ui/virtual_list.h"
 #include "core/widgets/palette_text.h"
+#include "core/widgets/segmented_pills.h"
 #include "features/inputs/presentation/context_import_notifier.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
 #include "features/foryou/presentation/foryou_notifier.h"
@@ -58,9 +60,29 @@ struct LargeList {
   std::function<Json(int i)> entry;
   std::function<Json(Json items)> reply;  // the body around the entries; without it {"items": [...]}
   const char* rows;
+  int rowCount = kMany;                      // the rows the entries make
+  std::function<void(QWidget& window)> open = {};  // what the user does on the page to show the list
 };
 
 std::string id(const char* prefix, int i) { return prefix + std::to_string(i); }
+
+Json namesOf(const Json& items, const char* key) {
+  Json names = Json::array();
+  for (const Json& item : items) names.push_back(item[key]);
+  return names;
+}
+
+// The know-you section's second tab, the world.
+void openWorldTab(QWidget& window) {
+  auto* tabs = window.findChild<SegmentedPills*>(QStringLiteral("know-you-tabs"));
+  ASSERT_TRUE(tabs);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(1).center().toPoint());
+}
+
+Json unitOf(int i) {
+  return Json{{"statement", "Likes window seats, number " + std::to_string(i)}, {"topic", "Flights"},
+              {"action", "Picks a window seat"}, {"confidence", 0.5}};
+}
 
 const std::vector<LargeList>& largeLists() {
   static const std::vector<LargeList> lists{
@@ -122,6 +144,48 @@ const std::vector<LargeList>& largeLists() {
       {"rules", "/rules", "/v1/rules",
        [](int i) { return Json{{"id", id("u", i)}, {"action", "Pay bills under " + std::to_string(i)}, {"decision", "ask"}}; },
        {}, "settings-rows"},
+      // Every category of the server is a chip, after "All".
+      {"connection_categories", "/connections", "/v1/connections",
+       [](int i) {
+         return Json{{"id", id("p", i)}, {"name", "Person " + std::to_string(i)}, {"category", "Group " + std::to_string(i)}};
+       },
+       [](Json items) {
+         Json categories = namesOf(items, "category");
+         return Json{{"categories", std::move(categories)}, {"items", std::move(items)}};
+       },
+       "connections-category-chips", kMany + 1},
+      // "For You", "Trending", then the server's categories.
+      {"discover_tabs", "/discover", "/v1/discover",
+       [](int i) {
+         return Json{{"id", id("d", i)}, {"headline", "Idea " + std::to_string(i)}, {"description", "Plan a weekend away"},
+                     {"category", "Kind " + std::to_string(i)}, {"instruction", "Plan a weekend away"}};
+       },
+       [](Json items) {
+         Json categories = namesOf(items, "category");
+         return Json{{"categories", std::move(categories)}, {"ideas", std::move(items)}};
+       },
+       "discover-tab-chips", kMany + 2},
+      {"day_timeline", "/day-map", "/v1/daymap",
+       [](int i) {
+         const QString start = QDateTime(QDate(2025, 6, 11), QTime(0, 0), Qt::UTC).addSecs(i * 8).toString(Qt::ISODate);
+         return Json{{"kind", "event"}, {"title", "Call " + std::to_string(i)}, {"start", start.toStdString()},
+                     {"location", "Office"}, {"certainty", i % 3 == 0 ? "tentative" : "fixed"}};
+       },
+       [](Json items) { return Json{{"summary", "A full day"}, {"items", std::move(items)}}; }, "day-timeline"},
+      // Two areas to a row; the last row's area stands alone.
+      {"world_grid", "/inputs", "/v1/me/world",
+       [](int i) {
+         return Json{{"key", id("area", i)}, {"title", "Area " + std::to_string(i)}, {"summary", "What you like here"},
+                     {"units", Json::array({unitOf(i)})}};
+       },
+       [](Json items) {
+         items.erase(items.end() - 1);
+         return Json{{"areas", std::move(items)}};
+       },
+       "world-grid", kMany / 2, openWorldTab},
+      {"area_units", "/inputs/world/home", "/v1/me/world", unitOf,
+       [](Json items) { return Json{{"areas", Json::array({Json{{"key", "home"}, {"title", "Home"}, {"units", std::move(items)}}})}}; },
+       "world-units"},
   };
   return lists;
 }
@@ -165,6 +229,10 @@ TEST_P(LargeListTest, TenThousandEntriesShowAsTheRowsInViewAndScrollToTheLast) {
   taken.start();
   w.router->go(QString::fromUtf8(list.location));
   clock.advance(10ms);
+  if (list.open) {
+    list.open(w.window.window);
+    clock.advance(10ms);
+  }
   (void)w.window.window.grab();
   const qint64 firstFrame = taken.elapsed();
   ::testing::Test::RecordProperty("first_frame_ms", int(firstFrame));
@@ -176,7 +244,7 @@ TEST_P(LargeListTest, TenThousandEntriesShowAsTheRowsInViewAndScrollToTheLast) {
   auto* own = qobject_cast<VirtualList*>(found);
   ASSERT_TRUE(column || own) << list.name << " builds its rows at once";
   auto live = [&] { return column ? column->liveRowCount() : own->liveRowCount(); };
-  EXPECT_EQ(column ? column->count() : own->rowCount(), kMany);
+  EXPECT_EQ(column ? column->count() : own->rowCount(), list.rowCount);
   EXPECT_LT(live(), 60) << "rows far from the viewport have widgets";
   EXPECT_LT(firstFrame, kFirstFrameBound) << list.name;
   // Memory stays bounded by what shows: the window holds a few hundred widgets, not one per entry.
@@ -186,11 +254,13 @@ TEST_P(LargeListTest, TenThousandEntriesShowAsTheRowsInViewAndScrollToTheLast) {
   QAbstractScrollArea* area = own;
   for (QWidget* p = found->parentWidget(); p && !area; p = p->parentWidget()) area = qobject_cast<QScrollArea*>(p);
   ASSERT_TRUE(area);
+  QScrollBar* bar = column && column->horizontal() ? area->horizontalScrollBar() : area->verticalScrollBar();
   for (int pass = 0; pass < 4; ++pass) {
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    bar->setValue(bar->maximum());
     clock.advance(10ms);
   }
-  QWidget* last = column ? column->rowWidget(kMany - 1) : own->rowWidget(QString::fromStdString(list.entry(kMany - 1)["id"].get<std::string>()));
+  QWidget* last = column ? column->rowWidget(list.rowCount - 1)
+                         : own->rowWidget(QString::fromStdString(list.entry(kMany - 1)["id"].get<std::string>()));
   ASSERT_TRUE(last) << list.name;
   EXPECT_TRUE(last->isVisible());
   const QRect inViewport(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());

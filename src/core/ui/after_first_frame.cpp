@@ -5,14 +5,28 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <vector>
+
 namespace vemba {
 namespace {
 
+// One per window until its first screen paints: every work asked for by then waits in it, so that the
+// application's events (thousands before that frame) pass one filter, not one per work.
 class FirstFrameWatch : public QObject {
 public:
-  FirstFrameWatch(QWidget& window, std::function<void()> work, int latestMs)
-      : QObject(&window), window_(&window), work_(std::move(work)) {
+  explicit FirstFrameWatch(QWidget& window) : QObject(&window), window_(&window) {
+    setObjectName(QStringLiteral("vemba-first-frame-watch"));
     QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  static FirstFrameWatch* of(QWidget& window) {
+    for (QObject* child : window.children())
+      if (auto* watch = dynamic_cast<FirstFrameWatch*>(child); watch && !watch->done_) return watch;
+    return new FirstFrameWatch(window);
+  }
+
+  void add(std::function<void()> work, int latestMs) {
+    works_.push_back(std::move(work));
     QTimer::singleShot(latestMs, this, [this] { run(); });
   }
 
@@ -29,21 +43,24 @@ protected:
 
 private:
   bool showsScreen(QObject* watched) const {
-    const auto* widget = qobject_cast<const QWidget*>(watched);
-    return widget && widget->window() == window_ && widget->property(kPageNameProperty).isValid();
+    if (!watched->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(watched);
+    return widget->window() == window_ && widget->property(kPageNameProperty).isValid();
   }
 
   void run() {
     if (done_) return;
     done_ = true;
     QCoreApplication::instance()->removeEventFilter(this);
-    auto work = std::move(work_);
+    std::vector<std::function<void()>> works = std::move(works_);
     deleteLater();
-    if (work) work();
+    // In the order they were asked for; a work may ask for more, which waits for the next screen.
+    for (std::function<void()>& work : works)
+      if (work) work();
   }
 
   QWidget* window_;
-  std::function<void()> work_;
+  std::vector<std::function<void()>> works_;
   bool queued_ = false;
   bool done_ = false;
 };
@@ -96,7 +113,7 @@ void showWithFirstScreen(QWidget& window, int latestMs) {
 }
 
 void afterFirstFrame(QWidget& window, std::function<void()> work, int latestMs) {
-  new FirstFrameWatch(window, std::move(work), latestMs);
+  FirstFrameWatch::of(window)->add(std::move(work), latestMs);
 }
 
 }  // namespace vemba

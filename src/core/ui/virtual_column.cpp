@@ -93,6 +93,16 @@ void VirtualColumn::setKeys(const QStringList& keys) {
 
 void VirtualColumn::setEstimatedRowHeight(int height) { estimate_ = std::max(1, height); }
 
+void VirtualColumn::setOrientation(Qt::Orientation orientation) {
+  orientation_ = orientation;
+  // On its side the row is as wide as its items (a scroll area never squeezes it) and as tall as given.
+  QSizePolicy policy = horizontal() ? QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred)
+                                    : QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(!horizontal());
+  setSizePolicy(policy);
+  attach();
+}
+
 void VirtualColumn::setSpacing(int spacing) {
   spacing_ = std::max(0, spacing);
   recomputeTops();
@@ -113,14 +123,38 @@ int VirtualColumn::liveRowCount() const { return static_cast<int>(liveRows_.size
 
 QRect VirtualColumn::rowRect(int index) const {
   if (index < 0 || index >= count()) return {};
-  return QRect(0, tops_[static_cast<std::size_t>(index)], width(), heights_[static_cast<std::size_t>(index)]);
+  const int top = tops_[static_cast<std::size_t>(index)];
+  const int size = heights_[static_cast<std::size_t>(index)];
+  return horizontal() ? QRect(top, 0, size, height()) : QRect(0, top, width(), size);
 }
 
 int VirtualColumn::total() const { return count() == 0 ? 0 : tops_.back() - spacing_; }
 
-int VirtualColumn::heightForWidth(int) const { return total(); }
+int VirtualColumn::heightForWidth(int) const { return horizontal() ? -1 : total(); }
 
-QSize VirtualColumn::sizeHint() const { return QSize(320, total()); }
+QSize VirtualColumn::sizeHint() const { return horizontal() ? QSize(total(), across_) : QSize(320, total()); }
+
+QSize VirtualColumn::minimumSizeHint() const { return horizontal() ? QSize(total(), 0) : QSize(0, 0); }
+
+int VirtualColumn::measure(QWidget* row, int width) const {
+  row->ensurePolished();
+  if (horizontal()) return std::min(std::max({1, row->sizeHint().width(), row->minimumWidth()}), row->maximumWidth());
+  int h = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
+  if (h < 0) h = row->sizeHint().height();
+  return std::max({1, h, row->minimumHeight()});
+}
+
+void VirtualColumn::place(QWidget* row, int index, int width) {
+  const int top = tops_[static_cast<std::size_t>(index)];
+  const int size = heights_[static_cast<std::size_t>(index)];
+  if (!horizontal()) {
+    row->setGeometry(0, top, width, size);
+    return;
+  }
+  // Centred across, at its own height where the row is taller.
+  const int h = std::min(height(), std::max(1, row->sizeHint().height()));
+  row->setGeometry(top, (height() - h) / 2, size, h);
+}
 
 void VirtualColumn::recomputeTops() {
   tops_.resize(heights_.size() + 1);
@@ -140,25 +174,34 @@ void VirtualColumn::attach() {
       break;
     }
   }
-  if (found == area_) return;
   if (area_) {
     disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
+    disconnect(area_->horizontalScrollBar(), nullptr, this, nullptr);
     area_->viewport()->removeEventFilter(this);
   }
   area_ = found;
   if (!area_) return;
   // The page moves this column when it scrolls: the rows coming into view get widgets before the frame.
-  connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { sync(); });
+  QScrollBar* bar = horizontal() ? area_->horizontalScrollBar() : area_->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this] { sync(); });
   area_->viewport()->installEventFilter(this);
 }
 
 QRect VirtualColumn::wanted() const {
-  if (count() <= wholeUpTo_) return QRect(0, -1, width(), total() + 2);
-  if (!area_ || !area_->viewport()->isAncestorOf(this) || !isVisible())
-    return QRect(0, -overscan_, width(), kUnplacedReach + 2 * overscan_);
-  const QWidget* viewport = area_->viewport();
-  const QPoint topLeft = mapFrom(viewport, QPoint(0, 0));
-  return QRect(topLeft, viewport->size()).adjusted(0, -overscan_, 0, overscan_);
+  QRect range;
+  if (count() <= wholeUpTo_) {
+    range = QRect(0, -1, width(), total() + 2);
+  } else if (!area_ || !area_->viewport()->isAncestorOf(this) || !isVisible()) {
+    range = QRect(0, -overscan_, width(), kUnplacedReach + 2 * overscan_);
+  } else {
+    const QWidget* viewport = area_->viewport();
+    const QPoint topLeft = mapFrom(viewport, QPoint(0, 0));
+    const QRect seen(topLeft, viewport->size());
+    // Laid on its side: the range along the row, given as a column's so the search stays one.
+    range = horizontal() ? QRect(0, seen.left(), seen.height(), seen.width()) : seen;
+    range.adjust(0, -overscan_, 0, overscan_);
+  }
+  return range;
 }
 
 void VirtualColumn::schedule() {
@@ -190,6 +233,8 @@ void VirtualColumn::sync() {
   if (syncing_ || width() <= 0) return;
   syncing_ = true;
   const int width = this->width();
+  // A row's items are measured once: their width does not follow the row's.
+  const int measuredFor = horizontal() ? 0 : width;
   const int n = count();
   for (int pass = 0; pass < 4; ++pass) {
     const QRect range = wanted();
@@ -222,12 +267,10 @@ void VirtualColumn::sync() {
         liveRows_.append(i);
         measuredAt_[static_cast<std::size_t>(i)] = -1;
       }
-      if (measuredAt_[static_cast<std::size_t>(i)] == width) continue;
-      slot->ensurePolished();
-      int h = slot->hasHeightForWidth() ? slot->heightForWidth(width) : -1;
-      if (h < 0) h = slot->sizeHint().height();
-      h = std::max({1, h, slot->minimumHeight()});
-      measuredAt_[static_cast<std::size_t>(i)] = width;
+      if (measuredAt_[static_cast<std::size_t>(i)] == measuredFor) continue;
+      const int h = measure(slot, width);
+      if (horizontal()) across_ = std::max(across_, slot->sizeHint().height());
+      measuredAt_[static_cast<std::size_t>(i)] = measuredFor;
       if (h != heights_[static_cast<std::size_t>(i)]) {
         heights_[static_cast<std::size_t>(i)] = h;
         changed = true;
@@ -240,7 +283,7 @@ void VirtualColumn::sync() {
   QWidget* previous = nullptr;
   for (int i : liveRows_) {
     QWidget* widget = live_[static_cast<std::size_t>(i)];
-    widget->setGeometry(0, tops_[static_cast<std::size_t>(i)], width, heights_[static_cast<std::size_t>(i)]);
+    place(widget, i, width);
     if (!widget->isVisibleTo(this)) widget->show();
     // Reused widgets keep the tab order of the row they had: Tab goes down the rows as they stand.
     if (previous) setTabOrder(previous, widget);
@@ -285,7 +328,7 @@ void VirtualColumn::resizeEvent(QResizeEvent* event) {
 }
 
 void VirtualColumn::paintEvent(QPaintEvent* event) {
-  if (!divider_ || count() < 2) return;
+  if (!divider_ || count() < 2 || horizontal()) return;
   QPainter painter(this);
   const QColor color = divider_(this);
   const QRect r = event->rect();

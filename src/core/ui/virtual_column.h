@@ -22,6 +22,9 @@ namespace vemba {
 //   column->setRows([](int i, QWidget* parent) { return new ConnectionRow(parent); },
 //                   [this](QWidget* row, int i) { static_cast<ConnectionRow*>(row)->show(items_[i]); });
 //   column->setCount(items_.size());  // again whenever the items change
+//
+// Laid on its side (`setOrientation(Qt::Horizontal)`) it is a row of many items in a scroll area that
+// scrolls sideways, as wide as all of them, each item measured by its size hint's width.
 class VirtualColumn : public QWidget {
   Q_OBJECT
 public:
@@ -43,6 +46,9 @@ public:
   void setPooling(bool pooling) { pooling_ = pooling; }
   int count() const { return static_cast<int>(heights_.size()); }
   void setEstimatedRowHeight(int height);
+  // Vertical by default; set before the rows are counted.
+  void setOrientation(Qt::Orientation orientation);
+  bool horizontal() const { return orientation_ == Qt::Horizontal; }
   void setSpacing(int spacing);
   // A one-pixel line of this colour in the middle of the spacing between two rows.
   void setDivider(Fill divider);
@@ -56,10 +62,10 @@ public:
   int liveRowCount() const;
   QRect rowRect(int index) const;
 
-  bool hasHeightForWidth() const override { return true; }
+  bool hasHeightForWidth() const override { return !horizontal(); }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return QSize(0, 0); }
+  QSize minimumSizeHint() const override;
 
 protected:
   bool event(QEvent* event) override;
@@ -75,10 +81,13 @@ private:
   void recomputeTops();
   void release(int index);
   int total() const;
+  int measure(QWidget* row, int width) const;
+  void place(QWidget* row, int index, int width);
 
   Create create_;
   Update update_;
   Fill divider_;
+  // Along the column's axis (heights, or widths when laid on its side).
   std::vector<int> heights_;
   std::vector<int> measuredAt_;  // the width each height was measured at; -1: the estimate
   std::vector<int> tops_;        // tops_[i]: y of row i; tops_[n]: the total before the last spacing
@@ -87,6 +96,8 @@ private:
   QList<int> liveRows_;
   QList<QWidget*> pool_;
   QPointer<QAbstractScrollArea> area_;
+  Qt::Orientation orientation_ = Qt::Vertical;
+  int across_ = 0;  // laid on its side: the tallest item measured
   int estimate_ = 64;
   int spacing_ = 0;
   int overscan_ = 400;

@@ -44,6 +44,30 @@ TEST(AfterFirstFrameTest, WaitsForTheFirstFrameThatPaintsAPage) {
   EXPECT_EQ(ran, 1) << "once";
 }
 
+// Works asked for before the frame run once each, in the order asked; one asked for while they run waits
+// for the next frame that shows a screen.
+TEST(AfterFirstFrameTest, WorksRunInTheOrderAskedAndOneAskedMeanwhileWaitsForTheNextFrame) {
+  QWidget window;
+  window.resize(200, 200);
+  auto* page = new QWidget(&window);
+  page->setProperty(kPageNameProperty, QStringLiteral("/login"));
+  page->resize(200, 200);
+  QStringList ran;
+  afterFirstFrame(window, [&] {
+    ran << QStringLiteral("first");
+    afterFirstFrame(window, [&ran] { ran << QStringLiteral("asked meanwhile"); }, 60000);
+  }, 60000);
+  afterFirstFrame(window, [&ran] { ran << QStringLiteral("second"); }, 60000);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  paintAndTurn(window);
+  EXPECT_EQ(ran, (QStringList{"first", "second"}));
+  paintAndTurn(window);
+  EXPECT_EQ(ran, (QStringList{"first", "second", "asked meanwhile"}));
+  paintAndTurn(window);
+  EXPECT_EQ(ran.size(), 3) << "once each";
+}
+
 TEST(AfterFirstFrameTest, AWindowThatNeverShowsAPageRunsItAtTheLatest) {
   QWidget window;
   int ran = 0;

@@ -124,5 +124,51 @@ TEST_F(VirtualColumnTest, ARowWhoseKeyStaysKeepsItsWidgetWhereverItMoves) {
   EXPECT_EQ(column->heightForWidth(400), 0);
 }
 
+// Laid on its side, as a row of chips that scrolls sideways: items of their own widths one after another,
+// widgets only near the viewport, the scroll area told the whole width so the last item can be reached.
+TEST(VirtualRowTest, ItemsLieLeftToRightAndOnlyThoseNearTheViewportHaveWidgets) {
+  FakeClock clock;
+  QScrollArea area;
+  area.resize(300, 40);
+  area.setWidgetResizable(true);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* row = new VirtualColumn;
+  row->setOrientation(Qt::Horizontal);
+  row->setSpacing(6);
+  row->setOverscan(100);
+  row->setEstimatedRowHeight(50);
+  area.setWidget(row);
+  const auto widthOf = [](int i) { return 40 + (i * 37) % 60; };
+  row->setRows([widthOf](int i, QWidget* parent) {
+    auto* chip = new QLabel(u"chip-%1"_s.arg(i), parent);
+    chip->setFixedSize(widthOf(i), 24);
+    return chip;
+  });
+  constexpr int kChips = 1000;
+  row->setCount(kChips);
+  area.setAttribute(Qt::WA_DontShowOnScreen);
+  area.show();
+  for (int i = 0; i < 4; ++i) clock.flush();
+
+  EXPECT_LT(row->liveRowCount(), 20);
+  ASSERT_TRUE(row->rowWidget(0) && row->rowWidget(1));
+  EXPECT_EQ(row->rowWidget(0)->geometry(), QRect(0, (row->height() - 24) / 2, widthOf(0), 24)) << "centred across";
+  EXPECT_EQ(row->rowWidget(1)->x(), widthOf(0) + 6);
+  EXPECT_FALSE(row->rowWidget(kChips / 2));
+
+  QScrollBar* bar = area.horizontalScrollBar();
+  for (int pass = 0; pass < 4; ++pass) {
+    bar->setValue(bar->maximum());
+    for (int i = 0; i < 4; ++i) clock.flush();
+  }
+  QWidget* last = row->rowWidget(kChips - 1);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->geometry().right(), row->width() - 1) << "the row ends with its last item";
+  EXPECT_TRUE(area.viewport()->rect().contains(QRect(last->mapTo(area.viewport(), QPoint()), last->size())));
+  EXPECT_FALSE(row->rowWidget(0));
+  EXPECT_LT(row->liveRowCount(), 20);
+}
+
 }  // namespace
 }  // namespace vemba

@@ -173,7 +173,7 @@ TEST_F(KnowYouScreenTest, TheWorldTabOpensAnAreaWhoseUnitsExpandByMouseAndKey) {
   EXPECT_EQ(order, (QStringList{"world-card-food", "world-card-travel", "world-card-health", "world-card-money"}));
   EXPECT_EQ(find("world-card-food")->y(), find("world-card-travel")->y()) << "two to a row";
   EXPECT_EQ(find("world-card-food")->height(), find("world-card-travel")->height()) << "as tall as the taller";
-  EXPECT_GT(find("world-card-health")->y(), find("world-card-food")->y());
+  EXPECT_GT(find("world-card-health")->mapTo(grid, QPoint()).y(), find("world-card-food")->mapTo(grid, QPoint()).y());
   EXPECT_TRUE(test::showsText(find("world-card-health"), "Nothing yet. Tell me what you like here."));
   click("world-card-health");
   EXPECT_TRUE(find("know-you-section")) << "an area nobody knows takes no clicks";

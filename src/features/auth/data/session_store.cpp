@@ -4,9 +4,7 @@
 #include <QJsonObject>
 #include <utility>
 
-#include <qt6keychain/keychain.h>
-#include <QCoro/QCoroSignal>
-
+#include "core/platform/desktop_module.h"
 #include "core/platform/preference_store.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
@@ -15,19 +13,6 @@ namespace vemba {
 namespace {
 
 const QString kKey = QStringLiteral("session");
-
-bool noKeyring(QKeychain::Error error) {
-  return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
-         error == QKeychain::AccessDeniedByUser || error == QKeychain::AccessDenied || error == QKeychain::OtherError;
-}
-
-template <class Job>
-QCoro::Task<> run(Job& job) {
-  job.setAutoDelete(false);
-  job.setInsecureFallback(false);  // a refresh token never goes to a plain file
-  job.start();
-  co_await qCoro(&job, &QKeychain::Job::finished);
-}
 
 }  // namespace
 
@@ -49,44 +34,48 @@ void KeyringSessionStore::fallBack(const QString& why) {
   debugLog(QStringLiteral("[auth] no keyring (") + why + QStringLiteral("): the session lasts for this run only"));
 }
 
+DesktopModule* KeyringSessionStore::keyring() {
+  if (!keyring_) return nullptr;
+  QString error;
+  DesktopModule* module = desktopModule(&error);
+  if (!module) fallBack(error);
+  return module;
+}
+
 QCoro::Task<std::optional<StoredSession>> KeyringSessionStore::load() {
-  if (!keyring_) co_return co_await memory_.load();
-  QKeychain::ReadPasswordJob job(service_);
-  job.setKey(kKey);
-  co_await run(job);
-  if (job.error() == QKeychain::EntryNotFound) co_return std::nullopt;
-  if (job.error() != QKeychain::NoError) {
-    if (noKeyring(job.error())) fallBack(job.errorString());
+  DesktopModule* module = keyring();
+  if (!module) co_return co_await memory_.load();
+  const SecretOutcome read = co_await module->readSecret(service_, kKey);
+  if (read.kind == SecretOutcome::Kind::notFound) co_return std::nullopt;
+  if (read.kind != SecretOutcome::Kind::done) {
+    if (read.kind == SecretOutcome::Kind::noKeyring) fallBack(read.error);
     co_return std::nullopt;
   }
-  const QJsonObject o = QJsonDocument::fromJson(job.textData().toUtf8()).object();
+  const QJsonObject o = QJsonDocument::fromJson(read.text.toUtf8()).object();
   StoredSession session{o.value(QStringLiteral("uid")).toString(), o.value(QStringLiteral("refreshToken")).toString()};
   if (session.uid.isEmpty() || session.refreshToken.isEmpty()) co_return std::nullopt;
   co_return session;
 }
 
 QCoro::Task<> KeyringSessionStore::save(StoredSession session) {
-  if (keyring_) {
-    QKeychain::WritePasswordJob job(service_);
-    job.setKey(kKey);
-    job.setTextData(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("uid"), session.uid},
-                                                                {QStringLiteral("refreshToken"), session.refreshToken}})
-                                          .toJson(QJsonDocument::Compact)));
-    co_await run(job);
-    if (job.error() == QKeychain::NoError) co_return;
-    fallBack(job.errorString());
+  if (DesktopModule* module = keyring()) {
+    const QString text = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("uid"), session.uid}, {QStringLiteral("refreshToken"), session.refreshToken}})
+            .toJson(QJsonDocument::Compact));
+    const SecretOutcome written = co_await module->writeSecret(service_, kKey, text);
+    if (written.kind == SecretOutcome::Kind::done) co_return;
+    fallBack(written.error);
   }
   co_await memory_.save(std::move(session));
 }
 
 QCoro::Task<> KeyringSessionStore::clear() {
   co_await memory_.clear();
-  if (!keyring_) co_return;
-  QKeychain::DeletePasswordJob job(service_);
-  job.setKey(kKey);
-  co_await run(job);
-  if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound) co_return;
-  fallBack(job.errorString());
+  DesktopModule* module = keyring();
+  if (!module) co_return;
+  const SecretOutcome deleted = co_await module->deleteSecret(service_, kKey);
+  if (deleted.kind == SecretOutcome::Kind::done || deleted.kind == SecretOutcome::Kind::notFound) co_return;
+  fallBack(deleted.error);
 }
 
 std::optional<QString> SessionHint::uid() const {

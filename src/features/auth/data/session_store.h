@@ -9,6 +9,7 @@
 
 namespace vemba {
 
+class DesktopModule;
 class PreferenceStore;
 
 // What survives a restart: the uid and the refresh token. Kept only in the desktop keyring.
@@ -44,8 +45,9 @@ private:
   std::optional<StoredSession> stored_;
 };
 
-// The desktop keyring (Secret Service) through QtKeychain, under one service name. When no keyring
-// answers, the session lives in memory for this run and one debug line says so.
+// The desktop keyring (Secret Service) through QtKeychain in the desktop module, under one service name.
+// When no keyring answers (or the module is missing), the session lives in memory for this run and one
+// debug line says so.
 class KeyringSessionStore : public SessionStore {
 public:
   explicit KeyringSessionStore(QString service = QStringLiteral("vemba"));
@@ -59,6 +61,8 @@ public:
 
 private:
   void fallBack(const QString& why);
+  // The keyring's module, or null once it is known missing.
+  DesktopModule* keyring();
 
   QString service_;
   bool keyring_ = true;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "core/async/fire_and_log.h"
@@ -9,6 +10,7 @@
 #include "core/navigation/page_refresh.h"
 #include "core/ui/virtual_column.h"
 #include "core/widgets/chip_pill.h"
+#include "core/widgets/chip_row.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/ink_pill.h"
 #include "core/widgets/loading_view.h"
@@ -33,12 +35,11 @@ const QString kNewConnection = QStringLiteral("/connections/new");
 
 // The list's categories that at least one connection uses, in the list's order.
 QStringList usedCategories(const QStringList& categories, const QList<Connection>& items) {
+  QSet<QString> used;
+  for (const Connection& c : items) used.insert(c.draft.category);
   QStringList out;
-  for (const QString& category : categories) {
-    const bool used = std::any_of(items.begin(), items.end(),
-                                  [&category](const Connection& c) { return c.draft.category == category; });
-    if (used) out.append(category);
-  }
+  for (const QString& category : categories)
+    if (used.contains(category)) out.append(category);
   return out;
 }
 
@@ -142,30 +143,22 @@ QWidget* ConnectionsScreen::bodyFor(const ConnectionList& list) {
   column->setSpacing(0);
 
   // Category chips: "All", then each category some connection is in.
-  auto* chipsHost = new QWidget;
-  auto* chips = new QHBoxLayout(chipsHost);
-  chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(6);
-  auto chip = [this, chips, chipsHost](const QString& label, std::optional<QString> category) {
-    auto* c = new ChipPill(label, category_ == category, [this, category] { selectCategory(category); }, nullptr, 13,
-                           chipsHost);
-    c->setObjectName(QStringLiteral("connections-category-") + label);
-    c->setAccessibleName(label);
-    chips->addWidget(c);
-  };
-  chip(QStringLiteral("All"), std::nullopt);
-  const QStringList categories = usedCategories(watcher_.read(connectionCategoriesProvider), list.items);
-  for (const QString& category : categories) chip(category, category);
-  chips->addStretch(1);
-  auto* chipScroll = new QScrollArea(body);
-  chipScroll->setWidget(chipsHost);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setFixedHeight(36);
-  chipScroll->viewport()->setAutoFillBackground(false);
-  chipsHost->setAutoFillBackground(false);
+  QList<std::optional<QString>> choices{std::nullopt};
+  for (const QString& category : usedCategories(watcher_.read(connectionCategoriesProvider), list.items))
+    choices.append(category);
+  QScrollArea* chipScroll = chipRow(
+      int(choices.size()),
+      [this, choices](int i, QWidget* host) -> QWidget* {
+        const std::optional<QString> category = choices.at(i);
+        const QString label = category.value_or(QStringLiteral("All"));
+        auto* c = new ChipPill(label, category_ == category, [this, category] { selectCategory(category); }, nullptr,
+                               13, host);
+        c->setObjectName(QStringLiteral("connections-category-") + label);
+        c->setAccessibleName(label);
+        return c;
+      },
+      QStringLiteral("connections-category-chips"), body)
+      .scroll;
   column->addWidget(chipScroll);
   column->addWidget(verticalGap(12, body));
 

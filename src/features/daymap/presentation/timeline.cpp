@@ -131,13 +131,14 @@ void TimelineRow::paintEvent(QPaintEvent*) {
   painter.fillRect(QRectF(railLine().x1() - 0.5, railLine().y1(), 1, railLine().length()), AppPalette::of(this).hairline);
 }
 
-DayTimeline::DayTimeline(const QList<DayItem>& items, QWidget* parent) : QWidget(parent) {
+DayTimeline::DayTimeline(const QList<DayItem>& items, QWidget* parent) : VirtualColumn(parent) {
   setObjectName(QStringLiteral("day-timeline"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  for (qsizetype i = 0; i < items.size(); ++i)
-    column->addWidget(new TimelineRow(items[i], i == 0, i == items.size() - 1, this));
+  setEstimatedRowHeight(64);
+  setWholeUpTo(60);  // a usual day stays whole: each row reachable at once
+  setRows([items](int i, QWidget* column) -> QWidget* {
+    return new TimelineRow(items[i], i == 0, i == items.size() - 1, column);
+  });
+  setCount(int(items.size()));
 }
 
 }  // namespace vemba

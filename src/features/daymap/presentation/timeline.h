@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "core/ui/virtual_column.h"
 #include "features/daymap/domain/day_map.h"
 
 namespace vemba {
@@ -44,8 +45,9 @@ private:
   bool last_;
 };
 
-// The items one row each, in order, drawn as one line from the first node to the last.
-class DayTimeline : public QWidget {
+// The items one row each, in order, drawn as one line from the first node to the last. Only the rows
+// near the page's viewport are widgets: a day of thousands of items scrolls as a screenful.
+class DayTimeline : public VirtualColumn {
   Q_OBJECT
 public:
   explicit DayTimeline(const QList<DayItem>& items, QWidget* parent = nullptr);

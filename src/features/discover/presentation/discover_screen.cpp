@@ -14,6 +14,7 @@
 #include "core/network/connection_supervisor.h"
 #include "core/ui/virtual_column.h"
 #include "core/widgets/chip_pill.h"
+#include "core/widgets/chip_row.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/icon_glyph.h"
@@ -293,34 +294,25 @@ void DiscoverScreen::rebuild() {
 }
 
 QWidget* DiscoverScreen::tabBar(const DiscoverFeed& feed, QWidget* parent) {
-  auto* chipsHost = new QWidget;
-  auto* chips = new QHBoxLayout(chipsHost);
-  chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(6);
-  for (const QString& name : discoverTabs(feed)) {
-    const bool selected = name == tab_;
-    auto* chip = new ChipPill(name, selected, [this, name] { selectTab(name); },
-                              new IconGlyph(discoverIcon(name), selected ? role(&AppPalette::card) : role(&AppPalette::ink), 13, nullptr),
-                              13, chipsHost);
-    // The row scrolls sideways: every chip keeps its whole name.
-    chip->setMinimumWidth(chip->sizeHint().width());
-    chip->setObjectName(QStringLiteral("discover-tab-") + name);
-    chip->setAccessibleName(name);
-    chips->addWidget(chip);
-  }
-  chips->addStretch(1);
-  auto* scroll = new QScrollArea(parent);
-  scroll->setObjectName(QStringLiteral("discover-tabs"));
-  scroll->setWidget(chipsHost);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(36);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->viewport()->setAutoFillBackground(false);
-  chipsHost->setAutoFillBackground(false);
-  return scroll;
+  const QStringList tabs = discoverTabs(feed);
+  const ChipRow row = chipRow(
+      int(tabs.size()),
+      [this, tabs](int i, QWidget* host) -> QWidget* {
+        const QString name = tabs.at(i);
+        const bool selected = name == tab_;
+        auto* chip = new ChipPill(name, selected, [this, name] { selectTab(name); },
+                                  new IconGlyph(discoverIcon(name), selected ? role(&AppPalette::card) : role(&AppPalette::ink), 13, nullptr),
+                                  13, host);
+        // The row scrolls sideways: every chip keeps its whole name.
+        chip->setMinimumWidth(chip->sizeHint().width());
+        chip->setObjectName(QStringLiteral("discover-tab-") + name);
+        chip->setAccessibleName(name);
+        return chip;
+      },
+      QStringLiteral("discover-tab-chips"), parent);
+  row.scroll->setObjectName(QStringLiteral("discover-tabs"));
+  row.scroll->setFocusPolicy(Qt::NoFocus);
+  return row.scroll;
 }
 
 void DiscoverScreen::fillIdeas(const DiscoverFeed& feed, QVBoxLayout* column, QWidget* parent) {

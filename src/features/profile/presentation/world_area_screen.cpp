@@ -12,6 +12,7 @@
 #include "core/navigation/page_refresh.h"
 #include "core/text/time_labels.h"
 #include "core/ui/animation_controller.h"
+#include "core/ui/virtual_column.h"
 #include "core/widgets/back_circle.h"
 #include "core/widgets/color_role.h"
 #include "core/widgets/empty_view.h"
@@ -184,7 +185,8 @@ QWidget* headerOf(const WorldArea& area, QWidget* parent) {
 
 }  // namespace
 
-WorldUnitCard::WorldUnitCard(const LearningUnit& unit, QWidget* parent) : QAbstractButton(parent), unit_(unit) {
+WorldUnitCard::WorldUnitCard(const LearningUnit& unit, bool expanded, QWidget* parent)
+    : QAbstractButton(parent), unit_(unit) {
   setAccessibleName(unit.statement);
   setAttribute(Qt::WA_TranslucentBackground);
   setFocusPolicy(Qt::StrongFocus);
@@ -234,6 +236,13 @@ WorldUnitCard::WorldUnitCard(const LearningUnit& unit, QWidget* parent) : QAbstr
     motion_ = new AnimationController(Duration(kUnitMotionMs), this);
     connect(motion_, &AnimationController::valueChanged, this, [this](qreal) { follow(motion_->curved()); });
     setCursor(Qt::PointingHandCursor);
+    if (expanded) {
+      expanded_ = true;
+      setAccessibleDescription(QStringLiteral("Expanded"));
+      evidence_->show();
+      motion_->setValue(1);
+      follow(1);
+    }
   }
   connect(this, &QAbstractButton::clicked, this, [this] { toggle(); });
 }
@@ -252,6 +261,7 @@ void WorldUnitCard::toggle() {
   } else {
     motion_->reverse();
   }
+  emit expandedChanged(expanded_);
 }
 
 void WorldUnitCard::follow(qreal value) {
@@ -336,13 +346,25 @@ void WorldAreaScreen::rebuild() {
     titleRow->addWidget(count, 0, Qt::AlignBottom);
     column->addLayout(titleRow);
     column->addSpacing(16);
-    for (qsizetype i = 0; i < area->units.size(); ++i) {
-      if (i > 0) column->addSpacing(12);
-      auto* unit = new WorldUnitCard(area->units[i]);
+    // Only the units near the viewport are cards; which ones are open outlives their cards.
+    const QList<LearningUnit> units = area->units;
+    opened_ = std::make_shared<QSet<int>>();
+    auto* cards = new VirtualColumn(body_);
+    cards->setObjectName(QStringLiteral("world-units"));
+    cards->setSpacing(12);
+    cards->setEstimatedRowHeight(160);
+    cards->setWholeUpTo(40);
+    cards->setRows([units, opened = opened_](int i, QWidget* parent) -> QWidget* {
+      auto* unit = new WorldUnitCard(units.at(i), opened->contains(i));
       unit->setObjectName(QStringLiteral("world-unit-") + QString::number(i));
-      auto* card = new RowCard({unit}, 28, QMargins(), false, body_);
-      column->addWidget(card);
-    }
+      QObject::connect(unit, &WorldUnitCard::expandedChanged, unit, [opened, i](bool open) {
+        if (open) opened->insert(i);
+        else opened->remove(i);
+      });
+      return new RowCard({unit}, 28, QMargins(), false, parent);
+    });
+    cards->setCount(int(units.size()));
+    column->addWidget(cards);
   }
   column_->insertWidget(1, body_);
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <QSet>
+
+#include <memory>
 #include <optional>
 
 #include "core/container/watcher.h"
@@ -19,16 +22,19 @@ class Router;
 
 // One learning unit ("world-unit-" + its position): topic, statement, what it makes the assistant do,
 // its confidence, and, when it has evidence, the memories behind it, shown and hidden by a click,
-// Enter or Space (180 ms).
+// Enter or Space (180 ms). A card made again for a unit scrolled back into view starts as it was left.
 class WorldUnitCard : public QAbstractButton {
   Q_OBJECT
 public:
-  WorldUnitCard(const LearningUnit& unit, QWidget* parent = nullptr);
+  WorldUnitCard(const LearningUnit& unit, bool expanded = false, QWidget* parent = nullptr);
   bool expanded() const { return expanded_; }
   bool expandable() const { return !unit_.memories.isEmpty(); }
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+
+signals:
+  void expandedChanged(bool expanded);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -62,6 +68,7 @@ private:
   QVBoxLayout* column_ = nullptr;
   QWidget* body_ = nullptr;
   std::optional<WorldArea> shown_;
+  std::shared_ptr<QSet<int>> opened_;  // the units shown expanded, by position
   int state_ = -1;  // what the body shows: 0 loading, 1 error, 2 empty, 3 the area
 };
 

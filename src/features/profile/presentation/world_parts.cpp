@@ -201,15 +201,26 @@ void WorldAreaCard::keyPressEvent(QKeyEvent* event) {
 }
 
 WorldGrid::WorldGrid(const QList<WorldArea>& areas, std::function<void(const WorldArea&)> onOpen, QWidget* parent)
-    : QWidget(parent) {
+    : VirtualColumn(parent) {
   setObjectName(QStringLiteral("world-grid"));
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(12);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
-  for (qsizetype i = 0; i < areas.size(); ++i)
-    grid->addWidget(new WorldAreaCard(areas[i], onOpen, this), int(i / 2), int(i % 2));
+  setEstimatedRowHeight(220);
+  setWholeUpTo(30);
+  const int rows = int((areas.size() + 1) / 2);
+  setRows([areas, onOpen, rows](int r, QWidget* column) -> QWidget* {
+    auto* row = new QWidget(column);
+    auto* grid = new QGridLayout(row);
+    // The 12 between rows is the rows' own margin, so each card's shadow has room inside its row.
+    grid->setContentsMargins(0, r == 0 ? 0 : 6, 0, r == rows - 1 ? 0 : 6);
+    grid->setSpacing(12);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    for (int c = 0; c < 2 && 2 * r + c < areas.size(); ++c)
+      grid->addWidget(new WorldAreaCard(areas[2 * r + c], onOpen, row), 0, c);
+    // An odd last area keeps the left half; the right stays empty.
+    if (2 * r + 1 >= areas.size()) grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    return row;
+  });
+  setCount(rows);
 }
 
 }  // namespace vemba

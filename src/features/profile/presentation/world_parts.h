@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/ui/virtual_column.h"
 #include "features/profile/domain/world.h"
 
 namespace vemba {
@@ -59,8 +60,9 @@ private:
   WorldArea area_;
 };
 
-// The areas two to a row in the order given, 12 apart; both cards of a row as tall as the taller.
-class WorldGrid : public QWidget {
+// The areas two to a row in the order given, 12 apart; both cards of a row as tall as the taller. Only
+// the rows near the page's viewport are widgets.
+class WorldGrid : public VirtualColumn {
   Q_OBJECT
 public:
   WorldGrid(const QList<WorldArea>& areas, std::function<void(const WorldArea&)> onOpen, QWidget* parent = nullptr);
