@@ -1,6 +1,7 @@
 #include "conversations_fixture.h"
 
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -15,6 +16,8 @@
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_toast.h"
+#include "features/markdown/presentation/assistant_markdown.h"
+#include "features/markdown/presentation/selectable_text.h"
 #include "features/calls/presentation/call_mode.h"
 #include "features/composer/presentation/thread_composer.h"
 #include "features/conversations/presentation/thread/group_tabs.h"
@@ -239,6 +242,55 @@ TEST_F(ThreadScreenTest, ALongNewAnswerShowsItsBeginningAtThirtyPercent) {
   clock.flush();
   clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
   EXPECT_EQ(screen->list()->offset(), 0);
+}
+
+// A first piece of megabytes is laid out over many turns: its start comes into view with the first move and
+// stands at the new answer's place while the rest is laid out below it, drawn in the window all along.
+TEST_F(ThreadScreenTest, AHugeFirstPieceShowsItsStartAtOnceAndTheRestAsItIsLaidOut) {
+  scriptThread(conversationJson("working"), page(12));
+  openScreen();
+  QCoreApplication::processEvents();  // the window's first frame
+  const QString huge = QStringLiteral("delta text ").repeated((5400 << 10) / 11);
+  stream("r1", huge);
+  clock.flush();
+  QWidget* viewport = screen->list()->viewport();
+  const int height = viewport->height();
+  auto* markdown = row(QStringLiteral("r1"))->findChild<AssistantMarkdown*>();
+  ASSERT_TRUE(markdown);
+  const auto startTop = [&] { return markdown->labels().first()->mapTo(viewport, QPoint()).y(); };
+  // Not one frame of the answer's own ink below its start: the line it begins with, as the window drew it.
+  const auto startDrawn = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QPoint at = viewport->mapTo(&root, QPoint(0, std::max(0, startTop())));
+    const QImage shot = root.screen()->grabWindow(root.winId()).toImage().copy(QRect(at, QSize(viewport->width(), 24)));
+    const QRgb background = shot.pixel(shot.width() - 1, 0);
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixel(x, y) != background) return true;
+    return false;
+  };
+  EXPECT_GE(startTop(), -height);  // within a screen at once, not a few megabytes of text away
+  qint64 moved = 0;
+  qsizetype laidOut = 0;
+  int still = 0;
+  const bool whole = QTest::qWaitFor(
+      [&] {
+        clock.advance(16ms);
+        moved += 16;
+        EXPECT_TRUE(startDrawn());
+        if (moved >= ThreadAutoscroll::kMoveMs) {
+          EXPECT_NEAR(startTop(), ThreadAutoscroll::kNewestAt * height, 1.0);
+        }
+        qsizetype chars = 0;
+        for (const SelectableText* label : markdown->labels()) chars += label->textLength();
+        still = chars == laidOut ? still + 1 : 0;
+        laidOut = chars;
+        return markdown->shown().size() == huge.size() && moved >= ThreadAutoscroll::kMoveMs && still >= 3;
+      },
+      120000);
+  ASSERT_TRUE(whole);
+  EXPECT_GE(laidOut, huge.size() * 99 / 100);  // every block of it (a block leaves out the space it ends with)
+  EXPECT_NEAR(startTop(), ThreadAutoscroll::kNewestAt * height, 1.0);
 }
 
 TEST_F(ThreadScreenTest, AtStartOpensAtTheOldestMessageAndReportsPlacedOnce) {
