@@ -786,6 +786,15 @@ void AssistantMarkdown::rebuild() {
     if (input_.at(cut - 1).isHighSurrogate()) --cut;
     take(readMarkdown(input_.left(cut), kMaxBlockChars));
     place(restyled);
+  } else if (!reading_ && input_.size() - readFrom_.size() > kReadOnUiThread && input_.startsWith(readFrom_)) {
+    // A piece longer than this thread reads at once: its beginning shows now, read on from where the text
+    // stood, and the rest once the worker has read it all.
+    const qsizetype from = readFrom_.size();
+    qsizetype cut = input_.lastIndexOf(QLatin1Char('\n'), from + kReadOnUiThread - 1);
+    if (cut < from + kReadOnUiThread / 2) cut = from + kReadOnUiThread;
+    if (input_.at(cut - 1).isHighSurrogate()) --cut;
+    take(readMarkdown(input_.left(cut), kMaxBlockChars, std::move(resume_)));
+    place(restyled);
   } else if (restyled) {
     place(true);
   }
