@@ -16,8 +16,6 @@
 #include "core/widgets/vemba_loader.h"
 #include "core/widgets/vemba_mascot.h"
 #include "core/widgets/vemba_toast.h"
-#include "features/markdown/presentation/assistant_markdown.h"
-#include "features/markdown/presentation/selectable_text.h"
 #include "features/calls/presentation/call_mode.h"
 #include "features/composer/presentation/thread_composer.h"
 #include "features/conversations/presentation/thread/group_tabs.h"
@@ -33,6 +31,8 @@
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/markdown/presentation/assistant_markdown.h"
+#include "features/markdown/presentation/selectable_text.h"
 #include "features/settings/presentation/offline_message.h"
 #include "features/tasks/domain/task_texts.h"
 #include "features/tasks/data/browser_task_notifier.h"
@@ -314,7 +314,8 @@ TEST_F(ThreadScreenTest, AHugePieceOntoAStreamingReplyShowsItsBeginningInTheTurn
   ASSERT_TRUE(markdown);
   QString shown;
   for (const SelectableText* label : markdown->labels()) shown += label->plainText();
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("The answer starts delta text delta text"))) << shown.left(60).toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("The answer starts delta text delta text")))
+      << shown.left(60).toStdString();
   QWidget* viewport = screen->list()->viewport();
   const QSize size = viewport->size();
   int still = 0;
