@@ -1,6 +1,7 @@
 #include "conversations_fixture.h"
 
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -30,6 +31,8 @@
 #include "features/conversations/presentation/widgets/assistant_thinking.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/conversations/presentation/widgets/connect_card_actions.h"
+#include "features/markdown/presentation/assistant_markdown.h"
+#include "features/markdown/presentation/selectable_text.h"
 #include "features/settings/presentation/offline_message.h"
 #include "features/tasks/domain/task_texts.h"
 #include "features/tasks/data/browser_task_notifier.h"
@@ -238,6 +241,99 @@ TEST_F(ThreadScreenTest, ALongNewAnswerShowsItsBeginningAtThirtyPercent) {
                                messageJson(QStringLiteral("r10"), QStringLiteral("Done."), 101)});
   clock.flush();
   clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  EXPECT_EQ(screen->list()->offset(), 0);
+}
+
+// Whether the window, as its backing store holds it after the pending paint, shows anything but one colour
+// in `area` of `widget`.
+bool drawsInk(QWidget* widget, QRect area) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QWidget* window = widget->window();
+  const QImage shot = window->screen()->grabWindow(window->winId()).toImage().copy(
+      area.translated(widget->mapTo(window, QPoint())));
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) != shot.pixel(0, 0)) return true;
+  return false;
+}
+
+// A first piece of megabytes is laid out over many turns: its start comes into view with the first move and
+// stands at the new answer's place while the rest is laid out below it, drawn in the window all along.
+TEST_F(ThreadScreenTest, AHugeFirstPieceShowsItsStartAtOnceAndTheRestAsItIsLaidOut) {
+  scriptThread(conversationJson("working"), page(12));
+  openScreen();
+  QCoreApplication::processEvents();  // the window's first frame
+  const QString huge = QStringLiteral("delta text ").repeated((5400 << 10) / 11);
+  stream("r1", huge);
+  clock.flush();
+  QWidget* viewport = screen->list()->viewport();
+  const int height = viewport->height();
+  auto* markdown = row(QStringLiteral("r1"))->findChild<AssistantMarkdown*>();
+  ASSERT_TRUE(markdown);
+  const auto startTop = [&] { return markdown->labels().first()->mapTo(viewport, QPoint()).y(); };
+  // The line it begins with, as the window drew it.
+  const auto startDrawn = [&] {
+    return drawsInk(viewport, QRect(0, std::max(0, startTop()), viewport->width(), 24));
+  };
+  EXPECT_GE(startTop(), -height);  // within a screen at once, not a few megabytes of text away
+  qint64 moved = 0;
+  qsizetype laidOut = 0;
+  int still = 0;
+  const bool whole = QTest::qWaitFor(
+      [&] {
+        clock.advance(16ms);
+        moved += 16;
+        EXPECT_TRUE(startDrawn());
+        if (moved >= ThreadAutoscroll::kMoveMs) {
+          EXPECT_NEAR(startTop(), ThreadAutoscroll::kNewestAt * height, 1.0);
+        }
+        qsizetype chars = 0;
+        for (const SelectableText* label : markdown->labels()) chars += label->textLength();
+        still = chars == laidOut ? still + 1 : 0;
+        laidOut = chars;
+        return markdown->shown().size() == huge.size() && moved >= ThreadAutoscroll::kMoveMs && still >= 3;
+      },
+      120000);
+  ASSERT_TRUE(whole);
+  EXPECT_GE(laidOut, huge.size() * 99 / 100);  // every block of it (a block leaves out the space it ends with)
+  EXPECT_NEAR(startTop(), ThreadAutoscroll::kNewestAt * height, 1.0);
+}
+
+// The same piece onto a reply already streaming: its beginning shows in the turn it lands, not once the
+// whole piece has been read, and the list follows the newest end as it is laid out, drawn all along.
+TEST_F(ThreadScreenTest, AHugePieceOntoAStreamingReplyShowsItsBeginningInTheTurnItLands) {
+  scriptThread(conversationJson("working"), page(12));
+  openScreen();
+  stream("r1", QStringLiteral("The answer starts "));
+  clock.flush();
+  QCoreApplication::processEvents();
+  const QString piece = QStringLiteral("delta text ").repeated((5400 << 10) / 11);
+  stream("r1", piece);
+  clock.flush();
+  auto* markdown = row(QStringLiteral("r1"))->findChild<AssistantMarkdown*>();
+  ASSERT_TRUE(markdown);
+  QString shown;
+  for (const SelectableText* label : markdown->labels()) shown += label->plainText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("The answer starts delta text delta text")))
+      << shown.left(60).toStdString();
+  QWidget* viewport = screen->list()->viewport();
+  const QSize size = viewport->size();
+  int still = 0;
+  qsizetype laidOut = 0;
+  const bool whole = QTest::qWaitFor(
+      [&] {
+        clock.advance(16ms);
+        // The lowest lines of text, above the time.
+        EXPECT_TRUE(drawsInk(viewport, QRect(0, size.height() - 80, size.width(), 50)));
+        qsizetype chars = 0;
+        for (const SelectableText* label : markdown->labels()) chars += label->textLength();
+        still = chars == laidOut ? still + 1 : 0;
+        laidOut = chars;
+        return markdown->shown().size() > piece.size() && still >= 3;
+      },
+      120000);
+  ASSERT_TRUE(whole);
+  EXPECT_GE(laidOut, piece.size() * 99 / 100);
   EXPECT_EQ(screen->list()->offset(), 0);
 }
 

@@ -786,6 +786,16 @@ void AssistantMarkdown::rebuild() {
     if (input_.at(cut - 1).isHighSurrogate()) --cut;
     take(readMarkdown(input_.left(cut), kMaxBlockChars));
     place(restyled);
+  } else if (!reading_ && input_.size() - readFrom_.size() > kReadOnUiThread && input_.startsWith(readFrom_)) {
+    // A piece longer than this thread reads at once: its beginning shows now (the first two turns of it,
+    // read on from where the text stood), and the rest once the worker has read it all.
+    const qsizetype from = readFrom_.size();
+    constexpr qsizetype kBeginning = 2 * kCharsPerTurn;
+    qsizetype cut = input_.lastIndexOf(QLatin1Char('\n'), from + kBeginning - 1);
+    if (cut < from + kBeginning / 2) cut = from + kBeginning;
+    if (input_.at(cut - 1).isHighSurrogate()) --cut;
+    take(readMarkdown(input_.left(cut), kMaxBlockChars, std::move(resume_)));
+    place(restyled);
   } else if (restyled) {
     place(true);
   }

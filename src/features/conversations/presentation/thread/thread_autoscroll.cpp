@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/design/curves.h"
@@ -19,8 +20,16 @@ ThreadAutoscroll::ThreadAutoscroll(VirtualList* list, bool atStart, std::functio
   animation_->setCurve(&Curves::easeOutCubic);
   connect(animation_, &AnimationController::valueChanged, this, [this] {
     if (!list_) return;
+    const qreal at = from_ + (to_ - from_) * animation_->curved();
+    if (placing_) {
+      // The row's top moves, wherever the row stands now: a long answer still being laid out grows below
+      // its start while the move runs, and an offset taken at the start would land somewhere inside it.
+      if (!list_->rowWidget(*placing_)) return;
+      moveBy(at - list_->rowRect(*placing_).y());
+      return;
+    }
     moving_ = true;
-    list_->setOffset(static_cast<int>(std::lround(from_ + (to_ - from_) * animation_->curved())));
+    list_->setOffset(static_cast<int>(std::lround(at)));
     moving_ = false;
   });
   connect(animation_, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
@@ -119,14 +128,38 @@ void ThreadAutoscroll::placeNewest(const QString& id) {
     toBottom();
     return;
   }
-  const int offset = list_->offset();
-  const qreal topAtTop = offset - list_->rowRect(id).y();
-  const qreal target = topAtTop + kNewestAt * list_->viewport()->height();
-  if (target > offset + 1) {
-    animateTo(target);
-  } else {
+  const qreal top = list_->rowRect(id).y();
+  const qreal height = list_->viewport()->height();
+  const qreal target = kNewestAt * height;
+  if (target - top <= 1) {
     toBottom();
+    return;
   }
+  animation_->stop();
+  // The list already stands at its oldest end: nowhere to move.
+  if (list_->maxOffset() - list_->offset() < 0.5) {
+    placing_.reset();
+    scrollEnded();
+    return;
+  }
+  // The move animates the row's top into place. A start more than a screen away is brought to a screen
+  // away at once: the text on the way would only flash past, and each screen of it is laid out to show.
+  const qreal from = std::max(top, target - height);
+  if (from > top) moveBy(from - top);
+  placing_ = id;
+  from_ = list_->rowRect(id).y();
+  // Clamped as the offset would be: a row that cannot stand there goes as far as the list lets it.
+  to_ = from_ + std::min<qreal>(target - from_, list_->maxOffset() - list_->offset());
+  animation_->setValue(0);
+  animation_->forward();
+}
+
+void ThreadAutoscroll::moveBy(qreal delta) {
+  const int by = static_cast<int>(std::lround(delta));
+  if (!list_ || by == 0) return;
+  moving_ = true;
+  list_->setOffset(list_->offset() + by);
+  moving_ = false;
 }
 
 void ThreadAutoscroll::placeAtStart() {
@@ -161,6 +194,7 @@ void ThreadAutoscroll::reveal(const QString& messageId) {
 
 void ThreadAutoscroll::animateTo(qreal offset) {
   if (!list_) return;
+  placing_.reset();
   from_ = list_->offset();
   to_ = std::clamp<qreal>(offset, 0, list_->maxOffset());
   animation_->stop();
@@ -175,6 +209,7 @@ void ThreadAutoscroll::animateTo(qreal offset) {
 void ThreadAutoscroll::jumpTo(qreal offset) {
   if (!list_) return;
   animation_->stop();
+  placing_.reset();
   moving_ = true;
   list_->setOffset(static_cast<int>(std::lround(offset)));
   moving_ = false;

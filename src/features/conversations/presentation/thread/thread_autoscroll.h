@@ -71,6 +71,8 @@ private:
   void placeAtStart();
   void animateTo(qreal offset);
   void jumpTo(qreal offset);
+  // Scrolls the content down by `delta` pixels (older messages come into view), as our own move.
+  void moveBy(qreal delta);
 
   QPointer<VirtualList> list_;
   bool atStart_;
@@ -85,8 +87,10 @@ private:
   bool away_ = false;
   bool moving_ = false;  // our own move: not the user's scrolling
   AnimationController* animation_;
+  // The animation runs from_ to to_: offsets, or with placing_ the y of that row's top in the viewport.
   qreal from_ = 0;
   qreal to_ = 0;
+  std::optional<QString> placing_;
   ScopedTimer settle_;
 };
 
