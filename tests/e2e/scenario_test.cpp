@@ -1174,6 +1174,24 @@ TEST_F(EndToEnd, AUserLinksWhatsAppAndPicksTheChats) {
   EXPECT_TRUE(app->textContains(QStringLiteral("whatsapp-link-screen"), QStringLiteral("Vemba is following 2 chats")));
   spin(400);  // the toast settles
   app->shot(QStringLiteral("w07-following"));
+
+  // A chat the service found new since: marked in the picker with its new messages, and added.
+  whatsapp.addContact(QStringLiteral("dev"), QStringLiteral("Dev"), QStringLiteral("919812345673"));
+  whatsapp.addNewChat(QStringLiteral("dev"), QStringLiteral("Dev"), false, false, 2);
+  ASSERT_TRUE(app->click(QStringLiteral("wa-edit-chats"))) << app->log();
+  ASSERT_TRUE(app->shows(QStringLiteral("whatsapp-chats-screen"))) << app->log();
+  EXPECT_EQ(app->askUntil(QStringLiteral("name wa-chat-dev"), [](const QString& a) { return a.endsWith(QStringLiteral("2 new")); }),
+            QStringLiteral("ok Dev, +91 98123 45673, 2 new"));
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chat-dev")));
+  app->shot(QStringLiteral("w08-new-chat-picked"));
+  ASSERT_TRUE(app->click(QStringLiteral("wa-chats-done")));
+  spin(kReplyMs, [&] { return whatsapp.requestsTo("PUT", link + QStringLiteral("/chats")).size() == 2; });
+  ASSERT_EQ(whatsapp.requestsTo("PUT", link + QStringLiteral("/chats")).size(), 2) << app->log();
+  EXPECT_EQ(whatsapp.requestsTo("PUT", link + QStringLiteral("/chats"))[1].body, (Json{{"chatKeys", {"ana", "ravi", "dev"}}}));
+  ASSERT_TRUE(app->shows(QStringLiteral("whatsapp-link-screen"))) << app->log();
+  EXPECT_TRUE(app->textContains(QStringLiteral("whatsapp-link-screen"), QStringLiteral("Vemba is following 3 chats")));
+  spin(400);
+  app->shot(QStringLiteral("w09-following-three"));
 }
 
 // Milliseconds of the steady clock, which the program's driver reads too.
