@@ -1,8 +1,6 @@
 #include "core/platform/web_view.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPluginLoader>
+#include "core/platform/program_module.h"
 
 namespace vemba {
 
@@ -19,17 +17,7 @@ bool LockedWebView::fits(const QString& html) {
 }
 
 WebViewModule* webViewModule(QString* error) {
-  static QString failure;
-  static WebViewModule* const module = [] {
-    // The loader keeps the module loaded for the rest of the process: the views' code lives in it.
-    QPluginLoader loader(QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral(VEMBA_MODULE_DIR "/libvemba_web.so")));
-    auto* root = qobject_cast<WebViewModule*>(loader.instance());
-    if (!root) failure = QStringLiteral("the web view module did not load: ") + loader.errorString();
-    return root;
-  }();
-  if (!module && error) *error = failure;
-  return module;
+  return programModule<WebViewModule>("libvemba_web.so", "web view", error);
 }
 
 }  // namespace vemba

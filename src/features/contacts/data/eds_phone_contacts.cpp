@@ -1,7 +1,6 @@
 #include "features/contacts/data/eds_phone_contacts.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLibrary>
 #include <QThreadPool>
 
@@ -10,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/async/completer.h"
+#include "core/platform/program_module.h"
 #include "features/contacts/data/eds_address_book.h"
 
 namespace vemba {
@@ -51,9 +51,7 @@ const LoadedBook& loadedBook() {
   static LoadedBook loaded;
   static std::once_flag once;
   std::call_once(once, [] {
-    // Every program sits one folder below the build folder, and the install keeps the same layout.
-    QLibrary module(QDir(QCoreApplication::applicationDirPath())
-                        .absoluteFilePath(QStringLiteral(VEMBA_MODULE_DIR "/libvemba_eds.so")));
+    QLibrary module(programModuleFile(QStringLiteral("libvemba_eds.so")));
     using Entry = const EdsAddressBook* (*)();
     if (auto entry = reinterpret_cast<Entry>(module.resolve(kEdsAddressBookEntry)))
       loaded.book = entry();
