@@ -34,6 +34,8 @@ public:
   bool isString(std::string_view key) const;
   bool isNumber(std::string_view key) const;
   bool isArray(std::string_view key) const;
+  // A member other than null.
+  bool has(std::string_view key) const;
   // A number member as it stands (no rounding); none for anything else, numeric texts included.
   std::optional<double> number(std::string_view key) const;
   // The list under key, each element in its text form as the record readers give it; none when it is
@@ -52,6 +54,8 @@ public:
   // The parsed object (event_data_node.h).
   struct Node;
   explicit EventData(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+  // None for an empty object made without a frame.
+  const Node* node() const { return node_.get(); }
 
 private:
   std::shared_ptr<const Node> node_;

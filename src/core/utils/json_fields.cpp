@@ -39,6 +39,11 @@ bool JsonFields::isArray(std::string_view key) const {
   return v && v->is_array();
 }
 
+bool JsonFields::has(std::string_view key) const {
+  const Json* v = member(key);
+  return v && !v->is_null();
+}
+
 QString JsonFields::string(std::string_view key, const QString& fallback) const {
   return readString(*value_, key, fallback);
 }
@@ -69,6 +74,16 @@ QList<JsonFields> JsonFields::objects(std::string_view key) const {
   const Json* v = member(key);
   if (!v || !v->is_array()) return out;
   for (const Json& item : *v)
+    if (item.is_object()) out.append(JsonFields(item));
+  return out;
+}
+
+Json JsonFields::json() const { return value_->is_object() ? *value_ : emptyObject(); }
+
+QList<JsonFields> fieldsOf(const Json& list) {
+  QList<JsonFields> out;
+  if (!list.is_array()) return out;
+  for (const Json& item : list)
     if (item.is_object()) out.append(JsonFields(item));
   return out;
 }
