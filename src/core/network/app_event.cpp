@@ -26,7 +26,7 @@ QString repeatedText(const std::optional<simdjson::dom::element>& value) {
   if (!value || value->get_string().get(bytes) != simdjson::SUCCESS || bytes.size() > kLongest)
     return stringOf(value);
   for (const Kept& k : kept)
-    if (k.bytes == bytes) return k.text;
+    if (sameKey(k.bytes, bytes)) return k.text;
   Kept made{std::string(bytes), textOf(bytes)};
   if (kept.size() < kKept) {
     kept.push_back(std::move(made));

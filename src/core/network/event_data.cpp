@@ -38,18 +38,31 @@ Json asRecord(const element& value) { return jsonFromDom(value); }
 // The first member named key, as at_key finds it.
 std::optional<element> memberOf(const EventData::Node* node, std::string_view key) {
   if (!node) return std::nullopt;
-  return membersOf<1>(node->object, {key})[0];
+  if (!node->members.mayHave(key)) return std::nullopt;
+  for (const EventData::Node::Member& member : node->members)
+    if (sameKey(member.key, key)) return member.value;
+  return std::nullopt;
+}
+
+// A node for an object inside another's document, its members listed.
+std::shared_ptr<const EventData::Node> nodeOf(const std::shared_ptr<const EventData::Node>& owner,
+                                              simdjson::dom::object object) {
+  auto node = std::make_shared<EventData::Node>();
+  node->owner = owner;
+  node->object = object;
+  node->listMembers();
+  return node;
 }
 
 #if defined(__SSE2__)
-// Sixteen ASCII bytes widened to UTF-16 at a time.
-bool widenAscii16(const unsigned char* from, char16_t* to) {
+// Sixteen bytes widened to UTF-16 at once; how many of them lead as ASCII (16 when all are).
+int widenAscii16(const unsigned char* from, char16_t* to) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  if (_mm_movemask_epi8(bytes) != 0) return false;
   const __m128i zero = _mm_setzero_si128();
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
-  return true;
+  const int high = _mm_movemask_epi8(bytes);
+  return high == 0 ? 16 : __builtin_ctz(unsigned(high));
 }
 #endif
 
@@ -58,19 +71,24 @@ bool widenAscii16(const unsigned char* from, char16_t* to) {
 // Qt's decoder checks every character again and falls back to its slow path after each non-ASCII one; the
 // text here is known to be well formed, so it is only widened. What simdjson lets through that is not
 // strictly UTF-8 (an encoded lone surrogate from a "\ud800" escape) goes to Qt's decoder, which
-// replaces it.
+// replaces it, as does text that starts with a byte order mark, which Qt's decoder drops.
 QString textOf(std::string_view utf8) {
   const auto* from = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = from + utf8.size();
+  if (utf8.size() >= 3 && from[0] == 0xEF && from[1] == 0xBB && from[2] == 0xBF)
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
   QString out(qsizetype(utf8.size()), Qt::Uninitialized);
   auto* to = reinterpret_cast<char16_t*>(out.data());
   auto* const begin = to;
   while (from < end) {
 #if defined(__SSE2__)
-    if (end - from >= 16 && widenAscii16(from, to)) {
-      from += 16;
-      to += 16;
-      continue;
+    // The units written past the ASCII run are written again below; the text never has fewer bytes
+    // than units, so they stay within it.
+    if (end - from >= 16) {
+      const int ascii = widenAscii16(from, to);
+      from += ascii;
+      to += ascii;
+      if (ascii == 16) continue;
     }
 #endif
     const unsigned c = *from;
@@ -156,8 +174,8 @@ void recycle(Parsed* parsed) {
     delete parsed;
     return;
   }
-  parsed->top = {};
-  parsed->member = {};
+  parsed->top.reset();
+  parsed->member.reset();
   pool.free.emplace_back(parsed);
 }
 
@@ -186,17 +204,32 @@ ParsedEvent parseInto(simdjson::dom::parser& parser, const char* data, size_t si
     throw FormatError(QStringLiteral("Unreadable JSON: ") + QString::fromUtf8(simdjson::error_message(error)));
   if (root.get_object().get(parsed->top.object) != simdjson::SUCCESS)
     throw FormatError(QStringLiteral("Expected a JSON object, got ") + QString::fromLatin1(typeName(root.type())));
-  ParsedEvent out{EventData(std::shared_ptr<const EventData::Node>(parsed, &parsed->top)), EventData()};
+  ParsedEvent out;
   std::optional<element> value;
   if (envelope) {
-    const auto all = membersOf<5>(parsed->top.object, {(*envelope)[0], (*envelope)[1], (*envelope)[2], (*envelope)[3],
-                                                       member});
+    // The top is read here, once, and not kept.
+    const std::array<std::string_view, 5> keys{(*envelope)[0], (*envelope)[1], (*envelope)[2], (*envelope)[3], member};
+    std::array<std::optional<element>, 5> all;
+    size_t left = keys.size();
+    for (const auto field : parsed->top.object) {
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (!all[i] && sameKey(field.key, keys[i])) {
+          all[i] = field.value;
+          --left;
+          break;
+        }
+      }
+      if (left == 0) break;
+    }
     std::copy_n(all.begin(), 4, found->begin());
     value = all[4];
-  } else if (!member.empty()) {
-    value = memberOf(&parsed->top, member);
+  } else {
+    parsed->top.listMembers();
+    out.top = EventData(std::shared_ptr<const EventData::Node>(parsed, &parsed->top));
+    if (!member.empty()) value = memberOf(&parsed->top, member);
   }
   if (!value || value->get_object().get(parsed->member.object) != simdjson::SUCCESS) return out;
+  parsed->member.listMembers();
   if (textFrom > 0) {
     for (const auto field : parsed->member.object) {
       std::string_view text;
@@ -324,8 +357,18 @@ std::optional<double> EventData::number(std::string_view key) const {
 
 std::optional<QStringList> EventData::strings(std::string_view key) const {
   const auto value = memberOf(node_.get(), key);
-  if (!value || !value->is_array()) return std::nullopt;
-  return readStringListOrNull(Json{{"v", asRecord(*value)}}, "v");
+  simdjson::dom::array array;
+  if (!value || value->get_array().get(array) != simdjson::SUCCESS) return std::nullopt;
+  QStringList out;
+  out.reserve(qsizetype(array.size()));
+  for (const element item : array) {
+    std::string_view text;
+    if (item.get_string().get(text) == simdjson::SUCCESS)
+      out.append(textOf(text));
+    else
+      out.append(readStringListOrNull(Json{{"v", Json::array({asRecord(item)})}}, "v")->constFirst());
+  }
+  return out;
 }
 
 QList<EventData> EventData::objects(std::string_view key) const {
@@ -336,7 +379,7 @@ QList<EventData> EventData::objects(std::string_view key) const {
   for (const element item : array) {
     simdjson::dom::object object;
     if (item.get_object().get(object) == simdjson::SUCCESS)
-      out.append(EventData(std::make_shared<const Node>(Node{node_, object, {}})));
+      out.append(EventData(nodeOf(node_, object)));
   }
   return out;
 }
@@ -345,7 +388,7 @@ EventData EventData::object(std::string_view key) const {
   const auto value = memberOf(node_.get(), key);
   simdjson::dom::object object;
   if (!value || value->get_object().get(object) != simdjson::SUCCESS) return {};
-  return EventData(std::make_shared<const Node>(Node{node_, object, {}}));
+  return EventData(nodeOf(node_, object));
 }
 
 Json EventData::json() const {

@@ -5,10 +5,10 @@
 #include <simdjson.h>
 
 #include <QByteArrayView>
-
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -26,6 +26,60 @@ struct EventData::Node {
   // Long string members already turned into text where the frame was parsed (off the window's thread),
   // each with its bytes in the document.
   std::vector<std::pair<std::string_view, QString>> texts;
+  // The object's members in order, listed once: a record's reader asks for each of its members, most of
+  // them absent, and walking the document for each costs several times a look along this list.
+  struct Member {
+    std::string_view key;
+    simdjson::dom::element value;
+  };
+  // Room for the members of most objects inside the node; a larger object's list is allocated.
+  class Members {
+  public:
+    const Member* begin() const { return spilled_.empty() ? kept_.data() : spilled_.data(); }
+    const Member* end() const { return begin() + size_; }
+    void clear() {
+      size_ = 0;
+      keys_ = 0;
+      spilled_.clear();
+    }
+    // False when no member has the key; most keys a reader asks for and the object lacks end here.
+    bool mayHave(std::string_view key) const { return (keys_ & bit(key)) != 0; }
+    void append(const Member& member) {
+      keys_ |= bit(member.key);
+      if (size_ < kept_.size()) {
+        kept_[size_++] = member;
+        return;
+      }
+      if (spilled_.empty()) spilled_.assign(kept_.begin(), kept_.end());
+      spilled_.push_back(member);
+      ++size_;
+    }
+
+  private:
+    static uint64_t bit(std::string_view key) {
+      if (key.empty()) return 1;
+      return uint64_t(1) << ((key.size() * 7 + uint8_t(key.front()) * 3 + uint8_t(key.back())) & 63);
+    }
+
+    std::array<Member, 12> kept_{};
+    uint64_t keys_ = 0;
+    std::vector<Member> spilled_;
+    size_t size_ = 0;
+  };
+  Members members;
+
+  // Lists the object's members.
+  void listMembers() {
+    members.clear();
+    for (const auto field : object) members.append(Member{field.key, field.value});
+  }
+  // Back to an empty node, keeping what it allocated.
+  void reset() {
+    owner.reset();
+    object = {};
+    texts.clear();
+    members.clear();
+  }
 };
 
 // One JSON text parsed into a document of its own (events outlive the parser's next frame): the
@@ -37,7 +91,7 @@ struct ParsedEvent {
 };
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member = {});
 // The same, with the top's members of `envelope` (the first of a repeated key) found in the pass that finds
-// `member`, which must not be one of them.
+// `member`, which must not be one of them; the top itself is then not kept (an empty `top`).
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member,
                              const std::array<std::string_view, 4>& envelope,
                              std::array<std::optional<simdjson::dom::element>, 4>& found);
@@ -48,28 +102,15 @@ ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsiz
                                   const std::array<std::string_view, 4>& envelope,
                                   std::array<std::optional<simdjson::dom::element>, 4>& found);
 
-// The first member of each of `keys` (a repeated key reads as its first, as at_key finds it), found in one
-// pass over the object.
-template <size_t N>
-std::array<std::optional<simdjson::dom::element>, N> membersOf(const simdjson::dom::object& object,
-                                                              const std::array<std::string_view, N>& keys) {
-  std::array<std::optional<simdjson::dom::element>, N> found;
-  size_t left = N;
-  for (const auto field : object) {
-    const std::string_view key = field.key;
-    for (size_t i = 0; i < N; ++i) {
-      // Most keys differ in length or first letter: no call to compare them.
-      if (!found[i] && key.size() == keys[i].size() && (key.empty() || key[0] == keys[i][0]) && key == keys[i]) {
-        found[i] = field.value;
-        if (--left == 0) return found;
-        break;
-      }
-    }
-  }
-  return found;
+// Keys are short: compared here rather than by a call to the library's memcmp.
+inline bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
-// A member's value read as EventData reads it (string, stringOrNull, integer), for a value found by membersOf.
+// A member's value (none when absent) read as EventData reads it: string, stringOrNull, integer.
 QString stringOf(const std::optional<simdjson::dom::element>& value, const QString& fallback = {});
 std::optional<QString> stringOrNullOf(const std::optional<simdjson::dom::element>& value);
 int integerOf(const std::optional<simdjson::dom::element>& value, int fallback = 0);

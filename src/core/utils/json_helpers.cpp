@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -157,7 +158,49 @@ bool readBool(const Json& object, std::string_view key, bool fallback) {
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
+namespace {
+
+// The form the servers write ("2025-06-11T08:00:00.000Z", any number of fraction digits or none), read
+// without the pattern: what the pattern would give, or false for text of any other form.
+bool readUtcStamp(const QString& text, std::optional<QDateTime>& out) {
+  const qsizetype n = text.size();
+  if (n < 20 || (text[n - 1] != u'Z' && text[n - 1] != u'z')) return false;
+  const QChar* c = text.constData();
+  const auto digits = [&](qsizetype from, qsizetype count, int& value) {
+    value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+      if (c[i] < u'0' || c[i] > u'9') return false;
+      value = value * 10 + (c[i].unicode() - u'0');
+    }
+    return true;
+  };
+  int year, month, day, hour, minute, second, ms = 0;
+  if (!digits(0, 4, year) || c[4] != u'-' || !digits(5, 2, month) || c[7] != u'-' || !digits(8, 2, day) ||
+      c[10] != u'T' || !digits(11, 2, hour) || c[13] != u':' || !digits(14, 2, minute) || c[16] != u':' ||
+      !digits(17, 2, second))
+    return false;
+  if (n > 20) {
+    if ((c[19] != u'.' && c[19] != u',') || n < 22) return false;
+    int digit = 0;
+    for (qsizetype i = 20; i < n - 1; ++i) {
+      if (!digits(i, 1, digit)) return false;
+      if (i < 23) ms = ms * 10 + digit;
+    }
+    for (qsizetype i = std::min<qsizetype>(n - 1, 23); i < 23; ++i) ms *= 10;
+  }
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second, ms);
+  out = std::nullopt;
+  if (!date.isValid() || !time.isValid()) return true;
+  QDateTime utc(date, time, Qt::UTC);
+  if (utc.isValid()) out = utc;
+  return true;
+}
+
+}  // namespace
+
 std::optional<QDateTime> parseIsoDateTime(const QString& text) {
+  if (std::optional<QDateTime> stamp; readUtcStamp(text, stamp)) return stamp;
   const auto m = isoPattern().match(text);
   if (!m.hasMatch()) return std::nullopt;
   const auto num = [&](int group) { return m.captured(group).toInt(); };
