@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], kWriteRecords, std::strlen(kWriteRecords)) == 0)
       return vemba::writeFrames(argv[i] + std::strlen(kWriteRecords), vemba::liveRecordFrames()) ? 0 : 1;
   }
+  // The frames are made before anything is measured.
+  vemba::liveEventFrames();
+  vemba::liveRecordFrames();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -9,8 +9,17 @@
 
 namespace vemba {
 
+// The time of the seq-th event of a session: 37 ms after the one before, in the servers' form.
+inline QByteArray liveEventStamp(int seq) {
+  const qint64 ms = 10LL * 3600 * 1000 + qint64(seq) * 37;
+  return QByteArray("2025-06-11T") + QByteArray::number(ms / 3600000).rightJustified(2, '0') + ':' +
+         QByteArray::number(ms / 60000 % 60).rightJustified(2, '0') + ':' +
+         QByteArray::number(ms / 1000 % 60).rightJustified(2, '0') + '.' +
+         QByteArray::number(ms % 1000).rightJustified(3, '0') + 'Z';
+}
+
 // 200,000 message.delta frames of 150-400 bytes of JSON each (about 45 MB), with a few non-ASCII
-// characters, as the server sends them.
+// characters, as the server sends them (each at its own time).
 inline const QList<QByteArray>& liveEventFrames() {
   static const QList<QByteArray> out = [] {
     QRandomGenerator random(7);
@@ -21,7 +30,8 @@ inline const QList<QByteArray>& liveEventFrames() {
     for (int seq = 1; seq <= 200000; ++seq) {
       QByteArray frame =
           R"({"seq":)" + QByteArray::number(seq) +
-          R"(,"type":"message.delta","conversationId":"conv_01HZX3K9","at":"2025-06-11T10:00:00.000Z","data":{"id":"msg_)" +
+          R"(,"type":"message.delta","conversationId":"conv_01HZX3K9","at":")" + liveEventStamp(seq) +
+          R"(","data":{"id":"msg_)" +
           QByteArray::number(seq % 977) + R"(","delta":")";
       const int target = 150 + int(random.bounded(251));
       while (frame.size() + 3 < target)
@@ -38,13 +48,13 @@ inline const QList<QByteArray>& liveEventFrames() {
 
 // 100,000 frames of the events read whole into records, as a session brings them in turn: messages made
 // and updated (some with a card or a picture), conversations, browser and workspace tasks and their steps,
-// browser frames and calls; 300-700 bytes of JSON each.
+// browser frames and calls; 300-700 bytes of JSON each, the times in them the event's own.
 inline const QList<QByteArray>& liveRecordFrames() {
   static const QList<QByteArray> out = [] {
     const QByteArray text =
         "Booked the table for seven \xE2\x80\x94 caf\xC3\xA9 near the station, confirmed by mail. I also asked "
         "for a quiet corner and a high chair.";
-    const QByteArray at = R"("2025-06-11T10:00:00.000Z")";
+    const QByteArray at = R"("@")";
     const QList<QByteArray> shapes{
         R"("type":"message.created","conversationId":"conv_01HZX3K9","data":{"id":"msg_#","conversationId":"conv_01HZX3K9","role":"assistant","text":")" +
             text + R"(","title":null,"card":null,"clientId":null,"createdAt":)" + at + "}",
@@ -71,7 +81,7 @@ inline const QList<QByteArray>& liveRecordFrames() {
     list.reserve(100000);
     for (int seq = 1; seq <= 100000; ++seq) {
       QByteArray frame = R"({"seq":)" + QByteArray::number(seq) + "," + shapes[seq % shapes.size()] + R"(,"at":)" + at + "}";
-      list.append(frame.replace("#", QByteArray::number(seq % 977)));
+      list.append(frame.replace("#", QByteArray::number(seq % 977)).replace("@", liveEventStamp(seq)));
     }
     return list;
   }();

@@ -12,7 +12,7 @@ namespace vemba {
 namespace {
 
 // The type and conversation of a stream's events repeat from one event to the next: their text is made
-// once and shared. Only short texts, a few of them per thread.
+// once and shared. Only short texts, a few of them per thread; the one found last is looked at first.
 QString repeatedText(const std::optional<simdjson::dom::element>& value) {
   constexpr size_t kKept = 16;
   constexpr size_t kLongest = 64;
@@ -21,20 +21,28 @@ QString repeatedText(const std::optional<simdjson::dom::element>& value) {
     QString text;
   };
   thread_local std::vector<Kept> kept;
-  thread_local size_t next = 0;
+  thread_local size_t last = 0;
   std::string_view bytes;
   if (!value || value->get_string().get(bytes) != simdjson::SUCCESS || bytes.size() > kLongest)
     return stringOf(value);
-  for (const Kept& k : kept)
-    if (sameKey(k.bytes, bytes)) return k.text;
+  if (last < kept.size() && sameKey(kept[last].bytes, bytes)) return kept[last].text;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (sameKey(kept[i].bytes, bytes)) {
+      last = i;
+      return kept[i].text;
+    }
+  }
   Kept made{std::string(bytes), textOf(bytes)};
   if (kept.size() < kKept) {
     kept.push_back(std::move(made));
-    return kept.back().text;
+  } else {
+    // The one after the last found goes: rarely the one a stream uses.
+    last = (last + 1) % kKept;
+    kept[last] = std::move(made);
+    return kept[last].text;
   }
-  next = (next + 1) % kKept;
-  kept[next] = std::move(made);
-  return kept[next].text;
+  last = kept.size() - 1;
+  return kept[last].text;
 }
 
 constexpr std::array<std::string_view, 4> kEnvelope{"seq", "type", "conversationId", "at"};
@@ -55,6 +63,12 @@ AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::do
 AppEvent AppEvent::decode(QByteArrayView frame) {
   std::array<std::optional<simdjson::dom::element>, 4> envelope;
   ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope);
+  return eventOf(std::move(parsed), envelope);
+}
+
+AppEvent AppEvent::decode(const QByteArray& frame) {
+  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope, frame.capacity() - frame.size());
   return eventOf(std::move(parsed), envelope);
 }
 

@@ -1,6 +1,9 @@
 #include "core/network/event_data.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -38,9 +41,7 @@ Json asRecord(const element& value) { return jsonFromDom(value); }
 // The first member named key, as at_key finds it.
 std::optional<element> memberOf(const EventData::Node* node, std::string_view key) {
   if (!node) return std::nullopt;
-  if (!node->members.mayHave(key)) return std::nullopt;
-  for (const EventData::Node::Member& member : node->members)
-    if (sameKey(member.key, key)) return member.value;
+  if (const EventData::Node::Member* member = node->members.find(key)) return member->value;
   return std::nullopt;
 }
 
@@ -68,11 +69,13 @@ int widenAscii16(const unsigned char* from, char16_t* to) {
 
 }  // namespace
 
+namespace {
+
 // Qt's decoder checks every character again and falls back to its slow path after each non-ASCII one; the
 // text here is known to be well formed, so it is only widened. What simdjson lets through that is not
 // strictly UTF-8 (an encoded lone surrogate from a "\ud800" escape) goes to Qt's decoder, which
 // replaces it, as does text that starts with a byte order mark, which Qt's decoder drops.
-QString textOf(std::string_view utf8) {
+QString widened(std::string_view utf8) {
   const auto* from = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = from + utf8.size();
   if (utf8.size() >= 3 && from[0] == 0xEF && from[1] == 0xBB && from[2] == 0xBF)
@@ -118,6 +121,10 @@ QString textOf(std::string_view utf8) {
   out.truncate(to - begin);
   return out;
 }
+
+}  // namespace
+
+QString textOf(std::string_view utf8) { return widened(utf8); }
 
 QString stringOf(const std::optional<element>& value, const QString& fallback) {
   if (!value || value->is_null()) return fallback;
@@ -253,9 +260,13 @@ QString textOfMember(const EventData::Node* node, std::string_view text) {
 
 namespace {
 
-ParsedEvent parseCopy(QByteArrayView text, std::string_view member, const Envelope* envelope, EnvelopeFound* found) {
-  // The parser reads a little past the end of its input: a padded copy, reused.
+ParsedEvent parseCopy(QByteArrayView text, std::string_view member, const Envelope* envelope, EnvelopeFound* found,
+                      qsizetype room = 0) {
   thread_local simdjson::dom::parser parser;
+  // The parser reads a little past the end of its input (what it reads there does not count): in place
+  // when the text's buffer goes on that far, else from a padded copy, reused.
+  if (room >= qsizetype(simdjson::SIMDJSON_PADDING))
+    return parseInto(parser, text.data(), size_t(text.size()), member, 0, envelope, found);
   thread_local std::string padded;
   padded.reserve(size_t(text.size()) + simdjson::SIMDJSON_PADDING);
   padded.assign(text.data(), size_t(text.size()));
@@ -278,8 +289,8 @@ ParsedEvent parseEventObject(QByteArrayView text, std::string_view member) {
 }
 
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member, const Envelope& envelope,
-                             EnvelopeFound& found) {
-  return parseCopy(text, member, &envelope, &found);
+                             EnvelopeFound& found, qsizetype room) {
+  return parseCopy(text, member, &envelope, &found, room);
 }
 
 ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsizetype textFrom) {
@@ -353,6 +364,13 @@ std::optional<double> EventData::number(std::string_view key) const {
   double d = 0;
   if (!value || !value->is_number() || value->get_double().get(d) != simdjson::SUCCESS) return std::nullopt;
   return d;
+}
+
+std::optional<QDateTime> EventData::dateOrNull(std::string_view key) const {
+  const auto value = memberOf(node_.get(), key);
+  std::string_view text;
+  if (!value || value->get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+  return parseIsoDateTimeUtf8(text);
 }
 
 std::optional<QStringList> EventData::strings(std::string_view key) const {

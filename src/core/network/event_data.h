@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,8 @@ public:
   bool has(std::string_view key) const;
   // A number member as it stands (no rounding); none for anything else, numeric texts included.
   std::optional<double> number(std::string_view key) const;
+  // A text member read as an ISO-8601 date-time (readDateOrNull); none for anything else.
+  std::optional<QDateTime> dateOrNull(std::string_view key) const;
   // The list under key, each element in its text form as the record readers give it; none when it is
   // no list.
   std::optional<QStringList> strings(std::string_view key) const;

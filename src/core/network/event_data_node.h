@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,22 @@
 #include "core/network/event_data.h"
 
 namespace vemba {
+
+// Keys are short: compared here, eight bytes at a time, rather than by a call to the library's memcmp.
+inline bool sameKey(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 struct EventData::Node {
   // Keeps the parsed document alive.
@@ -42,8 +59,6 @@ struct EventData::Node {
       keys_ = 0;
       spilled_.clear();
     }
-    // False when no member has the key; most keys a reader asks for and the object lacks end here.
-    bool mayHave(std::string_view key) const { return (keys_ & bit(key)) != 0; }
     void append(const Member& member) {
       keys_ |= bit(member.key);
       if (size_ < kept_.size()) {
@@ -53,6 +68,14 @@ struct EventData::Node {
       if (spilled_.empty()) spilled_.assign(kept_.begin(), kept_.end());
       spilled_.push_back(member);
       ++size_;
+    }
+    // The first member with the key, or none. A small filter of the keys present ends most looks for
+    // a key the object lacks at once.
+    const Member* find(std::string_view key) const {
+      if ((keys_ & bit(key)) == 0) return nullptr;
+      for (const Member& member : *this)
+        if (sameKey(member.key, key)) return &member;
+      return nullptr;
     }
 
   private:
@@ -64,7 +87,7 @@ struct EventData::Node {
     std::array<Member, 12> kept_{};
     uint64_t keys_ = 0;
     std::vector<Member> spilled_;
-    size_t size_ = 0;
+    uint32_t size_ = 0;
   };
   Members members;
 
@@ -91,10 +114,11 @@ struct ParsedEvent {
 };
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member = {});
 // The same, with the top's members of `envelope` (the first of a repeated key) found in the pass that finds
-// `member`, which must not be one of them; the top itself is then not kept (an empty `top`).
+// `member`, which must not be one of them; the top itself is then not kept (an empty `top`). `room` is how
+// many bytes past the text its buffer holds (read but not used).
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member,
                              const std::array<std::string_view, 4>& envelope,
-                             std::array<std::optional<simdjson::dom::element>, 4>& found);
+                             std::array<std::optional<simdjson::dom::element>, 4>& found, qsizetype room = 0);
 // The same for a frame given up by its owner, by a parser of its own (for a thread that keeps no parser),
 // read in place; the string members of `member` of `textFrom` bytes or more are turned into text at once.
 ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsizetype textFrom);
@@ -102,13 +126,6 @@ ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsiz
                                   const std::array<std::string_view, 4>& envelope,
                                   std::array<std::optional<simdjson::dom::element>, 4>& found);
 
-// Keys are short: compared here rather than by a call to the library's memcmp.
-inline bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
 
 // A member's value (none when absent) read as EventData reads it: string, stringOrNull, integer.
 QString stringOf(const std::optional<simdjson::dom::element>& value, const QString& fallback = {});

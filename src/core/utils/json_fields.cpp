@@ -60,6 +60,8 @@ std::optional<double> JsonFields::number(std::string_view key) const {
   return v->get<double>();
 }
 
+std::optional<QDateTime> JsonFields::dateOrNull(std::string_view key) const { return readDateOrNull(*value_, key); }
+
 std::optional<QStringList> JsonFields::strings(std::string_view key) const {
   return readStringListOrNull(*value_, key);
 }

@@ -32,6 +32,8 @@ public:
   bool boolean(std::string_view key, bool fallback = false) const;
   // A number member as it stands (no rounding); none for anything else, numeric texts included.
   std::optional<double> number(std::string_view key) const;
+  // A text member read as an ISO-8601 date-time (readDateOrNull).
+  std::optional<QDateTime> dateOrNull(std::string_view key) const;
   // The list under key, each element in its text form (readStringListOrNull); none when it is no list.
   std::optional<QStringList> strings(std::string_view key) const;
   // The object under key, or an empty object.
@@ -52,8 +54,7 @@ QList<JsonFields> fieldsOf(const Json& list);
 // readDateOrNull over either source: only a text member, parsed as ISO-8601.
 template <class Fields>
 std::optional<QDateTime> fieldDateOrNull(const Fields& fields, std::string_view key) {
-  if (!fields.isString(key)) return std::nullopt;
-  return parseIsoDateTime(fields.string(key));
+  return fields.dateOrNull(key);
 }
 
 // readDate over either source: 1 January 1970 00:00 UTC in place of nothing.
