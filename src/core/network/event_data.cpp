@@ -164,7 +164,7 @@ struct Parsed {
 // come and go one after another, and a fresh document costs two allocations about its frame's size.
 // Large ones are not kept, nor more than a few.
 constexpr size_t kKeptDocuments = 16;
-constexpr size_t kKeptCapacity = size_t(64) << 10;
+constexpr size_t kKeptCapacity = size_t(16) << 10;
 constexpr size_t kFirstCapacity = size_t(4) << 10;
 
 struct DocumentPool {
