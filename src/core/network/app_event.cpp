@@ -3,27 +3,79 @@
 #include "core/network/event_data_node.h"
 #include "core/utils/json_helpers.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace vemba {
 
 namespace {
 
-AppEvent eventOf(ParsedEvent parsed) {
-  const EventData& envelope = parsed.top;
+// The type and conversation of a stream's events repeat from one event to the next: their text is made
+// once and shared. Only short texts, a few of them per thread; the one found last is looked at first.
+QString repeatedText(const std::optional<simdjson::dom::element>& value) {
+  constexpr size_t kKept = 16;
+  constexpr size_t kLongest = 64;
+  struct Kept {
+    std::string bytes;
+    QString text;
+  };
+  thread_local std::vector<Kept> kept;
+  thread_local size_t last = 0;
+  std::string_view bytes;
+  if (!value || value->get_string().get(bytes) != simdjson::SUCCESS || bytes.size() > kLongest)
+    return stringOf(value);
+  if (last < kept.size() && sameKey(kept[last].bytes, bytes)) return kept[last].text;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (sameKey(kept[i].bytes, bytes)) {
+      last = i;
+      return kept[i].text;
+    }
+  }
+  Kept made{std::string(bytes), textOf(bytes)};
+  if (kept.size() < kKept) {
+    kept.push_back(std::move(made));
+  } else {
+    // The one after the last found goes: rarely the one a stream uses.
+    last = (last + 1) % kKept;
+    kept[last] = std::move(made);
+    return kept[last].text;
+  }
+  last = kept.size() - 1;
+  return kept[last].text;
+}
+
+constexpr std::array<std::string_view, 4> kEnvelope{"seq", "type", "conversationId", "at"};
+
+AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::dom::element>, 4>& envelope) {
+  const auto& [seq, type, conversationId, at] = envelope;
   AppEvent event;
-  event.seq = envelope.integer("seq");
-  event.type = envelope.string("type");
-  event.conversationId = envelope.stringOrNull("conversationId");
+  event.seq = integerOf(seq);
+  event.type = repeatedText(type);
+  if (conversationId && !conversationId->is_null()) event.conversationId = repeatedText(conversationId);
   event.data = std::move(parsed.member);
-  event.at = envelope.stringOrNull("at");
+  event.at = stringOrNullOf(at);
   return event;
 }
 
 }  // namespace
 
-AppEvent AppEvent::decode(QByteArrayView frame) { return eventOf(parseEventObject(frame, "data")); }
+AppEvent AppEvent::decode(QByteArrayView frame) {
+  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope);
+  return eventOf(std::move(parsed), envelope);
+}
+
+AppEvent AppEvent::decode(const QByteArray& frame) {
+  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope, frame.capacity() - frame.size());
+  return eventOf(std::move(parsed), envelope);
+}
 
 AppEvent AppEvent::decodeOwned(QByteArray frame, qsizetype textFrom) {
-  return eventOf(parseOwnedEventObject(std::move(frame), "data", textFrom));
+  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  ParsedEvent parsed = parseOwnedEventObject(std::move(frame), "data", textFrom, kEnvelope, envelope);
+  return eventOf(std::move(parsed), envelope);
 }
 
 AppEvent AppEvent::fromJson(const Json& json) {

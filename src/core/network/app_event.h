@@ -23,6 +23,8 @@ struct AppEvent {
   // One frame's JSON, parsed once. Lenient: missing or mistyped members read as their defaults.
   // Throws FormatError for malformed JSON or a non-object.
   static AppEvent decode(QByteArrayView frame);
+  // The same, read in place when the frame's buffer has room past its end for the parser to look into.
+  static AppEvent decode(const QByteArray& frame);
   // The same for a frame its caller gives up, read in place by a parser of its own (for any thread); the
   // data's string members of `textFrom` bytes or more are turned into text at once.
   static AppEvent decodeOwned(QByteArray frame, qsizetype textFrom);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,12 @@ public:
   bool isString(std::string_view key) const;
   bool isNumber(std::string_view key) const;
   bool isArray(std::string_view key) const;
+  // A member other than null.
+  bool has(std::string_view key) const;
   // A number member as it stands (no rounding); none for anything else, numeric texts included.
   std::optional<double> number(std::string_view key) const;
+  // A text member read as an ISO-8601 date-time (readDateOrNull); none for anything else.
+  std::optional<QDateTime> dateOrNull(std::string_view key) const;
   // The list under key, each element in its text form as the record readers give it; none when it is
   // no list.
   std::optional<QStringList> strings(std::string_view key) const;
@@ -52,6 +57,8 @@ public:
   // The parsed object (event_data_node.h).
   struct Node;
   explicit EventData(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+  // None for an empty object made without a frame.
+  const Node* node() const { return node_.get(); }
 
 private:
   std::shared_ptr<const Node> node_;

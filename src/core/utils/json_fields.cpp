@@ -39,6 +39,11 @@ bool JsonFields::isArray(std::string_view key) const {
   return v && v->is_array();
 }
 
+bool JsonFields::has(std::string_view key) const {
+  const Json* v = member(key);
+  return v && !v->is_null();
+}
+
 QString JsonFields::string(std::string_view key, const QString& fallback) const {
   return readString(*value_, key, fallback);
 }
@@ -55,6 +60,8 @@ std::optional<double> JsonFields::number(std::string_view key) const {
   return v->get<double>();
 }
 
+std::optional<QDateTime> JsonFields::dateOrNull(std::string_view key) const { return readDateOrNull(*value_, key); }
+
 std::optional<QStringList> JsonFields::strings(std::string_view key) const {
   return readStringListOrNull(*value_, key);
 }
@@ -69,6 +76,16 @@ QList<JsonFields> JsonFields::objects(std::string_view key) const {
   const Json* v = member(key);
   if (!v || !v->is_array()) return out;
   for (const Json& item : *v)
+    if (item.is_object()) out.append(JsonFields(item));
+  return out;
+}
+
+Json JsonFields::json() const { return value_->is_object() ? *value_ : emptyObject(); }
+
+QList<JsonFields> fieldsOf(const Json& list) {
+  QList<JsonFields> out;
+  if (!list.is_array()) return out;
+  for (const Json& item : list)
     if (item.is_object()) out.append(JsonFields(item));
   return out;
 }

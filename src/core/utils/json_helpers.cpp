@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -157,7 +158,50 @@ bool readBool(const Json& object, std::string_view key, bool fallback) {
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
+namespace {
+
+// The form the servers write ("2025-06-11T08:00:00.000Z", any number of fraction digits or none), read
+// without the pattern: what the pattern would give, or false for text of any other form. Over UTF-16 or
+// UTF-8 units alike (the form is ASCII).
+template <class Unit>
+bool readUtcStamp(const Unit* c, qsizetype n, std::optional<QDateTime>& out) {
+  if (n < 20 || (c[n - 1] != Unit('Z') && c[n - 1] != Unit('z'))) return false;
+  const auto digits = [&](qsizetype from, qsizetype count, int& value) {
+    value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+      if (c[i] < Unit('0') || c[i] > Unit('9')) return false;
+      value = value * 10 + int(c[i] - Unit('0'));
+    }
+    return true;
+  };
+  int year, month, day, hour, minute, second, ms = 0;
+  if (!digits(0, 4, year) || c[4] != Unit('-') || !digits(5, 2, month) || c[7] != Unit('-') || !digits(8, 2, day) ||
+      c[10] != Unit('T') || !digits(11, 2, hour) || c[13] != Unit(':') || !digits(14, 2, minute) ||
+      c[16] != Unit(':') || !digits(17, 2, second))
+    return false;
+  if (n > 20) {
+    if ((c[19] != Unit('.') && c[19] != Unit(',')) || n < 22) return false;
+    int digit = 0;
+    for (qsizetype i = 20; i < n - 1; ++i) {
+      if (!digits(i, 1, digit)) return false;
+      if (i < 23) ms = ms * 10 + digit;
+    }
+    for (qsizetype i = std::min<qsizetype>(n - 1, 23); i < 23; ++i) ms *= 10;
+  }
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second, ms);
+  out = std::nullopt;
+  if (!date.isValid() || !time.isValid()) return true;
+  QDateTime utc(date, time, Qt::UTC);
+  if (utc.isValid()) out = utc;
+  return true;
+}
+
+}  // namespace
+
 std::optional<QDateTime> parseIsoDateTime(const QString& text) {
+  if (std::optional<QDateTime> stamp; readUtcStamp(reinterpret_cast<const char16_t*>(text.constData()), text.size(), stamp))
+    return stamp;
   const auto m = isoPattern().match(text);
   if (!m.hasMatch()) return std::nullopt;
   const auto num = [&](int group) { return m.captured(group).toInt(); };
@@ -177,6 +221,11 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text) {
   QDateTime utc(date, time, Qt::UTC);
   if (!utc.isValid()) return std::nullopt;
   return utc.addSecs(-offsetSeconds);
+}
+
+std::optional<QDateTime> parseIsoDateTimeUtf8(std::string_view text) {
+  if (std::optional<QDateTime> stamp; readUtcStamp(text.data(), qsizetype(text.size()), stamp)) return stamp;
+  return parseIsoDateTime(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 std::optional<QDateTime> readDateOrNull(const Json& object, std::string_view key) {

@@ -43,6 +43,8 @@ bool readBool(const Json& object, std::string_view key, bool fallback = false);
 // (+hh, +hh:mm, +hhmm). With a zone the result is UTC, without one it is local time. Fractions
 // are kept to the millisecond (what QDateTime holds). Anything else reads as nothing.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
+// The same for UTF-8 text.
+std::optional<QDateTime> parseIsoDateTimeUtf8(std::string_view text);
 std::optional<QDateTime> readDateOrNull(const Json& object, std::string_view key);
 // As readDateOrNull, with 1 January 1970 00:00 UTC in place of nothing.
 QDateTime readDate(const Json& object, std::string_view key);

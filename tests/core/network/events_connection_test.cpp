@@ -437,6 +437,69 @@ TEST(AppEventRecord, ALongFrameDecodedApartReadsAsDecodedAtOnce) {
   EXPECT_THROW(runTask(decodeFrame(frame.left(frame.size() - 2))), FormatError);
 }
 
+// Text members read as the record readers read the same text, wherever a character beyond ASCII falls
+// against the sixteen-byte steps the text is widened in, escapes and a lone surrogate included.
+TEST(AppEventRecord, TextsReadAsTheirRecordReadsThem) {
+  const std::string ascii = "0123456789abcdef0123456789abcdef";
+  // JSON text: escapes and raw UTF-8 (an e with acute, a dash, a plate in four bytes).
+  std::vector<std::string> texts{"", "a", R"(caf\u00e9)", R"(\ufeffbom)", R"(nul\u0000in)", R"(\ud83c\udf7d)",
+                                 R"(\ud800 alone)", R"(\udc00 low)", R"(tab\tand \\ \" \/)", "caf\xC3\xA9",
+                                 "\xE2\x80\x94\xF0\x9F\x8D\xBD"};
+  for (const char* wide : {"\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x8D\xBD", R"(\u00e9\u2014)"}) {
+    for (size_t at : {0, 1, 14, 15, 16, 17, 31, 32}) texts.push_back(ascii.substr(0, at) + wide + ascii.substr(at));
+  }
+  for (const std::string& text : texts) {
+    const std::string frame = R"({"type":"t","conversationId":")" + text + R"(","data":{"s":")" + text +
+                              R"(","l":[")" + text + R"(",1,null]}})";
+    SCOPED_TRACE(frame);
+    // simdjson may refuse what Json::parse takes (a lone surrogate): then the frame is unreadable.
+    AppEvent event;
+    try {
+      event = AppEvent::decode(QByteArrayView(frame.data(), qsizetype(frame.size())));
+    } catch (const FormatError&) {
+      continue;
+    }
+    // ...and Json::parse may refuse what simdjson takes: then only reading it must hold.
+    const Json record = Json::parse(frame, nullptr, false);
+    if (record.is_discarded()) {
+      EXPECT_FALSE(event.data.string("s").isNull()) << "read as text";
+      continue;
+    }
+    EXPECT_EQ(event.data.string("s"), readString(record["data"], "s"));
+    EXPECT_EQ(event.data.strings("l"), readStringListOrNull(record["data"], "l"));
+    EXPECT_EQ(event.conversationId, readStringOrNull(record, "conversationId"));
+  }
+}
+
+// Events outlive the frames after them (the parsed documents are used again once their events are gone),
+// so do the objects read from them; a type seen again, or among many, reads as its own.
+TEST(AppEventRecord, HeldEventsAndTheirObjectsOutliveLaterFrames) {
+  const auto frameOf = [](int n) {
+    const QByteArray id = QByteArray::number(n);
+    return QByteArray(R"({"seq":)" + id + R"(,"type":"type.)" + QByteArray::number(n % 40) + R"(","conversationId":"c)" +
+                      id + R"(","data":{"task":{"id":"t)" + id + R"("},"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,)" +
+                      R"("h":8,"i":9,"j":10,"k":11,"l":12,"m":13,"k":14,"id":"e)" + id + R"("}})");
+  };
+  std::vector<AppEvent> held;
+  std::vector<EventData> tasks;
+  for (int n = 0; n < 200; ++n) {
+    AppEvent event = AppEvent::decode(frameOf(n));
+    if (n % 3 == 0) tasks.push_back(event.data.object("task"));
+    if (n % 5 == 0) held.push_back(std::move(event));
+  }
+  for (const AppEvent& event : held) {
+    const int n = int(event.seq);
+    EXPECT_EQ(event.type, QStringLiteral("type.%1").arg(n % 40));
+    EXPECT_EQ(event.conversationId, QStringLiteral("c%1").arg(n));
+    EXPECT_EQ(event.data.string("id"), QStringLiteral("e%1").arg(n));
+    // Past the members kept inside the node, and the first of a repeated key.
+    EXPECT_EQ(event.data.integer("m"), 13);
+    EXPECT_EQ(event.data.integer("k"), 11);
+    EXPECT_EQ(event.data, Json::parse(frameOf(n).toStdString())["data"]);
+  }
+  for (size_t i = 0; i < tasks.size(); ++i) EXPECT_EQ(tasks[i].string("id"), QStringLiteral("t%1").arg(i * 3));
+}
+
 }  // namespace
 }  // namespace vemba
 

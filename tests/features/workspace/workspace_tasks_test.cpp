@@ -14,6 +14,7 @@
 #include "features/workspace/presentation/workspace_progress_row.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_client.h"
+#include "support/json_variants.h"
 #include "support/fixed_token_provider.h"
 #include "support/overlay_window.h"
 #include "support/task_outcome.h"
@@ -118,6 +119,26 @@ struct Workspace {
   Subscription keep;
   int seq = 0;
 };
+
+// A task or step read from an event's data is the record its text reads as, however its members are written.
+TEST(WorkspaceRecords, ReadFromAnEventAsFromTheirText) {
+  const Json fullTask = Json::parse(R"({"id":"w1","status":"waiting_user","conversationId":"conv-1","goal":"Plan",
+    "outcome":"ok","steps":3,"narration":"Reading","startedAt":"2025-06-11T08:00:00Z","endedAt":"2025-06-11T09:00:00.5Z",
+    "outMediaIds":["m1",2,null]})");
+  const Json fullStep = Json::parse(R"({"step":4,"narration":"Placing","status":"done","at":"2025-06-11T08:30:00Z"})");
+  for (const Json& variant : test::variantsOf(fullTask)) {
+    const std::string text = R"({"type":"workspace.updated","data":{"task":)" + variant.dump() + "}}";
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WorkspaceTask::fromEvent(AppEvent::decode(QByteArray::fromStdString(text)).data.object("task")),
+              WorkspaceTask::fromJson(Json::parse(text)["data"]["task"]));
+  }
+  for (const Json& variant : test::variantsOf(fullStep)) {
+    const std::string text = R"({"type":"workspace.step","data":{"step":)" + variant.dump() + "}}";
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WorkspaceStep::fromEvent(AppEvent::decode(QByteArray::fromStdString(text)).data.object("step")),
+              WorkspaceStep::fromJson(Json::parse(text)["data"]["step"]));
+  }
+}
 
 TEST(WorkspaceState, StepEventsMergeInOrderOrFetchTheirTask) {
   Workspace w;

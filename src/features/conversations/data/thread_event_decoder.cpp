@@ -3,11 +3,15 @@
 namespace vemba {
 
 ThreadEvent threadEventOf(const AppEvent& event) {
-  if (event.type == QLatin1String("message.delta")) {
+  const EventData& data = event.data;
+  if (event.type == QLatin1String("message.delta"))
     return ThreadEvent(event.type, event.conversationId,
-                       MessageDelta{event.data.string("id"), event.data.string("delta"), event.data.boolean("reset")});
-  }
-  return ThreadEvent(event.type, event.conversationId, event.data.json());
+                       MessageDelta{data.string("id"), data.string("delta"), data.boolean("reset")});
+  if (event.type == QLatin1String("message.created") || event.type == QLatin1String("message.updated"))
+    return ThreadEvent(event.type, event.conversationId, Message::fromEvent(data));
+  if (event.type == QLatin1String("conversation.updated"))
+    return ThreadEvent(event.type, event.conversationId, Conversation::fromEvent(data));
+  return ThreadEvent(event.type, event.conversationId);
 }
 
 }  // namespace vemba

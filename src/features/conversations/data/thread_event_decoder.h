@@ -5,8 +5,8 @@
 
 namespace vemba {
 
-// A live event as the thread reads it, decoded once: a streamed piece straight into its typed members,
-// a message or conversation record whole.
+// A live event as the thread reads it, decoded once from the frame's document straight into its typed
+// members: a streamed piece, or a message or conversation record.
 ThreadEvent threadEventOf(const AppEvent& event);
 
 }  // namespace vemba

@@ -17,6 +17,7 @@ namespace {
 
 bool namedConversation(const std::optional<QString>& id) { return id && !id->isEmpty(); }
 
+// The event is read only for a thread that is open.
 void toThread(Container& c, const std::optional<QString>& id, const AppEvent& event) {
   if (!namedConversation(id) || !c.exists(threadProvider(*id))) return;
   c.read(threadProvider(*id).notifier())->applyEvent(threadEventOf(event));
@@ -26,17 +27,15 @@ void messageEvent(Container& c, const AppEvent& event) {
   toThread(c, event.conversationId ? event.conversationId : event.data.stringOrNull("conversationId"), event);
 }
 
-// Into the list when it exists; the conversation's id, or nothing when the record is unreadable.
-std::optional<QString> upsertConversation(Container& c, const EventData& data) {
-  Conversation conversation;
-  try {
-    conversation = Conversation::fromJson(data.json());
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (conversation.id.isEmpty()) return std::nullopt;
+// Into the list when it exists, and into its thread when that is open; a record without an id is dropped.
+void conversationUpdated(Container& c, const AppEvent& event) {
+  Conversation conversation = Conversation::fromEvent(event.data);
+  if (conversation.id.isEmpty()) return;
   if (c.exists(conversationsProvider)) c.read(conversationsProvider.notifier())->upsert(conversation);
-  return conversation.id;
+  if (!c.exists(threadProvider(conversation.id))) return;
+  const QString id = conversation.id;
+  c.read(threadProvider(id).notifier())
+      ->applyEvent(ThreadEvent(event.type, event.conversationId, std::move(conversation)));
 }
 
 }  // namespace
@@ -44,11 +43,7 @@ std::optional<QString> upsertConversation(Container& c, const EventData& data) {
 void addConversationRoutes(LiveRoutes& routes) {
   for (const char* type : {"message.created", "message.updated", "message.delta"})
     routes.add(LiveRoute{.type = QString::fromLatin1(type), .apply = messageEvent});
-  routes.add(LiveRoute{.type = QStringLiteral("conversation.updated"),
-                       .apply = [](Container& c, const AppEvent& event) {
-                         toThread(c, upsertConversation(c, event.data), event);
-                       },
-                       .pulseKey = "id"});
+  routes.add(LiveRoute{.type = QStringLiteral("conversation.updated"), .apply = conversationUpdated, .pulseKey = "id"});
   routes.add(LiveRoute{.type = QStringLiteral("conversation.deleted"),
                        .apply =
                            [](Container& c, const AppEvent& event) {

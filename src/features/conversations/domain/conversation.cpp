@@ -3,6 +3,8 @@
 #include <array>
 
 #include "core/async/clock.h"
+#include "core/network/event_data.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/wire_values.h"
 #include "features/conversations/domain/record_json.h"
 
@@ -30,22 +32,33 @@ ConversationKind parseConversationKind(const std::optional<QString>& wire) {
   return parseWire(wire, kConversationKinds, ConversationKind::chat);
 }
 
-Conversation Conversation::fromJson(const Json& json) {
+namespace {
+
+// Written once over any source of members (core/utils/json_fields.h): a fetched record or a live event's
+// data read in place, both alike.
+template <class Fields>
+Conversation conversationOf(const Fields& fields) {
   Conversation c;
-  c.id = readString(json, "id");
-  c.title = readString(json, "title");
-  c.kind = parseConversationKind(readStringOrNull(json, "kind"));
-  c.status = parseConversationStatus(readStringOrNull(json, "status"));
-  c.activity = readStringOrNull(json, "activity");
-  c.lastMessage = readStringOrNull(json, "lastMessage");
-  c.emoji = trimmedOptional(json, "emoji");
-  c.category = trimmedOptional(json, "category");
-  c.needsYou = std::max(0, readInt(json, "needsYou"));
-  c.callId = readStringOrNull(json, "callId");
-  c.createdAt = readDate(json, "createdAt");
-  c.updatedAt = readDate(json, "updatedAt");
+  c.id = fields.string("id");
+  c.title = fields.string("title");
+  c.kind = parseConversationKind(fields.stringOrNull("kind"));
+  c.status = parseConversationStatus(fields.stringOrNull("status"));
+  c.activity = fields.stringOrNull("activity");
+  c.lastMessage = fields.stringOrNull("lastMessage");
+  c.emoji = fieldTrimmed(fields, "emoji");
+  c.category = fieldTrimmed(fields, "category");
+  c.needsYou = std::max(0, fields.integer("needsYou"));
+  c.callId = fields.stringOrNull("callId");
+  c.createdAt = fieldDate(fields, "createdAt");
+  c.updatedAt = fieldDate(fields, "updatedAt");
   return c;
 }
+
+}  // namespace
+
+Conversation Conversation::fromJson(const Json& json) { return conversationOf(JsonFields(json)); }
+
+Conversation Conversation::fromEvent(const EventData& data) { return conversationOf(data); }
 
 Json Conversation::toJson() const {
   Json out = Json::object();

@@ -9,6 +9,8 @@
 
 namespace vemba {
 
+class EventData;
+
 enum class ConversationStatus { idle, working, waiting };
 enum class ConversationKind { chat, routine, call };
 
@@ -32,6 +34,8 @@ struct Conversation {
   QDateTime updatedAt;
 
   static Conversation fromJson(const Json& json);
+  // The same from a live event's data, read in place.
+  static Conversation fromEvent(const EventData& data);
   Json toJson() const;
 
   // The title, or "New chat" when it is blank.

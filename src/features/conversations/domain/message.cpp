@@ -3,6 +3,8 @@
 #include <array>
 
 #include "core/async/clock.h"
+#include "core/network/event_data.h"
+#include "core/utils/json_fields.h"
 #include "features/conversations/domain/record_json.h"
 
 namespace vemba {
@@ -22,19 +24,30 @@ MessageRole parseMessageRole(const std::optional<QString>& wire) {
   return MessageRole::system;
 }
 
-Message Message::fromJson(const Json& json) {
+namespace {
+
+// Written once over any source of members (core/utils/json_fields.h): a fetched record or a live event's
+// data read in place, both alike.
+template <class Fields>
+Message messageOf(const Fields& fields) {
   Message message;
-  message.id = readString(json, "id");
-  message.conversationId = readString(json, "conversationId");
-  message.role = parseMessageRole(readStringOrNull(json, "role"));
-  message.text = readString(json, "text");
-  message.title = readStringOrNull(json, "title");
-  if (const Json& card = member(json, "card"); card.is_object()) message.card = MessageCard::fromJson(card);
-  message.clientId = readStringOrNull(json, "clientId");
-  message.createdAt = readDate(json, "createdAt");
-  message.media = MediaRef::listOf(member(json, "media"));
+  message.id = fields.string("id");
+  message.conversationId = fields.string("conversationId");
+  message.role = parseMessageRole(fields.stringOrNull("role"));
+  message.text = fields.string("text");
+  message.title = fields.stringOrNull("title");
+  if (fields.isObject("card")) message.card = MessageCard::read(fields.object("card"));
+  message.clientId = fields.stringOrNull("clientId");
+  message.createdAt = fieldDate(fields, "createdAt");
+  message.media = mediaRefsOf(fields.objects("media"));
   return message;
 }
+
+}  // namespace
+
+Message Message::fromJson(const Json& json) { return messageOf(JsonFields(json)); }
+
+Message Message::fromEvent(const EventData& data) { return messageOf(data); }
 
 Json Message::toJson() const {
   Json out = Json::object();

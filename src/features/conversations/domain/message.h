@@ -13,6 +13,8 @@
 
 namespace vemba {
 
+class EventData;
+
 enum class MessageRole { user, assistant, activity, card, system };
 // Local only: never read from or written to JSON.
 enum class Delivery { delivered, transcribing, sending, failed };
@@ -33,6 +35,8 @@ struct Message {
   QList<MediaRef> media;
 
   static Message fromJson(const Json& json);
+  // The same from a live event's data, read in place.
+  static Message fromEvent(const EventData& data);
   Json toJson() const;
 
   // Not yet confirmed by the server.

@@ -2,9 +2,12 @@
 
 #include <array>
 
+#include "core/network/event_data.h"
 #include "core/utils/debug_log.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/wire_values.h"
 #include "features/conversations/domain/record_json.h"
+#include "features/tasks/domain/task_readers.h"
 
 namespace vemba {
 
@@ -18,20 +21,81 @@ constexpr std::array<const char*, 7> kCardStatuses{"pending", "approved",  "deni
                                                    "expired", "cancelled", "changed"};
 constexpr std::array<const char*, 4> kCardChoices{"approve", "deny", "always", "answer"};
 
-std::optional<QString> siteOf(const Json& card, std::string_view key) {
-  const Json& offer = member(card, key);
-  if (!offer.is_object()) return std::nullopt;
-  return trimmedOptional(offer, "site");
+// The readers below are written once over any source of members (core/utils/json_fields.h): a fetched
+// record's JsonFields or a live event's EventData, so that both read a card alike.
+
+template <class Fields>
+std::optional<QString> siteOf(const Fields& card, std::string_view key) {
+  if (!card.isObject(key)) return std::nullopt;
+  return fieldTrimmed(card.object(key), "site");
 }
 
-std::optional<CardAccountRef> accountOf(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const Json& id = member(value, "id");
-  const Json& address = member(value, "address");
-  if (!id.is_string() || !address.is_string()) return std::nullopt;
-  CardAccountRef ref{QString::fromStdString(address.get<std::string>()), QString::fromStdString(id.get<std::string>())};
+template <class Fields>
+std::optional<CardAccountRef> accountOf(const Fields& value) {
+  if (!value.isString("id") || !value.isString("address")) return std::nullopt;
+  CardAccountRef ref{value.string("address"), value.string("id")};
   if (ref.id.isEmpty() || ref.address.isEmpty()) return std::nullopt;
   return ref;
+}
+
+template <class Fields>
+CardAction actionOf(const Fields& fields) {
+  return CardAction{
+      .label = fields.string("label"),
+      .site = fields.string("site"),
+      .host = fields.string("host"),
+      .url = fields.string("url"),
+      .kind = fields.stringOrNull("kind").value_or(QStringLiteral("click")),
+  };
+}
+
+template <class Fields>
+std::optional<ConnectAccounts> accountsOf(const Fields& card) {
+  ConnectAccounts accounts;
+  if (card.isObject("account")) accounts.account = accountOf(card.object("account"));
+  for (const Fields& item : card.objects("use"))
+    if (auto ref = accountOf(item)) accounts.use.append(*ref);
+  if (!accounts.account && accounts.use.isEmpty()) return std::nullopt;
+  return accounts;
+}
+
+template <class Fields>
+MessageCard cardOf(const Fields& fields) {
+  MessageCard card;
+  card.kind = parseCardKind(fields.stringOrNull("kind"));
+  card.status = parseCardStatus(fields.stringOrNull("status"));
+  card.title = fields.string("title");
+  card.detail = fields.stringOrNull("detail");
+  card.options = fields.strings("options");
+  card.answer = fields.stringOrNull("answer");
+  card.toolkit = fields.stringOrNull("toolkit");
+  card.url = fields.stringOrNull("url");
+  card.taskId = fields.stringOrNull("taskId");
+  card.secret = fields.boolean("secret");
+  card.site = siteOf(fields, "keepOffer");
+  if (!card.site) card.site = siteOf(fields, "saveOffer");
+  card.askUsername = fields.boolean("askAccount") || fields.boolean("askUsername");
+  if (fields.isObject("action")) card.action = actionOf(fields.object("action"));
+  card.alwaysAllows = fieldTrimmed(fields, "alwaysAllows");
+  card.email = fields.boolean("email");
+  card.look = fieldTrimmed(fields, "look");
+  card.done = fieldTrimmed(fields, "done");
+  card.hint = fieldTrimmed(fields, "hint");
+  card.signature = fields.stringOrNull("signature");
+  card.signatureImage = fields.boolean("signatureImage");
+  if (fields.isObject("payment")) card.payment = task_readers::paymentRequest(fields.object("payment"));
+  card.media = mediaRefsOf(fields.objects("media"));
+  card.choices = optionPhotosFrom(fields.objects("choices"));
+  for (const Fields& item : fields.objects("actions")) {
+    if (!item.isString("label") || !item.isString("style")) continue;
+    card.actions.append(CardActionButton{item.string("label"), item.string("style")});
+  }
+  card.accounts = accountsOf(fields);
+  for (const Fields& row : fields.objects("rows")) card.rows.append(row.json());
+  card.step = fieldTrimmed(fields, "step");
+  // A send with a mistyped member reads as no send; the card (and the page or event it came in) stays.
+  if (fields.isObject("send")) card.send = PendingSend::read(fields.object("send"));
+  return card;
 }
 
 Json accountJson(const CardAccountRef& ref) { return Json{{"id", text(ref.id)}, {"address", text(ref.address)}}; }
@@ -46,29 +110,14 @@ CardStatus parseCardStatus(const std::optional<QString>& wire) {
   return parseWire(wire, kCardStatuses, CardStatus::expired);
 }
 
-CardAction CardAction::fromJson(const Json& json) {
-  return CardAction{
-      .label = readString(json, "label"),
-      .site = readString(json, "site"),
-      .host = readString(json, "host"),
-      .url = readString(json, "url"),
-      .kind = readStringOrNull(json, "kind").value_or(QStringLiteral("click")),
-  };
-}
+CardAction CardAction::fromJson(const Json& json) { return actionOf(JsonFields(json)); }
 
 Json CardAction::toJson() const {
   return Json{
       {"label", text(label)}, {"site", text(site)}, {"host", text(host)}, {"url", text(url)}, {"kind", text(kind)}};
 }
 
-std::optional<ConnectAccounts> ConnectAccounts::parse(const Json& card) {
-  ConnectAccounts accounts;
-  accounts.account = accountOf(member(card, "account"));
-  for (const Json& item : asJsonList(member(card, "use")))
-    if (auto ref = accountOf(item)) accounts.use.append(*ref);
-  if (!accounts.account && accounts.use.isEmpty()) return std::nullopt;
-  return accounts;
-}
+std::optional<ConnectAccounts> ConnectAccounts::parse(const Json& card) { return accountsOf(JsonFields(card)); }
 
 Json ConnectAccounts::toJson() const {
   Json out = Json::object();
@@ -81,46 +130,11 @@ Json ConnectAccounts::toJson() const {
   return out;
 }
 
-MessageCard MessageCard::fromJson(const Json& json) {
-  MessageCard card;
-  card.kind = parseCardKind(readStringOrNull(json, "kind"));
-  card.status = parseCardStatus(readStringOrNull(json, "status"));
-  card.title = readString(json, "title");
-  card.detail = readStringOrNull(json, "detail");
-  card.options = readStringListOrNull(json, "options");
-  card.answer = readStringOrNull(json, "answer");
-  card.toolkit = readStringOrNull(json, "toolkit");
-  card.url = readStringOrNull(json, "url");
-  card.taskId = readStringOrNull(json, "taskId");
-  card.secret = readBool(json, "secret");
-  card.site = siteOf(json, "keepOffer");
-  if (!card.site) card.site = siteOf(json, "saveOffer");
-  card.askUsername = readBool(json, "askAccount") || readBool(json, "askUsername");
-  if (const Json& action = member(json, "action"); action.is_object()) card.action = CardAction::fromJson(action);
-  card.alwaysAllows = trimmedOptional(json, "alwaysAllows");
-  card.email = readBool(json, "email");
-  card.look = trimmedOptional(json, "look");
-  card.done = trimmedOptional(json, "done");
-  card.hint = trimmedOptional(json, "hint");
-  card.signature = readStringOrNull(json, "signature");
-  card.signatureImage = readBool(json, "signatureImage");
-  card.payment = PaymentRequest::parse(member(json, "payment"));
-  card.media = MediaRef::listOf(member(json, "media"));
-  card.choices = optionPhotosOf(member(json, "choices"));
-  for (const Json& item : asJsonList(member(json, "actions"))) {
-    const Json& label = member(item, "label");
-    const Json& style = member(item, "style");
-    if (!label.is_string() || !style.is_string()) continue;
-    card.actions.append(CardActionButton{QString::fromStdString(label.get<std::string>()),
-                                         QString::fromStdString(style.get<std::string>())});
-  }
-  card.accounts = ConnectAccounts::parse(json);
-  card.rows = asJsonList(member(json, "rows"));
-  card.step = trimmedOptional(json, "step");
-  // A send with a mistyped member reads as no send; the card (and the page or event it came in) stays.
-  card.send = PendingSend::parse(member(json, "send"));
-  return card;
-}
+MessageCard MessageCard::fromJson(const Json& json) { return cardOf(JsonFields(json)); }
+
+MessageCard MessageCard::read(const JsonFields& fields) { return cardOf(fields); }
+
+MessageCard MessageCard::read(const EventData& data) { return cardOf(data); }
 
 Json MessageCard::toJson() const {
   Json out = Json::object();

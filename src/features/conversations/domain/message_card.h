@@ -14,6 +14,9 @@
 
 namespace vemba {
 
+class EventData;
+class JsonFields;
+
 enum class CardKind { approval, question, connect, payment, humanCheck, takeover, countdown };
 enum class CardStatus { pending, approved, denied, answered, expired, cancelled, changed };
 enum class CardChoice { approve, deny, always, answer };
@@ -97,6 +100,9 @@ struct MessageCard {
 
   // Never throws: a member that cannot be read takes its default.
   static MessageCard fromJson(const Json& json);
+  // The same from a record's members or a live event's data, read in place.
+  static MessageCard read(const JsonFields& fields);
+  static MessageCard read(const EventData& data);
   Json toJson() const;
   // An in-app location rather than a web address.
   bool opensInApp() const;

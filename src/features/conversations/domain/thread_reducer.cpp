@@ -106,8 +106,8 @@ MessageList applyEvent(const MessageList& messages, const ThreadEvent& event, co
   if (event.type == QLatin1String("message.delta"))
     return appendDelta(messages, conversationId, event.delta.delta, event.delta.id, event.delta.reset);
   const bool created = event.type == QLatin1String("message.created");
-  if (!created && event.type != QLatin1String("message.updated")) return messages;
-  Message message = Message::fromJson(event.data);
+  if ((!created && event.type != QLatin1String("message.updated")) || !event.message) return messages;
+  Message message = *event.message;
   if (!message.conversationId.isEmpty() && message.conversationId != conversationId) return messages;
   if (created) {
     const int at = messages.indexOf(message.id);

@@ -23,14 +23,20 @@ struct MessageDelta {
 struct ThreadEvent {
   QString type;
   std::optional<QString> conversationId;
-  // The record of a message or conversation event.
-  Json data;
   // The piece of a "message.delta".
   MessageDelta delta;
+  // The record of a "message.created" or "message.updated".
+  std::optional<Message> message;
+  // The record of a "conversation.updated"; none when its data is no object.
+  std::optional<Conversation> conversation;
 
   ThreadEvent(QString type, std::optional<QString> conversationId, MessageDelta delta);
-  // From a record; a delta's members are read from it.
-  ThreadEvent(QString type, std::optional<QString> conversationId, Json data);
+  ThreadEvent(QString type, std::optional<QString> conversationId, Message message);
+  ThreadEvent(QString type, std::optional<QString> conversationId, Conversation conversation);
+  // An event that carries nothing the thread reads ("conversation.deleted").
+  ThreadEvent(QString type, std::optional<QString> conversationId);
+  // From a record: what the type carries is read from it.
+  ThreadEvent(QString type, std::optional<QString> conversationId, const Json& data);
 };
 
 // Pure operations over message and conversation lists; inputs are never changed, and an operation

@@ -421,8 +421,8 @@ void ThreadNotifier::applyEvent(const ThreadEvent& event) {
   ThreadState next = current();
   if (event.type == QLatin1String("conversation.updated")) {
     // A record that is not an object would blank the conversation.
-    if (!event.data.is_object()) return;
-    Conversation conversation = Conversation::fromJson(event.data);
+    if (!event.conversation) return;
+    Conversation conversation = *event.conversation;
     if (!conversation.id.isEmpty() && conversation.id != id_) return;
     if (conversation.status == ConversationStatus::idle) next.streamingId.reset();
     next.conversation = std::move(conversation);
@@ -438,7 +438,7 @@ void ThreadNotifier::applyEvent(const ThreadEvent& event) {
   MessageList messages = ThreadReducer::applyEvent(next.messages, event, id_);
   if (messages.sameAs(next.messages)) return;
   next.messages = std::move(messages);
-  if (event.type == QLatin1String("message.updated") && next.streamingId == readString(event.data, "id"))
+  if (event.type == QLatin1String("message.updated") && event.message && next.streamingId == event.message->id)
     next.streamingId.reset();
   set(std::move(next));
 }

@@ -2,34 +2,18 @@
 
 #include <QHashFunctions>
 
-#include "core/utils/json_helpers.h"
+#include "core/utils/json_fields.h"
 
 namespace vemba {
 
-MediaRef MediaRef::fromJson(const Json& json) {
-  return MediaRef{
-      .id = readString(json, "id"),
-      .name = readString(json, "name"),
-      .mime = readString(json, "mime"),
-      .width = readInt(json, "width"),
-      .height = readInt(json, "height"),
-      .bytes = readInt(json, "bytes"),
-  };
-}
+MediaRef MediaRef::fromJson(const Json& json) { return mediaRefOf(JsonFields(json)); }
 
 Json MediaRef::toJson() const {
   return Json{{"id", id.toStdString()}, {"name", name.toStdString()}, {"mime", mime.toStdString()},
               {"width", width},         {"height", height},           {"bytes", bytes}};
 }
 
-QList<MediaRef> MediaRef::listOf(const Json& value) {
-  QList<MediaRef> refs;
-  for (const Json& item : asJsonList(value)) {
-    MediaRef ref = fromJson(item);
-    if (!ref.id.isEmpty()) refs.append(std::move(ref));
-  }
-  return refs;
-}
+QList<MediaRef> MediaRef::listOf(const Json& value) { return mediaRefsOf(fieldsOf(value)); }
 
 Json MediaRef::listToJson(const QList<MediaRef>& refs) {
   Json list = Json::array();

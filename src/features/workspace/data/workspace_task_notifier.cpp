@@ -91,7 +91,7 @@ QCoro::Task<> WorkspaceTaskNotifier::refresh(QString taskId) {
 
 void WorkspaceTaskNotifier::applyUpdated(const EventData& data) {
   if (!data.isObject("task")) return;
-  const WorkspaceTask task = WorkspaceTask::fromJson(data.object("task").json());
+  const WorkspaceTask task = WorkspaceTask::fromEvent(data.object("task"));
   if (task.id.isEmpty()) return;
   if (!task.conversationId.isEmpty() && task.conversationId != conversationId_) return;
   ++generation_;
@@ -108,7 +108,7 @@ void WorkspaceTaskNotifier::applyStep(const EventData& data) {
   if (taskId.isEmpty() || !data.isObject("step")) return;
   if (holds(taskId)) {
     ++generation_;
-    setState(state()->withStep(WorkspaceStep::fromJson(data.object("step").json())));
+    setState(state()->withStep(WorkspaceStep::fromEvent(data.object("step"))));
     return;
   }
   fireAndLog(refresh(taskId), QStringLiteral("workspace refresh"));

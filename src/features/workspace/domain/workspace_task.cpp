@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/network/event_data.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/json_helpers.h"
 #include "features/tasks/domain/task_steps.h"
 
@@ -47,31 +49,51 @@ bool WorkspaceTask::newerThan(const WorkspaceTask& held) const {
   return !(startedAt && held.startedAt && *startedAt < *held.startedAt);
 }
 
-WorkspaceTask WorkspaceTask::fromJson(const Json& json) {
+namespace {
+
+// Written once over any source of members (core/utils/json_fields.h): a fetched record or a live event's
+// data read in place, both alike.
+template <class Fields>
+WorkspaceTask taskOf(const Fields& fields) {
   WorkspaceTask task;
-  if (!json.is_object()) return task;
-  task.id = readString(json, "id");
-  task.status = parseWorkspaceStatus(readString(json, "status"));
-  task.conversationId = readString(json, "conversationId");
-  task.goal = readString(json, "goal");
-  task.outcome = readStringOrNull(json, "outcome");
-  task.steps = readInt(json, "steps");
-  task.narration = readStringOrNull(json, "narration");
-  task.startedAt = readDateOrNull(json, "startedAt");
-  task.endedAt = readDateOrNull(json, "endedAt");
-  task.outMediaIds = readStringListOrNull(json, "outMediaIds").value_or(QStringList());
+  task.id = fields.string("id");
+  task.status = parseWorkspaceStatus(fields.string("status"));
+  task.conversationId = fields.string("conversationId");
+  task.goal = fields.string("goal");
+  task.outcome = fields.stringOrNull("outcome");
+  task.steps = fields.integer("steps");
+  task.narration = fields.stringOrNull("narration");
+  task.startedAt = fieldDateOrNull(fields, "startedAt");
+  task.endedAt = fieldDateOrNull(fields, "endedAt");
+  task.outMediaIds = fields.strings("outMediaIds").value_or(QStringList());
   return task;
 }
 
-WorkspaceStep WorkspaceStep::fromJson(const Json& json) {
+template <class Fields>
+WorkspaceStep stepOf(const Fields& fields) {
   WorkspaceStep step;
-  if (!json.is_object()) return step;
-  step.step = readInt(json, "step");
-  step.narration = readString(json, "narration");
-  step.status = readString(json, "status");
-  step.at = readDateOrNull(json, "at");
+  step.step = fields.integer("step");
+  step.narration = fields.string("narration");
+  step.status = fields.string("status");
+  step.at = fieldDateOrNull(fields, "at");
   return step;
 }
+
+}  // namespace
+
+WorkspaceTask WorkspaceTask::fromJson(const Json& json) {
+  if (!json.is_object()) return {};
+  return taskOf(JsonFields(json));
+}
+
+WorkspaceTask WorkspaceTask::fromEvent(const EventData& data) { return taskOf(data); }
+
+WorkspaceStep WorkspaceStep::fromJson(const Json& json) {
+  if (!json.is_object()) return {};
+  return stepOf(JsonFields(json));
+}
+
+WorkspaceStep WorkspaceStep::fromEvent(const EventData& data) { return stepOf(data); }
 
 QString WorkspaceSnapshot::headline() const {
   if (!blank(narration)) return narration->trimmed();

@@ -11,6 +11,8 @@
 
 namespace vemba {
 
+class EventData;
+
 // Longer work the assistant runs on the server for a conversation, reporting numbered, narrated steps.
 
 // "queued", "running", "waiting_user", "done", "failed", "cancelled", "interrupted"; anything else reads
@@ -38,6 +40,8 @@ struct WorkspaceTask {
   bool newerThan(const WorkspaceTask& held) const;
 
   static WorkspaceTask fromJson(const Json& json);
+  // The same from a live event's data, read in place.
+  static WorkspaceTask fromEvent(const EventData& data);
   bool operator==(const WorkspaceTask&) const = default;
 };
 
@@ -48,6 +52,7 @@ struct WorkspaceStep {
   std::optional<QDateTime> at;
 
   static WorkspaceStep fromJson(const Json& json);
+  static WorkspaceStep fromEvent(const EventData& data);
   bool operator==(const WorkspaceStep&) const = default;
 };
 
