@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,7 +242,7 @@ public:
     if (!table_) {
       const qsizetype found = scan(p + 1);
       if (found != kGaveUp) return found;
-      table_.emplace(line_);
+      table_ = std::make_unique<CloseTable>(line_);
     }
     return table_->out[size_t(p + 1)];
   }
@@ -276,7 +277,8 @@ private:
 
   QStringView line_;
   qint64 scanLeft_;
-  std::optional<CloseTable> table_;
+  // Built at most once per line; held by pointer, since g++ -O2 warns of an optional holding vectors.
+  std::unique_ptr<CloseTable> table_;
 };
 
 qsizetype nextOpener(QStringView line, qsizetype from) {
