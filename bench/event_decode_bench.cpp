@@ -32,20 +32,29 @@ qint64 totalBytes(const QList<QByteArray>& list = frames()) {
   return bytes;
 }
 
+// As the app read an event's envelope before: the frame into a JSON tree, its data copied out.
+struct TreeEnvelope {
+  QString type;
+  std::optional<QString> conversationId;
+  Json data = Json::object();
+};
+TreeEnvelope envelopeThroughTree(const QByteArray& f) {
+  const Json tree = Json::parse(f.begin(), f.end());
+  const Json& object = asJson(tree);
+  TreeEnvelope e{readString(object, "type"), readStringOrNull(object, "conversationId")};
+  benchmark::DoNotOptimize(readInt(object, "seq"));
+  benchmark::DoNotOptimize(readStringOrNull(object, "at"));
+  if (auto it = object.find("data"); it != object.end() && it->is_object()) e.data = *it;
+  return e;
+}
+
 // As the app decoded before: the frame into a JSON tree, the tree into an AppEvent (its data copied),
 // the data read again by the thread's record reader.
 void BM_DecodeThroughJsonTree(benchmark::State& state) {
   for (auto _ : state) {
     for (const QByteArray& f : frames()) {
-      const Json tree = Json::parse(f.begin(), f.end());
-      const Json& object = asJson(tree);
-      const QString type = readString(object, "type");
-      const std::optional<QString> id = readStringOrNull(object, "conversationId");
-      benchmark::DoNotOptimize(readInt(object, "seq"));
-      benchmark::DoNotOptimize(readStringOrNull(object, "at"));
-      Json data = Json::object();
-      if (auto it = object.find("data"); it != object.end() && it->is_object()) data = *it;
-      ThreadEvent event(type, id, std::move(data));
+      TreeEnvelope e = envelopeThroughTree(f);
+      ThreadEvent event(e.type, e.conversationId, std::move(e.data));
       benchmark::DoNotOptimize(event.delta.delta.constData());
     }
   }
@@ -76,14 +85,10 @@ void keep(const Record& record) {
 void BM_RecordsThroughJsonTree(benchmark::State& state) {
   for (auto _ : state) {
     for (const QByteArray& f : liveRecordFrames()) {
-      const Json tree = Json::parse(f.begin(), f.end());
-      const Json& object = asJson(tree);
-      const QString type = readString(object, "type");
-      const std::optional<QString> id = readStringOrNull(object, "conversationId");
-      benchmark::DoNotOptimize(readInt(object, "seq"));
-      benchmark::DoNotOptimize(readStringOrNull(object, "at"));
-      Json data = Json::object();
-      if (auto it = object.find("data"); it != object.end() && it->is_object()) data = *it;
+      const TreeEnvelope e = envelopeThroughTree(f);
+      const QString& type = e.type;
+      const std::optional<QString>& id = e.conversationId;
+      const Json& data = e.data;
       const Json& task = data.contains("task") ? data["task"] : data;
       const Json& step = data.contains("step") ? data["step"] : data;
       if (type.startsWith(QLatin1String("message.")) || type == QLatin1String("conversation.updated"))
