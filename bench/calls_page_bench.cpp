@@ -8,29 +8,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
-#include <memory>
-
-#include "core/container/container.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
-#include "core/network/api_providers.h"
 #include "core/widgets/search_pill.h"
-#include "features/auth/domain/auth_providers.h"
 #include "features/calls/data/forward_setup.h"
 #include "features/calls/pages/calls_screen.h"
 #include "features/calls/presentation/calls_notifier.h"
 #include "support/calls_backend.h"
-#include "support/fake_http_client.h"
-#include "support/fixed_token_provider.h"
-#include "support/run_task.h"
+#include "page_bench_host.h"
 #include "widget_bench_main.h"
 
 namespace vemba {
 namespace {
-
-using Reply = FakeHttpClient::Reply;
 
 Json fiftyCalls(int count) {
   const char* statuses[] = {"completed", "no-answer", "failed", "busy", "in-progress"};
@@ -48,37 +38,15 @@ Json fiftyCalls(int count) {
   return Json{{"items", items}};
 }
 
-// A container whose calls and set-up are loaded, and a shown window to host the page.
-struct Loaded {
-  explicit Loaded(int calls)
-      : container({httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
-                   authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
-                   apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                   currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}) {
-    http->on("GET", "/v1/calls", Reply::json(fiftyCalls(calls)));
-    http->on("GET", "/v1/calls/inbound/number", Reply::json(Json{{"phone", "+919876543210"}}));
-    keep.push_back(container.listen(callsProvider, [](const auto&) {}));
-    keep.push_back(container.listen(forwardSetupProvider, [](const auto&) {}));
-    runTask(container.future(callsProvider));
-    runTask(container.future(forwardSetupProvider));
-    container.attachTo(&window);
-    window.resize(430, 900);
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    new QVBoxLayout(&window);
-    window.layout()->setContentsMargins(0, 0, 0, 0);
-    window.show();
-    QCoreApplication::processEvents();
+// The calls and the forwarding set-up loaded, the window shown.
+struct Loaded : PageBenchHost {
+  explicit Loaded(int calls) : PageBenchHost(430) {
+    http->on("GET", "/v1/calls", FakeHttpClient::Reply::json(fiftyCalls(calls)));
+    http->on("GET", "/v1/calls/inbound/number", FakeHttpClient::Reply::json(Json{{"phone", "+919876543210"}}));
+    load(callsProvider);
+    load(forwardSetupProvider);
+    show();
   }
-  // Lays out and paints the window once, as its next frame would.
-  void frame() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window.repaint();
-  }
-
-  std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
-  Container container;
-  std::vector<Subscription> keep;
-  QWidget window;
 };
 
 void firstFrame(benchmark::State& state, int calls) {
@@ -87,10 +55,7 @@ void firstFrame(benchmark::State& state, int calls) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new CallsScreen(loaded.container, nullptr);
-    loaded.window.layout()->addWidget(page);
-    page->show();
-    loaded.frame();
+    auto* page = loaded.host(new CallsScreen(loaded.container, nullptr));
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     delete page;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -109,10 +74,7 @@ const QStringList kKeys{"c", "ca", "cal", "call", "calle", "caller 1", "caller 1
 void BM_CallsSearchKey(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   Loaded loaded(50);
-  auto* page = new CallsScreen(loaded.container, nullptr);
-  loaded.window.layout()->addWidget(page);
-  page->show();
-  loaded.frame();
+  auto* page = loaded.host(new CallsScreen(loaded.container, nullptr));
   int i = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
@@ -129,10 +91,7 @@ BENCHMARK(BM_CallsSearchKey)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_CallsRowsMadeAgain(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   Loaded loaded(50);
-  auto* page = new CallsScreen(loaded.container, nullptr);
-  loaded.window.layout()->addWidget(page);
-  page->show();
-  loaded.frame();
+  loaded.host(new CallsScreen(loaded.container, nullptr));
   QList<PhoneCall> calls = *loaded.container.read(callsProvider).value();
   int i = 0;
   for (auto _ : state) {

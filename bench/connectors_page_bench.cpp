@@ -6,29 +6,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QVBoxLayout>
-
-#include <memory>
 
 #include "app/app_fonts.h"
-#include "core/container/container.h"
 #include "core/design/app_theme.h"
 #include "core/design/theme_animator.h"
-#include "core/network/api_providers.h"
 #include "core/platform/shared_preferences_provider.h"
 #include "features/apps/domain/catalog.h"
 #include "features/apps/presentation/apps_notifier.h"
 #include "features/apps/presentation/apps_screen.h"
-#include "support/fake_http_client.h"
-#include "support/fixed_token_provider.h"
-#include "support/run_task.h"
+#include "page_bench_host.h"
 #include "widget_bench_main.h"
-#include "features/auth/domain/auth_providers.h"
 
 namespace vemba {
 namespace {
-
-using Reply = FakeHttpClient::Reply;
 
 Json catalogueApps() {
   Json items = Json::array();
@@ -54,39 +44,16 @@ Json fortyAccounts() {
   return Json{{"items", items}};
 }
 
-// A container whose app list, waiting list and accounts are loaded, and a shown window to host the page.
-struct Loaded {
-  Loaded()
-      : container({httpClientProvider.overrideWithValue(std::shared_ptr<HttpClient>(http)),
-                   authTokenProvider.overrideWithValue(std::make_shared<FixedTokenProvider>()),
-                   apiBaseUrlProvider.overrideWithValue(QStringLiteral("https://api.test")),
-                   currentUidProvider.overrideWith([](Ref&) { return std::optional<QString>(QStringLiteral("u1")); })}) {
-    http->on("GET", "/v1/apps", Reply::json(catalogueApps()));
-    http->on("GET", "/v1/accounts", Reply::json(fortyAccounts()));
-    keep.push_back(container.listen(appsProvider, [](const auto&) {}));
-    keep.push_back(container.listen(appWaitlistProvider, [](const auto&) {}));
-    keep.push_back(container.listen(accountsProvider, [](const auto&) {}));
-    runTask(container.future(appsProvider));
-    runTask(container.future(appWaitlistProvider));
-    runTask(container.future(accountsProvider));
-    container.attachTo(&window);
-    window.resize(480, 900);
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    new QVBoxLayout(&window);
-    window.layout()->setContentsMargins(0, 0, 0, 0);
-    window.show();
-    QCoreApplication::processEvents();
+// The app list, the waiting list and the accounts loaded, the window shown.
+struct Loaded : PageBenchHost {
+  Loaded() : PageBenchHost(480) {
+    http->on("GET", "/v1/apps", FakeHttpClient::Reply::json(catalogueApps()));
+    http->on("GET", "/v1/accounts", FakeHttpClient::Reply::json(fortyAccounts()));
+    load(appsProvider);
+    load(appWaitlistProvider);
+    load(accountsProvider);
+    show();
   }
-  // Lays out and paints the window once, as its next frame would.
-  void frame() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window.repaint();
-  }
-
-  std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
-  Container container;
-  std::vector<Subscription> keep;
-  QWidget window;
 };
 
 void BM_ConnectorsFirstFrame(benchmark::State& state) {
@@ -95,10 +62,7 @@ void BM_ConnectorsFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new AppsScreen(loaded.container, nullptr);
-    loaded.window.layout()->addWidget(page);
-    page->show();
-    loaded.frame();
+    auto* page = loaded.host(new AppsScreen(loaded.container, nullptr));
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     delete page;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -109,10 +73,7 @@ BENCHMARK(BM_ConnectorsFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_ConnectorsSearchKey(benchmark::State& state) {
   ThemeAnimator::instance().apply(AppTheme::light(), false);
   Loaded loaded;
-  auto* page = new AppsScreen(loaded.container, nullptr);
-  loaded.window.layout()->addWidget(page);
-  page->show();
-  loaded.frame();
+  auto* page = loaded.host(new AppsScreen(loaded.container, nullptr));
   const QStringList keys{"g", "go", "goo", "goog", "googl", "google", "google ", "google c", "google", "", "s", "sp",
                          "spo", "", "zz", ""};
   int i = 0;
