@@ -15,14 +15,14 @@ public:
   void render(QPainter*, const QRectF&) override {}
 };
 
+// The module, its failure told once.
 SvgModule* loaded() {
-  QString error;
-  SvgModule* module = svgModule(&error);
-  static const bool told = [&] {
-    if (!module) debugLog(QStringLiteral("[svg] ") + error);
-    return true;
+  static SvgModule* const module = [] {
+    QString error;
+    SvgModule* found = svgModule(&error);
+    if (!found) debugLog(QStringLiteral("[svg] ") + error);
+    return found;
   }();
-  (void)told;
   return module;
 }
 
