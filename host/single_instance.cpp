@@ -1,10 +1,12 @@
 #include "single_instance.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,10 +62,7 @@ std::optional<QUrl> appLinkFrom(const QStringList& arguments) {
 }
 
 SingleInstance::SingleInstance(QString serverPath, QObject* parent)
-    : QObject(parent), serverPath_(std::move(serverPath)), lock_(serverPath_ + QStringLiteral(".lock")) {
-  // Only a lock whose process is gone counts as stale, however old it is.
-  lock_.setStaleLockTime(0);
-}
+    : QObject(parent), serverPath_(std::move(serverPath)) {}
 
 SingleInstance::~SingleInstance() {
   while (!connections_.empty()) drop(connections_.back().get());
@@ -70,6 +70,8 @@ SingleInstance::~SingleInstance() {
     ::close(listener_);
     ::unlink(QFile::encodeName(serverPath_).constData());
   }
+  // The file stays: removing it while another launch has it open could leave two holders.
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 QString SingleInstance::defaultServerPath() {
@@ -78,9 +80,32 @@ QString SingleInstance::defaultServerPath() {
   return dir + QStringLiteral("/vemba-") + QString::number(getuid());
 }
 
+bool SingleInstance::takeLock() {
+  // An open file's lock, which the kernel lets go when the holder ends, crashed or not: nothing is ever
+  // stale, and nothing has to reach the disk before the first frame (a lock file written and synced cost a
+  // start a flush of the disk, two when a crash had left one behind).
+  const QByteArray path = QFile::encodeName(serverPath_ + QStringLiteral(".lock"));
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  // Who holds it, in QLockFile's lines (pid, name, host, machine, boot), which launches of earlier versions
+  // read: they see the lock held while this process runs, and take it over once it has ended.
+  const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                            QCoreApplication::applicationName().toUtf8() + '\n' +
+                            QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                            QSysInfo::bootUniqueId() + '\n';
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, holder.constData(), size_t(holder.size()), 0) != holder.size())
+    qWarning("vemba: cannot write the instance lock: %s", qPrintable(lastError()));
+  lockFd_ = fd;
+  return true;
+}
+
 bool SingleInstance::becomePrimary() {
   if (primary_) return true;
-  if (!lock_.tryLock(0)) return false;
+  if (!takeLock()) return false;
   primary_ = true;
   if (!listen()) qWarning("vemba: cannot listen for other launches: %s", qPrintable(lastError()));
   return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,8 +17,8 @@ namespace vemba {
 std::optional<QUrl> appLinkFrom(const QStringList& arguments);
 
 // One running app per user. The first launch takes a lock and listens on a local socket; a later
-// launch hands its link (or a request to come to the front) to it and exits. A lock left by a
-// crashed instance is taken over, and its socket replaced.
+// launch hands its link (or a request to come to the front) to it and exits. The lock ends with its
+// process, crashed or not; a socket a crashed instance left behind is replaced.
 // Plain POSIX sockets (Qt Network waits for the first request). Each message is a line, "link <url>" or
 // "activate", answered by "ok" or "bad": what QLocalSocket spoke here before, so that launches of older
 // and newer versions still understand each other.
@@ -48,13 +47,14 @@ signals:
 private:
   struct Connection;
 
+  bool takeLock();
   bool listen();
   void accept();
   void readFrom(Connection* connection);
   void drop(Connection* connection);
 
   QString serverPath_;
-  QLockFile lock_;
+  int lockFd_ = -1;
   bool primary_ = false;
   int listener_ = -1;
   QSocketNotifier* accepting_ = nullptr;

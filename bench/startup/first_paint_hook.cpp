@@ -95,8 +95,10 @@ private:
       }
       for (const std::string& path : mapped) std::fprintf(out_, "mapped %s\n", path.c_str());
       std::fflush(out_);
-      // Where the memory is at that frame, for a look by hand (VEMBA_FIRST_PAINT_SMAPS=<file>).
+      // Where the memory is at that frame, and the frame itself, for a look by hand
+      // (VEMBA_FIRST_PAINT_SMAPS=<file>, VEMBA_FIRST_PAINT_PNG=<file>).
       if (const char* smaps = std::getenv("VEMBA_FIRST_PAINT_SMAPS")) copySmaps(smaps);
+      if (const char* png = std::getenv("VEMBA_FIRST_PAINT_PNG")) shown.save(QString::fromLocal8Bit(png), "PNG");
       _exit(0);
     }
     std::fflush(out_);

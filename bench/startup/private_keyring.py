@@ -1,5 +1,7 @@
-"""A private session bus with an unlocked Secret Service for the start-up scripts (run, order_functions),
-stopped when the script that started it ends."""
+"""A private session bus with an unlocked Secret Service and a runtime folder of its own for the start-up
+scripts (run, real_run, order_functions), stopped when the script that started it ends. The runtime folder
+holds the program's single-instance lock and socket: a vemba running elsewhere on the machine (another
+benchmark's, the user's) would otherwise take a start's links, and the start would end at once."""
 import atexit, os, shutil, subprocess, sys, tempfile, time
 
 
@@ -14,7 +16,9 @@ def private_keyring():
                            stdout=subprocess.PIPE, text=True)
     atexit.register(stop, bus)
     address = bus.stdout.readline().strip()
-    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+    runtime = tempfile.mkdtemp(prefix="vemba-startup-runtime-")  # owner-only, as a session's runtime folder
+    atexit.register(shutil.rmtree, runtime, True)
+    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, XDG_RUNTIME_DIR=runtime)
     keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                env=dict(env, HOME=home, XDG_DATA_HOME=home))

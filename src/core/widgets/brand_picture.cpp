@@ -2,11 +2,11 @@
 
 #include "core/design/blur.h"
 #include "core/design/kept_pictures.h"
+#include "core/platform/svg_module.h"
 
 #include <QCache>
 #include <QPainter>
 #include <QResource>
-#include <QSvgRenderer>
 
 #include <array>
 #include <cmath>
@@ -16,11 +16,11 @@
 namespace vemba {
 namespace {
 
-QSvgRenderer* rendererFor(const QString& path) {
+SvgPicture* rendererFor(const QString& path) {
   // One parsed picture per file for the life of the program.
-  static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+  static std::map<QString, std::unique_ptr<SvgPicture>> renderers;
   auto& renderer = renderers[path];
-  if (!renderer) renderer = std::make_unique<QSvgRenderer>(path);
+  if (!renderer) renderer = openSvg(path);
   return renderer.get();
 }
 
@@ -34,8 +34,8 @@ QRgb scaledBy(QRgb pixel, int alpha) {
   return out;
 }
 
-qreal aspectOf(QSvgRenderer& renderer) {
-  const QSizeF size = renderer.viewBoxF().size();
+qreal aspectOf(SvgPicture& renderer) {
+  const QSizeF size = renderer.viewBox().size();
   return size.height() > 0 ? size.width() / size.height() : 1.0;
 }
 
@@ -64,7 +64,7 @@ std::optional<qreal> viewBoxAspect(const QString& path) {
   return width / height;
 }
 
-QImage drawPicture(QSvgRenderer& renderer, qreal height, qreal dpr, std::optional<QColor> tint) {
+QImage drawPicture(SvgPicture& renderer, qreal height, qreal dpr, std::optional<QColor> tint) {
   const qreal width = height * aspectOf(renderer);
   QImage image(QSize(qMax(1, qCeil(width * dpr)), qMax(1, qCeil(height * dpr))), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -118,8 +118,7 @@ QImage BrandPicture::render(const QString& path, qreal height, qreal dpr, std::o
 }
 
 QImage BrandPicture::renderApart(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint) {
-  QSvgRenderer renderer(path);
-  return drawPicture(renderer, height, dpr, tint);
+  return drawPicture(*openSvg(path), height, dpr, tint);
 }
 
 void BrandPicture::keep(const QString& path, qreal height, qreal dpr, std::optional<QColor> tint, const QImage& image) {

@@ -5,11 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
 #include "core/design/icons.h"
+#include "core/platform/svg_module.h"
 #include "core/widgets/color_fade.h"
 #include "core/widgets/one_password_mark.h"
 #include "core/widgets/palette_text.h"
@@ -259,10 +259,10 @@ MailSignature::MailSignature(QString text, bool withMascot, QWidget* parent) : Q
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x14, 0x11, 0x0E));
         p.drawEllipse(rect());
-        QSvgRenderer art(QStringLiteral(":/brand/mascot_cutout.svg"));
-        if (art.isValid()) {
-          QSizeF size = QSizeF(art.defaultSize()).scaled(QSizeF(14, 14), Qt::KeepAspectRatio);
-          art.render(&p, QRectF((20 - size.width()) / 2, (20 - size.height()) / 2, size.width(), size.height()));
+        const std::unique_ptr<SvgPicture> art = openSvg(QStringLiteral(":/brand/mascot_cutout.svg"));
+        if (art->isValid()) {
+          QSizeF size = QSizeF(art->defaultSize()).scaled(QSizeF(14, 14), Qt::KeepAspectRatio);
+          art->render(&p, QRectF((20 - size.width()) / 2, (20 - size.height()) / 2, size.width(), size.height()));
         }
       }
     };

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "core/async/fire_and_log.h"
 #include "core/network/http_client.h"
+#include "core/platform/svg_module.h"
 #include "core/utils/debug_log.h"
 #include "core/utils/error_text.h"
 #include "features/apps/domain/logo_rules.h"
@@ -125,14 +125,14 @@ QCoro::Task<LogoBytes> AppLogos::fetch(QString address) {
 QImage AppLogos::decode(const LogoBytes& logo, QSize box) {
   if (box.isEmpty()) return {};
   if (logo.isSvg) {
-    QSvgRenderer renderer(logo.bytes);
-    if (!renderer.isValid()) return {};
-    QSize natural = renderer.defaultSize();
+    const std::unique_ptr<SvgPicture> renderer = parseSvg(logo.bytes);
+    if (!renderer->isValid()) return {};
+    QSize natural = renderer->defaultSize();
     if (natural.isEmpty()) natural = box;
     QImage image(natural.scaled(box, Qt::KeepAspectRatio), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    renderer.render(&painter);
+    renderer->render(&painter);
     return image;
   }
   QByteArray copy = logo.bytes;

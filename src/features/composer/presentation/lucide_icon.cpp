@@ -3,9 +3,9 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "core/design/kept_pictures.h"
+#include "core/platform/svg_module.h"
 
 namespace vemba::LucideIcon {
 
@@ -35,8 +35,7 @@ QPixmap pixmap(const QString& markup, qreal size, const QColor& color, qreal str
     {
       QPainter p(&drawn);
       p.setRenderHint(QPainter::Antialiasing);
-      QSvgRenderer renderer(document(markup, strokeWidth).toUtf8());
-      renderer.render(&p, QRectF(0, 0, pixels, pixels));
+      parseSvg(document(markup, strokeWidth).toUtf8())->render(&p, QRectF(0, 0, pixels, pixels));
       // Tinted like a source-in colour filter: the colour wherever the glyph has ink.
       p.setCompositionMode(QPainter::CompositionMode_SourceIn);
       p.fillRect(drawn.rect(), color);

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSvgRenderer>
 
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
+#include "core/platform/svg_module.h"
 #include "core/design/app_palette.h"
 #include "core/widgets/vemba_mark.h"
 #include "core/widgets/widget_paint.h"
@@ -190,13 +190,13 @@ QImage CatalogLogo::drawn(qreal ratio) const {
   const QRectF box(0, 0, size_, size_);
   const qreal radius = 0.24 * size_;
   if (entry_.kind == CatalogKind::builtIn) {
-    QSvgRenderer mark(VembaMark::picture);
+    const std::unique_ptr<SvgPicture> mark = openSvg(VembaMark::picture);
     const qreal side = 0.8 * size_;
     QImage markImage(QSize(qRound(side * ratio), qRound(side * ratio)), QImage::Format_ARGB32_Premultiplied);
     markImage.fill(Qt::transparent);
     {
       QPainter inner(&markImage);
-      mark.render(&inner);
+      mark->render(&inner);
       inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
       inner.fillRect(markImage.rect(), Qt::black);
     }

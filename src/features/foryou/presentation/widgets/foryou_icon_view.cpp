@@ -5,13 +5,13 @@
 
 #include <QPainter>
 #include <QStringDecoder>
-#include <QSvgRenderer>
 
 #include <cmath>
 
 #include "core/async/fire_and_log.h"
 #include "core/container/container.h"
 #include "core/design/app_palette.h"
+#include "core/platform/svg_module.h"
 #include "core/design/icons.h"
 #include "core/design/text_style.h"
 #include "features/foryou/data/pill_art_cache.h"
@@ -146,7 +146,7 @@ void ForYouIconView::take(std::optional<QByteArray> bytes, int generation) {
   const int pixels = int(std::lround(size_ * dpr));
   const bool svg = icon_->text.toLower().endsWith(QStringLiteral(".svg"));
   if (bytes && svg && looksLikeSvg(*bytes)) {
-    auto renderer = std::make_unique<QSvgRenderer>(*bytes);
+    std::unique_ptr<SvgPicture> renderer = parseSvg(*bytes);
     if (renderer->isValid()) {
       svg_ = std::move(renderer);
       shown_ = Shown::svg;

@@ -12,9 +12,10 @@
 #include "core/widgets/color_role.h"
 #include "features/foryou/domain/foryou_parts.h"
 
-class QSvgRenderer;
 
 namespace vemba {
+
+class SvgPicture;
 
 // A named icon of the For You table: the Material icon and its palette colour.
 struct ForYouNamedIcon {
@@ -30,7 +31,7 @@ ForYouNamedIcon forYouRowIcon(const QString& name);
 // sequences allowed): a PNG or an HTML error page behind a ".svg" address shows the fallback instead.
 bool looksLikeSvg(const QByteArray& bytes);
 
-// A For You icon: an emoji, served artwork (bitmap, or SVG drawn by QSvgRenderer, which runs no script
+// A For You icon: an emoji, served artwork (bitmap, or SVG drawn by Qt Svg, which runs no script
 // and fetches nothing) or a named glyph; the fallback shows while artwork loads, when it fails and for
 // a name the table does not know.
 class ForYouIconView : public QWidget {
@@ -65,7 +66,7 @@ private:
   Shown shown_ = Shown::nothing;
   std::optional<ForYouNamedIcon> named_;
   QImage bitmap_;
-  std::unique_ptr<QSvgRenderer> svg_;
+  std::unique_ptr<SvgPicture> svg_;
   bool loadStarted_ = false;
   int generation_ = 0;
 };
