@@ -171,7 +171,8 @@ QString widened(std::string_view utf8) {
       from += 4;
     }
   }
-  out.truncate(to - begin);
+  // ASCII text needs no shortening (and no call).
+  if (to - begin != out.size()) out.truncate(to - begin);
   return out;
 }
 
@@ -198,13 +199,18 @@ public:
 
 private:
   static constexpr size_t kPlaces = 256;
-  // From the length and the first and last eight bytes (all of them for shorter texts).
+  // From the length and the first and last eight bytes (four for shorter texts, all of the shortest).
   static size_t place(std::string_view utf8) {
     const size_t n = utf8.size();
     uint64_t head = 0, tail = 0;
     if (n >= 8) {
       std::memcpy(&head, utf8.data(), 8);
       std::memcpy(&tail, utf8.data() + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, utf8.data(), 4);
+      std::memcpy(&last, utf8.data() + n - 4, 4);
+      head = uint64_t(first) << 32 | last;
     } else {
       for (size_t i = 0; i < n; ++i) head = head << 8 | uint8_t(utf8[i]);
     }
