@@ -54,7 +54,12 @@ AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::do
   event.type = repeatedText(type);
   if (conversationId && !conversationId->is_null()) event.conversationId = repeatedText(conversationId);
   event.data = std::move(parsed.member);
-  event.at = stringOrNullOf(at);
+  // Each event has a time of its own: not worth looking up among the shared texts.
+  std::string_view stamp;
+  if (at && at->get_string().get(stamp) == simdjson::SUCCESS)
+    event.at = freshTextOf(stamp);
+  else
+    event.at = stringOrNullOf(at);
   return event;
 }
 

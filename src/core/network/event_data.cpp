@@ -35,6 +35,59 @@ const char* typeName(element_type type) {
   }
 }
 
+// Blocks of one size kept per thread for the shared pointers of events: each frame's document and each
+// object read inside it would otherwise cost an allocation and a free. A block freed on another thread
+// joins that thread's blocks; a few are kept, the rest go back to the heap.
+template <size_t Size>
+struct Blocks {
+  static constexpr size_t kKept = 32;
+  std::vector<void*> free;
+  Blocks() { free.reserve(kKept); }
+  ~Blocks() {
+    gone() = true;
+    for (void* block : free) ::operator delete(block);
+  }
+  static bool& gone() {
+    thread_local bool value = false;
+    return value;
+  }
+  static Blocks& here() {
+    thread_local Blocks blocks;
+    return blocks;
+  }
+};
+
+template <class T>
+struct PooledAllocator {
+  using value_type = T;
+  PooledAllocator() = default;
+  template <class U>
+  PooledAllocator(const PooledAllocator<U>&) {}  // NOLINT(google-explicit-constructor): rebinding
+  T* allocate(size_t n) {
+    if (n == 1 && !Blocks<sizeof(T)>::gone()) {
+      auto& blocks = Blocks<sizeof(T)>::here();
+      if (!blocks.free.empty()) {
+        void* block = blocks.free.back();
+        blocks.free.pop_back();
+        return static_cast<T*>(block);
+      }
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* block, size_t n) {
+    if (n == 1 && !Blocks<sizeof(T)>::gone()) {
+      auto& blocks = Blocks<sizeof(T)>::here();
+      if (blocks.free.size() < Blocks<sizeof(T)>::kKept) {
+        blocks.free.push_back(block);
+        return;
+      }
+    }
+    ::operator delete(block);
+  }
+  template <class U>
+  bool operator==(const PooledAllocator<U>&) const { return true; }
+};
+
 // The rare shapes go through the record readers, so both read a value alike.
 Json asRecord(const element& value) { return jsonFromDom(value); }
 
@@ -48,7 +101,7 @@ std::optional<element> memberOf(const EventData::Node* node, std::string_view ke
 // A node for an object inside another's document, its members listed.
 std::shared_ptr<const EventData::Node> nodeOf(const std::shared_ptr<const EventData::Node>& owner,
                                               simdjson::dom::object object) {
-  auto node = std::make_shared<EventData::Node>();
+  auto node = std::allocate_shared<EventData::Node>(PooledAllocator<EventData::Node>());
   node->owner = owner;
   node->object = object;
   node->listMembers();
@@ -118,13 +171,69 @@ QString widened(std::string_view utf8) {
       from += 4;
     }
   }
-  out.truncate(to - begin);
+  // ASCII text needs no shortening (and no call).
+  if (to - begin != out.size()) out.truncate(to - begin);
   return out;
 }
 
 }  // namespace
 
-QString textOf(std::string_view utf8) { return widened(utf8); }
+namespace {
+
+// Short texts repeat from one event to the next (ids, kinds, states, names): the ones seen last are kept,
+// per thread, and shared, so a repeat costs no allocation. Each text has one place, found from its bytes.
+class ShortTexts {
+public:
+  static constexpr size_t kLongest = 32;
+
+  QString text(std::string_view utf8) {
+    const size_t n = utf8.size();
+    Kept& kept = kept_[place(utf8)];
+    if (kept.size == n && std::memcmp(kept.bytes.data(), utf8.data(), n) == 0)
+      return kept.text;
+    kept.text = widened(utf8);
+    std::memcpy(kept.bytes.data(), utf8.data(), n);
+    kept.size = uint8_t(n);
+    return kept.text;
+  }
+
+private:
+  static constexpr size_t kPlaces = 256;
+  // From the length and the first and last eight bytes (four for shorter texts, all of the shortest).
+  static size_t place(std::string_view utf8) {
+    const size_t n = utf8.size();
+    uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+      std::memcpy(&head, utf8.data(), 8);
+      std::memcpy(&tail, utf8.data() + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, utf8.data(), 4);
+      std::memcpy(&last, utf8.data() + n - 4, 4);
+      head = uint64_t(first) << 32 | last;
+    } else {
+      for (size_t i = 0; i < n; ++i) head = head << 8 | uint8_t(utf8[i]);
+    }
+    const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return size_t(hash >> 56) & (kPlaces - 1);
+  }
+  struct Kept {
+    std::array<char, kLongest> bytes{};
+    uint8_t size = 0;
+    QString text;
+  };
+  std::array<Kept, kPlaces> kept_{};
+};
+
+}  // namespace
+
+QString freshTextOf(std::string_view utf8) { return widened(utf8); }
+
+QString textOf(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() > ShortTexts::kLongest) return widened(utf8);
+  thread_local ShortTexts texts;
+  return texts.text(utf8);
+}
 
 QString stringOf(const std::optional<element>& value, const QString& fallback) {
   if (!value || value->is_null()) return fallback;
@@ -190,9 +299,9 @@ std::shared_ptr<Parsed> freshParsed() {
   if (!poolGone && !pool.free.empty()) {
     Parsed* parsed = pool.free.back().release();
     pool.free.pop_back();
-    return std::shared_ptr<Parsed>(parsed, recycle);
+    return std::shared_ptr<Parsed>(parsed, recycle, PooledAllocator<Parsed>());
   }
-  auto parsed = std::shared_ptr<Parsed>(new Parsed, recycle);
+  auto parsed = std::shared_ptr<Parsed>(new Parsed, recycle, PooledAllocator<Parsed>());
   // Room for most frames at once, so a kept document seldom grows.
   // Should it fail, the parse below allocates what the frame needs (or reports that it cannot).
   if (parsed->document.allocate(kFirstCapacity) != simdjson::SUCCESS) return parsed;

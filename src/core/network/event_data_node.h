@@ -20,20 +20,33 @@
 
 namespace vemba {
 
-// Keys are short: compared here, eight bytes at a time, rather than by a call to the library's memcmp.
+// Keys are short: compared here, eight bytes at a time (the last eight overlapping the ones before), rather
+// than by a call to the library's memcmp or byte by byte.
 inline bool sameKey(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n >= 8) {
+    uint64_t p, q;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&p, x + i, 8);
+      std::memcpy(&q, y + i, 8);
+      if (p != q) return false;
+    }
+    std::memcpy(&p, x + n - 8, 8);
+    std::memcpy(&q, y + n - 8, 8);
+    return p == q;
   }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  if (n >= 4) {
+    uint32_t p, q, r, t;
+    std::memcpy(&p, x, 4);
+    std::memcpy(&q, y, 4);
+    std::memcpy(&r, x + n - 4, 4);
+    std::memcpy(&t, y + n - 4, 4);
+    return p == q && r == t;
+  }
+  return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
 }
 
 struct EventData::Node {
@@ -131,8 +144,11 @@ ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsiz
 QString stringOf(const std::optional<simdjson::dom::element>& value, const QString& fallback = {});
 std::optional<QString> stringOrNullOf(const std::optional<simdjson::dom::element>& value);
 int integerOf(const std::optional<simdjson::dom::element>& value, int fallback = 0);
-// UTF-8 that simdjson has checked, as QString::fromUtf8 turns it into text.
+// UTF-8 that simdjson has checked, as QString::fromUtf8 turns it into text. Short texts seen lately on
+// this thread are shared rather than made again.
 QString textOf(std::string_view utf8);
+// The same, always made afresh: for texts that seldom repeat (an event's time).
+QString freshTextOf(std::string_view utf8);
 
 // simdjson's document turned into the value Json::parse gives for the same text: numbers keep
 // nlohmann's kinds (a non-negative integer is unsigned), a repeated key keeps its last value.
