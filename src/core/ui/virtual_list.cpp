@@ -293,6 +293,8 @@ void VirtualList::scrollToStart() {
   sync(anchor());
 }
 
+void VirtualList::holdRowTop(const QString& key, int y) { held_ = Held{key, y}; }
+
 int VirtualList::offset() const {
   const QScrollBar* bar = verticalScrollBar();
   return reversed_ ? bar->maximum() - bar->value() : bar->value();
@@ -388,6 +390,10 @@ void VirtualList::restore(const Anchor& a) {
   QScrollBar* bar = verticalScrollBar();
   if (a.atEnd && (reversed_ || a.keepEnd)) {
     bar->setValue(bar->maximum());
+    if (const int v = held_ ? visualOf(held_->key) : -1; v >= 0) {
+      const int top = tops_[static_cast<std::size_t>(v)] + bias();
+      if (top - bar->value() < held_->y) bar->setValue(top - held_->y);
+    }
   } else if (!reversed_ && a.atStart) {
     bar->setValue(0);
   } else if (const int v = visualOf(a.key); v >= 0) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vemba {
@@ -77,6 +78,12 @@ public:
   void scrollToRow(const QString& key);
   // Index 0 at the top (normal) or at the bottom (reversed).
   void scrollToStart();
+
+  // While held, the row's top stands no higher than `y` in the viewport when the list keeps its end: rows
+  // that grow there take the list away from its end rather than that row's top above `y` (a move that
+  // brings the row to `y` is running). Released, the end is kept again.
+  void holdRowTop(const QString& key, int y);
+  void releaseRowTop() { held_.reset(); }
 
   // The distance scrolled away from the index-0 end (the bottom of a reversed list), and its largest value.
   int offset() const;
@@ -148,6 +155,11 @@ private:
   bool remeasureAll_ = false;
   QSet<QString> remeasureKeys_;
   quint64 measures_ = 0;
+  struct Held {
+    QString key;
+    int y = 0;
+  };
+  std::optional<Held> held_;
   Fill fill_;
   int fadeTop_ = 0;
   int fadeBottom_ = 0;

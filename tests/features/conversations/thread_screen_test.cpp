@@ -299,6 +299,49 @@ TEST_F(ThreadScreenTest, AHugeFirstPieceShowsItsStartAtOnceAndTheRestAsItIsLaidO
   EXPECT_NEAR(startTop(), ThreadAutoscroll::kNewestAt * height, 1.0);
 }
 
+// Whether the window's pixels over `widget`, as painted frame by frame, read as the same area painted afresh.
+bool paintedAsAWhole(QWidget* widget) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QWidget* window = widget->window();
+  const QRect area = widget->rect().translated(widget->mapTo(window, QPoint()));
+  const auto shot = [&] { return window->screen()->grabWindow(window->winId()).toImage().copy(area); };
+  const QImage painted = shot();
+  widget->repaint();
+  return painted == shot();
+}
+
+// A long answer still streaming while it moves to its place: its start only ever goes down towards the
+// line (growing at the list's end never takes it up with the end between two steps of the move, to be
+// brought back by the next), and the window shows each frame as a full repaint would.
+TEST_F(ThreadScreenTest, ALongAnswerMovingIntoPlaceKeepsItsStartOnItsWayAsItGrows) {
+  scriptThread(conversationJson("working"), page(12));
+  openScreen();
+  QCoreApplication::processEvents();  // the window's first frame
+  const QString words = QStringLiteral("The answer goes on and on, paragraph after paragraph. ");
+  stream("r1", words.repeated(12));
+  clock.flush();
+  QWidget* viewport = screen->list()->viewport();
+  const int line = static_cast<int>(ThreadAutoscroll::kNewestAt * viewport->height());
+  int top = topOf(QStringLiteral("r1"));
+  // Taller than the room under the line, less than a screen: it moves down to the line from the end.
+  ASSERT_LT(top, line);
+  ASSERT_GT(top, line - viewport->height());
+  ASSERT_EQ(screen->list()->offset(), 0);
+  ASSERT_TRUE(screen->autoscroll()->isAnimating());
+  for (int ms = 0; ms < ThreadAutoscroll::kMoveMs + 40; ms += 4) {
+    stream("r1", words.repeated(3));
+    clock.advance(4ms);
+    const int now = topOf(QStringLiteral("r1"));
+    EXPECT_GE(now, top) << ms;
+    EXPECT_LE(now, line + 1) << ms;
+    top = now;
+    if (ms % 40 == 0) {
+      EXPECT_TRUE(paintedAsAWhole(viewport)) << ms;
+    }
+  }
+  EXPECT_TRUE(paintedAsAWhole(viewport));
+}
+
 // The same piece onto a reply already streaming: its beginning shows in the turn it lands, not once the
 // whole piece has been read, and the list follows the newest end as it is laid out, drawn all along.
 TEST_F(ThreadScreenTest, AHugePieceOntoAStreamingReplyShowsItsBeginningInTheTurnItLands) {

@@ -26,6 +26,9 @@ ThreadAutoscroll::ThreadAutoscroll(VirtualList* list, bool atStart, std::functio
       // its start while the move runs, and an offset taken at the start would land somewhere inside it.
       if (!list_->rowWidget(*placing_)) return;
       moveBy(at - list_->rowRect(*placing_).y());
+      // Until the next step the row stays there: growing at the list's end, it would take its top up with
+      // the end (every line on the way painted) only for the next step to bring it back.
+      list_->holdRowTop(*placing_, static_cast<int>(std::lround(at)));
       return;
     }
     moving_ = true;
@@ -33,7 +36,9 @@ ThreadAutoscroll::ThreadAutoscroll(VirtualList* list, bool atStart, std::functio
     moving_ = false;
   });
   connect(animation_, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
-    if (status == AnimationController::Status::completed) scrollEnded();
+    if (status != AnimationController::Status::completed) return;
+    endPlacing();
+    scrollEnded();
   });
   QScrollBar* bar = list->verticalScrollBar();
   connect(bar, &QScrollBar::actionTriggered, this, [this](int action) { userAction(action); });
@@ -138,7 +143,7 @@ void ThreadAutoscroll::placeNewest(const QString& id) {
   animation_->stop();
   // The list already stands at its oldest end: nowhere to move.
   if (list_->maxOffset() - list_->offset() < 0.5) {
-    placing_.reset();
+    endPlacing();
     scrollEnded();
     return;
   }
@@ -152,6 +157,11 @@ void ThreadAutoscroll::placeNewest(const QString& id) {
   to_ = from_ + std::min<qreal>(target - from_, list_->maxOffset() - list_->offset());
   animation_->setValue(0);
   animation_->forward();
+}
+
+void ThreadAutoscroll::endPlacing() {
+  placing_.reset();
+  if (list_) list_->releaseRowTop();
 }
 
 void ThreadAutoscroll::moveBy(qreal delta) {
@@ -194,7 +204,7 @@ void ThreadAutoscroll::reveal(const QString& messageId) {
 
 void ThreadAutoscroll::animateTo(qreal offset) {
   if (!list_) return;
-  placing_.reset();
+  endPlacing();
   from_ = list_->offset();
   to_ = std::clamp<qreal>(offset, 0, list_->maxOffset());
   animation_->stop();
@@ -209,7 +219,7 @@ void ThreadAutoscroll::animateTo(qreal offset) {
 void ThreadAutoscroll::jumpTo(qreal offset) {
   if (!list_) return;
   animation_->stop();
-  placing_.reset();
+  endPlacing();
   moving_ = true;
   list_->setOffset(static_cast<int>(std::lround(offset)));
   moving_ = false;
@@ -219,6 +229,7 @@ void ThreadAutoscroll::jumpTo(qreal offset) {
 void ThreadAutoscroll::userAction(int action) {
   if (moving_ || !list_) return;
   animation_->stop();
+  endPlacing();
   QScrollBar* bar = list_->verticalScrollBar();
   // The slider already stands where the action takes it; the value follows after this signal.
   const int next = list_->isReversed() ? bar->maximum() - bar->sliderPosition() : bar->sliderPosition();

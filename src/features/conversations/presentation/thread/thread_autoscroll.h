@@ -73,6 +73,8 @@ private:
   void jumpTo(qreal offset);
   // Scrolls the content down by `delta` pixels (older messages come into view), as our own move.
   void moveBy(qreal delta);
+  // The move of a row into place is over: the list keeps its end again as the row grows.
+  void endPlacing();
 
   QPointer<VirtualList> list_;
   bool atStart_;
