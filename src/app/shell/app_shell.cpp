@@ -94,6 +94,13 @@ void MenuButton::leaveEvent(QEvent*) {
 OfflineBanner::OfflineBanner(Container& container, QWidget* parent)
     : QWidget(parent), watcher_(this, [this] { rebuild(); }, &container) {
   setObjectName(QStringLiteral("offline-banner"));
+  // Toasts keep clear of the banner, so both read.
+  setProperty(VembaToast::kKeepClear, true);
+  watcher_.rebuildNow();
+}
+
+void OfflineBanner::makeParts() {
+  // Made the first time the banner shows: most starts are online, and nothing of it is drawn until then.
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(76, 10, 8, 10);
   row->setSpacing(10);
@@ -119,8 +126,6 @@ OfflineBanner::OfflineBanner(Container& container, QWidget* parent)
       this);
   retry->setObjectName(QStringLiteral("offline-retry"));
   row->addWidget(retry);
-  // Toasts keep clear of the banner, so both read.
-  setProperty(VembaToast::kKeepClear, true);
   // "Try again" is taken by a Tab or a click only. The focus Qt hands on when the focused control is hidden,
   // disabled or removed (a sheet closing, a button turning busy, an answered card) goes back near where it
   // was: the next Enter must not reload everything.
@@ -144,13 +149,13 @@ OfflineBanner::OfflineBanner(Container& container, QWidget* parent)
         },
         Qt::QueuedConnection);
   });
-  watcher_.rebuildNow();
 }
 
 void OfflineBanner::rebuild() {
   const std::optional<QString> message = watcher_.watch(offlineMessageProvider);
   message_ = message.value_or(QString());
-  text_->setText(message_);
+  if (message && !text_) makeParts();
+  if (text_) text_->setText(message_);
   setVisible(message.has_value());
 }
 

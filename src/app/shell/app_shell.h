@@ -49,6 +49,7 @@ protected:
 
 private:
   void rebuild();
+  void makeParts();
   QString message_;
   class PaletteText* text_ = nullptr;
   // The last focused control other than "Try again".

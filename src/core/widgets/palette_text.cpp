@@ -42,6 +42,9 @@ int fontGeneration() {
 struct PaletteText::Cache {
   int generation = -1;
   KeptPerWidth<Laid, 4> laid;
+  // The natural width of each paragraph the size hint measures, shaped once.
+  QList<qreal> paragraphWidths;
+  bool measured = false;
 };
 
 PaletteText::PaletteText(QString text, Style style, QWidget* parent)
@@ -111,15 +114,35 @@ qreal PaletteText::lineAdvance() const {
   return fm.height();
 }
 
-const PaletteText::Laid& PaletteText::layoutFor(qreal width) const {
+PaletteText::Cache& PaletteText::cache() const {
   const int generation = fontGeneration();
   if (!cache_ || cache_->generation != generation) {
     auto fresh = std::make_shared<Cache>();
     fresh->generation = generation;
     cache_ = std::move(fresh);
   }
-  if (const Laid* kept = cache_->laid.find(width)) return *kept;
-  return cache_->laid.keep(width, computeLayout(width));
+  return *cache_;
+}
+
+const QList<qreal>& PaletteText::paragraphWidths() const {
+  Cache& kept = cache();
+  if (!kept.measured) {
+    const QFontMetricsF fm(style_.font);
+    for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+      kept.paragraphWidths.append(fm.horizontalAdvance(paragraph));
+      if (style_.maxLines == 1) break;
+    }
+    kept.measured = true;
+  }
+  return kept.paragraphWidths;
+}
+
+const PaletteText::Laid& PaletteText::layoutFor(qreal width) const {
+  Cache& kept = cache();
+  if (const Laid* laid = kept.laid.find(width)) return *laid;
+  Laid laid = computeLayout(width);
+  // computeLayout may have filled the cache's widths; the entry is still the same one.
+  return cache_->laid.keep(width, std::move(laid));
 }
 
 PaletteText::Laid PaletteText::computeLayout(qreal width) const {
@@ -129,7 +152,7 @@ PaletteText::Laid PaletteText::computeLayout(qreal width) const {
   const bool single = style_.maxLines == 1;
   for (const QString& paragraph : paragraphs) {
     if (single) {
-      laid.lines.append({paragraph, fm.horizontalAdvance(paragraph)});
+      laid.lines.append({paragraph, paragraphWidths().value(0)});
       break;
     }
     QTextLayout layout(paragraph, style_.font);
@@ -154,27 +177,30 @@ PaletteText::Laid PaletteText::computeLayout(qreal width) const {
   for (qsizetype i = 0; i < laid.lines.size(); ++i) {
     auto& line = laid.lines[i];
     const bool lastCut = cut && i == laid.lines.size() - 1;
+    // A single line's width is its paragraph's, already measured; a wrapped line is measured once here.
+    const qreal natural = single ? line.width : fm.horizontalAdvance(line.text);
     if (lastCut) {
       // The text goes on past the limit: end this line with an ellipsis even if it fits.
       QString t = line.text.trimmed();
       while (!t.isEmpty() && fm.horizontalAdvance(t + QStringLiteral("\u2026")) > width) t.chop(1);
       line.text = t + QStringLiteral("\u2026");
-    } else if (fm.horizontalAdvance(line.text) > width + 0.5) {
+      line.width = fm.horizontalAdvance(line.text);
+    } else if (natural > width + 0.5) {
       line.text = fm.elidedText(line.text, Qt::ElideRight, width);
+      line.width = fm.horizontalAdvance(line.text);
+    } else {
+      line.width = natural;
     }
-    line.width = fm.horizontalAdvance(line.text);
   }
   return laid;
 }
 
 QSize PaletteText::sizeHint() const {
-  const QFontMetricsF fm(style_.font);
   qreal widest = 0;
   int lines = 0;
-  for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
-    widest = qMax(widest, fm.horizontalAdvance(paragraph));
+  for (const qreal width : paragraphWidths()) {
+    widest = qMax(widest, width);
     ++lines;
-    if (style_.maxLines == 1) break;
   }
   if (style_.maxLines > 0) lines = qMin(lines, style_.maxLines);
   const QMargins m = contentsMargins();

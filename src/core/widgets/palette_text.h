@@ -48,6 +48,8 @@ protected:
 private:
   struct Laid;
   struct Cache;
+  Cache& cache() const;
+  const QList<qreal>& paragraphWidths() const;
   const Laid& layoutFor(qreal width) const;
   Laid computeLayout(qreal width) const;
   qreal lineAdvance() const;

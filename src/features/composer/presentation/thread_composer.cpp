@@ -248,11 +248,7 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
   main_ = new QStackedLayout(mainBox);
   field_ = new ComposerField(mainBox);
   field_->setHint(options_.hint);
-  pill_ = new RecordingPill(
-      DictationState::idle(), [this] { cancel(false); }, mainBox);
-  pill_->setObjectName(QStringLiteral("recording-pill"));
   main_->addWidget(field_);
-  main_->addWidget(pill_);
   row->addWidget(mainBox, 1, Qt::AlignBottom);
   row->addWidget(horizontalGap(8, panel_), 0, Qt::AlignBottom);
   action_ = new ComposerActionButton(ComposerAction::mic, nullptr, options_.enabled, false, panel_);
@@ -411,6 +407,12 @@ void ThreadComposer::rebuild() {
   const bool ready = !attachments_ || attachments_->ready();
   const QString text = field_->toPlainText().trimmed();
 
+  if (speaking && !pill_) {
+    // Made at the first dictation: most composers are built, and home's start shows one, without it.
+    pill_ = new RecordingPill(DictationState::idle(), [this] { cancel(false); }, field_->parentWidget());
+    pill_->setObjectName(QStringLiteral("recording-pill"));
+    main_->addWidget(pill_);
+  }
   main_->setCurrentWidget(speaking ? static_cast<QWidget*>(pill_) : field_);
   if (speaking) pill_->setState(global);
   escape_->setEnabled(own);

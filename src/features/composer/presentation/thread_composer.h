@@ -155,7 +155,7 @@ private:
   QWidget* attachGap_ = nullptr;
   QStackedLayout* main_;
   ComposerField* field_;
-  RecordingPill* pill_;
+  RecordingPill* pill_ = nullptr;
   ComposerActionButton* action_;
   QWidget* callGap_;
   ComposerCallButton* call_;

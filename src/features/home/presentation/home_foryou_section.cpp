@@ -90,7 +90,11 @@ HomeForYouSection::HomeForYouSection(Container& container, Router* router, QWidg
   auto* across = new QHBoxLayout(header_);
   across->setContentsMargins(20, 0, 20, 0);
   across->setSpacing(0);
-  auto* title = new PaletteText(QStringLiteral("For You"), {dmSans(20, 600, -0.4), role(&AppPalette::ink), 1.0, 1}, header_);
+  // The app's own face holds every letter of this title: no fallback faces to look up for it (the first
+  // text of its weight on home, that lookup was a fontconfig sort of every face on the system).
+  QFont titleFont = dmSans(20, 600, -0.4);
+  titleFont.setStyleStrategy(QFont::NoFontMerging);
+  auto* title = new PaletteText(QStringLiteral("For You"), {titleFont, role(&AppPalette::ink), 1.0, 1}, header_);
   setAccessibleRole(title, QAccessible::Heading, QStringLiteral("For You"));
   counter_ = new PaletteText(QString(), {dmSans(10), role(&AppPalette::muted), 0, 1}, header_);
   counter_->setObjectName(QStringLiteral("home-for-you-counter"));
