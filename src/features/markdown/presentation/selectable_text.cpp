@@ -443,11 +443,11 @@ bool SelectableText::appendKeepingLines(const QString& more) {
     if (doc_->blockCount() != 1 || doc_->textWidth() != w || !doc_->rootFrame()->childFrames().isEmpty()) return false;
     const QTextBlock block = doc_->firstBlock();
     const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() < 3) return false;
+    if (!layout || layout->lineCount() < 2) return false;
     auto fragment = block.begin();
     if (fragment.atEnd() || !(++fragment).atEnd()) return false;  // one format throughout
     const QString text = block.text();
-    const int at = layout->lineAt(layout->lineCount() - 2).textStart();
+    const int at = layout->lineAt(layout->lineCount() - 1).textStart();
     if (!keptLineStart(text, at) || !keepsItsLines(text)) return false;
     std::unique_ptr<QTextDocument> whole = paragraphLike(text + more);
     whole->setPageSize(QSizeF(0, 0));  // never laid out while it is shown in pieces
@@ -470,14 +470,15 @@ bool SelectableText::appendKeepingLines(const QString& more) {
   Segment& last = segments_.back();
   QTextLayout* layout = last.doc->firstBlock().layout();
   const QString text = last.doc->firstBlock().text();
-  const int at = layout->lineCount() >= 3 ? layout->lineAt(layout->lineCount() - 2).textStart() : -1;
+  const int at = layout->lineCount() >= 2 ? layout->lineAt(layout->lineCount() - 1).textStart() : -1;
   QTextCursor whole(doc_);
   whole.beginEditBlock();
   whole.movePosition(QTextCursor::End);
   whole.insertText(more);
   whole.endEditBlock();
   if (at > 0 && keptLineStart(text, at)) {
-    // Its lines but the last two stay as they are: a new piece takes the text from there.
+    // Its lines but the last stay as they are (a line ends where the next word did not fit, and words only
+    // grow): a new piece takes the text from the last line's start.
     last.shownEnd = at;
     const int start = last.start + at;
     std::unique_ptr<QTextDocument> next = paragraphLike(text.mid(at) + more);
