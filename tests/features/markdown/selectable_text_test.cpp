@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -154,6 +155,36 @@ TEST(SelectableText, AParagraphGivenPieceByPieceLaysOutAsTheWholeTextAtOnce) {
       whole->setSelection(0, 0);
       delete grown;
     }
+}
+
+// A block of plain words is shown as its markdown renders, though it is not read as markdown: the same
+// document (text, formats, colours) and the same pixels.
+TEST(AssistantMarkdown, APlainParagraphShowsAsItsMarkdownRendered) {
+  QWidget window;
+  window.resize(400, 600);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  const TextStyle style = TextStyle().withSize(16).withHeight(1.55);
+  for (const QString& source :
+       {QStringLiteral("Plain words."), QStringLiteral("x"),
+        QStringLiteral("Words,  two spaces, 42 (in brackets) - a dash; 'quotes' \"too\" = 100% # 1 + 2? ^ / ok"),
+        QStringLiteral("Caf\u00e9 na\u00efve \u00fcn\u00efc\u00f6de words go on and on until they wrap onto a second line"),
+        QStringLiteral("Ends in spaces   ")}) {
+    SCOPED_TRACE(source.toStdString());
+    auto* markdown = new AssistantMarkdown(source, style, &window);
+    markdown->setGeometry(0, 0, 300, markdown->heightForWidth(300));
+    markdown->show();
+    QCoreApplication::processEvents();  // its labels placed
+    ASSERT_EQ(markdown->labels().size(), 1);
+    SelectableText* label = markdown->labels().first();
+    auto* rendered = new SelectableText(AssistantMarkdown::renderDocument(source, style, &window), 300, style, &window);
+    rendered->setGeometry(0, 0, 300, rendered->heightForWidth(300));
+    EXPECT_EQ(label->text(), rendered->text());
+    EXPECT_EQ(label->height(), rendered->height());
+    EXPECT_EQ(label->grab().toImage(), rendered->grab().toImage());
+    delete markdown;
+    delete rendered;
+  }
 }
 
 }  // namespace

@@ -301,6 +301,24 @@ QList<QPointer<SelectableText>>& glyphHolders() {
 
 }  // namespace
 
+std::unique_ptr<QTextDocument> paragraphLike(const QTextDocument& like, const QString& text) {
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setUndoRedoEnabled(false);
+  doc->setDocumentMargin(like.documentMargin());
+  doc->setDefaultFont(like.defaultFont());
+  doc->setDefaultTextOption(like.defaultTextOption());
+  doc->setIndentWidth(like.indentWidth());
+  const QTextBlock block = like.firstBlock();
+  QTextCursor cursor(doc.get());
+  // In an edit block nothing is laid out meanwhile.
+  cursor.beginEditBlock();
+  cursor.setBlockFormat(block.blockFormat());
+  cursor.setBlockCharFormat(block.charFormat());
+  cursor.insertText(text, block.begin().fragment().charFormat());
+  cursor.endEditBlock();
+  return doc;
+}
+
 SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent)
     : QWidget(parent), format_(format == Qt::RichText ? Qt::RichText : Qt::PlainText), color_(std::move(color)) {
   init(style);
@@ -412,23 +430,6 @@ bool SelectableText::lineTops(int position, qreal* top, qreal* above) const {
   return true;
 }
 
-std::unique_ptr<QTextDocument> SelectableText::paragraphLike(const QString& text) const {
-  // The same paragraph as doc_'s, made without reading or styling anything again.
-  auto doc = std::make_unique<QTextDocument>();
-  doc->setUndoRedoEnabled(false);
-  doc->setDocumentMargin(doc_->documentMargin());
-  doc->setDefaultFont(doc_->defaultFont());
-  doc->setDefaultTextOption(doc_->defaultTextOption());
-  doc->setIndentWidth(doc_->indentWidth());
-  const QTextBlock block = doc_->firstBlock();
-  QTextCursor cursor(doc.get());
-  cursor.beginEditBlock();
-  cursor.setBlockFormat(block.blockFormat());
-  cursor.setBlockCharFormat(block.charFormat());
-  cursor.insertText(text, block.begin().fragment().charFormat());
-  cursor.endEditBlock();
-  return doc;
-}
 
 bool SelectableText::appendKeepingLines(const QString& more) {
   const int w = width();
@@ -449,9 +450,9 @@ bool SelectableText::appendKeepingLines(const QString& more) {
     const QString text = block.text();
     const int at = layout->lineAt(layout->lineCount() - 1).textStart();
     if (!keptLineStart(text, at) || !keepsItsLines(text)) return false;
-    std::unique_ptr<QTextDocument> whole = paragraphLike(text + more);
+    std::unique_ptr<QTextDocument> whole = paragraphLike(*doc_, text + more);
     whole->setPageSize(QSizeF(0, 0));  // never laid out while it is shown in pieces
-    std::unique_ptr<QTextDocument> last = paragraphLike(text.mid(at) + more);
+    std::unique_ptr<QTextDocument> last = paragraphLike(*doc_, text.mid(at) + more);
     segments_.clear();
     Segment first;
     first.doc.reset(doc_);
@@ -481,7 +482,7 @@ bool SelectableText::appendKeepingLines(const QString& more) {
     // grow): a new piece takes the text from the last line's start.
     last.shownEnd = at;
     const int start = last.start + at;
-    std::unique_ptr<QTextDocument> next = paragraphLike(text.mid(at) + more);
+    std::unique_ptr<QTextDocument> next = paragraphLike(*doc_, text.mid(at) + more);
     laidOut(next.get());
     segments_.push_back(Segment{std::move(next), start, -1, 0});
     placeLastSegment();

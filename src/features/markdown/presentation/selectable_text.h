@@ -15,6 +15,10 @@ class QTextDocumentFragment;
 
 namespace vemba {
 
+// A one-paragraph document in the formats of `like`'s first paragraph (its first character's), holding
+// `text`: the same document as `like` would be with that text, made without reading or styling anything.
+std::unique_ptr<QTextDocument> paragraphLike(const QTextDocument& like, const QString& text);
+
 // Selectable, wrapping text (plain, HTML or a document styled by its owner) whose preferred width is its
 // unwrapped width, so a bubble fits short text and wraps long text. Text colour comes from the style's
 // palette role. The widget lays its one document out per width and paints it directly: no label parses
@@ -144,7 +148,6 @@ private:
   };
   bool segmented() const { return !segments_.empty(); }
   bool appendKeepingLines(const QString& more);
-  std::unique_ptr<QTextDocument> paragraphLike(const QString& text) const;
   void placeLastSegment();
   void unsegment(qreal width) const;
   qreal segmentedHeight() const;
