@@ -433,7 +433,8 @@ bool SelectableText::lineTops(int position, qreal* top, qreal* above) const {
 
 bool SelectableText::appendKeepingLines(const QString& more) {
   const int w = width();
-  if (!growing_ || shownUntil_ >= 0 || w <= 0 || !keepsItsLines(more)) return false;
+  // (A focused text paints its cursor from its own layout: it is laid out whole anyway.)
+  if (!growing_ || shownUntil_ >= 0 || w <= 0 || hasFocus() || !keepsItsLines(more)) return false;
   const auto laidOut = [&](QTextDocument* doc) {
     doc->firstBlock().layout()->setCacheEnabled(true);
     doc->setTextWidth(w);
