@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -98,6 +102,89 @@ TEST(SelectableTextReading, EachCharacterHasItsBoxOnScreenAndThePointInItReadsBa
   EXPECT_TRUE(number.top() < lume.bottom() && number.bottom() > lume.top());
   EXPECT_EQ(read->offsetAtPoint(widget.topLeft() - QPoint(5, 5)), -1);
   EXPECT_EQ(read->characterRect(int(all.size())), QRect());
+}
+
+// A paragraph given piece by piece, however its text is split, lays out as the whole text given at once:
+// the same lines, the same height, the same pixels (each glyph where it was), the same text to copy and
+// read; and a paragraph of a few lines is not laid out again whole for each piece.
+TEST(SelectableText, AParagraphGivenPieceByPieceLaysOutAsTheWholeTextAtOnce) {
+  QWidget window;
+  window.resize(400, 600);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  const TextStyle style = TextStyle().withSize(16).withHeight(1.55);
+  const QString text = QStringLiteral("The answer goes on, and on: caf\u00e9 na\u00efve words, 42 of them, "
+                                      "paragraph after paragraph. AVA Wo To kerns; the end comes later.");
+  constexpr int kWidth = 180;
+  const auto shown = [&](const QString& markdown) {
+    auto* label = new SelectableText(AssistantMarkdown::renderDocument(markdown, style, &window), kWidth, style, &window);
+    label->setGeometry(0, 0, kWidth, label->heightForWidth(kWidth));
+    return label;
+  };
+  SelectableText* whole = shown(text);
+  const QList<int> lines = whole->lineStarts(kWidth);
+  ASSERT_GT(lines.size(), 4);
+  const QImage painted = whole->grab().toImage();
+  // Every first piece, the rest in pieces of a few characters or of about a line.
+  for (const int step : {7, 31})
+    for (int first = 1; first < text.size(); ++first) {
+      SCOPED_TRACE(testing::Message() << "first piece " << first << ", then " << step);
+      SelectableText* grown = shown(text.left(first));
+      grown->setGrowing(true);
+      // (Markdown drops the spaces that end a paragraph: the words go on from what it shows.)
+      for (int at = grown->textLength(); at < text.size(); at += step) {
+        grown->append(text.mid(at, step));
+        grown->resize(kWidth, grown->heightForWidth(kWidth));
+      }
+      ASSERT_EQ(grown->lineStarts(kWidth), lines);
+      EXPECT_EQ(grown->exactHeightForWidth(kWidth), whole->exactHeightForWidth(kWidth));
+      EXPECT_EQ(grown->height(), whole->height());
+      EXPECT_EQ(grown->grab().toImage(), painted);
+      if (first < lines.at(1)) {
+        EXPECT_EQ(grown->document()->firstBlock().layout()->lineCount(), 0) << "laid out again whole";
+      }
+      EXPECT_EQ(grown->text(), whole->text());
+      EXPECT_EQ(grown->accessibleName(), whole->accessibleName());
+      // Asked where its characters are, it answers from the whole text's own layout, as the one given at once.
+      for (const int position : {0, lines.at(2) + 3, int(text.size()) - 2})
+        EXPECT_EQ(grown->characterBox(position), whole->characterBox(position)) << position;
+      grown->setSelection(lines.at(1) - 4, 12);
+      whole->setSelection(lines.at(1) - 4, 12);
+      EXPECT_EQ(grown->selectedText(), whole->selectedText());
+      EXPECT_EQ(grown->grab().toImage(), whole->grab().toImage());
+      whole->setSelection(0, 0);
+      delete grown;
+    }
+}
+
+// A block of plain words is shown as its markdown renders, though it is not read as markdown: the same
+// document (text, formats, colours) and the same pixels.
+TEST(AssistantMarkdown, APlainParagraphShowsAsItsMarkdownRendered) {
+  QWidget window;
+  window.resize(400, 600);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  const TextStyle style = TextStyle().withSize(16).withHeight(1.55);
+  for (const QString& source :
+       {QStringLiteral("Plain words."), QStringLiteral("x"),
+        QStringLiteral("Words,  two spaces, 42 (in brackets) - a dash; 'quotes' \"too\" = 100% # 1 + 2? ^ / ok"),
+        QStringLiteral("Caf\u00e9 na\u00efve \u00fcn\u00efc\u00f6de words go on and on until they wrap onto a second line"),
+        QStringLiteral("Ends in spaces   ")}) {
+    SCOPED_TRACE(source.toStdString());
+    auto* markdown = new AssistantMarkdown(source, style, &window);
+    markdown->setGeometry(0, 0, 300, markdown->heightForWidth(300));
+    markdown->show();
+    QCoreApplication::processEvents();  // its labels placed
+    ASSERT_EQ(markdown->labels().size(), 1);
+    SelectableText* label = markdown->labels().first();
+    auto* rendered = new SelectableText(AssistantMarkdown::renderDocument(source, style, &window), 300, style, &window);
+    rendered->setGeometry(0, 0, 300, rendered->heightForWidth(300));
+    EXPECT_EQ(label->text(), rendered->text());
+    EXPECT_EQ(label->height(), rendered->height());
+    EXPECT_EQ(label->grab().toImage(), rendered->grab().toImage());
+    delete markdown;
+    delete rendered;
+  }
 }
 
 }  // namespace

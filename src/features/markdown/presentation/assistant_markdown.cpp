@@ -298,6 +298,15 @@ bool plainProse(QStringView text) {
   return !text.contains(QStringLiteral("www."));
 }
 
+// One paragraph of plain words: it starts with a letter and holds nothing markdown reads as markup, nor a
+// character that breaks a line or a paragraph.
+bool plainParagraph(QStringView text) {
+  if (text.isEmpty() || !text.front().isLetter() || !plainProse(text)) return false;
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+  });
+}
+
 // A run of markdown as one label per block: a growing reply lays out only its last block again, the
 // finished ones keep their layout. The run is as tall as the whole run in one label.
 //
@@ -507,6 +516,8 @@ AssistantMarkdown::AssistantMarkdown(QString markdown, TextStyle base, QWidget* 
   // Colours are part of the rendered text: render again once a theme change has settled.
   onThemeChange(this, [this] { restyle(); });
 }
+
+AssistantMarkdown::~AssistantMarkdown() = default;
 
 void AssistantMarkdown::setMarkdown(const QString& markdown) {
   if (markdown == input_) return;
@@ -750,7 +761,17 @@ void AssistantMarkdown::mousePressEvent(QMouseEvent* event) {
 std::unique_ptr<QTextDocument> AssistantMarkdown::render(const QString& source, bool quote) {
   ++renders_;
   const TextStyle style = quote ? base_.withColor(AppPalette::of(this).muted) : base_;
-  return renderDocument(source, style, this);
+  if (quote || !plainParagraph(source)) return renderDocument(source, style, this);
+  // A paragraph of plain words reads as its words in one format whatever they are (markdown drops the
+  // spaces that end it): made in the formats a rendered one has, without reading it again.
+  const QColor ink = base_.color.isValid() ? base_.color : AppPalette::of(this).ink;
+  if (!plainLook_ || plainInk_ != ink) {
+    plainLook_ = renderDocument(QStringLiteral("a"), style, this);
+    plainInk_ = ink;
+  }
+  qsizetype end = source.size();
+  while (end > 0 && source.at(end - 1) == QLatin1Char(' ')) --end;
+  return paragraphLike(*plainLook_, source.left(end));
 }
 
 void AssistantMarkdown::take(MarkdownRead reading) {

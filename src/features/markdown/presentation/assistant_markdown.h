@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
@@ -25,6 +26,7 @@ class AssistantMarkdown : public QWidget {
   Q_OBJECT
 public:
   AssistantMarkdown(QString markdown, TextStyle base, QWidget* parent = nullptr);
+  ~AssistantMarkdown() override;
   void setMarkdown(const QString& markdown);
   // The text as shown (readableMarkdown of the input).
   const QString& shown() const { return shown_; }
@@ -93,6 +95,8 @@ private:
   bool continuing_ = false;
   bool darkShown_ = false;
   quint64 renders_ = 0;
+  std::unique_ptr<QTextDocument> plainLook_;  // a plain paragraph as rendered, in the colour below
+  QColor plainInk_;
   // The label a left press went into keeps the mouse; its moves drive a selection across blocks.
   QPointer<SelectableText> pressed_;
   int pressedAt_ = 0;

@@ -264,6 +264,32 @@ bool directionSettled(const QTextDocument* doc, int position) {
   return false;
 }
 
+// Whether lines of a paragraph holding only these characters stand the same laid out from any of its line
+// starts: nothing that sets or turns the paragraph's direction, no tab, no forced break.
+bool keepsItsLines(QStringView text) {
+  for (const QChar c : text) {
+    switch (c.direction()) {
+      case QChar::DirL:
+      case QChar::DirEN:
+      case QChar::DirES:
+      case QChar::DirET:
+      case QChar::DirCS:
+      case QChar::DirON:
+      case QChar::DirNSM: break;
+      case QChar::DirWS:
+        if (c == QChar::LineSeparator) return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+// A line start the lines above stay at whatever follows: a word after a space.
+bool keptLineStart(const QString& text, int at) {
+  return at > 0 && at < text.size() && text.at(at).isLetter() && text.at(at - 1).isSpace();
+}
+
 // The texts painted last keep their shaped glyphs (a frame repaints a strip of a text under the list's
 // fade, or a growing text, and Qt shapes a whole paragraph to draw one line of it); the others let them go.
 constexpr qsizetype kHeldTexts = 32;
@@ -274,6 +300,24 @@ QList<QPointer<SelectableText>>& glyphHolders() {
 }
 
 }  // namespace
+
+std::unique_ptr<QTextDocument> paragraphLike(const QTextDocument& like, const QString& text) {
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setUndoRedoEnabled(false);
+  doc->setDocumentMargin(like.documentMargin());
+  doc->setDefaultFont(like.defaultFont());
+  doc->setDefaultTextOption(like.defaultTextOption());
+  doc->setIndentWidth(like.indentWidth());
+  const QTextBlock block = like.firstBlock();
+  QTextCursor cursor(doc.get());
+  // In an edit block nothing is laid out meanwhile.
+  cursor.beginEditBlock();
+  cursor.setBlockFormat(block.blockFormat());
+  cursor.setBlockCharFormat(block.charFormat());
+  cursor.insertText(text, block.begin().fragment().charFormat());
+  cursor.endEditBlock();
+  return doc;
+}
 
 SelectableText::SelectableText(QString text, Qt::TextFormat format, TextStyle style, ColorRole color, QWidget* parent)
     : QWidget(parent), format_(format == Qt::RichText ? Qt::RichText : Qt::PlainText), color_(std::move(color)) {
@@ -337,32 +381,154 @@ void SelectableText::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
 int SelectableText::firstChangedY(const QTextDocument* next) const {
   const bool tables = !next->rootFrame()->childFrames().isEmpty();
   // The same checks as below, before the documents are compared.
-  if (tables || doc_->isEmpty() || doc_->textWidth() != width() || paintedTop_ != textTop()) return -1;
+  const qreal laidOut = segmented() ? segmentWidth_ : doc_->textWidth();
+  if (tables || doc_->isEmpty() || laidOut != width() || paintedTop_ != textTop()) return -1;
   return firstChangedY(sharedStart(doc_, next), tables);
 }
 
 int SelectableText::firstChangedY(int same, bool nextHasTables) const {
   // Only text laid out where it is shown, and without tables (a new row can widen the columns above).
-  if (doc_->isEmpty() || doc_->textWidth() != width() || !doc_->rootFrame()->childFrames().isEmpty() ||
-      nextHasTables || paintedTop_ != textTop())
+  const qreal laidOut = segmented() ? segmentWidth_ : doc_->textWidth();
+  if (doc_->isEmpty() || laidOut != width() || !doc_->rootFrame()->childFrames().isEmpty() || nextHasTables ||
+      paintedTop_ != textTop())
     return -1;
   if (same <= 0 || !directionSettled(doc_, same)) return -1;
-  const QTextBlock block = doc_->findBlock(same);
-  const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
-  if (!layout || layout->lineCount() == 0) return -1;
-  QTextLine line = layout->lineForTextPosition(same - block.position());
-  int index = line.isValid() ? line.lineNumber() : layout->lineCount() - 1;
+  qreal top = 0, above = -1;
   // A word made shorter may go back to the line above.
-  if (index == 0) return -1;
-  line = layout->lineAt(index - 1);
-  return static_cast<int>(std::floor(textTop() + layout->position().y() + line.y())) - 1;
+  if (!lineTops(same, &top, &above) || above < 0) return -1;
+  return static_cast<int>(std::floor(textTop() + above)) - 1;
 }
+
+bool SelectableText::lineTops(int position, qreal* top, qreal* above) const {
+  *above = -1;
+  if (!segmented()) {
+    const QTextBlock block = doc_->findBlock(position);
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->lineCount() == 0) return false;
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    const int index = line.isValid() ? line.lineNumber() : layout->lineCount() - 1;
+    *top = layout->position().y() + layout->lineAt(index).y();
+    if (index > 0) *above = layout->position().y() + layout->lineAt(index - 1).y();
+    return true;
+  }
+  std::size_t i = segments_.size() - 1;
+  while (i > 0 && segments_[i].start > position) --i;
+  const Segment& piece = segments_[i];
+  const QTextLayout* layout = piece.doc->firstBlock().layout();
+  if (layout->lineCount() == 0) return false;
+  const QTextLine line = layout->lineForTextPosition(position - piece.start);
+  const int index = line.isValid() ? line.lineNumber() : layout->lineCount() - 1;
+  *top = piece.offset + layout->position().y() + layout->lineAt(index).y();
+  if (index > 0) {
+    *above = piece.offset + layout->position().y() + layout->lineAt(index - 1).y();
+  } else if (i > 0) {
+    const Segment& before = segments_[i - 1];
+    const QTextLayout* up = before.doc->firstBlock().layout();
+    const int shown = up->lineForTextPosition(before.shownEnd).lineNumber();
+    *above = before.offset + up->position().y() + up->lineAt(shown - 1).y();
+  }
+  return true;
+}
+
+
+bool SelectableText::appendKeepingLines(const QString& more) {
+  const int w = width();
+  // (A focused text paints its cursor from its own layout: it is laid out whole anyway.)
+  if (!growing_ || shownUntil_ >= 0 || w <= 0 || hasFocus() || !keepsItsLines(more)) return false;
+  const auto laidOut = [&](QTextDocument* doc) {
+    doc->firstBlock().layout()->setCacheEnabled(true);
+    doc->setTextWidth(w);
+    doc->size();  // laid out to its end
+  };
+  if (!segmented()) {
+    // The whole text as one, laid out where it is shown: kept as the first piece once it has lines to keep.
+    if (doc_->blockCount() != 1 || doc_->textWidth() != w || !doc_->rootFrame()->childFrames().isEmpty()) return false;
+    const QTextBlock block = doc_->firstBlock();
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() < 2) return false;
+    auto fragment = block.begin();
+    if (fragment.atEnd() || !(++fragment).atEnd()) return false;  // one format throughout
+    const QString text = block.text();
+    const int at = layout->lineAt(layout->lineCount() - 1).textStart();
+    if (!keptLineStart(text, at) || !keepsItsLines(text)) return false;
+    std::unique_ptr<QTextDocument> whole = paragraphLike(*doc_, text + more);
+    whole->setPageSize(QSizeF(0, 0));  // never laid out while it is shown in pieces
+    std::unique_ptr<QTextDocument> last = paragraphLike(*doc_, text.mid(at) + more);
+    segments_.clear();
+    Segment first;
+    first.doc.reset(doc_);
+    doc_->setParent(nullptr);
+    first.shownEnd = at;
+    segments_.push_back(std::move(first));
+    doc_ = whole.release();
+    doc_->setParent(this);
+    segmentWidth_ = w;
+    laidOut(last.get());
+    segments_.push_back(Segment{std::move(last), at, -1, 0});
+    placeLastSegment();
+    return true;
+  }
+  if (w != segmentWidth_) return false;
+  Segment& last = segments_.back();
+  QTextLayout* layout = last.doc->firstBlock().layout();
+  const QString text = last.doc->firstBlock().text();
+  const int at = layout->lineCount() >= 2 ? layout->lineAt(layout->lineCount() - 1).textStart() : -1;
+  QTextCursor whole(doc_);
+  whole.beginEditBlock();
+  whole.movePosition(QTextCursor::End);
+  whole.insertText(more);
+  whole.endEditBlock();
+  if (at > 0 && keptLineStart(text, at)) {
+    // Its lines but the last stay as they are (a line ends where the next word did not fit, and words only
+    // grow): a new piece takes the text from the last line's start.
+    last.shownEnd = at;
+    const int start = last.start + at;
+    std::unique_ptr<QTextDocument> next = paragraphLike(*doc_, text.mid(at) + more);
+    laidOut(next.get());
+    segments_.push_back(Segment{std::move(next), start, -1, 0});
+    placeLastSegment();
+    return true;
+  }
+  QTextCursor cursor(last.doc.get());
+  cursor.beginEditBlock();
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(more);
+  cursor.endEditBlock();
+  last.doc->size();
+  return true;
+}
+
+void SelectableText::placeLastSegment() {
+  // Its first line stands where the piece above stops showing.
+  Segment& last = segments_.back();
+  const Segment& before = segments_[segments_.size() - 2];
+  const QTextLayout* up = before.doc->firstBlock().layout();
+  const QTextLine line = up->lineForTextPosition(before.shownEnd);
+  const QTextLayout* layout = last.doc->firstBlock().layout();
+  last.offset = before.offset + up->position().y() + line.y() - (layout->position().y() + layout->lineAt(0).y());
+}
+
+void SelectableText::unsegment(qreal width) const {
+  if (!segmented()) return;
+  segments_.clear();
+  doc_->firstBlock().layout()->setCacheEnabled(growing_ || holding_);
+  doc_->setTextWidth(width);
+  countLayout();
+}
+
+qreal SelectableText::segmentedHeight() const {
+  const Segment& last = segments_.back();
+  return last.offset + last.doc->size().height();
+}
+
+qreal SelectableText::docHeight() const { return segmented() ? segmentedHeight() : doc_->size().height(); }
 
 void SelectableText::adopt(QTextDocument* document) {
   // Laid out, when first asked, at the width the last text was: the width it will most likely get.
-  const qreal width = doc_ ? doc_->textWidth() : -1;
+  const qreal width = doc_ ? (segmented() ? segmentWidth_ : doc_->textWidth()) : -1;
   // A growing text repaints from the first line that changed (the lines above stay as painted).
   const int changedY = growing_ && doc_ && document ? firstChangedY(document) : -1;
+  segments_.clear();
   delete doc_;
   doc_ = document;
   doc_->setParent(this);
@@ -376,13 +542,23 @@ void SelectableText::append(const QString& more) {
   if (more.isEmpty()) return;
   const int changedY = growing_ ? firstChangedY(doc_->characterCount() - 1, false) : -1;
   doc_->setUndoRedoEnabled(false);  // nothing here is ever undone: no step kept per piece
+  // A long growing paragraph lays out only its last lines and the new words.
+  if (appendKeepingLines(more)) {
+    countLayout();
+    changed(changedY);
+    return;
+  }
+  const bool pieces = segmented();
   QTextCursor cursor(doc_);
   // In an edit block the cursor does not measure where it stands on its line (shaping the line again).
   cursor.beginEditBlock();
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(more);
   cursor.endEditBlock();
-  if (doc_->textWidth() > 0) countLayout();
+  if (pieces)
+    unsegment(segmentWidth_);
+  else if (doc_->textWidth() > 0)
+    countLayout();
   changed(changedY);
 }
 
@@ -464,18 +640,22 @@ void SelectableText::holdGlyphs() {
 void SelectableText::keepGlyphs(bool keep) {
   QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
   QPainter painter;
-  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
-    QTextLayout* layout = block.layout();
-    if (!layout) continue;
-    layout->setCacheEnabled(keep);
-    if (keep || layout->lineCount() == 0) continue;
-    // A layout lets its glyphs go only when it is drawn: drawn here where none of its lines are.
-    if (!painter.isActive()) painter.begin(&none);
-    layout->draw(&painter, QPointF(), {}, QRectF(0, -4, 1, 1));
-  }
+  std::vector<QTextDocument*> docs{doc_};
+  for (const Segment& piece : segments_) docs.push_back(piece.doc.get());
+  for (QTextDocument* doc : docs)
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      QTextLayout* layout = block.layout();
+      if (!layout) continue;
+      layout->setCacheEnabled(keep);
+      if (keep || layout->lineCount() == 0) continue;
+      // A layout lets its glyphs go only when it is drawn: drawn here where none of its lines are.
+      if (!painter.isActive()) painter.begin(&none);
+      layout->draw(&painter, QPointF(), {}, QRectF(0, -4, 1, 1));
+    }
 }
 
 void SelectableText::layOutAt(qreal width) const {
+  if (segmented()) unsegment(width);
   if (doc_->textWidth() == width) return;
   doc_->setTextWidth(width);
   countLayout();
@@ -487,6 +667,8 @@ void SelectableText::countLayout() const {
 
 int SelectableText::naturalWidth() const {
   if (natural_ >= 0) return natural_;
+  // Shown in pieces, it has wrapped (each piece keeps lines that wrapped).
+  if (segmented()) return natural_ = kWide;
   if (doc_->textWidth() <= 0) {
     // Not placed yet: a line too long to stand unwrapped in a window wants all the room it gets, and is laid
     // out once, in that room (not unwrapped first). Not kept: that layout tells the width it really needs.
@@ -517,7 +699,7 @@ void SelectableText::changeEvent(QEvent* event) {
 qreal SelectableText::textTop() const {
   // Centred in the widget's height on whole pixels, as a label places its text (a block of a run, less
   // than a pixel taller than its text, stands at its top as it grows); a text shown in part starts at the top.
-  const qreal spare = height() - doc_->size().height();
+  const qreal spare = height() - docHeight();
   return std::max(std::floor(spare / 2), 0.0);
 }
 
@@ -529,7 +711,9 @@ void SelectableText::resizeEvent(QResizeEvent* event) {
 }
 
 void SelectableText::paintEvent(QPaintEvent* event) {
-  layOutAt(width());
+  // Its pieces show the text as its own layout would; a selection or the cursor is drawn by that layout.
+  const bool pieces = segmented() && width() == segmentWidth_ && !hasSelectedText() && !hasFocus();
+  if (!pieces) layOutAt(width());
   QPainter painter(this);
   const qreal top = textTop();
   // The text moved within it since a part was asked for: the rest follows (never left where it was).
@@ -553,11 +737,38 @@ void SelectableText::paintEvent(QPaintEvent* event) {
     context.cursorPosition = std::clamp(position_, 0, textLength());
   painter.setClipRect(event->rect());
   painter.translate(0, top);
-  doc_->documentLayout()->draw(&painter, context);
+  if (!pieces) {
+    doc_->documentLayout()->draw(&painter, context);
+    return;
+  }
+  const QRectF clip = context.clip;
+  for (const Segment& piece : segments_) {
+    QRectF part = clip.translated(0, -piece.offset);
+    if (piece.shownEnd >= 0) {
+      // Up to the line the next piece starts with.
+      const QTextLayout* layout = piece.doc->firstBlock().layout();
+      const qreal end = layout->position().y() + layout->lineForTextPosition(piece.shownEnd).y();
+      part.setBottom(std::min(part.bottom(), end - 0.5));
+    }
+    if (part.bottom() < part.top()) continue;
+    context.clip = part;
+    painter.save();
+    painter.translate(0, piece.offset);
+    piece.doc->documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
 }
 
 qreal SelectableText::exactHeightForWidth(int width) const {
   if (const qreal* kept = heights_.find(width)) return *kept;
+  if (segmented() && width == segmentWidth_) {
+    qreal height = segmentedHeight();
+    qreal top = 0, above = -1;
+    // Up to where the first line not shown begins, as below.
+    if (shownUntil_ >= 0 && lineTops(shownUntil_, &top, &above))
+      height = top - segments_.front().doc->firstBlock().layout()->lineAt(0).y();
+    return heights_.keep(width, height);
+  }
   if (natural_ == kWide) natural_ = -1;  // found again at this width
   layOutAt(std::max(0, width));
   qreal height = doc_->size().height();
@@ -643,6 +854,17 @@ QString SelectableText::plainText() const { return doc_->toPlainText(); }
 QList<int> SelectableText::lineStarts(int width) const {
   QList<int> starts;
   if (doc_->blockCount() != 1) return starts;
+  if (segmented() && width == segmentWidth_) {
+    for (const Segment& piece : segments_) {
+      const QTextLayout* layout = piece.doc->firstBlock().layout();
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        const int start = layout->lineAt(i).textStart();
+        if (piece.shownEnd >= 0 && start >= piece.shownEnd) break;
+        starts.append(piece.start + start);
+      }
+    }
+    return starts;
+  }
   layOutAt(width);
   const QTextBlock block = doc_->firstBlock();
   doc_->size();  // laid out

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "core/design/text_style.h"
 #include "core/ui/kept_per_width.h"
@@ -13,6 +14,10 @@ class QTextDocument;
 class QTextDocumentFragment;
 
 namespace vemba {
+
+// A one-paragraph document in the formats of `like`'s first paragraph (its first character's), holding
+// `text`: the same document as `like` would be with that text, made without reading or styling anything.
+std::unique_ptr<QTextDocument> paragraphLike(const QTextDocument& like, const QString& text);
 
 // Selectable, wrapping text (plain, HTML or a document styled by its owner) whose preferred width is its
 // unwrapped width, so a bubble fits short text and wraps long text. Text colour comes from the style's
@@ -131,6 +136,25 @@ private:
   // What a new text resets (selection, links, measures) and repaints: all of it, or from `changedY` down.
   void changed(int changedY);
   void layOutAt(qreal width) const;
+  // A growing paragraph keeps the lines it has laid out: its text (`doc_`, not laid out meanwhile) is
+  // painted and measured from pieces, each laid out once and shown up to the line the next one starts
+  // with; only the last one takes the new words. Anything else that asks for the layout lays the whole
+  // text out again as one (`unsegment`).
+  struct Segment {
+    std::unique_ptr<QTextDocument> doc;
+    int start = 0;       // where its text begins in doc_
+    int shownEnd = -1;   // in its own text, where the next piece takes over (-1: the last piece)
+    qreal offset = 0;    // added to its lines' y to stand where doc_'s lines would
+  };
+  bool segmented() const { return !segments_.empty(); }
+  bool appendKeepingLines(const QString& more);
+  void placeLastSegment();
+  void unsegment(qreal width) const;
+  qreal segmentedHeight() const;
+  // The top of the shown line holding `position` and of the line above it (-1: none), in the text's own
+  // coordinates, from whichever layout the text has.
+  bool lineTops(int position, qreal* top, qreal* above) const;
+  qreal docHeight() const;
   void countLayout() const;
   void keepGlyphs(bool keep);
   void holdGlyphs();
@@ -153,6 +177,8 @@ private:
   mutable int natural_ = -1;
   ColorRole color_;
   QTextDocument* doc_ = nullptr;  // a child: laid out, measured and painted
+  mutable std::vector<Segment> segments_;
+  int segmentWidth_ = 0;
   mutable KeptPerWidth<qreal, 3> heights_;
   mutable quint64 layouts_ = 0;
   int shownUntil_ = -1;
