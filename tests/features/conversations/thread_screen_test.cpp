@@ -310,6 +310,35 @@ bool paintedAsAWhole(QWidget* widget) {
   return painted == shot();
 }
 
+// Pinned a little above the end while an answer streams faster than the frames of the move: the list still
+// reaches the end within one move and stays there, drawn as a full repaint would draw it.
+TEST_F(ThreadScreenTest, APinnedListOffItsEndReachesItWhilePiecesComeFasterThanFrames) {
+  scriptThread(conversationJson("working"), page(30));
+  openScreen();
+  QCoreApplication::processEvents();  // the window's first frame
+  const QString words = QStringLiteral("More of the answer, word after word after word. ");
+  stream("r1", words);
+  clock.flush();
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  ASSERT_EQ(screen->list()->offset(), 0);
+  scrollBy(40);
+  ASSERT_TRUE(screen->autoscroll()->isPinned());
+  ASSERT_EQ(screen->list()->offset(), 40);
+  QWidget* viewport = screen->list()->viewport();
+  for (int ms = 0; ms < 2 * ThreadAutoscroll::kMoveMs; ms += 4) {
+    stream("r1", words);
+    clock.advance(4ms);
+    if (ms >= ThreadAutoscroll::kMoveMs + 16) {
+      EXPECT_EQ(screen->list()->offset(), 0) << ms;
+    }
+    if (ms % 64 == 0) {
+      EXPECT_TRUE(paintedAsAWhole(viewport)) << ms;
+    }
+  }
+  EXPECT_TRUE(screen->autoscroll()->isPinned());
+  EXPECT_TRUE(paintedAsAWhole(viewport));
+}
+
 // A long answer still streaming while it moves to its place: its start only ever goes down towards the
 // line (growing at the list's end never takes it up with the end between two steps of the move, to be
 // brought back by the next), and the window shows each frame as a full repaint would.

@@ -99,7 +99,7 @@ void ThreadAutoscroll::follow(const MessageList& messages, bool skipActivity, co
       } else if (arrived) {
         placeNewest(newestId);
       } else {
-        toBottom();
+        followEnd();
       }
     }
     anchorId_ = anchor;
@@ -126,6 +126,14 @@ void ThreadAutoscroll::keepPlace() {
 
 void ThreadAutoscroll::toBottom() {
   if (list_ && list_->offset() > 0) animateTo(0);
+}
+
+void ThreadAutoscroll::followEnd() {
+  // A move on its way (to the end, or a new answer's start to its line) goes on: restarted for each growth,
+  // with pieces coming faster than its frames, it would never take a step. Its steps are measured from the
+  // end or from the row, so growth on the way does not move its goal.
+  if (animation_->isAnimating() && (placing_ || to_ == 0)) return;
+  toBottom();
 }
 
 void ThreadAutoscroll::placeNewest(const QString& id) {

@@ -67,6 +67,8 @@ private:
   std::optional<qreal> bottomOf(const QString& id) const;
   void keepPlace();
   void toBottom();
+  // The newest message grew while pinned: to the end, unless a move there is already running.
+  void followEnd();
   void placeNewest(const QString& id);
   void placeAtStart();
   void animateTo(qreal offset);
