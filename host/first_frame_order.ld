@@ -1334,7 +1334,6 @@ SECTIONS
     *(.text._ZN5vemba9LiveRouteD2Ev)
     *(.text._ZN5vemba9Scheduler5drainEv)
     *(.text._ZN5vemba9Scheduler9microtaskESt8functionIFvvEE)
-    *(.text._ZN5vemba9TextStyle9familyForEi)
     *(.text._ZN5vemba9VaultLine11qt_metacallEN11QMetaObject4CallEiPPv)
     *(.text._ZN5vemba9VembaMark11qt_metacallEN11QMetaObject4CallEiPPv)
     *(.text._ZN5vemba9bootstrapEPZNS_9bootstrapER11QMainWindowRNS_16PlatformRegistryENS_13BuildSettingsENS_16ServiceAddressesEE104_ZN5vemba9bootstrapER11QMainWindowRNS_16PlatformRegistryENS_13BuildSettingsENS_16ServiceAddressesE.Frame.actor)

@@ -175,10 +175,7 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
   const QString card = css(p.card);
   const QString button = QString::number(theme.button.size);
   QString s;
-  const QString medium =
-      QStringLiteral("font-family: \"%1\"; font-weight: %2;")
-          .arg(TextStyle::familyFor(500),
-               TextStyle::familyFor(500) == kTextFamily ? QStringLiteral("500") : QStringLiteral("400"));
+  const QString medium = QStringLiteral("font-family: \"%1\"; font-weight: 500;").arg(kTextFamily);
   s += QStringLiteral(
            // Fields paint their own rounded fill and outline (ThemeStyle): a style-sheet border leaves specks
            // where the rounded ends meet the straight edges. The transparent 1px border keeps the text's place.

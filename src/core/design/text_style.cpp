@@ -1,6 +1,5 @@
 #include "core/design/text_style.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
@@ -11,39 +10,25 @@ namespace vemba {
 
 namespace {
 
-struct Face {
-  int weight;
-  QString family;
-};
+// The weights the app's face is installed in, one face each.
+constexpr int kFaceWeights[] = {300, 400, 500, 600};
 
-const Face kFaces[] = {{300, QStringLiteral("DM Sans Light")},
-                       {400, kTextFamily},
-                       {500, QStringLiteral("DM Sans Medium")},
-                       {600, QStringLiteral("DM Sans SemiBold")}};
-
-bool facesInstalled() {
-  static bool installed = false;
-  if (!installed) installed = QFontDatabase::families().contains(kFaces[2].family);  // fonts may load later
-  return installed;
+int faceWeight(int weight) {
+  int best = kFaceWeights[0];
+  for (int face : kFaceWeights)
+    if (std::abs(face - weight) < std::abs(best - weight)) best = face;
+  return best;
 }
 
 }  // namespace
 
-QString TextStyle::familyFor(int weight) {
-  if (!facesInstalled()) return kTextFamily;
-  const Face* best = &kFaces[0];
-  for (const Face& face : kFaces)
-    if (std::abs(face.weight - weight) < std::abs(best->weight - weight)) best = &face;
-  return best->family;
-}
-
 QFont TextStyle::font() const {
-  const QString family = familyFor(weight);
-  QFont f(family);
-  f.setFamilies({family, kEmojiFamily});
+  QFont f(kTextFamily);
+  f.setFamilies({kTextFamily, kEmojiFamily});
   f.setPixelSize(std::max(1, qRound(size)));
-  // A face family is the weight itself; asking it for more would embolden it synthetically.
-  f.setWeight(facesInstalled() ? QFont::Normal : static_cast<QFont::Weight>(weight));
+  // The weight of an installed face: one between two would be drawn by a neighbour, and one above the
+  // heaviest emboldened synthetically.
+  f.setWeight(static_cast<QFont::Weight>(faceWeight(weight)));
   f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setStyleStrategy(QFont::PreferAntialias);

@@ -26,10 +26,8 @@ struct TextStyle {
 
   bool operator==(const TextStyle&) const = default;
 
+  // DM Sans in the installed face nearest to the weight (300, 400, 500 or 600), Noto Color Emoji after it.
   QFont font() const;
-  // The installed face that draws the weight: DM Sans ships each weight as its own family ("DM Sans
-  // Medium"); plain "DM Sans" when the faces are not installed.
-  static QString familyFor(int weight);
   // The distance between two baselines, in logical pixels.
   qreal lineHeight() const;
 

@@ -46,17 +46,22 @@ TEST(IconsTest, NamesMapToLigaturesOfTheTwoFonts) {
     EXPECT_TRUE(Icons::exists(QString::fromLatin1(name))) << name;
   EXPECT_FALSE(Icons::exists(QStringLiteral("no_such_icon_here")));
   EXPECT_EQ(QFontInfo(TextStyle{}.font()).family(), QStringLiteral("DM Sans"));
-  // Each weight is its own face, never a synthetic bold of the regular one.
-  for (auto [weight, face] :
-       {std::pair{300, "DM Sans Light"}, {400, "DM Sans"}, {500, "DM Sans Medium"}, {600, "DM Sans SemiBold"}}) {
+  // Each weight is its own face of the one family, never a synthetic bold of another; a weight past the
+  // heaviest face is drawn by that face.
+  for (auto [weight, face] : {std::pair{300, "Light"}, {400, "Regular"}, {500, "Medium"}, {600, "SemiBold"},
+                              {700, "SemiBold"}}) {
     const QFont font = TextStyle{.size = 14, .weight = weight, .letterSpacing = 0, .height = {}, .color = {}}.font();
-    EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(face));
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DM Sans")) << weight;
+    EXPECT_EQ(QFontInfo(font).styleName(), QString::fromLatin1(face)) << weight;
     // The glyphs really come from that face, not from a fallback family.
     QTextLayout layout(QStringLiteral("Rag tQy"), font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) EXPECT_EQ(run.rawFont().familyName(), QString::fromLatin1(face));
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      EXPECT_EQ(run.rawFont().familyName(), QStringLiteral("DM Sans")) << weight;
+      EXPECT_EQ(run.rawFont().styleName(), QString::fromLatin1(face)) << weight;
+    }
   }
 }
 
