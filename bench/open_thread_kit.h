@@ -47,6 +47,7 @@ struct PaintCounter : QObject {
     // The window's update request paints and flushes its dirty region: timed by delivering it here.
     if (event->type() == QEvent::UpdateRequest && watched == viewport->window() && !inUpdate) {
       inUpdate = true;
+      ++requests;
       QElapsedTimer timer;
       timer.start();
       watched->event(event);
@@ -66,6 +67,7 @@ struct PaintCounter : QObject {
   }
   QWidget* viewport;
   qint64 events = 0;
+  qint64 requests = 0;  // update requests the window took
   qint64 pixels = 0;
   double paintMs = 0;
   bool inUpdate = false;

@@ -309,6 +309,7 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
     const quint64 start = thread->screen->list()->measureCount();
     const qint64 painted = thread->paints->pixels;
     const qint64 events = thread->paints->events;
+    const qint64 requests = thread->paints->requests;
     const double paintStart = thread->paints->paintMs;
     const int frames = 2000 / perFrame + 1;
     QElapsedTimer timer;
@@ -323,6 +324,7 @@ void BM_StreamTwentyKilobytes(benchmark::State& state) {
         qint64(thread->screen->list()->viewport()->width()) * thread->screen->list()->viewport()->height();
     state.counters["rows_measured"] = static_cast<double>(thread->screen->list()->measureCount() - start);
     state.counters["paint_events"] = static_cast<double>(thread->paints->events - events);
+    state.counters["updates_per_frame"] = static_cast<double>(thread->paints->requests - requests) / frames;
     // The time the update requests took: painting and flushing the dirty regions.
     state.counters["paint_ms"] = thread->paints->paintMs - paintStart;
     state.counters["painted_per_frame"] =

@@ -371,6 +371,50 @@ TEST_F(ThreadScreenTest, ALongAnswerMovingIntoPlaceKeepsItsStartOnItsWayAsItGrow
   EXPECT_TRUE(paintedAsAWhole(viewport));
 }
 
+// Each streamed paragraph is a label of its own: a frame that makes one is painted by one update request,
+// the paragraphs above stay as painted, and the window shows the frame as a full repaint would.
+TEST_F(ThreadScreenTest, ANewParagraphOfAStreamedAnswerIsPaintedInTheFrameOnceBelowTheOthers) {
+  scriptThread(conversationJson("working"), page(12));
+  openScreen();
+  QCoreApplication::processEvents();  // the window's first frame
+  stream("r1", QStringLiteral("The first paragraph of the answer."));
+  clock.flush();
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  auto* markdown = row(QStringLiteral("r1"))->findChild<AssistantMarkdown*>();
+  ASSERT_TRUE(markdown);
+  SelectableText* first = markdown->labels().value(0);
+  ASSERT_TRUE(first);
+  QWidget* viewport = screen->list()->viewport();
+  ASSERT_TRUE(paintedAsAWhole(viewport));
+  struct Counter : QObject {
+    QWidget* window = nullptr;
+    QWidget* watched = nullptr;
+    int requests = 0, paints = 0;
+    bool eventFilter(QObject* object, QEvent* event) override {
+      if (object == window && event->type() == QEvent::UpdateRequest) ++requests;
+      if (object == watched && event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  counter.window = viewport->window();
+  counter.watched = first;
+  qApp->installEventFilter(&counter);
+  for (int i = 0; i < 4; ++i) {
+    const int labels = static_cast<int>(markdown->labels().size());
+    counter.requests = counter.paints = 0;
+    stream("r1", QStringLiteral("\n\nAnother paragraph."));
+    clock.flush();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    ASSERT_EQ(markdown->labels().size(), labels + 1) << i;
+    EXPECT_EQ(counter.requests, 1) << i;
+    EXPECT_EQ(counter.paints, 0) << i;
+    EXPECT_TRUE(paintedAsAWhole(viewport)) << i;
+    clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));  // the list settles at its end
+  }
+  qApp->removeEventFilter(&counter);
+}
+
 // The same piece onto a reply already streaming: its beginning shows in the turn it lands, not once the
 // whole piece has been read, and the list follows the newest end as it is laid out, drawn all along.
 TEST_F(ThreadScreenTest, AHugePieceOntoAStreamingReplyShowsItsBeginningInTheTurnItLands) {

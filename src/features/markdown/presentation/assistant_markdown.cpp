@@ -230,7 +230,8 @@ public:
       const QRect place(rect.x(), rect.y() + top, rect.width(), bottom - top);
       if (kept.placed == place) continue;
       kept.placed = place;
-      if (kept.label->geometry() != place) items_.at(i)->setGeometry(place);
+      // Set on the label itself: a layout item skips a hidden widget, and a new label is placed before it shows.
+      if (kept.label->geometry() != place) kept.label->setGeometry(place);
     }
   }
 
@@ -339,11 +340,19 @@ public:
     // whole run again (thousands of labels in a long text).
     stack_->setEnabled(false);
     place(blocks, tail);
-    if (isVisible())
-      for (int i = 0; i < stack_->count(); ++i)
-        if (QWidget* w = stack_->itemAt(i)->widget(); w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-          w->show();
     stack_->setEnabled(true);
+    if (isVisible()) {
+      // The labels stand where the run puts them (a grown one at its new height) before any shows: one
+      // shown at its default geometry would repaint that corner of the run when placed.
+      if (testAttribute(Qt::WA_Resized)) stack_->setGeometry(rect());
+      for (int i = 0; i < stack_->count(); ++i)
+        if (QWidget* w = stack_->itemAt(i)->widget(); w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+          w->show();
+          // Painted in this frame: a shown child's own repaint request comes a turn later.
+          QCoreApplication::removePostedEvents(w, QEvent::UpdateLater);
+          w->update();
+        }
+    }
     // What asked for a layout meanwhile was turned away: asked again, once.
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
   }
