@@ -2,7 +2,6 @@
 // and with a takeover, home's live card, and the workspace row above a thread's composer.
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -13,6 +12,7 @@
 #include "features/workspace/presentation/workspace_progress_row.h"
 #include "gallery/gallery.h"
 #include "support/fake_clock.h"
+#include "support/image_bytes.h"
 #include "support/overlay_window.h"
 #include "support/routed_window.h"
 #include "support/sign_in_backend.h"
@@ -41,11 +41,7 @@ QByteArray pagePicture() {
     p.drawText(QRect(80, 200 + i * 220, 1000, 180), Qt::AlignVCenter, QStringLiteral("Friday 8:%1 pm · 4 people").arg(i * 10, 2, 10, QChar('0')));
   }
   p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG", 80);
-  return bytes;
+  return test::imageBytes(image, "JPEG", 80);
 }
 
 VEMBA_SHOT(liveTaskCards) {

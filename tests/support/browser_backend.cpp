@@ -1,9 +1,7 @@
 #include "support/browser_backend.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -11,6 +9,7 @@
 #include "core/utils/json_helpers.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_client.h"
+#include "support/image_bytes.h"
 
 namespace vemba {
 
@@ -45,23 +44,14 @@ QByteArray BrowserFrames::encoded(int width, const char* format, QColor shade) {
     painter.fillRect(QRect(at(0.5), at(0.11 + line * 0.05), at(line % 2 ? 0.3 : 0.42), at(0.02)), QColor(200, 196, 188));
   painter.fillRect(QRect(at(0.5), at(0.46), at(0.2), at(0.07)), shade.darker(160));
   painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  writer.write(image);
-  return bytes;
+  return test::imageBytes(image, format);
 }
 
 QByteArray BrowserFrames::hugePng() {
   static const QByteArray bytes = [] {
     QImage image(10000, 6000, QImage::Format_Mono);
     image.fill(0);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return test::imageBytes(image, "PNG");
   }();
   return bytes;
 }

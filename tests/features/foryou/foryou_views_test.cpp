@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +24,7 @@
 #include "features/foryou/presentation/widgets/foryou_card_parts.h"
 #include "features/foryou/presentation/widgets/foryou_icon_view.h"
 #include "foryou_fixture.h"
+#include "support/image_bytes.h"
 #include "support/overlay_window.h"
 #include "support/widget_texts.h"
 
@@ -196,11 +196,7 @@ TEST_F(ForYouViewsTest, TheKeyboardOnTheFrontCardHoldsTheStackEnterPressesItsBut
 QByteArray pngBytes() {
   QImage image(8, 8, QImage::Format_ARGB32);
   image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return test::imageBytes(image, "PNG");
 }
 
 TEST_F(ForYouViewsTest, ServedArtworkIsDrawnAsSvgOnlyWhenItIsSvg) {

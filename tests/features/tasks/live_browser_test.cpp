@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "features/tasks/run/live_browser_screen.h"
 #include "features/tasks/run/task_input_queue.h"
 #include "support/fake_clock.h"
+#include "support/image_bytes.h"
 #include "support/routed_window.h"
 #include "support/sign_in_backend.h"
 #include "support/widget_texts.h"
@@ -265,10 +265,7 @@ TEST_F(LiveBrowserTest, OpenedDirectlyItUsesTheListAndClosesToTheThread) {
 TEST_F(LiveBrowserTest, ThePageShowsWithinRoundedCorners) {
   QImage picture(1200, 4000, QImage::Format_RGB32);
   picture.fill(Qt::red);
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "JPEG");
+  const QByteArray jpeg = test::imageBytes(picture, "JPEG");
   http().on("GET", "/v1/browser/frames/*", Reply::text(200, jpeg, "image/jpeg"));
   messages(Json::array({test::said("m1", "user", "Book it", 1)}));
   open();
