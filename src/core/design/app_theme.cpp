@@ -358,30 +358,40 @@ struct SwitchableSheet {
 // condition makes each such rule more specific than its light one, in the same order among themselves, so
 // under it every property resolves as it would in the dark palette's own sheet.
 SwitchableSheet buildSwitchableSheet(const AppTheme& theme) {
-  const std::vector<SheetRule> light = sheetRules(themeStyleSheet(AppPalette::light(), theme));
-  const std::vector<SheetRule> dark = sheetRules(themeStyleSheet(AppPalette::dark(), theme));
   SwitchableSheet out;
   out.sheet = themeStyleSheet(AppPalette::light(), theme);
+  const std::vector<SheetRule> light = sheetRules(out.sheet);
+  const std::vector<SheetRule> dark = sheetRules(themeStyleSheet(AppPalette::dark(), theme));
   if (light.size() != dark.size()) return out;
+  // Each rule's selectors and their cascades, read once: the sheet is built before the first frame.
+  struct Parsed {
+    QStringList selectors;
+    QStringList cascades;
+  };
+  std::vector<Parsed> parsed(light.size());
+  for (size_t i = 0; i < light.size(); ++i) {
+    parsed[i].selectors = selectorsOf(light[i]);
+    for (const QString& selector : parsed[i].selectors) parsed[i].cascades += cascadeOf(selector) + u'|';
+  }
+  const auto key = [](QString cascade, QStringView property) { return cascade.append(property); };
   // The cascades and properties whose values differ.
   QSet<QString> differing;
   for (size_t i = 0; i < light.size(); ++i) {
     if (light[i].declarations.size() != dark[i].declarations.size()) continue;
     for (qsizetype d = 0; d < light[i].declarations.size(); ++d) {
       if (light[i].declarations[d] == dark[i].declarations[d]) continue;
-      const QString property = propertyOf(light[i].declarations[d]).toString();
-      for (const QString& selector : selectorsOf(light[i])) differing.insert(cascadeOf(selector) + u'|' + property);
+      const QStringView property = propertyOf(light[i].declarations[d]);
+      for (const QString& cascade : parsed[i].cascades) differing.insert(key(cascade, property));
     }
   }
   for (size_t i = 0; i < light.size(); ++i) {
-    const QStringList selectors = selectorsOf(light[i]);
+    const QStringList& selectors = parsed[i].selectors;
     QStringList declarations;
-    for (qsizetype d = 0; d < dark[i].declarations.size(); ++d) {
-      const QString property = propertyOf(dark[i].declarations[d]).toString();
-      const bool twin = std::any_of(selectors.begin(), selectors.end(), [&](const QString& selector) {
-        return differing.contains(cascadeOf(selector) + u'|' + property);
-      });
-      if (twin) declarations += dark[i].declarations[d];
+    for (const QString& declaration : dark[i].declarations) {
+      const QStringView property = propertyOf(declaration);
+      const bool twin = std::any_of(parsed[i].cascades.begin(), parsed[i].cascades.end(),
+                                    [&](const QString& cascade) { return differing.contains(key(cascade, property)); });
+      if (twin) declarations += declaration;
     }
     if (declarations.isEmpty()) continue;
     QStringList darkSelectors;
@@ -427,9 +437,15 @@ bool themeRestyles(const QWidget* widget) {
   const QMetaObject* meta = widget->metaObject();
   auto known = typed.constFind(meta);
   if (known == typed.constEnd()) {
-    const bool any = std::any_of(targets.begin(), targets.end(), [&](const ThemeRestyleTarget& t) {
-      return t.type == "QToolTip" ? qstrcmp(meta->className(), "QTipLabel") == 0 : widget->inherits(t.type);
-    });
+    // The class and its bases, each looked up once among the targets' types.
+    static const QSet<QByteArray> types = [&] {
+      QSet<QByteArray> names;
+      for (const ThemeRestyleTarget& t : targets) names.insert(t.type == "QToolTip" ? QByteArray("QTipLabel") : t.type);
+      return names;
+    }();
+    bool any = false;
+    for (const QMetaObject* m = meta; m && !any; m = m->superClass())
+      any = types.contains(QByteArray::fromRawData(m->className(), qsizetype(qstrlen(m->className()))));
     known = typed.insert(meta, any);
   }
   return *known &&
