@@ -251,22 +251,23 @@ QString themeStyleSheet(const AppPalette& p, const AppTheme& theme) {
 
 namespace {
 
-// One rule of a sheet: its selectors as written and its declarations ("property: value").
+// One rule of a sheet: its selectors as written and its declarations ("property: value"), read in place
+// (the sheet's text outlives them).
 struct SheetRule {
-  QString selectors;
-  QStringList declarations;
+  QStringView selectors;
+  std::vector<QStringView> declarations;
 };
 
-std::vector<SheetRule> sheetRules(const QString& sheet) {
+std::vector<SheetRule> sheetRules(QStringView sheet) {
   std::vector<SheetRule> rules;
   QStringView rest(sheet);
   for (qsizetype open = rest.indexOf(u'{'); open >= 0; open = rest.indexOf(u'{')) {
     const qsizetype close = rest.indexOf(u'}', open);
     if (close < 0) break;
-    SheetRule rule{rest.first(open).trimmed().toString(), {}};
+    SheetRule rule{rest.first(open).trimmed(), {}};
     for (QStringView declaration : rest.sliced(open + 1, close - open - 1).tokenize(u';')) {
       declaration = declaration.trimmed();
-      if (!declaration.isEmpty()) rule.declarations += declaration.toString();
+      if (!declaration.isEmpty()) rule.declarations.push_back(declaration);
     }
     rules.push_back(std::move(rule));
     rest = rest.sliced(close + 1);
@@ -324,9 +325,9 @@ QString cascadeOf(QStringView selector) {
   return key;
 }
 
-QStringList selectorsOf(const SheetRule& rule) {
-  QStringList list;
-  for (QStringView selector : QStringView(rule.selectors).tokenize(u',')) list += selector.trimmed().toString();
+std::vector<QStringView> selectorsOf(const SheetRule& rule) {
+  std::vector<QStringView> list;
+  for (QStringView selector : rule.selectors.tokenize(u',')) list.push_back(selector.trimmed());
   return list;
 }
 
@@ -359,49 +360,52 @@ struct SwitchableSheet {
 // under it every property resolves as it would in the dark palette's own sheet.
 SwitchableSheet buildSwitchableSheet(const AppTheme& theme) {
   SwitchableSheet out;
-  out.sheet = themeStyleSheet(AppPalette::light(), theme);
-  const std::vector<SheetRule> light = sheetRules(out.sheet);
-  const std::vector<SheetRule> dark = sheetRules(themeStyleSheet(AppPalette::dark(), theme));
+  // Both texts outlive the rules read from them: the sheet grows from a copy of the light one.
+  const QString lightText = themeStyleSheet(AppPalette::light(), theme);
+  const QString darkText = themeStyleSheet(AppPalette::dark(), theme);
+  out.sheet = lightText;
+  const std::vector<SheetRule> light = sheetRules(lightText);
+  const std::vector<SheetRule> dark = sheetRules(darkText);
   if (light.size() != dark.size()) return out;
   // Each rule's selectors and their cascades, read once: the sheet is built before the first frame.
   struct Parsed {
-    QStringList selectors;
+    std::vector<QStringView> selectors;
     QStringList cascades;
   };
   std::vector<Parsed> parsed(light.size());
   for (size_t i = 0; i < light.size(); ++i) {
     parsed[i].selectors = selectorsOf(light[i]);
-    for (const QString& selector : parsed[i].selectors) parsed[i].cascades += cascadeOf(selector) + u'|';
+    for (QStringView selector : parsed[i].selectors) parsed[i].cascades += cascadeOf(selector) + u'|';
   }
   const auto key = [](QString cascade, QStringView property) { return cascade.append(property); };
   // The cascades and properties whose values differ.
   QSet<QString> differing;
   for (size_t i = 0; i < light.size(); ++i) {
     if (light[i].declarations.size() != dark[i].declarations.size()) continue;
-    for (qsizetype d = 0; d < light[i].declarations.size(); ++d) {
+    for (size_t d = 0; d < light[i].declarations.size(); ++d) {
       if (light[i].declarations[d] == dark[i].declarations[d]) continue;
       const QStringView property = propertyOf(light[i].declarations[d]);
       for (const QString& cascade : parsed[i].cascades) differing.insert(key(cascade, property));
     }
   }
   for (size_t i = 0; i < light.size(); ++i) {
-    const QStringList& selectors = parsed[i].selectors;
+    const std::vector<QStringView>& selectors = parsed[i].selectors;
     QStringList declarations;
-    for (const QString& declaration : dark[i].declarations) {
+    for (QStringView declaration : dark[i].declarations) {
       const QStringView property = propertyOf(declaration);
       const bool twin = std::any_of(parsed[i].cascades.begin(), parsed[i].cascades.end(),
                                     [&](const QString& cascade) { return differing.contains(key(cascade, property)); });
-      if (twin) declarations += declaration;
+      if (twin) declarations += declaration.toString();
     }
     if (declarations.isEmpty()) continue;
     QStringList darkSelectors;
-    for (const QString& selector : selectors) {
+    for (QStringView selector : selectors) {
       const Compound c = lastCompound(selector);
-      darkSelectors += selector.left(c.typeEnd) + kDarkCondition + selector.mid(c.typeEnd);
+      darkSelectors += selector.first(c.typeEnd).toString() + kDarkCondition + selector.sliced(c.typeEnd).toString();
       ThemeRestyleTarget target;
       target.type = selector.sliced(c.start, c.typeEnd - c.start).toLatin1();
       const qsizetype sub = selector.indexOf(u':', c.typeEnd);
-      target.conditions = attributeConditionsOf(QStringView(selector).mid(c.typeEnd, sub < 0 ? -1 : sub - c.typeEnd));
+      target.conditions = attributeConditionsOf(selector.mid(c.typeEnd, sub < 0 ? -1 : sub - c.typeEnd));
       if (std::find(out.targets.begin(), out.targets.end(), target) == out.targets.end())
         out.targets.push_back(std::move(target));
     }
