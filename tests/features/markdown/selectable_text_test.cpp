@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
@@ -155,6 +158,82 @@ TEST(SelectableText, AParagraphGivenPieceByPieceLaysOutAsTheWholeTextAtOnce) {
       whole->setSelection(0, 0);
       delete grown;
     }
+}
+
+// A paint device that draws nothing and counts the runs of text drawn on it.
+class TextCounter : public QPaintDevice {
+public:
+  explicit TextCounter(QSize size) : size_(size) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  int texts() const { return engine_.texts; }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 96;
+    }
+  }
+
+private:
+  struct Engine : QPaintEngine {
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override { ++texts; }
+    Type type() const override { return User; }
+    int texts = 0;
+  };
+  QSize size_;
+  mutable Engine engine_;
+};
+
+// Asked to paint two strips far apart (the line under a list's top fade and the room a growing answer
+// took at its bottom), a long text draws the lines meeting them, not every line between, and paints
+// them as a whole paint does.
+TEST(SelectableText, APaintOfTwoStripsFarApartDrawsOnlyTheLinesMeetingThem) {
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  const TextStyle style = TextStyle().withSize(16).withHeight(1.55);
+  const QString text = QStringLiteral("The answer goes on and on, paragraph after paragraph. ").repeated(40);
+  for (const bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "grown piece by piece" : "given whole");
+    constexpr int kWidth = 300;
+    auto* label = new SelectableText(AssistantMarkdown::renderDocument(pieces ? text.left(10) : text, style, &window),
+                                     kWidth, style, &window);
+    if (pieces) {
+      label->setGrowing(true);
+      for (qsizetype at = label->textLength(); at < text.size(); at += 10) label->append(text.mid(at, 10));
+    }
+    label->setGeometry(0, 0, kWidth, label->heightForWidth(kWidth));
+    ASSERT_GT(label->lineStarts(kWidth).size(), 30);
+    const QRect top(0, 0, kWidth, 8);
+    const QRect bottom(0, label->height() - 40, kWidth, 40);
+    const QRegion strips = QRegion(top) + bottom;
+    const auto texts = [&](const QRegion& region) {
+      TextCounter counter(label->size());
+      label->render(&counter, QPoint(), region);
+      return counter.texts();
+    };
+    EXPECT_GT(texts(top), 0);
+    EXPECT_EQ(texts(strips), texts(top) + texts(bottom));
+    EXPECT_LT(texts(strips) * 3, texts(label->rect()));
+    QImage part(label->size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::white);
+    label->render(&part, QPoint(), strips);
+    QImage whole(label->size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::white);
+    label->render(&whole);
+    for (const QRect& strip : strips) EXPECT_EQ(part.copy(strip), whole.copy(strip)) << strip.y();
+    delete label;
+  }
 }
 
 // A block of plain words is shown as its markdown renders, though it is not read as markdown: the same

@@ -37,6 +37,21 @@ namespace {
 // A wrapped text wants all the room it can get: as wide as this, until it is laid out wide enough not to wrap.
 constexpr int kWide = 1 << 20;
 
+// The region's rectangles in bands of rows that touch, each band as the rectangle around it; many bands
+// (a scattered region) as one.
+QList<QRect> paintBands(const QRegion& region) {
+  QList<QRect> bands;
+  for (const QRect& r : region) {
+    if (!bands.isEmpty() && r.top() <= bands.back().bottom() + 1) {
+      bands.back() |= r;
+    } else {
+      bands.append(r);
+    }
+  }
+  if (bands.size() > 4) return {region.boundingRect()};
+  return bands;
+}
+
 // Read by assistive technology as a label is: static text, with the text itself to move through by
 // character and word and the selection the user made.
 class AccessibleText : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -723,7 +738,6 @@ void SelectableText::paintEvent(QPaintEvent* event) {
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette = palette();
   if (foregroundRole() != QPalette::Text) context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
-  context.clip = QRectF(event->rect()).translated(0, -top);
   if (hasSelectedText()) {
     QAbstractTextDocumentLayout::Selection selection;
     selection.cursor = QTextCursor(doc_);
@@ -735,26 +749,33 @@ void SelectableText::paintEvent(QPaintEvent* event) {
   }
   if (hasFocus() && (flags_ & Qt::TextSelectableByKeyboard) && focusedLink_.isEmpty())
     context.cursorPosition = std::clamp(position_, 0, textLength());
-  painter.setClipRect(event->rect());
-  painter.translate(0, top);
-  if (!pieces) {
-    doc_->documentLayout()->draw(&painter, context);
-    return;
-  }
-  const QRectF clip = context.clip;
-  for (const Segment& piece : segments_) {
-    QRectF part = clip.translated(0, -piece.offset);
-    if (piece.shownEnd >= 0) {
-      // Up to the line the next piece starts with.
-      const QTextLayout* layout = piece.doc->firstBlock().layout();
-      const qreal end = layout->position().y() + layout->lineForTextPosition(piece.shownEnd).y();
-      part.setBottom(std::min(part.bottom(), end - 0.5));
-    }
-    if (part.bottom() < part.top()) continue;
-    context.clip = part;
+  // Band by band: a region of strips far apart (the line under a fade at the top, the room grown at the
+  // bottom) draws the lines meeting each strip, not every line between them, each under a plain clip.
+  for (const QRect& band : paintBands(event->region())) {
     painter.save();
-    painter.translate(0, piece.offset);
-    piece.doc->documentLayout()->draw(&painter, context);
+    painter.setClipRect(band);
+    painter.translate(0, top);
+    const QRectF clip = QRectF(band).translated(0, -top);
+    if (!pieces) {
+      context.clip = clip;
+      doc_->documentLayout()->draw(&painter, context);
+    } else {
+      for (const Segment& piece : segments_) {
+        QRectF part = clip.translated(0, -piece.offset);
+        if (piece.shownEnd >= 0) {
+          // Up to the line the next piece starts with.
+          const QTextLayout* layout = piece.doc->firstBlock().layout();
+          const qreal end = layout->position().y() + layout->lineForTextPosition(piece.shownEnd).y();
+          part.setBottom(std::min(part.bottom(), end - 0.5));
+        }
+        if (part.bottom() < part.top()) continue;
+        context.clip = part;
+        painter.save();
+        painter.translate(0, piece.offset);
+        piece.doc->documentLayout()->draw(&painter, context);
+        painter.restore();
+      }
+    }
     painter.restore();
   }
 }
