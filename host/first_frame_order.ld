@@ -7,6 +7,7 @@ SECTIONS
     *(.text.startup)
     *(.text.startup.*)
     /* both starts */
+    *(.text.FcFontMatch)
     *(.text._Z26qInitResources_vemba_brandv)
     *(.text._Z26qInitResources_vemba_fontsv)
     *(.text._Z30qInitResources_vemba_host_infov)
@@ -357,6 +358,7 @@ SECTIONS
     *(.text._ZN5vemba15afterFirstFrameER7QWidgetSt8functionIFvvEEi)
     *(.text._ZN5vemba15appRouterConfigEv)
     *(.text._ZN5vemba15installAppFontsEb)
+    *(.text._ZN5vemba15matchOfFontFileEP9_FcConfigP10_FcPatternP9_FcResult)
     *(.text._ZN5vemba15registerPluginsERNS_16PlatformRegistryER7QWidgetRKNS_10BundleInfoESt8optionalI4QUrlERK7QString)
     *(.text._ZN5vemba15setDarkControlsEbb)
     *(.text._ZN5vemba15setGoBackRouterESt8functionIFbP7QWidgetRK7QStringEE)
@@ -1915,6 +1917,7 @@ SECTIONS
     *(.text._ZZNK5vemba26routeInviteCaptureProviderMUlRNS_3RefEE_clES1_ENKUlRK7QStringE_clES5_)
     *(.text._ZeqRK7QStringS1_)
     *(.text._ZplRK7QStringS1_)
+    *(.text.unlikely._ZN5vemba14SingleInstance13becomePrimaryEv)
     /* signed out only */
     *(.text._ZN17QArrayDataPointerI8QVariantE17reallocateAndGrowEN10QArrayData14GrowthPositionExPS1_)
     *(.text._ZN17QArrayDataPointerISt4pairIdiEE17reallocateAndGrowEN10QArrayData14GrowthPositionExPS2_)
