@@ -34,7 +34,6 @@ protected:
 
 private:
   HomeSuggestion suggestion_;
-  QWidget* art_;
 };
 
 // "Discover" with a sheen sweeping across it every 3.4 s (held in the middle under reduced motion).
