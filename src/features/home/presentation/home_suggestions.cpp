@@ -200,13 +200,12 @@ HomeSuggestions::HomeSuggestions(Container& container, Router* router, OnSuggest
   auto* across = new QHBoxLayout(this);
   across->setContentsMargins(0, 0, 0, 0);
   across->setSpacing(0);
-  leftGap_ = new QWidget(this);
-  leftGap_->setFixedWidth(20);
+  leftGap_ = new QSpacerItem(20, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
   discover_ = new DiscoverPill(this);
   connect(discover_, &QAbstractButton::clicked, this, [this] {
     if (router_) fireAndLog(router_->push(QStringLiteral("/discover")), QStringLiteral("open discover"));
   });
-  across->addWidget(leftGap_);
+  across->addItem(leftGap_);
   across->addWidget(discover_, 0, Qt::AlignVCenter);
   fadeLeft_ = new SuggestionsFade(true, this);
   fadeRight_ = new SuggestionsFade(false, this);
@@ -246,9 +245,12 @@ void HomeSuggestions::rebuild() {
   list_ = next;
   discoverOn_ = discoverOn;
   setVisible(discoverOn || !list_.isEmpty());
-  leftGap_->setVisible(discoverOn);
   discover_->setVisible(discoverOn);
   auto* across = static_cast<QHBoxLayout*>(layout());
+  if (leftGap_->sizeHint().width() != (discoverOn ? 20 : 0)) {
+    leftGap_->changeSize(discoverOn ? 20 : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    across->invalidate();
+  }
   const int count = int(list_.size());
   // The builder keeps its own copy: the row may still build from it before it learns the new count.
   DriftingRow::ItemBuilder build = [this, items = list_](int index, bool firstPass, QWidget* parent) -> QWidget* {

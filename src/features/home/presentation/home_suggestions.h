@@ -11,6 +11,8 @@
 #include "core/container/watcher.h"
 #include "features/home/domain/home_suggestion.h"
 
+class QSpacerItem;
+
 namespace vemba {
 
 class AnimationController;
@@ -85,7 +87,7 @@ private:
   bool built_ = false;
   bool opening_ = false;
   DiscoverPill* discover_;
-  QWidget* leftGap_;
+  QSpacerItem* leftGap_;
   DriftingRow* drifting_ = nullptr;
   QWidget* fadeLeft_;
   QWidget* fadeRight_;
