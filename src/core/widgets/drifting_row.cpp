@@ -132,7 +132,8 @@ void DriftingRow::fill() {
     clear();
     return;
   }
-  const qreal left = offset_ - kMargin, right = offset_ + width() + kMargin;
+  // It drifts leftwards: what lies left of the view is needed only once it has moved (a drag back).
+  const qreal left = offset_ - (moved_ ? kMargin : 0), right = offset_ + width() + kMargin;
   if (items_.empty()) {
     QWidget* w = build(0);
     items_.push_back({0, 0, widthOf(w), w});
@@ -142,7 +143,8 @@ void DriftingRow::fill() {
     QWidget* w = build(last.position + 1);
     items_.push_back({last.position + 1, last.x + last.width + options_.gap, widthOf(w), w});
   }
-  while (items_.front().x > left) {
+  // The gap before the first item shows nothing of the one before it.
+  while (items_.front().x - options_.gap > left) {
     const Placed& first = items_.front();
     QWidget* w = build(first.position - 1);
     const int width = widthOf(w);
@@ -179,6 +181,7 @@ QSize DriftingRow::sizeHint() const { return {240, rowHeight_ + 2 * options_.pad
 
 void DriftingRow::scrollBy(qreal dx) {
   offset_ += dx;
+  moved_ = true;
   fill();
 }
 

@@ -120,6 +120,7 @@ private:
   qreal pictureX_ = 0;  // where the picture's left edge lies on the row, as an item's x
   bool pictureStale_ = true;
   bool drawingItems_ = false;
+  bool moved_ = false;
 };
 
 }  // namespace vemba

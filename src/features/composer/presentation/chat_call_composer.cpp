@@ -37,13 +37,11 @@ ChatCallComposer::ChatCallComposer(Container& container, ChatCallComposerSetup s
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // Call mode's question: a bubble at the start of the row, at most 78 % of it.
+  // Call mode's question: a bubble at the start of the row, at most 78 % of it, made when call mode first
+  // comes on (most composers never show it).
   question_ = new QWidget(this);
-  auto* questionRow = new QHBoxLayout(question_);
-  questionRow->setContentsMargins(20, 8, 20, 0);
-  questionRow->setSpacing(0);
-  questionRow->addWidget(new CallQuestionBubble(question_), 78);
-  questionRow->addStretch(22);
+  question_->setObjectName(QStringLiteral("call-mode-question"));
+  question_->hide();
   column->addWidget(question_);
   ComposerSetup inner;
   inner.conversationId = options_.conversationId;
@@ -101,6 +99,16 @@ void ChatCallComposer::rebuild() {
   inCall_ = options_.callAvailable && watcher_.watch(callModeProvider(id));
   mode_ = options_.callAvailable ? watcher_.read(callModeProvider(id).notifier()) : nullptr;
   analytics_ = watcher_.read(analyticsProvider);
+  if (inCall_ && !question_->layout()) {
+    auto* questionRow = new QHBoxLayout(question_);
+    questionRow->setContentsMargins(20, 8, 20, 0);
+    questionRow->setSpacing(0);
+    auto* bubble = new CallQuestionBubble(question_);
+    // The row carries the question's name.
+    bubble->setObjectName(QStringLiteral("call-mode-question-bubble"));
+    questionRow->addWidget(bubble, 78);
+    questionRow->addStretch(22);
+  }
   question_->setVisible(inCall_);
   composer_->setHint(inCall_ ? QStringLiteral("Who to call and what to say…") : options_.hint);
   composer_->setCallOffered(mode_ != nullptr);

@@ -58,10 +58,13 @@ protected:
   }
 };
 
-QWidget* horizontalGap(int width, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedSize(width, 1);
-  return w;
+// A fixed gap in the row; one that comes and goes is set to no width.
+QSpacerItem* horizontalGap(int width) { return new QSpacerItem(width, 1, QSizePolicy::Fixed, QSizePolicy::Fixed); }
+
+void setGapWidth(QBoxLayout* row, QSpacerItem* gap, int width) {
+  if (gap->sizeHint().width() == width) return;
+  gap->changeSize(width, 1, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  row->invalidate();
 }
 
 }  // namespace
@@ -240,8 +243,8 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
   row_->setSpacing(0);
   row_->setContentsMargins(0, 0, 0, 0);
   inner->addLayout(row_);
-  leadGap_ = horizontalGap(16, panel_);
-  row_->addWidget(leadGap_, 0, Qt::AlignBottom);
+  leadGap_ = horizontalGap(16);
+  row_->addItem(leadGap_);
   QHBoxLayout* row = row_;
   auto* mainBox = new QWidget(panel_);
   mainBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -250,11 +253,11 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
   field_->setHint(options_.hint);
   main_->addWidget(field_);
   row->addWidget(mainBox, 1, Qt::AlignBottom);
-  row->addWidget(horizontalGap(8, panel_), 0, Qt::AlignBottom);
+  row->addItem(horizontalGap(8));
   action_ = new ComposerActionButton(ComposerAction::mic, nullptr, options_.enabled, false, panel_);
   row->addWidget(action_, 0, Qt::AlignBottom);
-  callGap_ = horizontalGap(6, panel_);
-  row->addWidget(callGap_, 0, Qt::AlignBottom);
+  callGap_ = horizontalGap(6);
+  row->addItem(callGap_);
   call_ = new ComposerCallButton([this] { emit callTapped(); }, options_.enabled, panel_);
   call_->setObjectName(QStringLiteral("composer-call"));
   row->addWidget(call_, 0, Qt::AlignBottom);
@@ -280,20 +283,6 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
       attachments_ = make(options_.conversationId);
   }
   if (attachments_) {
-    auto* inner = static_cast<QVBoxLayout*>(panel_->layout());
-    auto* chipsBox = new QWidget(panel_);
-    auto* chipsPad = new QVBoxLayout(chipsBox);
-    chipsPad->setContentsMargins(8, 4, 4, 4);
-    chips_ = new AttachmentChips([this](QString id) { attachments_->remove(id); },
-                                 [this](QString id) {
-                                   for (const DraftAttachment& d : attachments_->drafts())
-                                     if (d.localId == id && d.status == AttachmentStatus::failed)
-                                       attachments_->retry(id);
-                                 },
-                                 chipsBox);
-    chipsPad->addWidget(chips_);
-    inner->insertWidget(0, chipsBox);
-    chipsBox->hide();
     connect(attachments_.get(), &ComposerAttachments::changed, this, [this] { scheduleRebuild(); });
     field_->setAcceptsFiles(true);
     connect(field_, &ComposerField::filesGiven, this, [this](QList<PickedImage> files) {
@@ -317,8 +306,8 @@ ThreadComposer::ThreadComposer(Container& container, ComposerSetup setup, QWidge
     });
     centre->addWidget(attach_, 0, Qt::AlignCenter);
     row_->insertWidget(1, box, 0, Qt::AlignBottom);
-    attachGap_ = horizontalGap(4, panel_);
-    row_->insertWidget(2, attachGap_, 0, Qt::AlignBottom);
+    attachGap_ = horizontalGap(4);
+    row_->insertItem(2, attachGap_);
   }
   lifecycle_ = watcher_.read(appLifecycleProvider)->changes().listen([this](const AppLifecycleState& s) {
     lifecycleChanged(s);
@@ -435,6 +424,7 @@ void ThreadComposer::rebuild() {
   above_->set(aboveLineFor(notice, state, drafts, text.isEmpty(), options_.note),
               state.phase == DictationPhase::recording && !notice);
 
+  if (!drafts.isEmpty() && !chips_) makeChips();
   if (chips_) {
     chips_->setDrafts(drafts);
     chips_->parentWidget()->setVisible(!drafts.isEmpty());
@@ -442,13 +432,30 @@ void ThreadComposer::rebuild() {
   const bool attachShown = attach_ && !speaking;
   if (attach_) {
     attach_->parentWidget()->setVisible(attachShown);
-    attachGap_->setVisible(attachShown);
+    setGapWidth(row_, attachGap_, attachShown ? 4 : 0);
   }
-  leadGap_->setFixedWidth(speaking ? 4 : 16);
-  leadGap_->setVisible(!attachShown);
+  setGapWidth(row_, leadGap_, attachShown ? 0 : speaking ? 4 : 16);
   const bool callShown = callOffered_ && !speaking;
   call_->setVisible(callShown);
-  callGap_->setVisible(callShown);
+  setGapWidth(row_, callGap_, callShown ? 6 : 0);
+}
+
+void ThreadComposer::makeChips() {
+  // Made at the first draft: most composers never hold one.
+  auto* inner = static_cast<QVBoxLayout*>(panel_->layout());
+  auto* chipsBox = new QWidget(panel_);
+  auto* chipsPad = new QVBoxLayout(chipsBox);
+  chipsPad->setContentsMargins(8, 4, 4, 4);
+  chips_ = new AttachmentChips([this](QString id) { attachments_->remove(id); },
+                               [this](QString id) {
+                                 for (const DraftAttachment& d : attachments_->drafts())
+                                   if (d.localId == id && d.status == AttachmentStatus::failed) attachments_->retry(id);
+                               },
+                               chipsBox);
+  chipsPad->addWidget(chips_);
+  inner->insertWidget(0, chipsBox);
+  // In the panel's order of old: after the mode buttons, before the attach button.
+  if (attach_) chipsBox->stackUnder(attach_->parentWidget());
 }
 
 void ThreadComposer::send() {

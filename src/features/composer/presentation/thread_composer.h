@@ -21,6 +21,7 @@
 
 class QShortcut;
 class QHBoxLayout;
+class QSpacerItem;
 class QStackedLayout;
 
 namespace vemba {
@@ -126,6 +127,7 @@ protected:
 
 private:
   void rebuild();
+  void makeChips();
   void scheduleRebuild();
   void send();
   void deliver(const QString& text);
@@ -150,14 +152,14 @@ private:
   QWidget* panel_;
   AttachmentChips* chips_ = nullptr;
   QHBoxLayout* row_;
-  QWidget* leadGap_;
+  QSpacerItem* leadGap_;
   ComposerAttachButton* attach_ = nullptr;
-  QWidget* attachGap_ = nullptr;
+  QSpacerItem* attachGap_ = nullptr;
   QStackedLayout* main_;
   ComposerField* field_;
   RecordingPill* pill_ = nullptr;
   ComposerActionButton* action_;
-  QWidget* callGap_;
+  QSpacerItem* callGap_;
   ComposerCallButton* call_;
   QShortcut* escape_;
   Broadcast<AppLifecycleState>::Subscription lifecycle_;

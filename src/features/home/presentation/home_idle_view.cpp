@@ -138,9 +138,7 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   title->setObjectName(QStringLiteral("home-routines-title"));
   across->addWidget(title, 0, Qt::AlignVCenter);
   across->addSpacing(8);
-  count_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1}, this);
-  count_->setObjectName(QStringLiteral("home-routines-count"));
-  across->addWidget(count_, 0, Qt::AlignVCenter);
+  // The count's place: its label is made once there is a count to show.
   across->addStretch(1);
   across->addSpacing(12);
   auto* add = new CompactButton(QStringLiteral("add"), QStringLiteral("New Routine"), role(&AppPalette::ink), this);
@@ -155,10 +153,19 @@ HomeRoutinesRow::HomeRoutinesRow(Container& container, QWidget* parent)
   watcher_.rebuildNow();
 }
 
-QString HomeRoutinesRow::countText() const { return count_->isVisible() ? count_->text() : QString(); }
+QString HomeRoutinesRow::countText() const { return count_ && count_->isVisible() ? count_->text() : QString(); }
 
 void HomeRoutinesRow::rebuild() {
   const std::optional<int> active = activeRoutines(watcher_.watch(homeRoutinesProvider));
+  if (active && !count_) {
+    count_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::muted), 0, 1}, this);
+    count_->setObjectName(QStringLiteral("home-routines-count"));
+    static_cast<QHBoxLayout*>(layout())->insertWidget(kCountAt, count_, 0, Qt::AlignVCenter);
+    // Read in the row's order: after the title, before the buttons.
+    if (auto* add = findChild<QWidget*>(QStringLiteral("home-routines-new"), Qt::FindDirectChildrenOnly))
+      count_->stackUnder(add);
+  }
+  if (!count_) return;
   count_->setVisible(active.has_value());
   if (active) count_->setText(QString::number(*active) + QStringLiteral(" active"));
 }

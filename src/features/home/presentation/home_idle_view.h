@@ -31,8 +31,10 @@ signals:
 
 private:
   void rebuild();
+  // Where the count goes in the row's layout: after the spacing, icon, spacing, title and spacing.
+  static constexpr int kCountAt = 5;
   Watcher watcher_;
-  PaletteText* count_;
+  PaletteText* count_ = nullptr;
 };
 
 // The idle home: the routines row, the For You section and the suggestions; or the first-run page.

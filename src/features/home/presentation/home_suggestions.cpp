@@ -40,6 +40,8 @@ QCoro::Task<std::optional<QString>> catchUpChat(std::shared_ptr<WhatsAppLinkApi>
 
 constexpr int kChipHeight = 40;
 constexpr int kChipMaxWidth = 280;
+// Where the icon or artwork sits.
+constexpr QRect kArtBox(14, (kChipHeight - 16) / 2, 16, 16);
 
 QFont chipFont() { return dmSans(11.5, 500); }
 
@@ -85,19 +87,16 @@ HomeSuggestionChip::HomeSuggestionChip(const HomeSuggestion& suggestion, QWidget
   setProperty("focusRingRadius", 20.0);
   setText(suggestion.label);
   setAccessibleName(suggestion.label);
-  const ColorRole tint = role(suggestion.highlighted ? &AppPalette::ink : &AppPalette::muted);
-  auto* glyph = new ForYouGlyph(suggestion.icon, 16, tint);
+  // The app's icon is drawn by the chip itself; artwork, which loads, is a view of its own.
   if (suggestion.art) {
+    const ColorRole tint = role(suggestion.highlighted ? &AppPalette::ink : &AppPalette::muted);
+    auto* glyph = new ForYouGlyph(suggestion.icon, 16, tint);
     ForYouIcon icon{ForYouIcon::Form::url, suggestion.art->url, suggestion.art->tint};
     auto* art = new ForYouIconView(icon, 16, glyph, tint, this);
     connect(art, &ForYouIconView::loaded, this, &HomeSuggestionChip::artChanged);
-    art_ = art;
-  } else {
-    glyph->setParent(this);
-    art_ = glyph;
+    art->setAttribute(Qt::WA_TransparentForMouseEvents);
+    art->setGeometry(kArtBox);
   }
-  art_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  art_->setGeometry(14, (kChipHeight - 16) / 2, 16, 16);
   setFixedSize(sizeHint());
 }
 
@@ -117,6 +116,9 @@ void HomeSuggestionChip::paintEvent(QPaintEvent*) {
   const QRect textBox(14 + 16 + 8, 0, width() - (14 + 16 + 8) - 16, height());
   painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                    painter.fontMetrics().elidedText(suggestion_.label, Qt::ElideRight, textBox.width()));
+  if (!suggestion_.art)
+    drawIcon(painter, QRectF(kArtBox), suggestion_.icon,
+             suggestion_.highlighted ? palette.ink : palette.muted);
 }
 
 DiscoverPill::DiscoverPill(QWidget* parent) : QAbstractButton(parent), motion_(new AnimationController(Duration(3400), this)) {
@@ -198,13 +200,12 @@ HomeSuggestions::HomeSuggestions(Container& container, Router* router, OnSuggest
   auto* across = new QHBoxLayout(this);
   across->setContentsMargins(0, 0, 0, 0);
   across->setSpacing(0);
-  leftGap_ = new QWidget(this);
-  leftGap_->setFixedWidth(20);
+  leftGap_ = new QSpacerItem(20, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
   discover_ = new DiscoverPill(this);
   connect(discover_, &QAbstractButton::clicked, this, [this] {
     if (router_) fireAndLog(router_->push(QStringLiteral("/discover")), QStringLiteral("open discover"));
   });
-  across->addWidget(leftGap_);
+  across->addItem(leftGap_);
   across->addWidget(discover_, 0, Qt::AlignVCenter);
   fadeLeft_ = new SuggestionsFade(true, this);
   fadeRight_ = new SuggestionsFade(false, this);
@@ -244,9 +245,12 @@ void HomeSuggestions::rebuild() {
   list_ = next;
   discoverOn_ = discoverOn;
   setVisible(discoverOn || !list_.isEmpty());
-  leftGap_->setVisible(discoverOn);
   discover_->setVisible(discoverOn);
   auto* across = static_cast<QHBoxLayout*>(layout());
+  if (leftGap_->sizeHint().width() != (discoverOn ? 20 : 0)) {
+    leftGap_->changeSize(discoverOn ? 20 : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    across->invalidate();
+  }
   const int count = int(list_.size());
   // The builder keeps its own copy: the row may still build from it before it learns the new count.
   DriftingRow::ItemBuilder build = [this, items = list_](int index, bool firstPass, QWidget* parent) -> QWidget* {

@@ -11,6 +11,8 @@
 #include "core/container/watcher.h"
 #include "features/home/domain/home_suggestion.h"
 
+class QSpacerItem;
+
 namespace vemba {
 
 class AnimationController;
@@ -34,7 +36,6 @@ protected:
 
 private:
   HomeSuggestion suggestion_;
-  QWidget* art_;
 };
 
 // "Discover" with a sheen sweeping across it every 3.4 s (held in the middle under reduced motion).
@@ -86,7 +87,7 @@ private:
   bool built_ = false;
   bool opening_ = false;
   DiscoverPill* discover_;
-  QWidget* leftGap_;
+  QSpacerItem* leftGap_;
   DriftingRow* drifting_ = nullptr;
   QWidget* fadeLeft_;
   QWidget* fadeRight_;

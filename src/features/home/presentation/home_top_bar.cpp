@@ -148,9 +148,6 @@ HomeAnnouncement::HomeAnnouncement(Container& container, QWidget* parent)
   auto* across = new QHBoxLayout(this);
   across->setContentsMargins(8, 0, 0, 0);
   across->setSpacing(0);
-  button_ = new HomeTopCircle(QStringLiteral("auto_awesome_outlined"), QString(), false, [this] { tap(); }, this);
-  button_->setObjectName(QStringLiteral("home-announcement"));
-  across->addWidget(button_);
   watcher_.rebuildNow();
 }
 
@@ -162,12 +159,18 @@ QString HomeAnnouncement::spokenName(const QString& label, bool tapped) {
   return name + QStringLiteral(", new");
 }
 
-QSize HomeAnnouncement::sizeHint() const { return button_->isVisible() ? QWidget::sizeHint() : QSize(0, 0); }
+QSize HomeAnnouncement::sizeHint() const { return button_ && button_->isVisible() ? QWidget::sizeHint() : QSize(0, 0); }
 
 void HomeAnnouncement::rebuild() {
   const AsyncValue<std::optional<Announcement>> value = watcher_.watch(announcementProvider);
   const std::optional<Announcement> shown = value.hasValue() ? *value.value() : std::nullopt;
-  button_->setVisible(shown.has_value());
+  if (shown && !button_) {
+    // Made with the first announcement: most starts have none.
+    button_ = new HomeTopCircle(QStringLiteral("auto_awesome_outlined"), QString(), false, [this] { tap(); }, this);
+    button_->setObjectName(QStringLiteral("home-announcement"));
+    layout()->addWidget(button_);
+  }
+  if (button_) button_->setVisible(shown.has_value());
   setVisible(shown.has_value());
   if (!shown) return;
   button_->setAccessibleName(HomeAnnouncement::spokenName(shown->label, shown->tapped));

@@ -38,14 +38,8 @@ NewChatView::NewChatView(Container& container, Router* router, QWidget* parent)
 
   auto* bodyHost = new QWidget(this);
   bodyHost_ = bodyHost;
+  // Its pages are made the first time each shows: a signed-in start shows only the idle one.
   bodies_ = new QStackedLayout(bodyHost);
-  waiting_ = new QWidget(bodyHost);
-  bodies_->addWidget(waiting_);
-
-  // Call mode with nothing started: only the question, which the composer shows at the bottom.
-  callPage_ = new QWidget(bodyHost);
-  callPage_->setObjectName(QStringLiteral("home-call-mode"));
-  bodies_->addWidget(callPage_);
 
   bottom_ = new QWidget(this);
   bottomLayout_ = new QVBoxLayout(bottom_);
@@ -178,8 +172,23 @@ void NewChatView::rebuild() {
   if (idle_) idle_->setFirstRun(homeFirstRun(facts.hasConnectedApp, facts.channelCardShown));
   switch (body_) {
     case HomeBody::idle:
-    case HomeBody::firstRun: bodies_->setCurrentWidget(live_ ? static_cast<QWidget*>(live_) : waiting_); break;
-    case HomeBody::callQuestion: bodies_->setCurrentWidget(callPage_); break;
+    case HomeBody::firstRun:
+      if (live_) {
+        bodies_->setCurrentWidget(live_);
+      } else {
+        if (!waiting_) bodies_->addWidget(waiting_ = new QWidget(bodyHost_));
+        bodies_->setCurrentWidget(waiting_);
+      }
+      break;
+    case HomeBody::callQuestion:
+      // Call mode with nothing started: only the question, which the composer shows at the bottom.
+      if (!callPage_) {
+        callPage_ = new QWidget(bodyHost_);
+        callPage_->setObjectName(QStringLiteral("home-call-mode"));
+        bodies_->addWidget(callPage_);
+      }
+      bodies_->setCurrentWidget(callPage_);
+      break;
     case HomeBody::starting:
     case HomeBody::failed: {
       if (!startPage_) makeStartPage();

@@ -61,10 +61,10 @@ private:
   HomeTopBar* topBar_;
   QStackedLayout* bodies_;
   QWidget* bodyHost_;
-  QWidget* waiting_;
+  QWidget* waiting_ = nullptr;
   HomeIdleView* idle_ = nullptr;
   HomeLiveTask* live_ = nullptr;
-  QWidget* callPage_;
+  QWidget* callPage_ = nullptr;
   QWidget* startPage_ = nullptr;
   MessageView* message_ = nullptr;
   AssistantThinking* thinking_ = nullptr;

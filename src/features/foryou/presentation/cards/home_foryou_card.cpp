@@ -117,11 +117,15 @@ QWidget* HomeForYouCard::heading(bool compact, QWidget* parent) {
 }
 
 QWidget* HomeForYouCard::rowsPart(QWidget* parent) {
+  const QStringList messages = card_.isWhatsAppReply() ? waMessages(card_) : QStringList();
+  // A card with none of these has no rows part at all.
+  if (messages.isEmpty() && !card_.isReplyDraft() && !card_.isWhatsAppReply() && !MeetingCard::isInvite(card_) &&
+      !(card_.isList() && !postLines(card_)))
+    return nullptr;
   auto* part = new QWidget(parent);
   auto* column = new QVBoxLayout(part);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  const QStringList messages = card_.isWhatsAppReply() ? waMessages(card_) : QStringList();
   if (!messages.isEmpty()) {
     column->addSpacing(8);
     auto* list = new QWidget(part);
@@ -264,7 +268,7 @@ void HomeForYouCard::build(bool compact) {
       headColumn->setContentsMargins(0, 0, 0, 0);
       headColumn->setSpacing(0);
       headColumn->addWidget(heading(compact, head));
-      headColumn->addWidget(rowsPart(head));
+      if (QWidget* rows = rowsPart(head)) headColumn->addWidget(rows);
       body = new ForYouHeadThenFill(head, fillPart(compact, content_), content_);
       break;
     }
