@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "core/async/abort.h"
@@ -66,6 +67,16 @@ void drawAppleMark(QPainter& painter, const QRectF& box, const QColor& color) {
   painter.rotate(-40);
   painter.drawEllipse(QRectF(-w * 0.08, -w * 0.14, w * 0.16, w * 0.28));
   painter.restore();
+}
+
+// A gap between the column's rows that takes its height only while the row it goes with shows. A spacer
+// rather than an empty widget: the column's spacing is 0, so the geometry is the same, and it costs no
+// widget to build and style.
+void showGap(QSpacerItem* gap, bool shown, QLayout* column) {
+  const int height = shown ? 12 : 0;
+  if (gap->sizeHint().height() == height) return;
+  gap->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->invalidate();
 }
 
 }  // namespace
@@ -229,30 +240,31 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(page);
   QVBoxLayout* column = page->column();
+  column_ = column;
   QWidget* host = page->column()->parentWidget();
 
   column->addWidget(new VembaWordmark(30, host), 0, Qt::AlignLeft);
-  column->addWidget(verticalGap(28, host));
+  column->addSpacing(28);
   column->addWidget(new MascotOrb(MascotState::idle, 148, host), 0, Qt::AlignHCenter);
-  column->addWidget(verticalGap(32, host));
+  column->addSpacing(32);
   TextStyle headline = displayStyle(QColor(), 34).withWeight(400);
   auto* title = new PaletteText(QStringLiteral("A smaller,\nbrighter you."),
                                 {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0}, host);
   title->setHeading();
   column->addWidget(title);
-  column->addWidget(verticalGap(12, host));
+  column->addSpacing(12);
   column->addWidget(new PaletteText(
       QStringLiteral(
           "Vemba plans, finds, books and remembers, and it does it on your own accounts. Sign in so it knows whose."),
       {dmSans(15), role(&AppPalette::muted), 1.55, 0}, host));
-  column->addWidget(verticalGap(32, host));
+  column->addSpacing(32);
 
   errorText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::danger), 1.4, 0});
   errorBox_ = new GlassBox(errorText_, 16, QMargins(14, 12, 14, 12), 24, nullptr, host);
   errorBox_->setObjectName(QStringLiteral("login-error"));
   column->addWidget(errorBox_);
-  errorGap_ = verticalGap(12, host);
-  column->addWidget(errorGap_);
+  errorGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->addItem(errorGap_);
 
   checking_ = new QWidget(host);
   checking_->setObjectName(QStringLiteral("login-checking"));
@@ -269,8 +281,8 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   apple_ = new SignInButton(
       SignInProvider::apple, [this] { signIn(SignInProvider::apple); }, false, false, host);
   column->addWidget(apple_);
-  appleGap_ = verticalGap(12, host);
-  column->addWidget(appleGap_);
+  appleGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->addItem(appleGap_);
   google_ = new SignInButton(
       SignInProvider::google, [this] { signIn(SignInProvider::google); }, false, false, host);
   google_->setObjectName(QStringLiteral("login-google"));
@@ -298,9 +310,9 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   waitingRow->addStretch(1);
   column->addWidget(waiting_);
 
-  column->addWidget(verticalGap(18, host));
+  column->addSpacing(18);
   column->addWidget(new LegalLine(host));
-  column->addWidget(verticalGap(24, host));
+  column->addSpacing(24);
   auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
   column->addWidget(tagline, 0, Qt::AlignHCenter);
   watcher_.rebuildNow();
@@ -317,11 +329,11 @@ void LoginScreen::sync() {
   const bool appleOffered = available && service->appleAvailable();
   const bool googleOffered = available && service->googleAvailable();
   errorBox_->setVisible(error_.has_value());
-  errorGap_->setVisible(error_.has_value());
+  showGap(errorGap_, error_.has_value(), column_);
   if (error_) errorText_->setText(*error_);
   checking_->setVisible(hasSession_);
   apple_->setVisible(!hasSession_ && appleOffered);
-  appleGap_->setVisible(!hasSession_ && appleOffered);
+  showGap(appleGap_, !hasSession_ && appleOffered, column_);
   google_->setVisible(!hasSession_ && googleOffered);
   unavailable_->setText(available ? kNoMethod : kUnavailable);
   unavailable_->setVisible(!hasSession_ && !appleOffered && !googleOffered);

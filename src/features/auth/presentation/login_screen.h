@@ -12,6 +12,9 @@
 #include "core/container/watcher.h"
 #include "core/ui/kept_per_width.h"
 
+class QLayout;
+class QSpacerItem;
+
 namespace vemba {
 
 class CircularSpinner;
@@ -109,12 +112,13 @@ private:
   std::optional<QString> error_;
   bool hasSession_ = false;
 
+  QLayout* column_ = nullptr;
   GlassBox* errorBox_ = nullptr;
   PaletteText* errorText_ = nullptr;
-  QWidget* errorGap_ = nullptr;
+  QSpacerItem* errorGap_ = nullptr;
   QWidget* checking_ = nullptr;
   SignInButton* apple_ = nullptr;
-  QWidget* appleGap_ = nullptr;
+  QSpacerItem* appleGap_ = nullptr;
   SignInButton* google_ = nullptr;
   PaletteText* unavailable_ = nullptr;
   QWidget* waiting_ = nullptr;
