@@ -99,9 +99,6 @@ SignInButton::SignInButton(SignInProvider provider, std::function<void()> onPres
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  spinner_ = new CircularSpinner(
-      20, 2, [this](const AppPalette& p) { return provider_ == SignInProvider::apple ? p.onPrimary : p.ink; }, this);
-  spinner_->hide();
   if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
   setState(busy, locked);
 }
@@ -117,15 +114,24 @@ void SignInButton::setState(bool busy, bool locked) {
   busy_ = busy;
   locked_ = locked;
   setEnabled(!busy && !locked);
-  spinner_->setVisible(busy);
+  // Made at the first sign-in rather than with the button: most starts never show it.
+  if (busy && !spinner_) {
+    spinner_ = new CircularSpinner(
+        20, 2, [this](const AppPalette& p) { return provider_ == SignInProvider::apple ? p.onPrimary : p.ink; },
+        this);
+    placeSpinner();
+  }
+  if (spinner_) spinner_->setVisible(busy);
   update();
 }
 
 QSize SignInButton::sizeHint() const { return QSize(320, 52); }
 QSize SignInButton::minimumSizeHint() const { return QSize(160, 52); }
 
-void SignInButton::resizeEvent(QResizeEvent*) {
-  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+void SignInButton::resizeEvent(QResizeEvent*) { placeSpinner(); }
+
+void SignInButton::placeSpinner() {
+  if (spinner_) spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
 }
 
 void SignInButton::enterEvent(QEnterEvent*) {
@@ -269,13 +275,6 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   checking_ = new QWidget(host);
   checking_->setObjectName(QStringLiteral("login-checking"));
   checking_->setFixedHeight(52);
-  auto* checkingRow = new QHBoxLayout(checking_);
-  checkingRow->setContentsMargins(0, 0, 0, 0);
-  checkingRow->setSpacing(12);
-  checkingRow->addStretch(1);
-  checkingRow->addWidget(new CircularSpinner(18, 2, role(&AppPalette::muted), checking_));
-  checkingRow->addWidget(new PaletteText(kChecking, {dmSans(14), role(&AppPalette::muted)}, checking_));
-  checkingRow->addStretch(1);
   column->addWidget(checking_);
 
   apple_ = new SignInButton(
@@ -293,21 +292,6 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   // The browser step waits on the user; they can give up here rather than hunt for the tab.
   waiting_ = new QWidget(host);
   waiting_->setObjectName(QStringLiteral("login-waiting"));
-  auto* waitingRow = new QHBoxLayout(waiting_);
-  waitingRow->setContentsMargins(0, 10, 0, 0);
-  waitingRow->setSpacing(6);
-  waitingRow->addStretch(1);
-  waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_), 0,
-                        Qt::AlignVCenter);
-  cancel_ = new TextButton(
-      QStringLiteral("Cancel"), role(&AppPalette::ink), 13,
-      [this] {
-        if (auto service = watcher_.read(authServiceProvider)) service->cancelSignIn();
-      },
-      waiting_);
-  cancel_->setObjectName(QStringLiteral("login-cancel"));
-  waitingRow->addWidget(cancel_, 0, Qt::AlignVCenter);
-  waitingRow->addStretch(1);
   column->addWidget(waiting_);
 
   column->addSpacing(18);
@@ -316,6 +300,37 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
   column->addWidget(tagline, 0, Qt::AlignHCenter);
   watcher_.rebuildNow();
+}
+
+// The checking and waiting rows show only for a while of some starts: their parts are made the first time.
+void LoginScreen::fillChecking() {
+  if (checking_->layout()) return;
+  auto* checkingRow = new QHBoxLayout(checking_);
+  checkingRow->setContentsMargins(0, 0, 0, 0);
+  checkingRow->setSpacing(12);
+  checkingRow->addStretch(1);
+  checkingRow->addWidget(new CircularSpinner(18, 2, role(&AppPalette::muted), checking_));
+  checkingRow->addWidget(new PaletteText(kChecking, {dmSans(14), role(&AppPalette::muted)}, checking_));
+  checkingRow->addStretch(1);
+}
+
+void LoginScreen::fillWaiting() {
+  if (waiting_->layout()) return;
+  auto* waitingRow = new QHBoxLayout(waiting_);
+  waitingRow->setContentsMargins(0, 10, 0, 0);
+  waitingRow->setSpacing(6);
+  waitingRow->addStretch(1);
+  waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_), 0,
+                        Qt::AlignVCenter);
+  auto* cancel = new TextButton(
+      QStringLiteral("Cancel"), role(&AppPalette::ink), 13,
+      [this] {
+        if (auto service = watcher_.read(authServiceProvider)) service->cancelSignIn();
+      },
+      waiting_);
+  cancel->setObjectName(QStringLiteral("login-cancel"));
+  waitingRow->addWidget(cancel, 0, Qt::AlignVCenter);
+  waitingRow->addStretch(1);
 }
 
 void LoginScreen::rebuild() {
@@ -331,13 +346,16 @@ void LoginScreen::sync() {
   errorBox_->setVisible(error_.has_value());
   showGap(errorGap_, error_.has_value(), column_);
   if (error_) errorText_->setText(*error_);
+  if (hasSession_) fillChecking();
   checking_->setVisible(hasSession_);
   apple_->setVisible(!hasSession_ && appleOffered);
   showGap(appleGap_, !hasSession_ && appleOffered, column_);
   google_->setVisible(!hasSession_ && googleOffered);
   unavailable_->setText(available ? kNoMethod : kUnavailable);
   unavailable_->setVisible(!hasSession_ && !appleOffered && !googleOffered);
-  waiting_->setVisible(!hasSession_ && running_ == SignInProvider::google);
+  const bool waiting = !hasSession_ && running_ == SignInProvider::google;
+  if (waiting) fillWaiting();
+  waiting_->setVisible(waiting);
   const bool locked = running_.has_value();
   apple_->setState(running_ == SignInProvider::apple, locked);
   google_->setState(running_ == SignInProvider::google, locked);

@@ -20,7 +20,6 @@ namespace vemba {
 class CircularSpinner;
 class GlassBox;
 class PaletteText;
-class TextButton;
 
 enum class SignInProvider { apple, google };
 QString toString(SignInProvider provider);
@@ -56,11 +55,13 @@ protected:
   void leaveEvent(QEvent* event) override;
 
 private:
+  void placeSpinner();
+
   SignInProvider provider_;
   bool busy_ = false;
   bool locked_ = false;
   bool hovered_ = false;
-  CircularSpinner* spinner_;
+  CircularSpinner* spinner_ = nullptr;
 };
 
 // "By continuing you agree to our Terms and Privacy Policy." with both links.
@@ -106,6 +107,8 @@ private:
   void rebuild();
   void sync();
   void signIn(SignInProvider provider);
+  void fillChecking();
+  void fillWaiting();
 
   Watcher watcher_;
   std::optional<SignInProvider> running_;
@@ -122,7 +125,6 @@ private:
   SignInButton* google_ = nullptr;
   PaletteText* unavailable_ = nullptr;
   QWidget* waiting_ = nullptr;
-  TextButton* cancel_ = nullptr;
 };
 
 }  // namespace vemba
