@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "core/async/abort.h"
@@ -68,6 +69,16 @@ void drawAppleMark(QPainter& painter, const QRectF& box, const QColor& color) {
   painter.restore();
 }
 
+// A gap between the column's rows that takes its height only while the row it goes with shows. A spacer
+// rather than an empty widget: the column's spacing is 0, so the geometry is the same, and it costs no
+// widget to build and style.
+void showGap(QSpacerItem* gap, bool shown, QLayout* column) {
+  const int height = shown ? 12 : 0;
+  if (gap->sizeHint().height() == height) return;
+  gap->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->invalidate();
+}
+
 }  // namespace
 
 QString toString(SignInProvider provider) {
@@ -88,9 +99,6 @@ SignInButton::SignInButton(SignInProvider provider, std::function<void()> onPres
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  spinner_ = new CircularSpinner(
-      20, 2, [this](const AppPalette& p) { return provider_ == SignInProvider::apple ? p.onPrimary : p.ink; }, this);
-  spinner_->hide();
   if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
   setState(busy, locked);
 }
@@ -106,15 +114,24 @@ void SignInButton::setState(bool busy, bool locked) {
   busy_ = busy;
   locked_ = locked;
   setEnabled(!busy && !locked);
-  spinner_->setVisible(busy);
+  // Made at the first sign-in rather than with the button: most starts never show it.
+  if (busy && !spinner_) {
+    spinner_ = new CircularSpinner(
+        20, 2, [this](const AppPalette& p) { return provider_ == SignInProvider::apple ? p.onPrimary : p.ink; },
+        this);
+    placeSpinner();
+  }
+  if (spinner_) spinner_->setVisible(busy);
   update();
 }
 
 QSize SignInButton::sizeHint() const { return QSize(320, 52); }
 QSize SignInButton::minimumSizeHint() const { return QSize(160, 52); }
 
-void SignInButton::resizeEvent(QResizeEvent*) {
-  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+void SignInButton::resizeEvent(QResizeEvent*) { placeSpinner(); }
+
+void SignInButton::placeSpinner() {
+  if (spinner_) spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
 }
 
 void SignInButton::enterEvent(QEnterEvent*) {
@@ -229,48 +246,42 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(page);
   QVBoxLayout* column = page->column();
+  column_ = column;
   QWidget* host = page->column()->parentWidget();
 
   column->addWidget(new VembaWordmark(30, host), 0, Qt::AlignLeft);
-  column->addWidget(verticalGap(28, host));
+  column->addSpacing(28);
   column->addWidget(new MascotOrb(MascotState::idle, 148, host), 0, Qt::AlignHCenter);
-  column->addWidget(verticalGap(32, host));
+  column->addSpacing(32);
   TextStyle headline = displayStyle(QColor(), 34).withWeight(400);
   auto* title = new PaletteText(QStringLiteral("A smaller,\nbrighter you."),
                                 {headline.font(), role(&AppPalette::ink), headline.height.value_or(1.25), 0}, host);
   title->setHeading();
   column->addWidget(title);
-  column->addWidget(verticalGap(12, host));
+  column->addSpacing(12);
   column->addWidget(new PaletteText(
       QStringLiteral(
           "Vemba plans, finds, books and remembers, and it does it on your own accounts. Sign in so it knows whose."),
       {dmSans(15), role(&AppPalette::muted), 1.55, 0}, host));
-  column->addWidget(verticalGap(32, host));
+  column->addSpacing(32);
 
   errorText_ = new PaletteText(QString(), {dmSans(13), role(&AppPalette::danger), 1.4, 0});
   errorBox_ = new GlassBox(errorText_, 16, QMargins(14, 12, 14, 12), 24, nullptr, host);
   errorBox_->setObjectName(QStringLiteral("login-error"));
   column->addWidget(errorBox_);
-  errorGap_ = verticalGap(12, host);
-  column->addWidget(errorGap_);
+  errorGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->addItem(errorGap_);
 
   checking_ = new QWidget(host);
   checking_->setObjectName(QStringLiteral("login-checking"));
   checking_->setFixedHeight(52);
-  auto* checkingRow = new QHBoxLayout(checking_);
-  checkingRow->setContentsMargins(0, 0, 0, 0);
-  checkingRow->setSpacing(12);
-  checkingRow->addStretch(1);
-  checkingRow->addWidget(new CircularSpinner(18, 2, role(&AppPalette::muted), checking_));
-  checkingRow->addWidget(new PaletteText(kChecking, {dmSans(14), role(&AppPalette::muted)}, checking_));
-  checkingRow->addStretch(1);
   column->addWidget(checking_);
 
   apple_ = new SignInButton(
       SignInProvider::apple, [this] { signIn(SignInProvider::apple); }, false, false, host);
   column->addWidget(apple_);
-  appleGap_ = verticalGap(12, host);
-  column->addWidget(appleGap_);
+  appleGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->addItem(appleGap_);
   google_ = new SignInButton(
       SignInProvider::google, [this] { signIn(SignInProvider::google); }, false, false, host);
   google_->setObjectName(QStringLiteral("login-google"));
@@ -281,29 +292,45 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   // The browser step waits on the user; they can give up here rather than hunt for the tab.
   waiting_ = new QWidget(host);
   waiting_->setObjectName(QStringLiteral("login-waiting"));
+  column->addWidget(waiting_);
+
+  column->addSpacing(18);
+  column->addWidget(new LegalLine(host));
+  column->addSpacing(24);
+  auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
+  column->addWidget(tagline, 0, Qt::AlignHCenter);
+  watcher_.rebuildNow();
+}
+
+// The checking and waiting rows show only for a while of some starts: their parts are made the first time.
+void LoginScreen::fillChecking() {
+  if (checking_->layout()) return;
+  auto* checkingRow = new QHBoxLayout(checking_);
+  checkingRow->setContentsMargins(0, 0, 0, 0);
+  checkingRow->setSpacing(12);
+  checkingRow->addStretch(1);
+  checkingRow->addWidget(new CircularSpinner(18, 2, role(&AppPalette::muted), checking_));
+  checkingRow->addWidget(new PaletteText(kChecking, {dmSans(14), role(&AppPalette::muted)}, checking_));
+  checkingRow->addStretch(1);
+}
+
+void LoginScreen::fillWaiting() {
+  if (waiting_->layout()) return;
   auto* waitingRow = new QHBoxLayout(waiting_);
   waitingRow->setContentsMargins(0, 10, 0, 0);
   waitingRow->setSpacing(6);
   waitingRow->addStretch(1);
   waitingRow->addWidget(new PaletteText(kWaiting, {dmSans(13), role(&AppPalette::muted)}, waiting_), 0,
                         Qt::AlignVCenter);
-  cancel_ = new TextButton(
+  auto* cancel = new TextButton(
       QStringLiteral("Cancel"), role(&AppPalette::ink), 13,
       [this] {
         if (auto service = watcher_.read(authServiceProvider)) service->cancelSignIn();
       },
       waiting_);
-  cancel_->setObjectName(QStringLiteral("login-cancel"));
-  waitingRow->addWidget(cancel_, 0, Qt::AlignVCenter);
+  cancel->setObjectName(QStringLiteral("login-cancel"));
+  waitingRow->addWidget(cancel, 0, Qt::AlignVCenter);
   waitingRow->addStretch(1);
-  column->addWidget(waiting_);
-
-  column->addWidget(verticalGap(18, host));
-  column->addWidget(new LegalLine(host));
-  column->addWidget(verticalGap(24, host));
-  auto* tagline = new BrandLabel(role(&AppPalette::muted, 0.7), host);
-  column->addWidget(tagline, 0, Qt::AlignHCenter);
-  watcher_.rebuildNow();
 }
 
 void LoginScreen::rebuild() {
@@ -317,15 +344,18 @@ void LoginScreen::sync() {
   const bool appleOffered = available && service->appleAvailable();
   const bool googleOffered = available && service->googleAvailable();
   errorBox_->setVisible(error_.has_value());
-  errorGap_->setVisible(error_.has_value());
+  showGap(errorGap_, error_.has_value(), column_);
   if (error_) errorText_->setText(*error_);
+  if (hasSession_) fillChecking();
   checking_->setVisible(hasSession_);
   apple_->setVisible(!hasSession_ && appleOffered);
-  appleGap_->setVisible(!hasSession_ && appleOffered);
+  showGap(appleGap_, !hasSession_ && appleOffered, column_);
   google_->setVisible(!hasSession_ && googleOffered);
   unavailable_->setText(available ? kNoMethod : kUnavailable);
   unavailable_->setVisible(!hasSession_ && !appleOffered && !googleOffered);
-  waiting_->setVisible(!hasSession_ && running_ == SignInProvider::google);
+  const bool waiting = !hasSession_ && running_ == SignInProvider::google;
+  if (waiting) fillWaiting();
+  waiting_->setVisible(waiting);
   const bool locked = running_.has_value();
   apple_->setState(running_ == SignInProvider::apple, locked);
   google_->setState(running_ == SignInProvider::google, locked);

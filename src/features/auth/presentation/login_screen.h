@@ -12,12 +12,14 @@
 #include "core/container/watcher.h"
 #include "core/ui/kept_per_width.h"
 
+class QLayout;
+class QSpacerItem;
+
 namespace vemba {
 
 class CircularSpinner;
 class GlassBox;
 class PaletteText;
-class TextButton;
 
 enum class SignInProvider { apple, google };
 QString toString(SignInProvider provider);
@@ -53,11 +55,13 @@ protected:
   void leaveEvent(QEvent* event) override;
 
 private:
+  void placeSpinner();
+
   SignInProvider provider_;
   bool busy_ = false;
   bool locked_ = false;
   bool hovered_ = false;
-  CircularSpinner* spinner_;
+  CircularSpinner* spinner_ = nullptr;
 };
 
 // "By continuing you agree to our Terms and Privacy Policy." with both links.
@@ -103,22 +107,24 @@ private:
   void rebuild();
   void sync();
   void signIn(SignInProvider provider);
+  void fillChecking();
+  void fillWaiting();
 
   Watcher watcher_;
   std::optional<SignInProvider> running_;
   std::optional<QString> error_;
   bool hasSession_ = false;
 
+  QLayout* column_ = nullptr;
   GlassBox* errorBox_ = nullptr;
   PaletteText* errorText_ = nullptr;
-  QWidget* errorGap_ = nullptr;
+  QSpacerItem* errorGap_ = nullptr;
   QWidget* checking_ = nullptr;
   SignInButton* apple_ = nullptr;
-  QWidget* appleGap_ = nullptr;
+  QSpacerItem* appleGap_ = nullptr;
   SignInButton* google_ = nullptr;
   PaletteText* unavailable_ = nullptr;
   QWidget* waiting_ = nullptr;
-  TextButton* cancel_ = nullptr;
 };
 
 }  // namespace vemba
