@@ -509,6 +509,8 @@ bool SelectableText::appendKeepingLines(const QString& more, bool* linesKept) {
   cursor.insertText(more);
   cursor.endEditBlock();
   last.doc->size();
+  // A last piece of one line had no lines of its own above it: those of the pieces above stay.
+  *linesKept = at < 0;
   return true;
 }
 
