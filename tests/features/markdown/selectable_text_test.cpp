@@ -4,14 +4,17 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "core/design/text_style.h"
@@ -234,6 +237,68 @@ TEST(SelectableText, APaintOfTwoStripsFarApartDrawsOnlyTheLinesMeetingThem) {
     for (const QRect& strip : strips) EXPECT_EQ(part.copy(strip), whole.copy(strip)) << strip.y();
     delete label;
   }
+}
+
+// A paragraph growing where it is shown repaints from its last line down, frame by frame: the lines above it
+// stay as painted, and the window's pixels read as the text painted afresh.
+TEST(SelectableText, AGrowingParagraphRepaintsFromItsLastLineAndReadsAsPaintedAfresh) {
+  QWidget window;
+  window.resize(400, 600);
+  // As the rows and boxes of a thread are: a child that grows repaints only what changed in it.
+  window.setAttribute(Qt::WA_StaticContents);
+  window.show();
+  QCoreApplication::processEvents();
+  const TextStyle style = TextStyle().withSize(16).withHeight(1.55);
+  constexpr int kWidth = 240;
+  const QString text = QStringLiteral("The answer goes on and on, paragraph after paragraph, caf\u00e9 and na\u00efve "
+                                      "words \u2014 \u201cquoted\u201d too, 42 of them. ")
+                           .repeated(4);
+  auto* label = new SelectableText(AssistantMarkdown::renderDocument(text.left(20), style, &window), kWidth, style, &window);
+  label->setGeometry(0, 0, kWidth, label->heightForWidth(kWidth));
+  label->setGrowing(true);
+  label->show();
+  struct Paints : QObject {
+    QWidget* watched = nullptr;
+    int top = -1;
+    bool eventFilter(QObject* object, QEvent* event) override {
+      if (object == watched && event->type() == QEvent::Paint) {
+        const int y = static_cast<QPaintEvent*>(event)->region().boundingRect().top();
+        top = top < 0 ? y : std::min(top, y);
+      }
+      return false;
+    }
+  } paints;
+  paints.watched = label;
+  label->installEventFilter(&paints);
+  const auto frame = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+  const auto paintedAfresh = [&] {
+    const auto shot = [&] { return window.screen()->grabWindow(window.winId()).toImage().copy(label->geometry()); };
+    const QImage painted = shot();
+    label->repaint();
+    return painted == shot();
+  };
+  frame();
+  int checked = 0;
+  for (int at = label->textLength(); at < text.size(); at += 17) {
+    SCOPED_TRACE(at);
+    const QList<int> lines = label->lineStarts(kWidth);
+    // Where the last line stands, read from the same text given at once.
+    SelectableText same(AssistantMarkdown::renderDocument(text.left(at), style, &window), kWidth, style, nullptr);
+    same.setGeometry(0, 0, kWidth, same.heightForWidth(kWidth));
+    const qreal lastTop = same.characterBox(lines.last()).top();
+    paints.top = -1;
+    label->append(text.mid(at, 17));
+    label->resize(kWidth, label->heightForWidth(kWidth));
+    frame();
+    // (A last line that starts with a word after a space: the text goes on from there, the lines above kept.)
+    const int last = lines.last();
+    if (lines.size() >= 2 && text.at(last).isLetter() && text.at(last - 1).isSpace()) {
+      EXPECT_GE(paints.top, static_cast<int>(std::floor(lastTop)) - 1);
+      ++checked;
+    }
+    EXPECT_TRUE(paintedAfresh());
+  }
+  EXPECT_GT(checked, 10);
 }
 
 // A block of plain words is shown as its markdown renders, though it is not read as markdown: the same

@@ -116,6 +116,14 @@ QString tailOf(const QStringList& definitions) {
   return definitions.isEmpty() ? QString() : QStringLiteral("\n\n") + definitions.join(QStringLiteral("\n\n"));
 }
 
+// Whether the text holds the mark a picture starts with: each "!" found by a search for the one character
+// (a streamed text is asked again with every piece, and a search for the pair goes character by character).
+bool holdsPictureMark(QStringView text) {
+  for (qsizetype at = text.indexOf(u'!'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'!', at + 1))
+    if (text.at(at + 1) == u'[') return true;
+  return false;
+}
+
 }  // namespace
 
 MarkdownRead readMarkdown(const QString& input, qsizetype maxBlockChars, MarkdownResume resume) {
@@ -125,7 +133,7 @@ MarkdownRead readMarkdown(const QString& input, qsizetype maxBlockChars, Markdow
   const QString& shown = out.shown;
   out.resume.readable = std::move(progress);
   out.resume.shown = shown;
-  if (shown.contains(QStringLiteral("!["))) {
+  if (holdsPictureMark(shown)) {
     // Pictures are found across the whole text (a wrapped one lends its link to a plain one): read whole.
     for (auto it = linkedImagePattern().globalMatch(shown); it.hasNext();) {
       const auto match = it.next();

@@ -293,10 +293,18 @@ private:
 // Whether a paragraph's text reads the same cut anywhere: none of the characters that start inline
 // markup, links, escapes or entities, and no line break.
 bool plainProse(QStringView text) {
-  static const QString marks = QStringLiteral("\n\r\t*_`[]<>!\\&~|@$:");
-  for (const QChar c : text)
-    if (marks.contains(c)) return false;
-  return !text.contains(QStringLiteral("www."));
+  // Asked of a growing paragraph with every piece: one look per character.
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case u'\n': case u'\r': case u'\t': case u'*': case u'_': case u'`': case u'[': case u']': case u'<':
+      case u'>': case u'!': case u'\\': case u'&': case u'~': case u'|': case u'@': case u'$': case u':':
+        return false;
+      default: break;
+    }
+  }
+  for (qsizetype at = text.indexOf(u'w'); at >= 0; at = text.indexOf(u'w', at + 1))
+    if (text.mid(at).startsWith(u"www.")) return false;
+  return true;
 }
 
 // One paragraph of plain words: it starts with a letter and holds nothing markdown reads as markup, nor a

@@ -305,6 +305,16 @@ bool keptLineStart(const QString& text, int at) {
   return at > 0 && at < text.size() && text.at(at).isLetter() && text.at(at - 1).isSpace();
 }
 
+// Whether the glyphs of these characters stay inside the box of the line they stand on in the app's faces
+// (Latin letters, digits, punctuation; no marks stacked on a letter): a line painted below the ones above
+// then leaves them as they are.
+bool inkWithinLine(QStringView text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x180) || (u >= 0x2010 && u < 0x2060);
+  });
+}
+
 // The texts painted last keep their shaped glyphs (a frame repaints a strip of a text under the list's
 // fade, or a growing text, and Qt shapes a whole paragraph to draw one line of it); the others let them go.
 constexpr qsizetype kHeldTexts = 32;
@@ -401,7 +411,7 @@ int SelectableText::firstChangedY(const QTextDocument* next) const {
   return firstChangedY(sharedStart(doc_, next), tables);
 }
 
-int SelectableText::firstChangedY(int same, bool nextHasTables) const {
+int SelectableText::firstChangedY(int same, bool nextHasTables, bool fromItsLine) const {
   // Only text laid out where it is shown, and without tables (a new row can widen the columns above).
   const qreal laidOut = segmented() ? segmentWidth_ : doc_->textWidth();
   if (doc_->isEmpty() || laidOut != width() || !doc_->rootFrame()->childFrames().isEmpty() || nextHasTables ||
@@ -409,8 +419,10 @@ int SelectableText::firstChangedY(int same, bool nextHasTables) const {
     return -1;
   if (same <= 0 || !directionSettled(doc_, same)) return -1;
   qreal top = 0, above = -1;
+  if (!lineTops(same, &top, &above)) return -1;
+  if (fromItsLine) return static_cast<int>(std::floor(textTop() + top)) - 1;
   // A word made shorter may go back to the line above.
-  if (!lineTops(same, &top, &above) || above < 0) return -1;
+  if (above < 0) return -1;
   return static_cast<int>(std::floor(textTop() + above)) - 1;
 }
 
@@ -446,7 +458,7 @@ bool SelectableText::lineTops(int position, qreal* top, qreal* above) const {
 }
 
 
-bool SelectableText::appendKeepingLines(const QString& more) {
+bool SelectableText::appendKeepingLines(const QString& more, bool* linesKept) {
   const int w = width();
   // (A focused text paints its cursor from its own layout: it is laid out whole anyway.)
   if (!growing_ || shownUntil_ >= 0 || w <= 0 || hasFocus() || !keepsItsLines(more)) return false;
@@ -481,6 +493,7 @@ bool SelectableText::appendKeepingLines(const QString& more) {
     laidOut(last.get());
     segments_.push_back(Segment{std::move(last), at, -1, 0});
     placeLastSegment();
+    *linesKept = true;
     return true;
   }
   if (w != segmentWidth_) return false;
@@ -502,6 +515,7 @@ bool SelectableText::appendKeepingLines(const QString& more) {
     laidOut(next.get());
     segments_.push_back(Segment{std::move(next), start, -1, 0});
     placeLastSegment();
+    *linesKept = true;
     return true;
   }
   QTextCursor cursor(last.doc.get());
@@ -510,6 +524,8 @@ bool SelectableText::appendKeepingLines(const QString& more) {
   cursor.insertText(more);
   cursor.endEditBlock();
   last.doc->size();
+  // A last piece of one line had no lines of its own above it: those of the pieces above stay.
+  *linesKept = at < 0;
   return true;
 }
 
@@ -555,12 +571,17 @@ void SelectableText::adopt(QTextDocument* document) {
 
 void SelectableText::append(const QString& more) {
   if (more.isEmpty()) return;
-  const int changedY = growing_ ? firstChangedY(doc_->characterCount() - 1, false) : -1;
+  const int end = doc_->characterCount() - 1;
+  const int changedY = growing_ ? firstChangedY(end, false) : -1;
+  // Where the last line begins, for when the lines above it are kept as they stand.
+  const int lastLineY = growing_ && inkWithinLine(more) ? firstChangedY(end, false, true) : -1;
   doc_->setUndoRedoEnabled(false);  // nothing here is ever undone: no step kept per piece
   // A long growing paragraph lays out only its last lines and the new words.
-  if (appendKeepingLines(more)) {
+  bool linesKept = false;
+  if (appendKeepingLines(more, &linesKept)) {
     countLayout();
-    changed(changedY);
+    // The lines above the last one stay as painted: none of them is laid out again.
+    changed(linesKept && lastLineY > 0 ? lastLineY : changedY);
     return;
   }
   const bool pieces = segmented();

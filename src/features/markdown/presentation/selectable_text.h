@@ -147,7 +147,8 @@ private:
     qreal offset = 0;    // added to its lines' y to stand where doc_'s lines would
   };
   bool segmented() const { return !segments_.empty(); }
-  bool appendKeepingLines(const QString& more);
+  // `linesKept`: the lines above the last one were left as laid out (the text goes on from its start).
+  bool appendKeepingLines(const QString& more, bool* linesKept);
   void placeLastSegment();
   void unsegment(qreal width) const;
   qreal segmentedHeight() const;
@@ -161,8 +162,9 @@ private:
   // Where the shown text starts to differ from `next` (the text that grows to it), in pixels from the
   // top; -1 when all of it may change.
   int firstChangedY(const QTextDocument* next) const;
-  // The same from the first changed position `same` (the text up to it stays).
-  int firstChangedY(int same, bool nextHasTables) const;
+  // The same from the first changed position `same` (the text up to it stays); `fromItsLine`: from the top of
+  // the line holding it, for when the lines above are known to stay.
+  int firstChangedY(int same, bool nextHasTables, bool fromItsLine = false) const;
   qreal textTop() const;
   QString linkAt(const QPoint& point) const;
   QList<Link> links() const;
