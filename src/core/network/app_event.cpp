@@ -12,38 +12,46 @@ namespace vemba {
 namespace {
 
 // The type and conversation of a stream's events repeat from one event to the next: their text is made
-// once and shared. Only short texts, a few of them per thread; the one found last is looked at first.
-QString repeatedText(const std::optional<simdjson::dom::element>& value) {
-  constexpr size_t kKept = 16;
-  constexpr size_t kLongest = 64;
+// once and shared. Only short texts, a few of them per thread for each of the two, so that the one found
+// last, looked at first, is mostly the one wanted.
+class RepeatedTexts {
+public:
+  QString text(const std::optional<simdjson::dom::element>& value) {
+    std::string_view bytes;
+    if (!value || value->get_string().get(bytes) != simdjson::SUCCESS || bytes.size() > kLongest)
+      return stringOf(value);
+    if (last_ < kept_.size() && sameKey(kept_[last_].bytes, bytes)) return kept_[last_].text;
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      if (sameKey(kept_[i].bytes, bytes)) {
+        last_ = i;
+        return kept_[i].text;
+      }
+    }
+    Kept made{std::string(bytes), textOf(bytes)};
+    if (kept_.size() < kKept) {
+      kept_.push_back(std::move(made));
+      last_ = kept_.size() - 1;
+    } else {
+      // The one after the last found goes: rarely the one a stream uses.
+      last_ = (last_ + 1) % kKept;
+      kept_[last_] = std::move(made);
+    }
+    return kept_[last_].text;
+  }
+
+private:
+  static constexpr size_t kKept = 16;
+  static constexpr size_t kLongest = 64;
   struct Kept {
     std::string bytes;
     QString text;
   };
-  thread_local std::vector<Kept> kept;
-  thread_local size_t last = 0;
-  std::string_view bytes;
-  if (!value || value->get_string().get(bytes) != simdjson::SUCCESS || bytes.size() > kLongest)
-    return stringOf(value);
-  if (last < kept.size() && sameKey(kept[last].bytes, bytes)) return kept[last].text;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (sameKey(kept[i].bytes, bytes)) {
-      last = i;
-      return kept[i].text;
-    }
-  }
-  Kept made{std::string(bytes), textOf(bytes)};
-  if (kept.size() < kKept) {
-    kept.push_back(std::move(made));
-  } else {
-    // The one after the last found goes: rarely the one a stream uses.
-    last = (last + 1) % kKept;
-    kept[last] = std::move(made);
-    return kept[last].text;
-  }
-  last = kept.size() - 1;
-  return kept[last].text;
-}
+  std::vector<Kept> kept_;
+  size_t last_ = 0;
+};
+
+thread_local RepeatedTexts types;
+thread_local RepeatedTexts conversations;
 
 constexpr std::array<std::string_view, 4> kEnvelope{"seq", "type", "conversationId", "at"};
 
@@ -51,8 +59,8 @@ AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::do
   const auto& [seq, type, conversationId, at] = envelope;
   AppEvent event;
   event.seq = integerOf(seq);
-  event.type = repeatedText(type);
-  if (conversationId && !conversationId->is_null()) event.conversationId = repeatedText(conversationId);
+  event.type = types.text(type);
+  if (conversationId && !conversationId->is_null()) event.conversationId = conversations.text(conversationId);
   event.data = std::move(parsed.member);
   // Each event has a time of its own: not worth looking up among the shared texts.
   std::string_view stamp;
