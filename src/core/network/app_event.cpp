@@ -4,6 +4,7 @@
 #include "core/utils/json_helpers.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,16 +63,32 @@ AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::do
   event.type = types.text(type);
   if (conversationId && !conversationId->is_null()) event.conversationId = conversations.text(conversationId);
   event.data = std::move(parsed.member);
-  // Each event has a time of its own: not worth looking up among the shared texts.
   std::string_view stamp;
   if (at && at->get_string().get(stamp) == simdjson::SUCCESS)
-    event.at = freshTextOf(stamp);
+    event.at = EventTime::ofUtf8(stamp);
   else
     event.at = stringOrNullOf(at);
   return event;
 }
 
 }  // namespace
+
+EventTime EventTime::ofUtf8(std::string_view bytes) {
+  EventTime time;
+  if (bytes.size() >= kKept) {
+    // Each event has a time of its own: not worth looking up among the shared texts.
+    time.text_ = freshTextOf(bytes);
+    return time;
+  }
+  std::memcpy(time.bytes_.data(), bytes.data(), bytes.size());
+  time.kept_ = uint8_t(bytes.size() + 1);
+  return time;
+}
+
+std::optional<QString> EventTime::text() const {
+  if (kept_ > 0) return freshTextOf(std::string_view(bytes_.data(), kept_ - 1u));
+  return text_;
+}
 
 AppEvent AppEvent::decode(QByteArrayView frame) {
   std::array<std::optional<simdjson::dom::element>, 4> envelope;
@@ -108,7 +125,8 @@ Json AppEvent::toJson() const {
   json["type"] = type.toStdString();
   json["conversationId"] = conversationId ? Json(conversationId->toStdString()) : Json(nullptr);
   json["data"] = data.json();
-  json["at"] = at ? Json(at->toStdString()) : Json(nullptr);
+  const std::optional<QString> time = at.text();
+  json["at"] = time ? Json(time->toStdString()) : Json(nullptr);
   return json;
 }
 
