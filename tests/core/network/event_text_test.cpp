@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/network/app_event.h"
 #include "core/network/event_data_node.h"
+#include "core/utils/json.h"
 
 namespace vemba {
 namespace {
@@ -43,6 +45,32 @@ TEST(EventText, EveryPieceReadsAsQtDecodesIt) {
       }
     }
   }
+}
+
+// An event's time, kept as its frame's bytes until asked for, reads as its record gives it, whatever its
+// length, characters and escapes; a time of another type or none reads as the record reads it too.
+TEST(EventText, AnEventsTimeReadsAsItsRecordGivesIt) {
+  const std::string stamp = "2025-06-11T10:00:00.037Z";
+  const std::string times[] = {R"("")",
+                               '"' + stamp + '"',
+                               '"' + stamp + "+00:00 and more words" + '"',
+                               '"' + std::string(38, '9') + '"',
+                               '"' + std::string(39, '9') + '"',
+                               R"("caf\u00e9 \u2014 10:00")",
+                               "null",
+                               "17",
+                               R"({"at":1})"};
+  for (const std::string& time : times) {
+    const std::string frame = R"({"seq":1,"type":"t","at":)" + time + "}";
+    SCOPED_TRACE(frame);
+    const AppEvent decoded = AppEvent::decode(QByteArrayView(frame.data(), qsizetype(frame.size())));
+    const AppEvent record = AppEvent::fromJson(Json::parse(frame));
+    EXPECT_EQ(decoded.at.text(), record.at.text());
+    EXPECT_EQ(decoded.at.has_value(), record.at.has_value());
+    EXPECT_EQ(decoded, record);
+    EXPECT_EQ(decoded.toJson(), record.toJson());
+  }
+  EXPECT_FALSE(AppEvent::decode(QByteArrayView(R"({"type":"t"})")).at.has_value());
 }
 
 }  // namespace
