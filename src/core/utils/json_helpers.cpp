@@ -170,12 +170,12 @@ bool readUtcStamp(const Unit* c, qsizetype n, std::optional<QDateTime>& out) {
   const auto digit = [c](qsizetype i) { return unsigned(c[i]) - unsigned('0'); };
   static constexpr qsizetype kDigitsAt[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
   unsigned d[14];
-  bool digits = true;
+  unsigned others = 0;
   for (size_t k = 0; k < 14; ++k) {
     d[k] = digit(kDigitsAt[k]);
-    digits &= d[k] <= 9;
+    others |= unsigned(d[k] > 9);
   }
-  if (!digits || c[4] != Unit('-') || c[7] != Unit('-') || c[10] != Unit('T') || c[13] != Unit(':') ||
+  if (others != 0 || c[4] != Unit('-') || c[7] != Unit('-') || c[10] != Unit('T') || c[13] != Unit(':') ||
       c[16] != Unit(':'))
     return false;
   const int year = int(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
