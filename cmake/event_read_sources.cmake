@@ -14,5 +14,6 @@ list(APPEND VEMBA_EVENT_READ_SOURCES
   ${PROJECT_SOURCE_DIR}/src/core/network/app_event.cpp
   ${PROJECT_SOURCE_DIR}/src/core/network/describe_error.cpp
   ${PROJECT_SOURCE_DIR}/src/core/network/event_data.cpp
+  ${PROJECT_SOURCE_DIR}/src/core/network/event_text.cpp
   ${PROJECT_SOURCE_DIR}/src/core/network/json_dom.cpp
   ${PROJECT_SOURCE_DIR}/src/features/tasks/data/task_event_readers.cpp)

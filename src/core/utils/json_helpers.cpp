@@ -166,34 +166,46 @@ namespace {
 template <class Unit>
 bool readUtcStamp(const Unit* c, qsizetype n, std::optional<QDateTime>& out) {
   if (n < 20 || (c[n - 1] != Unit('Z') && c[n - 1] != Unit('z'))) return false;
-  const auto digits = [&](qsizetype from, qsizetype count, int& value) {
-    value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-      if (c[i] < Unit('0') || c[i] > Unit('9')) return false;
-      value = value * 10 + int(c[i] - Unit('0'));
-    }
-    return true;
-  };
-  int year, month, day, hour, minute, second, ms = 0;
-  if (!digits(0, 4, year) || c[4] != Unit('-') || !digits(5, 2, month) || c[7] != Unit('-') || !digits(8, 2, day) ||
-      c[10] != Unit('T') || !digits(11, 2, hour) || c[13] != Unit(':') || !digits(14, 2, minute) ||
-      c[16] != Unit(':') || !digits(17, 2, second))
+  // A unit's digit, or a value above 9 for any other unit.
+  const auto digit = [c](qsizetype i) { return unsigned(c[i]) - unsigned('0'); };
+  static constexpr qsizetype kDigitsAt[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+  unsigned d[14];
+  unsigned others = 0;
+  for (size_t k = 0; k < 14; ++k) {
+    d[k] = digit(kDigitsAt[k]);
+    others |= unsigned(d[k] > 9);
+  }
+  if (others != 0 || c[4] != Unit('-') || c[7] != Unit('-') || c[10] != Unit('T') || c[13] != Unit(':') ||
+      c[16] != Unit(':'))
     return false;
+  const int year = int(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
+  const int month = int(d[4] * 10 + d[5]), day = int(d[6] * 10 + d[7]);
+  const int hour = int(d[8] * 10 + d[9]), minute = int(d[10] * 10 + d[11]), second = int(d[12] * 10 + d[13]);
+  int ms = 0;
   if (n > 20) {
     if ((c[19] != Unit('.') && c[19] != Unit(',')) || n < 22) return false;
-    int digit = 0;
     for (qsizetype i = 20; i < n - 1; ++i) {
-      if (!digits(i, 1, digit)) return false;
-      if (i < 23) ms = ms * 10 + digit;
+      const unsigned value = digit(i);
+      if (value > 9) return false;
+      if (i < 23) ms = ms * 10 + int(value);
     }
     for (qsizetype i = std::min<qsizetype>(n - 1, 23); i < 23; ++i) ms *= 10;
   }
-  const QDate date(year, month, day);
-  const QTime time(hour, minute, second, ms);
+  // What QDate and QTime would check (a year of four digits is in their range but for year 0), and the
+  // instant counted from the fields straight away (the proleptic Gregorian calendar, as QDate's): building
+  // the date and the time and joining them cost several times this.
   out = std::nullopt;
-  if (!date.isValid() || !time.isValid()) return true;
-  QDateTime utc(date, time, Qt::UTC);
-  if (utc.isValid()) out = utc;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (year == 0 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] + (month == 2 && leap) ||
+      hour > 23 || minute > 59 || second > 59)
+    return true;
+  const int y = year - (month <= 2);
+  const int era = y / 400;
+  const int yearOfEra = y - era * 400;
+  const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const qint64 days = qint64(era) * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+  out = QDateTime::fromMSecsSinceEpoch((((days * 24 + hour) * 60 + minute) * 60 + second) * 1000 + ms, Qt::UTC);
   return true;
 }
 

@@ -147,4 +147,21 @@ TEST(JsonHelpers, IsoDateTimeReading) {
             parseIsoDateTime("2025-06-11T12:00:00"));
 }
 
+// The servers' form counts its instant from the fields: the same as the date and time Qt builds from them,
+// across leap years, months' ends and the ends of the calendar's range.
+TEST(JsonHelpers, ServersStampsReadAsQtsDateAndTime) {
+  for (const int year : {1, 4, 100, 1600, 1900, 1969, 1970, 2000, 2024, 2100, 9999}) {
+    for (int month = 0; month <= 13; ++month) {
+      for (const int day : {0, 1, 28, 29, 30, 31, 32}) {
+        const QString text = QString::asprintf("%04d-%02d-%02dT23:59:59.999Z", year, month, day);
+        const QDate date(year, month, day);
+        const std::optional<QDateTime> qt =
+            date.isValid() ? std::optional(QDateTime(date, QTime(23, 59, 59, 999), Qt::UTC)) : std::nullopt;
+        EXPECT_EQ(parseIsoDateTime(text), qt) << text.toStdString();
+        EXPECT_EQ(parseIsoDateTimeUtf8(text.toStdString()), qt) << text.toStdString();
+      }
+    }
+  }
+}
+
 }  // namespace vemba
