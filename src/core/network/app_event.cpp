@@ -13,7 +13,7 @@ namespace {
 
 // The type and conversation of a stream's events repeat from one event to the next: their text is made
 // once and shared. Only short texts, a few of them per thread; the one found last is looked at first.
-QString repeatedText(const std::optional<simdjson::dom::element>& value) {
+QString repeatedText(const std::optional<EventValue>& value) {
   constexpr size_t kKept = 16;
   constexpr size_t kLongest = 64;
   struct Kept {
@@ -47,7 +47,7 @@ QString repeatedText(const std::optional<simdjson::dom::element>& value) {
 
 constexpr std::array<std::string_view, 4> kEnvelope{"seq", "type", "conversationId", "at"};
 
-AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::dom::element>, 4>& envelope) {
+AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<EventValue>, 4>& envelope) {
   const auto& [seq, type, conversationId, at] = envelope;
   AppEvent event;
   event.seq = integerOf(seq);
@@ -66,19 +66,19 @@ AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::do
 }  // namespace
 
 AppEvent AppEvent::decode(QByteArrayView frame) {
-  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  std::array<std::optional<EventValue>, 4> envelope;
   ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope);
   return eventOf(std::move(parsed), envelope);
 }
 
 AppEvent AppEvent::decode(const QByteArray& frame) {
-  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  std::array<std::optional<EventValue>, 4> envelope;
   ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope, frame.capacity() - frame.size());
   return eventOf(std::move(parsed), envelope);
 }
 
 AppEvent AppEvent::decodeOwned(QByteArray frame, qsizetype textFrom) {
-  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  std::array<std::optional<EventValue>, 4> envelope;
   ParsedEvent parsed = parseOwnedEventObject(std::move(frame), "data", textFrom, kEnvelope, envelope);
   return eventOf(std::move(parsed), envelope);
 }
