@@ -604,6 +604,7 @@ public:
 
   // The top object, whose '{' was the last token read, not kept: only the members wanted.
   error_code wanted(const Wanted& keys, WantedFound& found) {
+    size_t cursor = 0;
     const uint8_t* token = next();
     if (*token == '}') return simdjson::SUCCESS;
     for (;;) {
@@ -613,9 +614,11 @@ public:
       if (*next() != ':') return simdjson::TAPE_ERROR;
       EventValue read;
       if (const error_code error = value(next(), read, 1)) return error;
-      for (size_t k = 0; k < keys.size(); ++k) {
-        if (sameKey(key, keys[k])) {
-          if (!found[k]) found[k] = read;
+      // Looked for from the one after the key found last: the members mostly come in the keys' order.
+      for (size_t tried = 0; tried < keys.size(); ++tried, cursor = cursor + 1 == keys.size() ? 0 : cursor + 1) {
+        if (sameKey(key, keys[cursor])) {
+          if (!found[cursor]) found[cursor] = read;
+          cursor = cursor + 1 == keys.size() ? 0 : cursor + 1;
           break;
         }
       }
