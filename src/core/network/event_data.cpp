@@ -686,35 +686,38 @@ private:
     return builtin::numberparsing::parse_number(token, number);
   }
 
-  // Scalars read here; objects and lists by the calls above.
+  // Scalars read here; objects and lists by the calls above. Tested in the order they mostly come
+  // (a jump table's one indirect branch is guessed worse than these).
   __attribute__((always_inline)) error_code value(const uint8_t* token, EventValue& out, int depth) {
-    switch (*token) {
-      case '"': {
-        std::string_view bytes;
-        if (const error_code error = text(token, bytes)) return error;
-        setString(out, bytes);
-        return simdjson::SUCCESS;
-      }
-      case '{': return nested(out, depth);
-      case '[':
-        if (depth >= kDeepestRead) return simdjson::DEPTH_ERROR;
-        return array(out, depth + 1);
-      case 't':
-        if (!builtin::atomparsing::is_valid_true_atom(token)) return simdjson::T_ATOM_ERROR;
-        out.kind = ValueKind::True;
-        return simdjson::SUCCESS;
-      case 'f':
-        if (!builtin::atomparsing::is_valid_false_atom(token)) return simdjson::F_ATOM_ERROR;
-        out.kind = ValueKind::False;
-        return simdjson::SUCCESS;
-      case 'n':
-        if (!builtin::atomparsing::is_valid_null_atom(token)) return simdjson::N_ATOM_ERROR;
-        out.kind = ValueKind::Null;
-        return simdjson::SUCCESS;
-      case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-        return number(token, out);
-      default: return simdjson::TAPE_ERROR;
+    const uint8_t c = *token;
+    if (c == '"') {
+      std::string_view bytes;
+      if (const error_code error = text(token, bytes)) return error;
+      setString(out, bytes);
+      return simdjson::SUCCESS;
     }
+    if ((c >= '0' && c <= '9') || c == '-') return number(token, out);
+    if (c == '{') return nested(out, depth);
+    if (c == '[') {
+      if (depth >= kDeepestRead) return simdjson::DEPTH_ERROR;
+      return array(out, depth + 1);
+    }
+    if (c == 'n') {
+      if (!builtin::atomparsing::is_valid_null_atom(token)) return simdjson::N_ATOM_ERROR;
+      out.kind = ValueKind::Null;
+      return simdjson::SUCCESS;
+    }
+    if (c == 't') {
+      if (!builtin::atomparsing::is_valid_true_atom(token)) return simdjson::T_ATOM_ERROR;
+      out.kind = ValueKind::True;
+      return simdjson::SUCCESS;
+    }
+    if (c == 'f') {
+      if (!builtin::atomparsing::is_valid_false_atom(token)) return simdjson::F_ATOM_ERROR;
+      out.kind = ValueKind::False;
+      return simdjson::SUCCESS;
+    }
+    return simdjson::TAPE_ERROR;
   }
 
   const ondemand::parser& parser_;
