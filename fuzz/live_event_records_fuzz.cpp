@@ -1,10 +1,13 @@
 // libFuzzer target over the live events' readers: a frame decoded once and its data read straight into
 // each record a route reads, without a crash, a hang or a sanitizer report; where the text is JSON to
 // both parsers and repeats no key (an event reads the first of a repeated key, a fetched record the
-// last), each record must read as the record reader gives it for the same text.
+// last), each record must read as the record reader gives it for the same text. A frame is refused exactly
+// where simdjson's document refuses the text or finds no object at its top, and otherwise its data reads as
+// the document's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include <QByteArrayView>
 
 #include "core/network/app_event.h"
+#include "core/network/event_data_node.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json.h"
 #include "features/browser/domain/browser_frame.h"
@@ -54,12 +58,22 @@ void same(bool equal) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The document's reading: none where it refuses the text or holds no object, else its first "data" object.
+  std::optional<Json> document;
+  vemba::readDom(std::string_view(reinterpret_cast<const char*>(data), size), [&](const simdjson::dom::element& root) {
+    if (!root.is_object()) return;
+    simdjson::dom::element value;
+    const bool isObject = root["data"].get(value) == simdjson::SUCCESS && value.is_object();
+    document = isObject ? vemba::jsonFromDom(value) : Json::object();
+  });
   vemba::AppEvent event;
   try {
     event = vemba::AppEvent::decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
   } catch (const vemba::FormatError&) {
+    same(!document);
     return 0;
   }
+  same(document && event.data.json().dump() == document->dump());
   const vemba::EventData& fields = event.data;
   const vemba::Message message = vemba::Message::fromEvent(fields);
   const vemba::Conversation conversation = vemba::Conversation::fromEvent(fields);

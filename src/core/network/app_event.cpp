@@ -17,7 +17,7 @@ namespace {
 // last, looked at first, is mostly the one wanted.
 class RepeatedTexts {
 public:
-  QString text(const std::optional<simdjson::dom::element>& value) {
+  QString text(const std::optional<EventValue>& value) {
     std::string_view bytes;
     if (!value || value->get_string().get(bytes) != simdjson::SUCCESS || bytes.size() > kLongest)
       return stringOf(value);
@@ -56,7 +56,7 @@ thread_local RepeatedTexts conversations;
 
 constexpr std::array<std::string_view, 4> kEnvelope{"seq", "type", "conversationId", "at"};
 
-AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<simdjson::dom::element>, 4>& envelope) {
+AppEvent eventOf(ParsedEvent parsed, const std::array<std::optional<EventValue>, 4>& envelope) {
   const auto& [seq, type, conversationId, at] = envelope;
   AppEvent event;
   event.seq = integerOf(seq);
@@ -91,19 +91,19 @@ std::optional<QString> EventTime::text() const {
 }
 
 AppEvent AppEvent::decode(QByteArrayView frame) {
-  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  std::array<std::optional<EventValue>, 4> envelope;
   ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope);
   return eventOf(std::move(parsed), envelope);
 }
 
 AppEvent AppEvent::decode(const QByteArray& frame) {
-  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  std::array<std::optional<EventValue>, 4> envelope;
   ParsedEvent parsed = parseEventObject(frame, "data", kEnvelope, envelope, frame.capacity() - frame.size());
   return eventOf(std::move(parsed), envelope);
 }
 
 AppEvent AppEvent::decodeOwned(QByteArray frame, qsizetype textFrom) {
-  std::array<std::optional<simdjson::dom::element>, 4> envelope;
+  std::array<std::optional<EventValue>, 4> envelope;
   ParsedEvent parsed = parseOwnedEventObject(std::move(frame), "data", textFrom, kEnvelope, envelope);
   return eventOf(std::move(parsed), envelope);
 }

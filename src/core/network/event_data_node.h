@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -49,101 +50,95 @@ inline bool sameKey(std::string_view a, std::string_view b) {
   return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
 }
 
-struct EventData::Node {
-  // Keeps the parsed document alive.
-  std::shared_ptr<const void> owner;
-  simdjson::dom::object object;
-  // Long string members already turned into text where the frame was parsed (off the window's thread),
-  // each with its bytes in the document.
-  std::vector<std::pair<std::string_view, QString>> texts;
-  // The object's members in order, listed once: a record's reader asks for each of its members, most of
-  // them absent, and walking the document for each costs several times a look along this list.
-  struct Member {
-    std::string_view key;
-    simdjson::dom::element value;
+// One value of a frame as its single read left it: scalars typed, a string as its bytes (in the frame
+// itself, or unescaped beside it), an object or a list as its read members or items. Everything it points
+// to belongs to the frame's event, which keeps it while any of its EventData lives.
+struct EventValue {
+  // A number's kind as simdjson's document gives it: an integer that fits 64 signed bits is signed.
+  enum class Kind : uint8_t { Null, False, True, Signed, Unsigned, Double, String, Object, Array };
+  Kind kind = Kind::Null;
+  // A string's bytes or a list's items.
+  uint32_t size = 0;
+  union {
+    int64_t i;
+    uint64_t u;
+    double d;
+    const char* text;
+    const EventData::Node* object;
+    const EventValue* items;
   };
-  // Room for the members of most objects inside the node; a larger object's list is allocated.
-  class Members {
-  public:
-    const Member* begin() const { return spilled_.empty() ? kept_.data() : spilled_.data(); }
-    const Member* end() const { return begin() + size_; }
-    void clear() {
-      size_ = 0;
-      keys_ = 0;
-      spilled_.clear();
-    }
-    void append(const Member& member) {
-      keys_ |= bit(member.key);
-      if (size_ < kept_.size()) {
-        kept_[size_++] = member;
-        return;
-      }
-      if (spilled_.empty()) spilled_.assign(kept_.begin(), kept_.end());
-      spilled_.push_back(member);
-      ++size_;
-    }
-    // The first member with the key, or none. A small filter of the keys present ends most looks for
-    // a key the object lacks at once.
-    const Member* find(std::string_view key) const {
-      if ((keys_ & bit(key)) == 0) return nullptr;
-      for (const Member& member : *this)
-        if (sameKey(member.key, key)) return &member;
-      return nullptr;
-    }
+  EventValue() : u(0) {}
 
-  private:
-    static uint64_t bit(std::string_view key) {
-      if (key.empty()) return 1;
-      return uint64_t(1) << ((key.size() * 7 + uint8_t(key.front()) * 3 + uint8_t(key.back())) & 63);
-    }
-
-    std::array<Member, 12> kept_{};
-    uint64_t keys_ = 0;
-    std::vector<Member> spilled_;
-    uint32_t size_ = 0;
-  };
-  Members members;
-
-  // Lists the object's members.
-  void listMembers() {
-    members.clear();
-    for (const auto field : object) members.append(Member{field.key, field.value});
-  }
-  // Back to an empty node, keeping what it allocated.
-  void reset() {
-    owner.reset();
-    object = {};
-    texts.clear();
-    members.clear();
+  bool is_null() const { return kind == Kind::Null; }
+  bool isString() const { return kind == Kind::String; }
+  bool isNumber() const { return kind == Kind::Signed || kind == Kind::Unsigned || kind == Kind::Double; }
+  std::string_view string() const { return {text, size}; }
+  // As simdjson's values answer it, for readers written against them.
+  simdjson::simdjson_result<std::string_view> get_string() const {
+    if (kind != Kind::String) return simdjson::INCORRECT_TYPE;
+    return std::string_view(text, size);
   }
 };
 
-// One JSON text parsed into a document of its own (events outlive the parser's next frame): the
-// object at the top, and the object under `member` (empty when absent or not an object) sharing
-// its document. Throws FormatError when the text is not JSON, or is JSON but not an object.
+struct EventMember {
+  std::string_view key;
+  EventValue value;
+};
+
+struct EventData::Node {
+  // The object's members in order, a repeated key each time.
+  const EventMember* members = nullptr;
+  uint32_t size = 0;
+  // A small filter of the keys present: most looks for a key the object lacks end at once.
+  uint64_t keys = 0;
+  // Long string members already turned into text where the frame was read (off the window's thread),
+  // each with its bytes in the frame.
+  const std::vector<std::pair<std::string_view, QString>>* texts = nullptr;
+
+  const EventMember* begin() const { return members; }
+  const EventMember* end() const { return members + size; }
+  // The first member with the key, or none.
+  const EventMember* find(std::string_view key) const {
+    if ((keys & bit(key)) == 0) return nullptr;
+    for (const EventMember& member : *this)
+      if (sameKey(member.key, key)) return &member;
+    return nullptr;
+  }
+  static uint64_t bit(std::string_view key) {
+    if (key.empty()) return 1;
+    return uint64_t(1) << ((key.size() * 7 + uint8_t(key.front()) * 3 + uint8_t(key.back())) & 63);
+  }
+};
+
+// One JSON text read into an event of its own (events outlive the parser's next frame): the object at
+// the top, and the object under `member` (empty when absent or not an object) sharing its frame. Throws
+// FormatError when the text is not JSON, or is JSON but not an object.
 struct ParsedEvent {
   EventData top;
   EventData member;
+  // Keeps what the envelope's values point into while this lives.
+  std::shared_ptr<const void> frame;
 };
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member = {});
-// The same, with the top's members of `envelope` (the first of a repeated key) found in the pass that finds
-// `member`, which must not be one of them; the top itself is then not kept (an empty `top`). `room` is how
-// many bytes past the text its buffer holds (read but not used).
+// The same, with the top's members of `envelope` (the first of a repeated key) found as well; the top
+// itself is then not kept (an empty `top`). `room` is how many bytes past the text its buffer holds.
 ParsedEvent parseEventObject(QByteArrayView text, std::string_view member,
                              const std::array<std::string_view, 4>& envelope,
-                             std::array<std::optional<simdjson::dom::element>, 4>& found, qsizetype room = 0);
+                             std::array<std::optional<EventValue>, 4>& found, qsizetype room = 0);
 // The same for a frame given up by its owner, by a parser of its own (for a thread that keeps no parser),
 // read in place; the string members of `member` of `textFrom` bytes or more are turned into text at once.
 ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsizetype textFrom);
 ParsedEvent parseOwnedEventObject(QByteArray text, std::string_view member, qsizetype textFrom,
                                   const std::array<std::string_view, 4>& envelope,
-                                  std::array<std::optional<simdjson::dom::element>, 4>& found);
+                                  std::array<std::optional<EventValue>, 4>& found);
 
+// A value as Json::parse gives it for the same text (a repeated key keeps its last value).
+Json jsonOf(const EventValue& value);
 
 // A member's value (none when absent) read as EventData reads it: string, stringOrNull, integer.
-QString stringOf(const std::optional<simdjson::dom::element>& value, const QString& fallback = {});
-std::optional<QString> stringOrNullOf(const std::optional<simdjson::dom::element>& value);
-int integerOf(const std::optional<simdjson::dom::element>& value, int fallback = 0);
+QString stringOf(const std::optional<EventValue>& value, const QString& fallback = {});
+std::optional<QString> stringOrNullOf(const std::optional<EventValue>& value);
+int integerOf(const std::optional<EventValue>& value, int fallback = 0);
 // UTF-8 that simdjson has checked, as QString::fromUtf8 turns it into text. Short texts seen lately on
 // this thread are shared rather than made again.
 QString textOf(std::string_view utf8);
