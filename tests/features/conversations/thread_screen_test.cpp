@@ -415,6 +415,57 @@ TEST_F(ThreadScreenTest, ANewParagraphOfAStreamedAnswerIsPaintedInTheFrameOnceBe
   qApp->removeEventFilter(&counter);
 }
 
+// A long paragraph streamed in labels is put back into one label when the next block begins: that label
+// covers the place of the ones it was joined from and is painted once, in the frame of the join (not again
+// the frame after, as the joined labels are let go); each frame reads as a full repaint would.
+TEST_F(ThreadScreenTest, AStreamedParagraphJoinedIntoOneLabelIsPaintedOnceInItsFrame) {
+  scriptThread(conversationJson("working"), page(12));
+  openScreen();
+  QCoreApplication::processEvents();  // the window's first frame
+  const QString sentence = QStringLiteral("The answer goes on and on, paragraph after paragraph. ");
+  stream("r1", sentence);
+  clock.advance(std::chrono::milliseconds(ThreadAutoscroll::kMoveMs));
+  auto* markdown = row(QStringLiteral("r1"))->findChild<AssistantMarkdown*>();
+  ASSERT_TRUE(markdown);
+  QWidget* viewport = screen->list()->viewport();
+  struct Rows : QObject {
+    QWidget* viewport = nullptr;
+    qint64 painted = 0;  // pixel rows of the viewport painted
+    bool eventFilter(QObject* object, QEvent* event) override {
+      if (object == viewport && event->type() == QEvent::Paint)
+        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) painted += qint64(r.width()) * r.height();
+      return false;
+    }
+  } rows;
+  rows.viewport = viewport;
+  qApp->installEventFilter(&rows);
+  const auto guard = qScopeGuard([&] { qApp->removeEventFilter(&rows); });
+  const qint64 whole = qint64(viewport->width()) * viewport->height();
+  QList<qint64> frames;  // painted per frame
+  QList<int> joins;      // the frames where the labels became fewer
+  qsizetype labels = markdown->labels().size();
+  // Two blocks' worth, and a frame after the last join.
+  while (markdown->shown().size() < 2 * AssistantMarkdown::kMaxBlockChars ||
+         (!joins.isEmpty() && joins.last() + 1 == frames.size())) {
+    rows.painted = 0;
+    stream("r1", sentence.repeated(2));
+    clock.advance(16ms);
+    frames.append(rows.painted);
+    if (markdown->labels().size() < labels) {
+      joins.append(static_cast<int>(frames.size()) - 1);
+      EXPECT_TRUE(paintedAsAWhole(viewport)) << frames.size();
+    }
+    labels = markdown->labels().size();
+  }
+  ASSERT_FALSE(joins.isEmpty());
+  for (const int at : joins) {
+    // The join's frame and the next together: the viewport once, and what grew.
+    EXPECT_LT(frames.at(at) + frames.at(at + 1), whole * 3 / 2) << at;
+    EXPECT_LT(frames.at(at + 1), whole / 2) << at;
+  }
+  EXPECT_TRUE(paintedAsAWhole(viewport));
+}
+
 // The same piece onto a reply already streaming: its beginning shows in the turn it lands, not once the
 // whole piece has been read, and the list follows the newest end as it is laid out, drawn all along.
 TEST_F(ThreadScreenTest, AHugePieceOntoAStreamingReplyShowsItsBeginningInTheTurnItLands) {

@@ -91,6 +91,15 @@ void yieldToTheWindow() {
   (void)lowered;
 }
 
+// Hidden now, deleted a turn later. A widget exposes the place it stood when deleted, hidden or not: its
+// hide already asked for what it showed, and what took its place (a label joined from it and the ones below)
+// would be painted whole again the turn after. Standing nowhere, it exposes nothing.
+void letGo(QWidget* widget) {
+  widget->hide();
+  widget->setGeometry(QRect(widget->pos(), QSize(0, 0)));
+  widget->deleteLater();
+}
+
 using RenderMarkdown = std::function<std::unique_ptr<QTextDocument>(const QString& source)>;
 
 // A block quote: its text after a 3-pixel bar in clay.
@@ -504,8 +513,7 @@ private:
   }
   void drop(SelectableText* label) {
     stack_->removeWidget(label);
-    label->hide();
-    label->deleteLater();
+    letGo(label);
   }
 
   MakeLabel make_;
@@ -941,17 +949,13 @@ void AssistantMarkdown::place(bool restyled) {
     }
     if (w) {
       delete column_->takeAt(i);
-      w->hide();
-      w->deleteLater();
+      letGo(w);
     }
     column_->insertWidget(i, made, 0, alignment);
   }
   while (column_->count() > pieces.size()) {
     QLayoutItem* item = column_->takeAt(column_->count() - 1);
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
+    if (QWidget* w = item->widget()) letGo(w);
     delete item;
   }
   updateGeometry();
