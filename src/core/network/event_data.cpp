@@ -904,6 +904,7 @@ QList<EventData> EventData::objects(std::string_view key) const {
   QList<EventData> out;
   const EventValue* value = memberOf(node_.get(), key);
   if (!value || value->kind != ValueKind::Array) return out;
+  out.reserve(qsizetype(value->size));
   for (uint32_t k = 0; k < value->size; ++k) {
     const EventValue& item = value->items[k];
     // Each shares the frame's event: no allocation of its own.
