@@ -177,6 +177,33 @@ TEST(LoginScreenTest, TheLegalLineAnswersEachWidthAsTheLabelLaysItOutAfterFontAn
   for (int width : widths) EXPECT_EQ(line.heightForWidth(width), expected(width)) << width;
 }
 
+// The line's size hints are its own too: the layout must place it where it places a plain rich-text label.
+TEST(LoginScreenTest, TheLegalLineHintsAsTheLabelForEachFontMarginAndMinimumWidth) {
+  LegalLine line;
+  QLabel label;
+  label.setWordWrap(true);
+  label.setAlignment(line.alignment());
+  label.setTextFormat(Qt::RichText);
+  label.setText(line.text());
+  QFont bigger = line.font();
+  bigger.setPixelSize(30);
+  struct Step {
+    QFont font;
+    QMargins margins;
+    int minimumWidth;
+  } steps[] = {{line.font(), {}, 0}, {bigger, {}, 0}, {bigger, {6, 20, 10, 20}, 0}, {line.font(), {6, 20, 10, 20}, 260}};
+  for (const Step& step : steps) {
+    for (QLabel* each : {static_cast<QLabel*>(&line), &label}) {
+      each->setFont(step.font);
+      each->setContentsMargins(step.margins);
+      each->setMinimumWidth(step.minimumWidth);
+    }
+    EXPECT_EQ(line.sizeHint(), label.sizeHint()) << step.minimumWidth;
+    EXPECT_EQ(line.minimumSizeHint(), label.minimumSizeHint()) << step.minimumWidth;
+    EXPECT_EQ(line.heightForWidth(200), label.heightForWidth(200)) << step.minimumWidth;
+  }
+}
+
 TEST(WaitlistScreenTest, AShortCodeIsRefusedLocallyAndAServerMessageReplacesTheBuiltInOne) {
   test::SignedInServices services(QStringLiteral("u1"),
                                   accessOf(AccessState::waitlisted, true, QStringLiteral("Batch 3 opens on Monday.")));
