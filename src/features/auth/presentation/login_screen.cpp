@@ -204,28 +204,15 @@ LegalLine::LegalLine(QWidget* parent) : QLabel(parent) {
   exposeLabelLinks(this);
 }
 
-// Qt's label makes its document for any text of a label that takes focus, even plain: until the hand-over
-// it is given its text and polished as one that does not.
-template <typename Step>
-static void withoutDocument(QLabel* label, Step step) {
-  if (label->textFormat() == Qt::RichText) return step();
-  const Qt::FocusPolicy policy = label->focusPolicy();
-  label->setFocusPolicy(Qt::NoFocus);
-  step();
-  label->setFocusPolicy(policy);
-}
-
 void LegalLine::restyle() {
   const AppPalette& p = AppPalette::of(this);
   const QString key = p.ink.name(QColor::HexArgb) + p.muted.name(QColor::HexArgb);
   if (key == styledFor_) return;
   styledFor_ = key;
   const QString link = QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:underline;\">%3</a>");
-  const QString html =
-      QStringLiteral("<div style=\"color:%1; line-height:150%;\">By continuing you agree to our %2 and %3.</div>")
+  setText(QStringLiteral("<div style=\"color:%1; line-height:150%;\">By continuing you agree to our %2 and %3.</div>")
               .arg(p.muted.name(), link.arg(LegalLinks::terms().toString(), p.ink.name(), QStringLiteral("Terms")),
-                   link.arg(LegalLinks::privacy().toString(), p.ink.name(), QStringLiteral("Privacy Policy")));
-  withoutDocument(this, [&] { setText(html); });
+                   link.arg(LegalLinks::privacy().toString(), p.ink.name(), QStringLiteral("Privacy Policy"))));
 }
 
 int LegalLine::heightForWidth(int width) const {
@@ -316,11 +303,6 @@ bool LegalLine::event(QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::ContextMenu:
     case QEvent::KeyPress: handOver(); break;
-    case QEvent::Polish: {
-      bool handled = false;
-      withoutDocument(this, [&] { handled = QLabel::event(event); });
-      return handled;
-    }
     default: break;
   }
   return QLabel::event(event);
