@@ -206,8 +206,8 @@ TEST(LoginScreenTest, TheLegalLineHintsAsTheLabelForEachFontMarginAndMinimumWidt
   }
 }
 
-// Painted by the line itself until first used, then by the label: the same picture either way, and each
-// link answers the pointer (hand cursor, click) and the keyboard (Tab from one to the next, Enter).
+// The line measured from its own copy still looks the same once used, and each link answers the pointer
+// (hand cursor, click) and the keyboard (Tab from one to the next, Enter).
 TEST(LoginScreenTest, TheLegalLineLooksTheSameOnceUsedAndItsLinksAnswerMouseAndKeyboard) {
   QWidget window;
   auto* line = new LegalLine(&window);

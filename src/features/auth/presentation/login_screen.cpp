@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSpacerItem>
-#include <QAbstractTextDocumentLayout>
-#include <QStyleOption>
 #include <QTextFrame>
 #include <QtMath>
 #include <QVBoxLayout>
@@ -194,7 +192,7 @@ LegalLine::LegalLine(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("legal-line"));
   setWordWrap(true);
   setAlignment(Qt::AlignCenter);
-  setTextFormat(Qt::PlainText);  // rich at handOver()
+  setTextFormat(Qt::RichText);
   setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   setFont(dmSans(12));
   connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
@@ -247,12 +245,17 @@ void LegalLine::forgetSizes() const {
   minimumHint_.reset();
 }
 
-QTextDocument* LegalLine::measuredAt(qreal width) const {
-  if (heightsFor_ != text()) forgetSizes();
+// The label's own arithmetic (margins, minimum width, its wrap width for no width given) over a copy of
+// its document set up as the label sets its own. A frame or an indent adds to it: the label answers then.
+QSize LegalLine::sizeForWidth(int width) const {
+  if (frameWidth() > 0 || indent() > 0) {
+    if (width < 0) return QLabel::sizeHint();
+    return QSize(width, QLabel::heightForWidth(width));
+  }
   if (!measured_) {
     measured_ = std::make_unique<QTextDocument>();
     measured_->setUndoRedoEnabled(false);
-    measured_->setDefaultFont(font());  // before the text: the first layout is in the line's font
+    measured_->setDefaultFont(font());  // before the text: the first layout is in the label's font
     QTextOption option = measured_->defaultTextOption();
     option.setAlignment(alignment());
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
@@ -261,51 +264,20 @@ QTextDocument* LegalLine::measuredAt(qreal width) const {
     QTextFrameFormat frame = measured_->rootFrame()->frameFormat();
     frame.setMargin(0);
     measured_->rootFrame()->setFrameFormat(frame);
-    measuredWidth_ = -2;
-  }
-  if (width == -2) {
-    measured_->adjustSize();
-    measuredWidth_ = -2;
-  } else if (width != measuredWidth_) {
-    measured_->setTextWidth(width);
-    measuredWidth_ = width;
-  }
-  return measured_.get();
-}
-
-// The label's own arithmetic (margins, minimum width, its wrap width for no width given) over the copy,
-// set up as the label sets its own document. A frame or an indent adds to it: the label answers then.
-QSize LegalLine::sizeForWidth(int width) const {
-  if (frameWidth() > 0 || indent() > 0) {
-    const_cast<LegalLine*>(this)->handOver();
-    if (width < 0) return QLabel::sizeHint();
-    return QSize(width, QLabel::heightForWidth(width));
   }
   if (minimumWidth() > 0) width = std::max(width, minimumWidth());
   const QMargins margins = contentsMargins();
   const int extra = 2 * margin();
-  QTextDocument* doc = !wordWrap()  ? measuredAt(-1)
-                       : width >= 0 ? measuredAt(std::max(width - extra - margins.left() - margins.right(), 0))
-                                    : measuredAt(-2);
-  const QSizeF size = doc->size();
+  if (!wordWrap())
+    measured_->setTextWidth(-1);
+  else if (width >= 0)
+    measured_->setTextWidth(std::max(width - extra - margins.left() - margins.right(), 0));
+  else
+    measured_->adjustSize();
+  const QSizeF size = measured_->size();
   return QSize(qCeil(size.width()) + extra + margins.left() + margins.right(),
                qCeil(size.height()) + extra + margins.top() + margins.bottom())
       .expandedTo(minimumSize());
-}
-
-void LegalLine::handOver() {
-  if (textFormat() != Qt::RichText) setTextFormat(Qt::RichText);
-}
-
-bool LegalLine::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::MouseButtonPress:
-    case QEvent::ContextMenu:
-    case QEvent::KeyPress: handOver(); break;
-    default: break;
-  }
-  return QLabel::event(event);
 }
 
 void LegalLine::changeEvent(QEvent* event) {
@@ -319,47 +291,10 @@ void LegalLine::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
 }
 
-void LegalLine::focusInEvent(QFocusEvent* event) {
-  // The window's first focus lands here when no button shows: no link is picked then, nothing to hand over.
-  const Qt::FocusReason reason = event->reason();
-  if (textFormat() != Qt::RichText && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
-      reason != Qt::ShortcutFocusReason) {
-    QWidget::focusInEvent(event);
-    return;
-  }
-  handOver();
-  QLabel::focusInEvent(event);
-}
-
 void LegalLine::paintEvent(QPaintEvent* event) {
   // The theme may have changed since the text was styled.
   restyle();
-  if (textFormat() == Qt::RichText) {
-    QLabel::paintEvent(event);
-    return;
-  }
-  // As the label paints its document.
-  QPainter painter(this);
-  drawFrame(&painter);
-  QRect box = contentsRect();
-  box.adjust(margin(), margin(), -margin(), -margin());
-  QTextDocument* doc = measuredAt(box.width());
-  const qreal height = doc->documentLayout()->documentSize().height();
-  qreal top = 0;
-  if (alignment() & Qt::AlignVCenter)
-    top = std::max((box.height() - height) / 2, qreal(0));
-  else if (alignment() & Qt::AlignBottom)
-    top = std::max(box.height() - height, qreal(0));
-  const QRectF laid = QRectF(box.x(), top + box.y(), box.width(), box.height()).toAlignedRect();
-  QStyleOption option;
-  option.initFrom(this);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.palette = option.palette;
-  if (foregroundRole() != QPalette::Text && isEnabled())
-    context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
-  painter.translate(laid.topLeft());
-  painter.setClipRect(laid.translated(-laid.x(), -laid.y()));
-  doc->documentLayout()->draw(&painter, context);
+  QLabel::paintEvent(event);
 }
 
 // --- LoginScreen ---

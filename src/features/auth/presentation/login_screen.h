@@ -81,25 +81,17 @@ public:
   QSize minimumSizeHint() const override;
 
 protected:
-  bool event(QEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:
   void restyle();
-  // Until the first pointer, focus or key comes the line paints its copy itself, and the label's own
-  // document (made in the application's font first, a face no other text of the first frame uses) is
-  // not made: it is made then, for the links' mouse, hover, Tab and Enter.
-  void handOver();
   void forgetSizes() const;
-  QTextDocument* measuredAt(qreal width) const;
   QSize sizeForWidth(int width) const;
   QString styledFor_;
   mutable KeptPerWidth<int, 4> heights_;
   mutable QString heightsFor_;
   mutable std::unique_ptr<QTextDocument> measured_;
-  mutable qreal measuredWidth_ = -2;
   mutable std::optional<QSize> hint_;
   mutable std::optional<QSize> minimumHint_;
 };
