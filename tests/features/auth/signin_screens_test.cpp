@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "core/widgets/palette_text.h"
 #include "core/widgets/vemba_toast.h"
@@ -175,6 +177,79 @@ TEST(LoginScreenTest, TheLegalLineAnswersEachWidthAsTheLabelLaysItOutAfterFontAn
   line.setContentsMargins(0, 20, 0, 20);
   EXPECT_EQ(line.heightForWidth(320), before + 40);
   for (int width : widths) EXPECT_EQ(line.heightForWidth(width), expected(width)) << width;
+}
+
+// The line's size hints are its own too: the layout must place it where it places a plain rich-text label.
+TEST(LoginScreenTest, TheLegalLineHintsAsTheLabelForEachFontMarginAndMinimumWidth) {
+  LegalLine line;
+  QLabel label;
+  label.setWordWrap(true);
+  label.setAlignment(line.alignment());
+  label.setTextFormat(Qt::RichText);
+  label.setText(line.text());
+  QFont bigger = line.font();
+  bigger.setPixelSize(30);
+  struct Step {
+    QFont font;
+    QMargins margins;
+    int minimumWidth;
+  } steps[] = {{line.font(), {}, 0}, {bigger, {}, 0}, {bigger, {6, 20, 10, 20}, 0}, {line.font(), {6, 20, 10, 20}, 260}};
+  for (const Step& step : steps) {
+    for (QLabel* each : {static_cast<QLabel*>(&line), &label}) {
+      each->setFont(step.font);
+      each->setContentsMargins(step.margins);
+      each->setMinimumWidth(step.minimumWidth);
+    }
+    EXPECT_EQ(line.sizeHint(), label.sizeHint()) << step.minimumWidth;
+    EXPECT_EQ(line.minimumSizeHint(), label.minimumSizeHint()) << step.minimumWidth;
+    EXPECT_EQ(line.heightForWidth(200), label.heightForWidth(200)) << step.minimumWidth;
+  }
+}
+
+// The line measured from its own copy still looks the same once used, and each link answers the pointer
+// (hand cursor, click) and the keyboard (Tab from one to the next, Enter).
+TEST(LoginScreenTest, TheLegalLineLooksTheSameOnceUsedAndItsLinksAnswerMouseAndKeyboard) {
+  QWidget window;
+  auto* line = new LegalLine(&window);
+  auto* after = new QLineEdit(&window);
+  auto* pointed = new LegalLine(&window);  // first used by the pointer
+  line->setGeometry(0, 0, 260, line->heightForWidth(260));
+  after->setGeometry(0, 100, 100, 20);
+  pointed->setGeometry(0, 140, 260, pointed->heightForWidth(260));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QImage unused = line->grab().toImage();
+  QSignalSpy opened(line, &QLabel::linkActivated);
+  QSignalSpy clicked(pointed, &QLabel::linkActivated);
+
+  after->setFocus(Qt::TabFocusReason);
+  line->setFocus(Qt::TabFocusReason);  // onto the line, then Tab from link to link
+  QTest::keyClick(line, Qt::Key_Tab);
+  QTest::keyClick(line, Qt::Key_Return);
+  QTest::keyClick(line, Qt::Key_Tab);
+  QTest::keyClick(line, Qt::Key_Enter);
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(opened.at(0).at(0).toString(), LegalLinks::terms().toString());
+  EXPECT_EQ(opened.at(1).at(0).toString(), LegalLinks::privacy().toString());
+  QTest::keyClick(line, Qt::Key_Tab);  // past the last link, on to the field
+  EXPECT_TRUE(after->hasFocus());
+  EXPECT_EQ(line->grab().toImage(), unused);
+
+  // Over the other line: the hand shows over a link only, and a click there opens it.
+  QPoint onLink(-1, -1);
+  for (int y = 2; y < pointed->height() && onLink.x() < 0; y += 4)
+    for (int x = 0; x < pointed->width() && onLink.x() < 0; x += 2) {
+      QTest::mouseMove(pointed, QPoint(x, y));
+      if (pointed->cursor().shape() == Qt::PointingHandCursor) onLink = QPoint(x, y);
+    }
+  ASSERT_GE(onLink.x(), 0);
+  QTest::mouseMove(pointed, QPoint(0, 0));
+  EXPECT_NE(pointed->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(pointed->grab().toImage(), unused);
+  QTest::mouseClick(pointed, Qt::LeftButton, {}, onLink + QPoint(2, 0));
+  ASSERT_EQ(clicked.size(), 1);
+  EXPECT_FALSE(clicked.at(0).at(0).toString().isEmpty());
 }
 
 TEST(WaitlistScreenTest, AShortCodeIsRefusedLocallyAndAServerMessageReplacesTheBuiltInOne) {

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSpacerItem>
+#include <QTextFrame>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include "core/async/abort.h"
@@ -212,19 +214,78 @@ void LegalLine::restyle() {
 }
 
 int LegalLine::heightForWidth(int width) const {
-  if (heightsFor_ != text()) {
-    heights_.clear();
-    heightsFor_ = text();
-  }
+  if (heightsFor_ != text()) forgetSizes();
   if (const int* kept = heights_.find(width)) return *kept;
-  return heights_.keep(width, QLabel::heightForWidth(width));
+  return heights_.keep(width, sizeForWidth(width).height());
+}
+
+QSize LegalLine::sizeHint() const {
+  ensurePolished();
+  if (heightsFor_ != text()) forgetSizes();
+  if (!hint_) hint_ = sizeForWidth(-1);
+  return *hint_;
+}
+
+QSize LegalLine::minimumSizeHint() const {
+  ensurePolished();
+  if (heightsFor_ != text()) forgetSizes();
+  if (!minimumHint_) {
+    // As the label answers: the widest word across, one line's height unless the hint is lower.
+    const QSize oneLine = sizeForWidth(QWIDGETSIZE_MAX);
+    minimumHint_ = QSize(sizeForWidth(0).width(), std::min(oneLine.height(), sizeHint().height()));
+  }
+  return *minimumHint_;
+}
+
+void LegalLine::forgetSizes() const {
+  heights_.clear();
+  heightsFor_ = text();
+  measured_.reset();
+  hint_.reset();
+  minimumHint_.reset();
+}
+
+// The label's own arithmetic (margins, minimum width, its wrap width for no width given) over a copy of
+// its document set up as the label sets its own. A frame or an indent adds to it: the label answers then.
+QSize LegalLine::sizeForWidth(int width) const {
+  if (frameWidth() > 0 || indent() > 0) {
+    if (width < 0) return QLabel::sizeHint();
+    return QSize(width, QLabel::heightForWidth(width));
+  }
+  if (!measured_) {
+    measured_ = std::make_unique<QTextDocument>();
+    measured_->setUndoRedoEnabled(false);
+    measured_->setDefaultFont(font());  // before the text: the first layout is in the label's font
+    QTextOption option = measured_->defaultTextOption();
+    option.setAlignment(alignment());
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    measured_->setDefaultTextOption(option);
+    measured_->setHtml(text());
+    QTextFrameFormat frame = measured_->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    measured_->rootFrame()->setFrameFormat(frame);
+  }
+  if (minimumWidth() > 0) width = std::max(width, minimumWidth());
+  const QMargins margins = contentsMargins();
+  const int extra = 2 * margin();
+  if (!wordWrap())
+    measured_->setTextWidth(-1);
+  else if (width >= 0)
+    measured_->setTextWidth(std::max(width - extra - margins.left() - margins.right(), 0));
+  else
+    measured_->adjustSize();
+  const QSizeF size = measured_->size();
+  return QSize(qCeil(size.width()) + extra + margins.left() + margins.right(),
+               qCeil(size.height()) + extra + margins.top() + margins.bottom())
+      .expandedTo(minimumSize());
 }
 
 void LegalLine::changeEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
     case QEvent::StyleChange:
-    case QEvent::ContentsRectChange: heights_.clear(); break;
+    case QEvent::ContentsRectChange: forgetSizes(); break;
     default: break;
   }
   QLabel::changeEvent(event);

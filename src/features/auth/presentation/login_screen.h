@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QString>
+#include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/container/watcher.h"
@@ -73,6 +75,10 @@ public:
   // A layout pass asks for the height at the same few widths many times, and the label lays its rich
   // text out again for each answer: the last few answers are kept until the text, font or margins change.
   int heightForWidth(int width) const override;
+  // The label's own hints lay the text out three times over, each followed by a second layout to put its
+  // width back: a copy of the text, kept for measuring, answers them with one layout for each width.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -80,9 +86,14 @@ protected:
 
 private:
   void restyle();
+  void forgetSizes() const;
+  QSize sizeForWidth(int width) const;
   QString styledFor_;
   mutable KeptPerWidth<int, 4> heights_;
   mutable QString heightsFor_;
+  mutable std::unique_ptr<QTextDocument> measured_;
+  mutable std::optional<QSize> hint_;
+  mutable std::optional<QSize> minimumHint_;
 };
 
 // The signed-out screen: the sign-in buttons, the error of the last attempt, and "Checking your
