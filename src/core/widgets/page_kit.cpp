@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -126,6 +127,13 @@ QWidget* verticalGap(int height, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setFixedHeight(height);
   return w;
+}
+
+void resizeGap(QLayout* layout, QSpacerItem* gap, int width, int height) {
+  if (gap->sizeHint() == QSize(width, height)) return;
+  const QSizePolicy policy = gap->sizePolicy();
+  gap->changeSize(width, height, policy.horizontalPolicy(), policy.verticalPolicy());
+  layout->invalidate();
 }
 
 TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal> letterSpacing, int weight) {

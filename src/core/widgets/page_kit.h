@@ -11,9 +11,11 @@
 
 #include "core/design/text_style.h"
 
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
+class QSpacerItem;
 
 namespace vemba {
 
@@ -52,6 +54,9 @@ QMargins pagePadding(const QWidget* context, int bottomRoom = 32);
 
 // An empty widget of a fixed height, for the gaps between a column's parts.
 QWidget* verticalGap(int height, QWidget* parent);
+// A spacer of a layout given a new size (its size policies kept); the layout is invalidated only when the
+// size changes. A gap that comes and goes as a spacer costs no widget to build and style.
+void resizeGap(QLayout* layout, QSpacerItem* gap, int width, int height);
 
 // The page title: ink, the size and weight given, line height 1.15, letter spacing as given, else -0.8
 // from size 34 and -0.6 below.

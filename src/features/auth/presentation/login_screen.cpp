@@ -71,16 +71,6 @@ void drawAppleMark(QPainter& painter, const QRectF& box, const QColor& color) {
   painter.restore();
 }
 
-// A gap between the column's rows that takes its height only while the row it goes with shows. A spacer
-// rather than an empty widget: the column's spacing is 0, so the geometry is the same, and it costs no
-// widget to build and style.
-void showGap(QSpacerItem* gap, bool shown, QLayout* column) {
-  const int height = shown ? 12 : 0;
-  if (gap->sizeHint().height() == height) return;
-  gap->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  column->invalidate();
-}
-
 }  // namespace
 
 QString toString(SignInProvider provider) {
@@ -330,6 +320,7 @@ LoginScreen::LoginScreen(Container& container, QWidget* parent)
   errorBox_ = new GlassBox(errorText_, 16, QMargins(14, 12, 14, 12), 24, nullptr, host);
   errorBox_->setObjectName(QStringLiteral("login-error"));
   column->addWidget(errorBox_);
+  // Gaps that take their 12 px only while the row they follow shows (resizeGap).
   errorGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
   column->addItem(errorGap_);
 
@@ -405,12 +396,12 @@ void LoginScreen::sync() {
   const bool appleOffered = available && service->appleAvailable();
   const bool googleOffered = available && service->googleAvailable();
   errorBox_->setVisible(error_.has_value());
-  showGap(errorGap_, error_.has_value(), column_);
+  resizeGap(column_, errorGap_, 0, error_.has_value() ? 12 : 0);
   if (error_) errorText_->setText(*error_);
   if (hasSession_) fillChecking();
   checking_->setVisible(hasSession_);
   apple_->setVisible(!hasSession_ && appleOffered);
-  showGap(appleGap_, !hasSession_ && appleOffered, column_);
+  resizeGap(column_, appleGap_, 0, !hasSession_ && appleOffered ? 12 : 0);
   google_->setVisible(!hasSession_ && googleOffered);
   unavailable_->setText(available ? kNoMethod : kUnavailable);
   unavailable_->setVisible(!hasSession_ && !appleOffered && !googleOffered);

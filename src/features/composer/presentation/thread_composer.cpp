@@ -21,6 +21,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
 #include "core/network/connection_supervisor.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/shadow_halo.h"
 #include "core/widgets/theme_colors.h"
 #include "core/widgets/vemba_toast.h"
@@ -60,12 +61,6 @@ protected:
 
 // A fixed gap in the row; one that comes and goes is set to no width.
 QSpacerItem* horizontalGap(int width) { return new QSpacerItem(width, 1, QSizePolicy::Fixed, QSizePolicy::Fixed); }
-
-void setGapWidth(QBoxLayout* row, QSpacerItem* gap, int width) {
-  if (gap->sizeHint().width() == width) return;
-  gap->changeSize(width, 1, QSizePolicy::Fixed, QSizePolicy::Fixed);
-  row->invalidate();
-}
 
 }  // namespace
 
@@ -432,12 +427,12 @@ void ThreadComposer::rebuild() {
   const bool attachShown = attach_ && !speaking;
   if (attach_) {
     attach_->parentWidget()->setVisible(attachShown);
-    setGapWidth(row_, attachGap_, attachShown ? 4 : 0);
+    resizeGap(row_, attachGap_, attachShown ? 4 : 0, 1);
   }
-  setGapWidth(row_, leadGap_, attachShown ? 0 : speaking ? 4 : 16);
+  resizeGap(row_, leadGap_, attachShown ? 0 : speaking ? 4 : 16, 1);
   const bool callShown = callOffered_ && !speaking;
   call_->setVisible(callShown);
-  setGapWidth(row_, callGap_, callShown ? 6 : 0);
+  resizeGap(row_, callGap_, callShown ? 6 : 0, 1);
 }
 
 void ThreadComposer::makeChips() {

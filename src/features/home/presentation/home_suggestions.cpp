@@ -16,6 +16,7 @@
 #include "core/ui/accessibility.h"
 #include "core/ui/animation_controller.h"
 #include "core/widgets/drifting_row.h"
+#include "core/widgets/page_kit.h"
 #include "core/widgets/vemba_toast.h"
 #include "core/widgets/widget_paint.h"
 #include "features/apps/presentation/apps_notifier.h"
@@ -247,10 +248,7 @@ void HomeSuggestions::rebuild() {
   setVisible(discoverOn || !list_.isEmpty());
   discover_->setVisible(discoverOn);
   auto* across = static_cast<QHBoxLayout*>(layout());
-  if (leftGap_->sizeHint().width() != (discoverOn ? 20 : 0)) {
-    leftGap_->changeSize(discoverOn ? 20 : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    across->invalidate();
-  }
+  resizeGap(across, leftGap_, discoverOn ? 20 : 0, 0);
   const int count = int(list_.size());
   // The builder keeps its own copy: the row may still build from it before it learns the new count.
   DriftingRow::ItemBuilder build = [this, items = list_](int index, bool firstPass, QWidget* parent) -> QWidget* {
